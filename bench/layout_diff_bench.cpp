@@ -167,11 +167,13 @@ void DumpSection(const TSectionBase& s, int depth, std::string& out) {
     Field(out, "clear", text->ClearSides);
     Field(out, "spacing", text->LineSpacing);
     Field(out, "painted_x", text->PaintedX);
-    // The widths the text answers: a kept pair of a text without items is
-    // read through WidthRange (a pure read where both are kept; a build
-    // may find the widest stretch only when first asked).
+    // The widths the text answers: those of a text without pictures are read
+    // through WidthRange (which only keeps what it finds), whether a build
+    // found them while laying the page out or not: a build may find the
+    // widest stretch only when first asked, and need not measure the words
+    // of a block whose width holds them anyway.
     int mn = text->CachedMinWidth, mx = text->CachedMaxWidth;
-    if (g_measure && mn >= 1 && text->Images().Empty() && !dynamic_cast<const TPreFormated*>(text))
+    if (g_measure && text->Images().Empty() && !dynamic_cast<const TPreFormated*>(text))
       const_cast<TSection*>(text)->WidthRange(*g_measure, mn, mx);
     Field(out, "min", mn);
     Field(out, "max", mx);

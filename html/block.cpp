@@ -215,24 +215,25 @@ void TBlock::CollapseMargins() {
 int TBlock::ResolveWidth(THtmlCanvas& canvas, int width, int, int autoCount) {
   // The widest stretch counts only for a box placed on its own.
   int mn = 0, mx = 0;
-  if (IsAbsolute())
-    Content.WidthRange(canvas, mn, mx);
-  else
-    mn = Content.MinWidth(canvas);
+  const bool absolute = IsAbsolute();
+  if (absolute) Content.WidthRange(canvas, mn, mx);
+  // The content's least width, where it makes a box of width W wider (the
+  // words of most blocks fit, and need not be measured for it).
+  auto atLeast = [&](int w) { return std::max(absolute ? mn : Content.MinWidthOver(canvas, w), w); };
   TBlockBox& b = Box;
   const int sides = b.PaddingLeft + b.BorderLeftWidth + b.BorderRightWidth + b.PaddingRight;
   auto fill = [&] {
     int inner = width - sides - b.MarginLeft - b.MarginRight;
-    if (IsAbsolute()) inner = std::min(mx, inner - LeftOffset);
-    b.Width = std::max(mn, inner);
+    if (absolute) inner = std::min(mx, inner - LeftOffset);
+    b.Width = atLeast(inner);
   };
   switch (autoCount) {
-    case 0: b.Width = std::max(mn, b.Width); break;
+    case 0: b.Width = atLeast(b.Width); break;
     case 1:
       if (b.Width == AutoLength) {
         fill();
       } else {
-        b.Width = std::max(b.Width, mn);
+        b.Width = atLeast(b.Width);
         if (b.MarginRight != AutoLength)
           b.MarginLeft = std::max(0, width - sides - b.MarginRight - b.Width);
         else if (FloatSide == kFloatNone)
@@ -246,7 +247,7 @@ int TBlock::ResolveWidth(THtmlCanvas& canvas, int width, int, int autoCount) {
         (b.MarginLeft == AutoLength ? b.MarginLeft : b.MarginRight) = 0;
         fill();
       } else {
-        b.Width = std::max(b.Width, mn);
+        b.Width = atLeast(b.Width);
         b.MarginLeft = b.MarginRight = std::max(0, width - b.Width - sides) / 2;
       }
       break;
@@ -275,6 +276,18 @@ int TBlock::MinWidth(THtmlCanvas& canvas) {
     if (*v == AutoLength) *v = 0;
   const int sides =
       b.MarginLeft + b.BorderLeftWidth + b.PaddingLeft + b.MarginRight + b.BorderRightWidth + b.PaddingRight;
+  return sides + std::max(mn, b.Width);
+}
+
+int TBlock::MinWidthOver(THtmlCanvas& canvas, int limit) {
+  // As MinWidth finds it: a content within Limit less the sides leaves the
+  // block within Limit, or as wide as its own width.
+  TBlockBox b = SourceBox;
+  for (int* v : {&b.MarginLeft, &b.MarginRight, &b.Width})
+    if (*v == AutoLength) *v = 0;
+  const int sides =
+      b.MarginLeft + b.BorderLeftWidth + b.PaddingLeft + b.MarginRight + b.BorderRightWidth + b.PaddingRight;
+  const int mn = Content.MinWidthOver(canvas, limit - sides);
   return sides + std::max(mn, b.Width);
 }
 

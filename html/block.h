@@ -72,6 +72,9 @@ class TBlock : public TSectionBase {
   bool CharAtIndex(int index, char& character, TIDObject*& object) override;
   void WidthRange(THtmlCanvas& canvas, int& minWidth, int& maxWidth) override;
   int MinWidth(THtmlCanvas& canvas) override;
+  // For a block whose MinWidth is this one's (a kind that finds it
+  // otherwise answers as the base does).
+  int MinWidthOver(THtmlCanvas& canvas, int limit) override;
   void RegisterPositions() override;
   virtual int ResolveWidth(THtmlCanvas& canvas, int width, int availableHeight, int autoCount);
   // The background picture that the properties name (none for the body,

@@ -118,6 +118,7 @@ class TTableBlock : public TBlock {
             int yRef) override;
   void WidthRange(THtmlCanvas& canvas, int& minWidth, int& maxWidth) override;
   int MinWidth(THtmlCanvas& canvas) override { return TSectionBase::MinWidth(canvas); }
+  int MinWidthOver(THtmlCanvas& canvas, int) override { return MinWidth(canvas); }
   int ResolveWidth(THtmlCanvas& canvas, int width, int availableHeight, int autoCount) override;
   // The table stands for the block among the scroll positions.
   void RegisterPositions() override;

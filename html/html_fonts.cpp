@@ -475,19 +475,33 @@ void TFontObj::SetLinkVariants(const TFontInfoArray& looks, std::shared_ptr<TFon
 
 void TFontObj::ReplaceFont(std::unique_ptr<TMyFont> font) { ReplaceFont(font ? *font : TMyFont()); }
 
-void TFontObj::ReplaceFont(const TMyFont& font) {
+namespace {
+
+void SetRunFont(TRunFont& run, const TMyFont& font) {
   TFontMemo* memo = TFontMemo::Current();
   if (!memo) {
-    Font.Set(font, Measure(font));
+    run.Set(font, Measure(font));
     return;
   }
   if (const TRunFont* kept = memo->FindRunFont(font)) {
-    Font = *kept;
+    run = *kept;
     return;
   }
-  Font.Set(font, Measure(font));
-  memo->KeepRunFont(font, Font);
+  run.Set(font, Measure(font));
+  memo->KeepRunFont(font, run);
 }
+
+}  // namespace
+
+TRunFont RunFontFor(const TMyFont& font) {
+  TRunFont run;
+  SetRunFont(run, font);
+  return run;
+}
+
+TFontObj::TFontObj(TSection*, int startIndex, const TRunFont& font) : Font(font), StartIndex(startIndex) {}
+
+void TFontObj::ReplaceFont(const TMyFont& font) { SetRunFont(Font, font); }
 
 void TMyFont::Take(const ThtFontInfo& info) {
   Name = info.Name;

@@ -129,7 +129,9 @@ class TRunFont {
   TRunFont& operator=(const TRunFont& other);
   TRunFont(TRunFont&& other) noexcept : shared_(other.shared_) { other.shared_ = nullptr; }
   TRunFont& operator=(TRunFont&& other) noexcept;
-  ~TRunFont() { Release(); }
+  ~TRunFont() {
+    if (shared_) Release();
+  }
 
   // Points the handle at the shared copy of the font and metrics.
   void Set(const TMyFont& font, const TRunMetrics& metrics);
@@ -199,11 +201,17 @@ class TFontMemo {
   TFontMemo* outer_;
 };
 
+// The run font of a font, as a run given the font makes it (through the
+// page's memo of fonts where one is open).
+TRunFont RunFontFor(const TMyFont& font);
+
 // The font of one run of characters in a text section, with its link and metrics.
 class TFontObj {
  public:
   TFontObj(TSection* section, int startIndex, std::unique_ptr<TMyFont> font);
   TFontObj(TSection* section, int startIndex, const TMyFont& font);
+  // A run given a font made for it already (as ReplaceFont makes it).
+  TFontObj(TSection* section, int startIndex, const TRunFont& font);
   // A run for a copy of a section: the normal link look, no link variants.
   static std::unique_ptr<TFontObj> CreateCopy(TSection* section, const TFontObj& source);
 

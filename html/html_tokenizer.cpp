@@ -422,7 +422,11 @@ THtmlTokenizer::RunTail THtmlTokenizer::FastTextRun() {
       const bool* const stop = collapse ? kWordStopsCollapsing.data() : kWordStops.data();
       for (int at = static_cast<int>(p) + shift; q < end; ++q, ++at) {
         const char b = d[q];
-        if (stop[static_cast<unsigned char>(b)]) break;
+        // A single blank between two words is what the steps above make of
+        // it (itself, at its place): it is taken with them.
+        if (stop[static_cast<unsigned char>(b)] &&
+            (b != ' ' || q + 1 >= end || stop[static_cast<unsigned char>(d[q + 1])]))
+          break;
         chars[count] = b;
         positions[count++] = at;
       }

@@ -63,6 +63,7 @@ class TPreFormated : public TSection {
              IndentManagerBasic& indents, int& maxWidth, int& docIndex) override;
   void WidthRange(THtmlCanvas& canvas, int& minWidth, int& maxWidth) override;
   int MinWidth(THtmlCanvas& canvas) override { return TSectionBase::MinWidth(canvas); }
+  int MinWidthOver(THtmlCanvas& canvas, int) override { return MinWidth(canvas); }
   // Laid out by its own rules.
   bool MovableLaidOut() const override { return false; }
 };

@@ -48,6 +48,8 @@ int TSectionBase::MinWidth(THtmlCanvas& canvas) {
   return minWidth;
 }
 
+int TSectionBase::MinWidthOver(THtmlCanvas& canvas, int) { return MinWidth(canvas); }
+
 void TSectionBase::RegisterPositions() {
   if (OwnerList && OwnerList->Positioned) OwnerList->Positioned->push_back(this);
 }

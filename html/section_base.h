@@ -71,6 +71,11 @@ class TSectionBase : public TIDObject {
   // The minWidth of WidthRange, for those that need no more: a kind that
   // finds it for less work answers on its own.
   virtual int MinWidth(THtmlCanvas& canvas);
+  // MinWidth where only a width above Limit counts (a box that is Limit
+  // wide at least grows to it): that width exactly when it is above Limit,
+  // else any width up to Limit. A kind that can tell its words fit without
+  // measuring them answers on its own; the base measures.
+  virtual int MinWidthOver(THtmlCanvas& canvas, int limit);
   virtual void RegisterPositions();
   // The band of document y (Bottom included) outside which Paint draws
   // nothing and changes nothing, as the last layout placed the section:

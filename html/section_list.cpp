@@ -129,6 +129,15 @@ int TCellBasic::MinWidth(THtmlCanvas& canvas) {
   return minWidth;
 }
 
+int TCellBasic::MinWidthOver(THtmlCanvas& canvas, int limit) {
+  const int pass = CurrentLayoutPass();
+  if (pass != 0 && widthsPass_ == pass) return keptMinWidth_;
+  // The widest item above Limit answers exactly; below it any answer does.
+  int minWidth = 0;
+  for (const auto& s : Items) minWidth = std::max(minWidth, s->MinWidthOver(canvas, limit));
+  return minWidth;
+}
+
 // ---- which sections a paint visits --------------------------------------------
 //
 // A page of thousands of sections shows a few of them: a paint visits only
@@ -798,6 +807,8 @@ void TSectionList::Clear() {
   MissingImages.clear();
   if (LinkFonts) LinkFonts->clear();
   LastLinkLooks.reset();
+  LastLinkFontLooks = nullptr;
+  LastLinkFont = TRunFont();
   HoverLink = nullptr;
   HoverImage = nullptr;
   Panels.clear();

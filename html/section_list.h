@@ -59,6 +59,8 @@ class TCellBasic {
   virtual void WidthRange(THtmlCanvas& canvas, int& minWidth, int& maxWidth);
   // The minWidth of WidthRange alone.
   int MinWidth(THtmlCanvas& canvas);
+  // The same where only a width above Limit counts (see TSectionBase::MinWidthOver).
+  int MinWidthOver(THtmlCanvas& canvas, int limit);
   virtual int PaintCell(THtmlCanvas& canvas, const THtmlRect& clip, int clipWidth, int x, int y, int xRef, int yRef);
   // Paints the sections of Order (the cell's sections in the order they
   // paint in) that can show in the clip; while printing, every one.
@@ -296,6 +298,12 @@ class TSectionList : public TCell, public TStyleOwner, public TDocumentImages {
   TFontObj* HoverLink = nullptr;
   // The looks of the last link made; the next link run with the same looks shares them.
   std::shared_ptr<TFontInfoArray> LastLinkLooks;
+  // The run font of LastLinkLooks' normal look, made by the link run that
+  // set it or found them alike (null LastLinkFontLooks: none), and the
+  // font-metrics service it was made with.
+  TRunFont LastLinkFont;
+  const TFontInfoArray* LastLinkFontLooks = nullptr;
+  const void* LastLinkFontService = nullptr;
   bool LinksActive = false;
   // Null in a print copy.
   std::unique_ptr<std::vector<TIDObject*>> Positioned;

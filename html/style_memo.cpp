@@ -94,6 +94,16 @@ void TStyleMemo::SetValues(const Slot& slot, TProperties& entry) {
   }
 }
 
+std::uint64_t TStyleMemo::KeyOf(const std::string& tag, const std::string& cls, const std::string& id,
+                                const std::string& pseudo, const std::string& title) {
+  const auto byte = [](std::size_t v) { return static_cast<std::uint64_t>(v & 0xFF); };
+  std::uint64_t key = byte(tag.size()) | byte(cls.size()) << 8 | byte(id.size()) << 16 | byte(pseudo.size()) << 24 |
+                      byte(title.size()) << 32;
+  if (!tag.empty())
+    key |= byte(static_cast<unsigned char>(tag.front())) << 40 | byte(static_cast<unsigned char>(tag.back())) << 48;
+  return key;
+}
+
 bool TStyleMemo::Take(TProperties& entry, const TProperties& parent, TStyleList& styles, const std::string& tag,
                       const std::string& cls, const std::string& id, const std::string& pseudo,
                       const std::string& title, TPropStack* stack) {
@@ -102,8 +112,9 @@ bool TStyleMemo::Take(TProperties& entry, const TProperties& parent, TStyleList&
   bool emKnown = false;
   std::uint64_t reached = 0;
   int reachKnown = 0;  // 1: Reached worked out, -1: cannot be
+  const std::uint64_t key = KeyOf(tag, cls, id, pseudo, title);
   for (Slot& slot : slots_) {
-    if (!slot.Used || slot.Tag != tag || slot.Class != cls || slot.Id != id || slot.Pseudo != pseudo ||
+    if (!slot.Used || slot.Key != key || slot.Tag != tag || slot.Class != cls || slot.Id != id || slot.Pseudo != pseudo ||
         slot.Title != title)
       continue;
     if (slot.HasContextual) {
@@ -135,19 +146,25 @@ bool TStyleMemo::Take(TProperties& entry, const TProperties& parent, TStyleList&
     // style is worked out but the font made from its values (made when
     // first asked for, from the values as they stand then).
     if (slot.EntryStamp == 0) slot.EntryStamp = TProperties::NewStamp();
-    std::size_t from = kSlots;  // the slot whose result the entry holds unchanged
-    if (entry.Stamp != 0)
+    // The slot whose result the entry holds the values of (but for those
+    // changed since).
+    std::size_t from = kSlots;
+    if (entry.ValuesFrom != 0) {
+      if (entry.ValuesFromSlot < kSlots && slots_[entry.ValuesFromSlot].Used &&
+          slots_[entry.ValuesFromSlot].EntryStamp == entry.ValuesFrom)
+        from = entry.ValuesFromSlot;
       for (std::size_t k = 0; k < kSlots && from == kSlots; ++k)
-        if (slots_[k].Used && slots_[k].EntryStamp == entry.Stamp) from = k;
+        if (slots_[k].Used && slots_[k].EntryStamp == entry.ValuesFrom) from = k;
+    }
     if (from != kSlots) {
       // Only the values the two results hold apart need setting.
       Slot::Differ& d = slot.DifferFrom[from];
-      if (d.From != entry.Stamp || d.To != slot.EntryStamp) {
-        d = {entry.Stamp, slot.EntryStamp, 0};
+      if (d.From != entry.ValuesFrom || d.To != slot.EntryStamp) {
+        d = {entry.ValuesFrom, slot.EntryStamp, 0};
         for (std::size_t i = 0; i < kPropertyCount; ++i)
           if (!SameValue(slots_[from].Values[i], slot.Values[i])) d.Values |= std::uint64_t{1} << i;
       }
-      for (std::uint64_t v = d.Values; v != 0; v &= v - 1) {
+      for (std::uint64_t v = d.Values | entry.ValuesChanged; v != 0; v &= v - 1) {
         const auto i = static_cast<std::size_t>(std::countr_zero(v));
         AssignValue(entry.Values[i], slot.Values[i]);
       }
@@ -167,6 +184,9 @@ bool TStyleMemo::Take(TProperties& entry, const TProperties& parent, TStyleList&
     // Every entry set from the slot's result holds the same: they share
     // its stamp (a parent found alike for the slot once is so for all).
     entry.Stamp = slot.EntryStamp;
+    entry.ValuesFrom = slot.EntryStamp;
+    entry.ValuesChanged = 0;
+    entry.ValuesFromSlot = static_cast<std::uint32_t>(&slot - slots_.data());
     ++taken_;
     return true;
   }
@@ -208,6 +228,7 @@ void TStyleMemo::Keep(const TProperties& entry, const TProperties& parent, TStyl
   slot.Id = id;
   slot.Pseudo = pseudo;
   slot.Title = title;
+  slot.Key = KeyOf(tag, cls, id, pseudo, title);
   parent.KeepInherited(slot.Parent);
   slot.ParentTitle = parent.Title;
   slot.ParentHasLinkVariants = parent.HasLinkVariants;

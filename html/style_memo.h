@@ -68,6 +68,9 @@ class TStyleMemo {
   struct Slot {
     bool Used = false;
     std::string Tag, Class, Id, Pseudo, Title;
+    // KeyOf the five: a slot of another element is passed over without
+    // comparing the texts.
+    std::uint64_t Key = 0;
     // What the parent passed on.
     TInheritedValues Parent;
     std::string ParentTitle;
@@ -113,6 +116,10 @@ class TStyleMemo {
   static void EachField(SlotT& slot, Entry& entry, F f);
   // Sets every value of Entry to the slot's.
   static void SetValues(const Slot& slot, TProperties& entry);
+  // The lengths of an element's tag, class, ID, pseudo-class and title and
+  // the first and last bytes of its tag: equal for equal elements.
+  static std::uint64_t KeyOf(const std::string& tag, const std::string& cls, const std::string& id,
+                             const std::string& pseudo, const std::string& title);
   static bool SameParent(const Slot& slot, const TProperties& parent, int parentEm);
 
   const TStyleList* styles_ = nullptr;

@@ -150,6 +150,7 @@ TProperties::~TProperties() = default;
 
 void TProperties::Reset() {
   Stamp = 0;
+  ValuesFrom = 0;
   CachedFont.reset();
   FontMade = nullptr;
   HasLinkVariants = false;
@@ -174,16 +175,20 @@ void TProperties::Reset() {
 void TProperties::SetPropertyValue(int index, const std::string& text) {
   Stamp = 0;
   if (index < 0 || index >= kPropertyCount) return;
+  ValuesChanged |= std::uint64_t{1} << index;
   switch (index) {
     case piBorderStyle:
-      for (int i : {piBorderStyle, piBorderTopStyle, piBorderRightStyle, piBorderBottomStyle, piBorderLeftStyle})
+      for (int i : {piBorderStyle, piBorderTopStyle, piBorderRightStyle, piBorderBottomStyle, piBorderLeftStyle}) {
         Values[static_cast<std::size_t>(i)] = text;
+        ValuesChanged |= std::uint64_t{1} << i;
+      }
       break;
     case piBorderTopStyle:
     case piBorderRightStyle:
     case piBorderBottomStyle:
     case piBorderLeftStyle:
       Values[piBorderStyle] = text;
+      ValuesChanged |= std::uint64_t{1} << piBorderStyle;
       Values[static_cast<std::size_t>(index)] = text;
       break;
     case piColor:
@@ -215,6 +220,7 @@ void TProperties::SetFromAttribute(int index, const PropValue& value) {
   if (index < 0 || index >= kPropertyCount || Explicit[static_cast<std::size_t>(index)]) return;
   Stamp = 0;
   AssignValue(Values[static_cast<std::size_t>(index)], value);
+  ValuesChanged |= std::uint64_t{1} << index;
   Explicit[static_cast<std::size_t>(index)] = true;
   if (!HasLinkVariants || !LinkVariants) return;
   for (ThtFontInfo& info : LinkVariants->Infos) {
@@ -229,6 +235,7 @@ void TProperties::SetFromAttribute(int index, const PropValue& value) {
 
 void TProperties::CopyValues(const TProperties& source) {
   Stamp = 0;
+  ValuesFrom = 0;
   Values = source.Values;
 }
 
@@ -246,6 +253,7 @@ std::uint64_t TProperties::NewStamp() {
 
 void TProperties::InitFromDefault(const TProperties& source) {
   Stamp = 0;
+  ValuesFrom = 0;
   Values = source.Values;
   AssignCharset(source.Charset);
   Tag = "default";
@@ -274,6 +282,7 @@ void TProperties::SetFontBackground() {
 
 void TProperties::Inherit(const TProperties& parent) {
   Stamp = 0;
+  ValuesFrom = 0;
   // Every element is opened through here: the lists of values are walked,
   // not every value asked what it does.
   for (const int i : kInheritedProps)
@@ -321,6 +330,7 @@ void TProperties::KeepInherited(TInheritedValues& kept) const {
 
 void TProperties::KeepInherited(const TProperties& source) {
   Stamp = 0;
+  ValuesFrom = 0;
   for (const int i : kInheritedProps)
     AssignValue(Values[static_cast<std::size_t>(i)], source.Values[static_cast<std::size_t>(i)]);
   FontBackground = source.FontBackground;
@@ -372,12 +382,17 @@ void TProperties::UpdateLinkVariant(int index, const PropValue& value) {
 
 void TProperties::MergeFrom(const TProperties& source) {
   Stamp = 0;
+  ValuesFrom = 0;
   for (int i = 0; i < kPropertyCount; ++i) MergeValue(i, source.Values[static_cast<std::size_t>(i)]);
 }
 
 void TProperties::MergeValue(int i, const PropValue& v) {
   Stamp = 0;
   if (IsNullOrEmpty(v)) return;
+  if (i < 0 || i >= kPropertyCount)
+    ValuesFrom = 0;
+  else
+    ValuesChanged |= std::uint64_t{1} << i;
   switch (i) {
     case piFontFamily:
     case piFontSize:
@@ -399,6 +414,7 @@ void TProperties::MergeValue(int i, const PropValue& v) {
 
 void TProperties::Reinherit(const TProperties& parent, TStyleList& styles, TPropStack& stack, int stackIndex) {
   Stamp = 0;
+  ValuesFrom = 0;
   for (int i = 0; i < kPropertyCount; ++i)
     if (!Explicit[static_cast<std::size_t>(i)])
       AssignValue(Values[static_cast<std::size_t>(i)], parent.Values[static_cast<std::size_t>(i)]);
@@ -586,7 +602,14 @@ bool MadeFrom(const TFontMade& made, const TProperties& p) {
 
 const TMyFont& TProperties::CachedFontRef() const {
   if (!CachedFont) {
-    if (FontMade && MadeFrom(*FontMade, *this)) return CachedFont.emplace(*FontMade->Font);
+    CachedFontMade = 0;
+    if (FontMade && ((Stamp != 0 && FontMade->EntryStamp == Stamp && FontMade->Font &&
+                      FontMade->PointSize == DefaultPointSize && FontMade->Service == &FontMetricsService()) ||
+                     MadeFrom(*FontMade, *this))) {
+      FontMade->EntryStamp = Stamp;
+      CachedFontMade = FontMade->Made;
+      return CachedFont.emplace(*FontMade->Font);
+    }
     ThtFontInfo info;
     GetFontInfo(info);
     CachedFont.emplace().Take(info);
@@ -599,9 +622,20 @@ const TMyFont& TProperties::CachedFontRef() const {
       made.PointSize = DefaultPointSize;
       made.Service = &FontMetricsService();
       made.Font = *CachedFont;
+      made.Made = NewStamp();
+      made.EntryStamp = Stamp;
+      made.Run.reset();
+      CachedFontMade = made.Made;
     }
   }
   return *CachedFont;
+}
+
+const TRunFont* TProperties::KeptRunFont() const {
+  const TMyFont& font = CachedFontRef();
+  if (!FontMade || CachedFontMade == 0 || FontMade->Made != CachedFontMade) return nullptr;
+  if (!FontMade->Run) FontMade->Run.emplace(RunFontFor(font));
+  return &*FontMade->Run;
 }
 
 void TProperties::CopyLinkVariants(TFontInfoArray& target) const {

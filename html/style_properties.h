@@ -120,6 +120,13 @@ struct TFontMade {
   double PointSize = 0;
   const void* Service = nullptr;  // the font-metrics service it was worked out with
   std::optional<TMyFont> Font;
+  // Names the font each time it is worked out (entries that copied it know
+  // theirs by it), and the run font made for it when a text first asked.
+  std::uint64_t Made = 0;
+  std::optional<TRunFont> Run;
+  // The stamp of an entry found to hold what the font was worked out from
+  // (0: none): an entry of that stamp holds the same, and is not compared.
+  std::uint64_t EntryStamp = 0;
 };
 
 class TProperties {
@@ -203,6 +210,10 @@ class TProperties {
   std::unique_ptr<TMyFont> GetFont() const;
   // The element's font as GetFont gives it, without a copy.
   const TMyFont& CachedFontRef() const;
+  // The run font of CachedFontRef where the font came from FontMade (kept
+  // there, made once for all the entries that took the same font), else
+  // null: a text's runs take it without looking their font up.
+  const TRunFont* KeptRunFont() const;
   void GetFontInfo(ThtFontInfo& info) const;
   void ComputeLinkVariants(TStyleList& styles, TPropStack& stack, int n);
   void CopyLinkVariants(TFontInfoArray& target) const;
@@ -221,8 +232,20 @@ class TProperties {
   mutable std::uint64_t Stamp = 0;
   // A stamp no entry has had (unique across threads).
   static std::uint64_t NewStamp();
+  // The stamp of the style memo's result whose values the entry holds, but
+  // for those changed since (bit I for value I), or 0: changed in more ways
+  // than that. The members that change values keep them: an entry set from
+  // one result and changed in a value or two (an attribute) is set from the
+  // next result in the values the two differ in and those alone.
+  std::uint64_t ValuesFrom = 0;
+  std::uint64_t ValuesChanged = 0;
+  // Where the memo kept that result when it set the entry (it looks there
+  // first, and checks the stamp).
+  std::uint32_t ValuesFromSlot = 0;
 
   mutable std::optional<TMyFont> CachedFont;  // kept in place: elements are many
+  // The Made of FontMade's font when CachedFont is a copy of it (0: none).
+  mutable std::uint64_t CachedFontMade = 0;
   // Where a font worked out for an entry opened alike may be found (and the
   // font worked out for this one is left), or null.
   TFontMade* FontMade = nullptr;

@@ -707,6 +707,7 @@ void TProperties::Combine(TStyleList& styles, TPropStack& stack, const std::stri
                           const std::string& elemId, const std::string& pseudo, const std::string& title,
                           const TProperties* inlineStyle) {
   Stamp = 0;
+  ValuesFrom = 0;
   const PropValue& size = Values[piFontSize];
   const double oldSize = IsRealValue(size) && std::get<double>(size) > 0 ? std::get<double>(size) : DefaultPointSize;
 

@@ -3,10 +3,15 @@
 #include <algorithm>
 #include <cctype>
 #include <cstring>
+#include <vector>
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
 
 #include "html/image_map.h"
 #include "html/section_list.h"
 #include "html/text_section_internal.h"
+#include "platform/core/font_metrics_service.h"
 #include "platform/core/sanitizers.h"
 #include "platform/core/text.h"
 
@@ -223,7 +228,10 @@ TSection::TSection(TSectionList* owner, TAttributeList* attributes, const TPrope
     : TSectionBase(owner), Text(TakeString()), Positions(TakePositions()) {
   (void)cell;  // the cell that holds the section serves the items inside the text
   Fonts.Items.UseArray(TakeRunArray());
-  Fonts.Items.push_back(TFontObj(this, 0, properties.CachedFontRef()));
+  if (const TRunFont* kept = properties.KeptRunFont())
+    Fonts.Items.push_back(TFontObj(this, 0, *kept));
+  else
+    Fonts.Items.push_back(TFontObj(this, 0, properties.CachedFontRef()));
   TFontObj& first = *Fonts.Items.front();
   first.SetTitle(properties.Title);
   if (link && !link->LinkUrl.empty()) {
@@ -291,8 +299,24 @@ TSectionBase* TSection::CreateCopy(TSectionList* owner) const { return new TSect
 // ---- filling ----------------------------------------------------------------
 
 void TSection::NoteItemChars(std::string_view text) {
-  if (!itemChars_)
-    itemChars_ = std::memchr(text.data(), ImageChar, text.size()) || std::memchr(text.data(), ControlChar, text.size());
+  static_assert(ImageChar < 5 && ControlChar < 5);
+  if (itemChars_) return;
+  // Texts are appended a word or a few at a time: eight bytes are looked
+  // at at once for one below 5, and only from there byte by byte.
+  const char* p = text.data();
+  const std::size_t n = text.size();
+  std::size_t i = 0;
+  constexpr std::uint64_t kOnes = 0x0101010101010101ULL, kHigh = 0x8080808080808080ULL;
+  for (; i + 8 <= n; i += 8) {
+    std::uint64_t x;
+    std::memcpy(&x, p + i, 8);
+    if (((x - 5 * kOnes) & ~x & kHigh) != 0) break;
+  }
+  for (; i < n; ++i)
+    if (p[i] == ImageChar || p[i] == ControlChar) {
+      itemChars_ = true;
+      return;
+    }
 }
 
 void TSection::AppendChar(char c, int sourcePos, bool noBreak) {
@@ -324,14 +348,17 @@ void TSection::AppendToken(const TokenObj& token, bool noBreak) {
   BreakFlags.Append(static_cast<std::size_t>(count), !(noBreak || Preformatted));
 }
 
-TFontObj& TSection::RunAtEnd(const TMyFont& font, bool inheritLink) {
+TFontObj& TSection::RunAtEnd(const TMyFont& font, bool inheritLink, const TRunFont* runFont) {
   const int at = static_cast<int>(Text.size());
   TFontObj& lastRun = *Fonts.Items.back();
   if (lastRun.StartIndex == at) {
-    lastRun.ReplaceFont(font);
+    if (runFont)
+      lastRun.Font = *runFont;
+    else
+      lastRun.ReplaceFont(font);
     return lastRun;
   }
-  TFontObj run(this, at, font);
+  TFontObj run = runFont ? TFontObj(this, at, *runFont) : TFontObj(this, at, font);
   if (inheritLink) run.SetLink(lastRun.Link());
   // The runs may move: the document's link runs follow them.
   if (!OwnerList) return Fonts.Append(std::move(run), nullptr, nullptr);
@@ -344,6 +371,7 @@ void TSection::MakeLinkRun(TFontObj& run, const TProperties& properties) {
   const bool mayBeListed = run.LinkVariants() != nullptr;
   std::shared_ptr<TFontInfoArray> unshared;
   std::shared_ptr<TFontInfoArray>& shared = OwnerList ? OwnerList->LastLinkLooks : unshared;
+  const TFontInfoArray* sharedBefore = shared.get();
   if (properties.LinkVariants) {
     // Compared with the looks shared last as they stand, not copied first.
     run.SetLinkVariants(*properties.LinkVariants, shared);
@@ -355,7 +383,19 @@ void TSection::MakeLinkRun(TFontObj& run, const TProperties& properties) {
     for (ThtFontInfo& look : looks.Infos) look = info;
     run.SetLinkVariants(looks, shared);
   }
-  run.ApplyFontInfo(run.LinkVariants()->Infos[0]);
+  // Links of the same looks one after the other (the shared looks kept, not
+  // made anew) take the font the first of them made.
+  if (OwnerList && shared.get() == sharedBefore && OwnerList->LastLinkFontLooks == sharedBefore &&
+      OwnerList->LastLinkFontService == &FontMetricsService()) {
+    run.Font = OwnerList->LastLinkFont;
+  } else {
+    run.ApplyFontInfo(run.LinkVariants()->Infos[0]);
+    if (OwnerList) {
+      OwnerList->LastLinkFont = run.Font;
+      OwnerList->LastLinkFontLooks = shared.get();
+      OwnerList->LastLinkFontService = &FontMetricsService();
+    }
+  }
   if (!OwnerList || !OwnerList->LinkFonts) return;
   std::vector<TFontObj*>& links = *OwnerList->LinkFonts;
   if (!mayBeListed || !ListedLinkRun(links, &run)) links.push_back(&run);
@@ -367,7 +407,7 @@ void TSection::SwitchFont(std::unique_ptr<TMyFont> font) {
 }
 
 void TSection::SwitchFont(const TProperties& properties, std::uint8_t script) {
-  TFontObj& run = RunAtEnd(properties.CachedFontRef(), true);
+  TFontObj& run = RunAtEnd(properties.CachedFontRef(), true, properties.KeptRunFont());
   run.SetTitle(properties.Title);
   if (!run.Link().LinkUrl.empty()) MakeLinkRun(run, properties);
   run.Script = script;
@@ -376,7 +416,7 @@ void TSection::SwitchFont(const TProperties& properties, std::uint8_t script) {
 
 void TSection::SwitchLink(THtmlSymbol symbol, const TProperties& properties, const TUrlTarget& link,
                           std::uint8_t script) {
-  TFontObj& run = RunAtEnd(properties.CachedFontRef(), false);
+  TFontObj& run = RunAtEnd(properties.CachedFontRef(), false, properties.KeptRunFont());
   run.SetTitle(properties.Title);
   if (symbol == syHref) {
     MakeLinkRun(run, properties);
@@ -544,15 +584,30 @@ void TSection::FinishText() {
     }
   BreakFlags.Append(1, true);
   IndexCount = static_cast<int>(Text.size());
-  if (!Text.empty() && Positions) {
+  if (!Text.empty() && Positions && !Positions->empty()) {
+    // The runs of consecutive source positions, found in one pass: most
+    // characters follow the one before, and four of them are passed at
+    // once where they do.
     const int* at = Positions->data();
     const std::size_t count = Positions->size();
-    std::size_t runs = count > 0 ? 1 : 0;
-    for (std::size_t i = 1; i < count; ++i) runs += at[i] != at[i - 1] + 1 ? 1 : 0;
-    IndexObj* out = IndexRuns.Extend(runs);
-    if (count > 0) *out++ = {0, at[0]};
-    for (std::size_t i = 1; i < count; ++i)
-      if (at[i] != at[i - 1] + 1) *out++ = {static_cast<int>(i), at[i]};
+    thread_local std::vector<IndexObj> starts;
+    starts.clear();
+    starts.push_back({0, at[0]});
+    std::size_t i = 1;
+#if defined(__SSE2__)
+    const __m128i one = _mm_set1_epi32(1);
+    for (; i + 4 <= count; i += 4) {
+      const __m128i here = _mm_loadu_si128(reinterpret_cast<const __m128i*>(at + i));
+      const __m128i before = _mm_loadu_si128(reinterpret_cast<const __m128i*>(at + i - 1));
+      const int follow = _mm_movemask_ps(_mm_castsi128_ps(_mm_cmpeq_epi32(here, _mm_add_epi32(before, one))));
+      if (follow == 0xF) continue;
+      for (std::size_t k = 0; k < 4; ++k)
+        if (!((follow >> k) & 1)) starts.push_back({static_cast<int>(i + k), at[i + k]});
+    }
+#endif
+    for (; i < count; ++i)
+      if (at[i] != at[i - 1] + 1) starts.push_back({static_cast<int>(i), at[i]});
+    std::memcpy(static_cast<void*>(IndexRuns.Extend(starts.size())), starts.data(), starts.size() * sizeof(IndexObj));
   }
   KeepPositions(std::move(Positions));
   // The text is complete: a big page has a section for every paragraph and

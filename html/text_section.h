@@ -231,6 +231,7 @@ class TSection : public TSectionBase {
   bool CharAtIndex(int index, char& character, TIDObject*& object) override;
   void WidthRange(THtmlCanvas& canvas, int& minWidth, int& maxWidth) override;
   int MinWidth(THtmlCanvas& canvas) override;
+  int MinWidthOver(THtmlCanvas& canvas, int limit) override;
   bool MovableLaidOut() const override;
   int MoveLaidOut(int y, int& docIndex) override;
   // The end of a layout of a text that has lines, its place set: its
@@ -319,7 +320,8 @@ class TSection : public TSectionBase {
   void DeleteChar(int index);
   void NoteItemChars(std::string_view text);
   // A new run at the end of the text, or the last run when it starts there.
-  TFontObj& RunAtEnd(const TMyFont& font, bool inheritLink);
+  // RUN, when given, is the run font of FONT, made already.
+  TFontObj& RunAtEnd(const TMyFont& font, bool inheritLink, const TRunFont* run = nullptr);
   // Gives a run the looks of a link and puts it in the document's LinkFonts.
   void MakeLinkRun(TFontObj& run, const TProperties& properties);
   // Where a line of double-byte text ends, given the characters that fit.
@@ -351,6 +353,13 @@ class TSection : public TSectionBase {
     TTextCursor NextBreak;
     TTextCursor NextItem;
     TRunCursor Runs;
+    // The indent and right side FitCount read at IndentsY, where placing
+    // the line changes neither (no float was placed on the way); a line
+    // completed there reads them here.
+    bool IndentsKnown = false;
+    int IndentsY = 0;
+    int LeftIndent = 0;
+    int RightSide = 0;
   };
   // Counts the characters that fit on a line from Start; floats at the line
   // start are placed at once, floats later on the line are collected in
@@ -378,7 +387,7 @@ class TSection : public TSectionBase {
   int ItemWidth(int index) const;
   int ControlWidth(int index) const;
   void CompleteLine(int start, int count, bool lastLine, bool firstLine, int x, int& y, IndentManagerBasic& indents,
-                    std::vector<TFloatingObj*>& below, int floatHeight);
+                    std::vector<TFloatingObj*>& below, int floatHeight, const TFitCursors* known = nullptr);
   void AddBlankLine(int start, int height, int& y);
   // Width of the first N characters of a line, with the justification's
   // stretched spaces.

@@ -153,8 +153,15 @@ int TSection::FitCount(int start, int maxCount, IndentManagerBasic& indents, int
     m = next.At - start;
     breakFound = true;
   }
-  const int left = indents.LeftIndent(y) + (firstLine ? FirstIndent() : 0);
-  const int available = indents.RightSide(y) - left;
+  const int leftIndent = indents.LeftIndent(y), rightSide = indents.RightSide(y);
+  // Floats are placed only in a text with pictures: the indents of one
+  // without stay as read here while its line is placed.
+  cursors.IndentsKnown = Images().Empty();
+  cursors.IndentsY = y;
+  cursors.LeftIndent = leftIndent;
+  cursors.RightSide = rightSide;
+  const int left = leftIndent + (firstLine ? FirstIndent() : 0);
+  const int available = rightSide - left;
   if (firstLine && Images().Empty() && Controls().Items.empty() && m * Fonts.Items.front()->MaxCharWidth() <= available)
     return m + (breakFound ? 1 : 0);
   int used = 0, count = 0;
@@ -267,7 +274,8 @@ void TSection::AddBlankLine(int start, int height, int& y) {
 }
 
 void TSection::CompleteLine(int start, int count, bool lastLine, bool firstLine, int x, int& y,
-                            IndentManagerBasic& indents, std::vector<TFloatingObj*>& below, int floatHeight) {
+                            IndentManagerBasic& indents, std::vector<TFloatingObj*>& below, int floatHeight,
+                            const TFitCursors* known) {
   LineRec newLine;
   LineRec* line = &newLine;
   line->Start = start;
@@ -331,8 +339,9 @@ void TSection::CompleteLine(int start, int count, bool lastLine, bool firstLine,
       if (h >= 0) makeRoom(align, h, true);
     }
   }
-  const int left = indents.LeftIndent(y) + (firstLine ? FirstIndent() : 0);
-  const int right = indents.RightSide(y);
+  const bool readBefore = known && known->IndentsKnown && known->IndentsY == y;
+  const int left = (readBefore ? known->LeftIndent : indents.LeftIndent(y)) + (firstLine ? FirstIndent() : 0);
+  const int right = readBefore ? known->RightSide : indents.RightSide(y);
   // A line at the left edge is placed without its width: a text without
   // items is not measured for it (measuring one with items sizes them).
   const bool placedByWidth = Alignment == 2 || Alignment == 3 || (Alignment != 1 && !lastLine);
@@ -425,6 +434,7 @@ int TSection::Layout(THtmlCanvas& canvas, int x, int y, int, int, int width, int
     const int remaining = length - start;
     int floatHeight = 0;
     below.clear();
+    cursors.IndentsKnown = false;
     const int fit = Preformatted ? 0 : FitCount(start, remaining, indents, y, firstLine, below, floatHeight, cursors);
     if ((fit == 0 || Preformatted) && indents.NextChangeY(y) > y) {
       AddBlankLine(start, indents.NextChangeY(y) - y, y);
@@ -490,7 +500,7 @@ int TSection::Layout(THtmlCanvas& canvas, int x, int y, int, int, int width, int
         }
       }
     }
-    CompleteLine(start, n, lastLine, firstLine, x, y, indents, below, floatHeight);
+    CompleteLine(start, n, lastLine, firstLine, x, y, indents, below, floatHeight, &cursors);
     start += n;
   }
   return EndPlacement(docIndex);
@@ -571,6 +581,47 @@ int TSection::MinWidth(THtmlCanvas& canvas) {
   // left as WidthRange leaves it.
   CachedMaxWidth = oneWord ? minWidth : minWidth >= 1 ? kMaxWidthUnknown : WidestStretch();
   return minWidth;
+}
+
+int TSection::MinWidthOver(THtmlCanvas& canvas, int limit) {
+  if (CachedMinWidth >= 1 && Images().Empty()) return CachedMinWidth;
+  // Only the words of a text of single-byte runs without items, indented
+  // by pixels, are bounded here; the others are measured.
+  if (Text.empty() || itemChars_ || DoubleByte || FirstIndentPercent() != 0) return MinWidth(canvas);
+  // A word of N bytes over K runs measures at most N times the widest byte
+  // and K (at most N) overhangs.
+  int perByte = 0;
+  for (const auto& run : Fonts.Items) {
+    const int widest = FontMetricsService().WidestByte(run->Font.Spec(), run->Font.CodePage());
+    if (widest < 0) return MinWidth(canvas);
+    perByte = std::max(perByte, widest + std::max(0, run->Overhang()));
+  }
+  const int room = limit - std::max(0, FirstIndent());
+  if (room < perByte) return MinWidth(canvas);
+  if (perByte == 0) return 0;
+  // Words of Bytes bytes at most fit. A word is a stretch between the
+  // characters that may end one (with a hyphen or question mark that ends
+  // it): every stretch must be shorter than Bytes. The text is looked at
+  // from the far end of each window of Bytes characters back to the last
+  // character that may end a word in it, and the next window starts after
+  // that one (a window is looked at for about a word, not whole).
+  const int bytes = room / perByte;
+  static constexpr auto kMayEnd = [] {
+    std::array<bool, 256> ends{};
+    for (const char c : {'\0', ImageChar, BreakChar, ' ', '-', '?'}) ends[static_cast<unsigned char>(c)] = true;
+    return ends;
+  }();
+  const int length = static_cast<int>(Text.size());
+  const char* text = Text.data();
+  for (int j = bytes - 1; j < length;) {
+    int k = j;
+    while (k > j - bytes &&
+           !(kMayEnd[static_cast<unsigned char>(text[k])] && BreakFlags[static_cast<std::size_t>(k)]))
+      --k;
+    if (k == j - bytes) return MinWidth(canvas);
+    j = k + bytes;
+  }
+  return 0;
 }
 
 int TSection::WithFirstIndent(int start, int w) const {

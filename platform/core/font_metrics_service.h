@@ -48,6 +48,9 @@ class TFontMetricsService {
   virtual TFontMetricsInfo Metrics(const TFontSpec& font) = 0;
   // Width of a byte run whose bytes are text in the code page.
   virtual int TextWidth(const TFontSpec& font, std::string_view bytes, int codePage) = 0;
+  // A width no byte of text in the code page exceeds: TextWidth of N bytes
+  // is at most N times it. -1 when the service cannot tell.
+  virtual int WidestByte(const TFontSpec&, int) { return -1; }
   // Screen pixels per inch.
   virtual int PixelsPerInch() = 0;
 };
@@ -62,6 +65,8 @@ class TFixedFontMetrics : public TFontMetricsService {
   bool IsInstalled(std::string_view face) override;
   TFontMetricsInfo Metrics(const TFontSpec& font) override;
   int TextWidth(const TFontSpec& font, std::string_view bytes, int codePage) override;
+  // Every character is one advance, and no character is less than a byte.
+  int WidestByte(const TFontSpec& font, int) override { return CharWidth(font); }
   int PixelsPerInch() override { return Ppi; }
 
   int EmPixels(const TFontSpec& font) const;

@@ -5,6 +5,7 @@
 #include <QString>
 #include <QStringList>
 #include <algorithm>
+#include <cmath>
 
 #include "platform/core/code_pages.h"
 #include "platform/ui/font.h"
@@ -73,10 +74,43 @@ TFontMetricsInfo QtFontMetricsService::Metrics(const TFontSpec& font) {
   return m;
 }
 
+namespace {
+
+bool MultiByteCodePage(int codePage) {
+  return codePage == 932 || codePage == 936 || codePage == 949 || codePage == 950 || codePage == 1361 ||
+         codePage == 65001;
+}
+
+}  // namespace
+
+int QtFontMetricsService::WidestByte(const TFontSpec& font, int codePage) {
+  if (MultiByteCodePage(codePage)) return -1;
+  Realised& r = Realise(font);
+  if (r.AdvancesCodePage != codePage) {
+    r.Advances.fill(-1);
+    r.AdvancesCodePage = codePage;
+    r.WidestByte = -1;
+  }
+  if (r.WidestByte >= 0) return r.WidestByte;
+  // The advances are those TextWidth adds up: a sum of N of them, rounded,
+  // is at most N times the widest rounded up.
+  qreal widest = 0;
+  for (int b = 0; b < 256; ++b) {
+    qreal& advance = r.Advances[static_cast<std::size_t>(b)];
+    if (advance < 0) {
+      const char c = static_cast<char>(b);
+      const std::u16string u = BytesToUnicode(std::string_view(&c, 1), codePage);
+      advance = r.MetricsF.horizontalAdvance(QString::fromUtf16(u.data(), static_cast<qsizetype>(u.size())));
+    }
+    widest = std::max(widest, advance);
+  }
+  r.WidestByte = static_cast<int>(std::ceil(widest));
+  return r.WidestByte;
+}
+
 int QtFontMetricsService::TextWidth(const TFontSpec& font, std::string_view bytes, int codePage) {
   Realised& r = Realise(font);
-  const bool multiByte =
-      codePage == 932 || codePage == 936 || codePage == 949 || codePage == 950 || codePage == 1361 || codePage == 65001;
+  const bool multiByte = MultiByteCodePage(codePage);
   if (multiByte) {
     const std::u16string u = BytesToUnicode(bytes, codePage);
     return r.Metrics.horizontalAdvance(QString::fromUtf16(u.data(), static_cast<qsizetype>(u.size())));
@@ -87,6 +121,7 @@ int QtFontMetricsService::TextWidth(const TFontSpec& font, std::string_view byte
   if (r.AdvancesCodePage != codePage) {
     r.Advances.fill(-1);
     r.AdvancesCodePage = codePage;
+    r.WidestByte = -1;
   }
   qreal width = 0;
   for (const char c : bytes) {

@@ -25,6 +25,8 @@ class QtFontMetricsService : public TFontMetricsService {
   bool IsInstalled(std::string_view face) override;
   TFontMetricsInfo Metrics(const TFontSpec& font) override;
   int TextWidth(const TFontSpec& font, std::string_view bytes, int codePage) override;
+  // For single-byte code pages: the widest of the 256 advances, rounded up.
+  int WidestByte(const TFontSpec& font, int codePage) override;
   int PixelsPerInch() override;
 
   // The Qt font that a font of the pages is drawn with.
@@ -39,6 +41,7 @@ class QtFontMetricsService : public TFontMetricsService {
     QFontMetricsF MetricsF;
     std::array<qreal, 256> Advances;
     int AdvancesCodePage = -1;
+    int WidestByte = -1;  // for the code page of Advances, once every advance is measured
     bool HasInfo = false;
     TFontMetricsInfo Info;
     int PixelSize = 0;

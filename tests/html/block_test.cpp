@@ -197,6 +197,48 @@ TEST(BlockTest, OnlyADefaultBottomMarginOfTheLastBlockIsDropped) {
   EXPECT_FALSE(empty.DropLastBottomMargin());
 }
 
+TEST(BlockTest, ABlockGrowsToItsWidestWordOnlyWhereTheWordIsWiderThanItsBox) {
+  // Words that fit are left unmeasured: the width is the same either way.
+  struct Case {
+    int boxWidth;  // AutoLength: the width the page gives
+    int pageWidth;
+    std::string text;
+    int nested;  // blocks around the text's block
+    int width;   // of the outer block
+  };
+  const std::string longWord(30, 'w');  // 240 pixels
+  for (const Case& c : std::vector<Case>{{AutoLength, 600, "ab cd", 0, 600},
+                                         {AutoLength, 100, longWord, 0, 240},
+                                         {AutoLength, 100, "ab " + longWord + " cd", 2, 240},
+                                         {AutoLength, 300, "ab " + longWord + " cd", 2, 300},
+                                         {50, 600, "ab cd", 0, 50},
+                                         {50, 600, "abcdefgh", 0, 64},
+                                         {39, 600, "abcd-efgh", 0, 40},
+                                         {40, 600, "abcd-efgh", 0, 40},
+                                         {23, 600, "a-b c d?e", 0, 23},
+                                         {15, 600, "a-b c d?e", 0, 16}}) {
+    TSectionList list;
+    TBlock* outer = AddBlock(list, list, "div");
+    outer->SourceBox.Width = c.boxWidth;
+    TBlock* inner = outer;
+    for (int k = 0; k < c.nested; ++k) inner = AddBlock(list, inner->Content, "div");
+    TSection* text = AddText(list, inner->Content, c.text);
+    LayOut(list, c.pageWidth);
+    EXPECT_EQ(outer->ContentWidth, c.width) << c.text << " in " << c.boxWidth;
+    // What the text answers for its widths afterwards is what it measures.
+    RecordingHtmlCanvas canvas;
+    int mn = 0, mx = 0;
+    text->WidthRange(canvas, mn, mx);
+    TSection fresh(&list, std::make_unique<TMyFont>());
+    fresh.AppendText(c.text, 0);
+    fresh.FinishText();
+    int freshMin = 0, freshMax = 0;
+    fresh.WidthRange(canvas, freshMin, freshMax);
+    EXPECT_EQ(mn, freshMin) << c.text;
+    EXPECT_EQ(mx, freshMax) << c.text;
+  }
+}
+
 TEST(BlockTest, WidthRangeAddsTheBoxToTheContent) {
   TSectionList list;
   TBlock b(&list, &list, "div");

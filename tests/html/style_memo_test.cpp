@@ -143,19 +143,25 @@ TEST(StyleMemoTest, AnEntryHandedOutTakesTheFontOfWhatItHoldsWhenItIsAskedFor) {
     // Done to every entry before its font is asked for.
     std::function<void(TProperties&)> Prepare = [](TProperties&) {};
   };
+  // The entries are changed through their members, as the parser changes
+  // them (which tells the memo they changed).
   const Case cases[] = {
       {"nothing", [](TProperties&) {}},
-      {"colour", [](TProperties& p) { p.Values[piColor] = std::int32_t{0x123456}; }},
-      {"size", [](TProperties& p) { p.Values[piFontSize] = std::int32_t{20}; }},
-      {"face", [](TProperties& p) { p.Values[piFontFamily] = std::string("Courier New"); }},
-      {"style", [](TProperties& p) { p.Values[piFontStyle] = std::string("italic"); }},
-      {"weight", [](TProperties& p) { p.Values[piFontWeight] = std::string("normal"); }},
-      {"decoration", [](TProperties& p) { p.Values[piTextDecoration] = std::string("underline"); }},
+      {"colour", [](TProperties& p) { p.MergeValue(piColor, std::int32_t{0x123456}); }},
+      {"size", [](TProperties& p) { p.MergeValue(piFontSize, std::int32_t{20}); }},
+      {"face", [](TProperties& p) { p.MergeValue(piFontFamily, std::string("Courier New")); }},
+      {"style", [](TProperties& p) { p.MergeValue(piFontStyle, std::string("italic")); }},
+      {"weight", [](TProperties& p) { p.MergeValue(piFontWeight, std::string("normal")); }},
+      {"decoration", [](TProperties& p) { p.MergeValue(piTextDecoration, std::string("underline")); }},
       {"character set", [](TProperties& p) { p.AssignCharset(128); }},
-      {"font background", [](TProperties& p) { p.FontBackground = 0x00FF00; }},
+      {"font background",
+       [](TProperties& p) {
+         p.MergeValue(piBackgroundColor, std::int32_t{0x00FF00});
+         p.SetFontBackground();
+       }},
       // A size in words is read in points of the default size when the font is made.
       {"default point size", [](TProperties&) { DefaultPointSize = 15; },
-       [](TProperties& p) { p.Values[piFontSize] = std::string("larger"); }},
+       [](TProperties& p) { p.MergeValue(piFontSize, std::string("larger")); }},
       {"service",
        [&](TProperties&) {
          if (!scoped) scoped.emplace(&verdanaOnly);
@@ -284,6 +290,47 @@ TEST(StyleMemoTest, AnEntryHandedOutOneResultAfterAnotherHoldsEachWhole) {
       c.Stack.Items.pop_back();
       ExpectSameStyle(*entry, Work(c, e));
       c.Close();
+    }
+}
+
+// The same, with the entry changed after each result the way the parser
+// changes an element's entry (its attributes, a style merged in): the next
+// result sets the values changed as well as those the two results differ in.
+TEST(StyleMemoTest, AnEntryChangedAfterAResultHoldsTheNextWhole) {
+  Cascade c;
+  c.Rules(".x { color: red; margin-left: 7px } i { font-size: 20pt; z-index: 4 } b { width: 50% }");
+  TProperties& parent = c.Open("p");
+  TStyleMemo memo;
+  const Element kinds[] = {{"b"}, {"i"}, {"b", "x"}, {"b"}, {"i"}, {"a", "", "", "link"}, {"b"}};
+  for (const Element& e : kinds) {
+    memo.Keep(Work(c, e), parent, c.Sheet, e.Tag, e.Class, e.Id, e.Pseudo, e.Title);
+    c.Close();
+  }
+  const std::function<void(TProperties&)> changes[] = {
+      [](TProperties& p) { p.SetFromAttribute(piColor, std::int32_t{0x123456}); },
+      [](TProperties& p) { p.SetPropertyValue(piBorderTopStyle, "solid"); },
+      [](TProperties& p) { p.SetPropertyValue(piBorderStyle, "dotted"); },
+      [](TProperties& p) { p.MergeValue(piMarginLeft, std::int32_t{5}); },
+      [](TProperties& p) {
+        p.SetFromAttribute(piFontSize, 30.0);
+        p.SetFromAttribute(piWidth, std::int32_t{12});
+      },
+      [](TProperties& p) { p.SetFontBackground(); },
+      [](TProperties& p) { p.AssignCharset(1); },
+  };
+  std::unique_ptr<TProperties> entry = std::make_unique<TProperties>();
+  std::size_t change = 0;
+  for (int round = 0; round < 3; ++round)
+    for (const Element& e : kinds) {
+      SCOPED_TRACE(e.Tag + "." + e.Class + " after change " + std::to_string(change));
+      c.Stack.Items.push_back(std::move(entry));
+      ASSERT_TRUE(memo.Take(c.Stack.Last(), parent, c.Sheet, e.Tag, e.Class, e.Id, e.Pseudo, e.Title));
+      entry = std::move(c.Stack.Items.back());
+      c.Stack.Items.pop_back();
+      ExpectSameStyle(*entry, Work(c, e));
+      c.Close();
+      changes[change % std::size(changes)](*entry);
+      ++change;
     }
 }
 
