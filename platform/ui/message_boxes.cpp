@@ -210,11 +210,14 @@ QHBoxLayout* ButtonRow(TBoxForm& form, const std::vector<std::pair<TMsgDlgBtn, b
 }
 
 // Shows a box's form modally over the window the user works in, sized to
-// what it holds, and answers its modal result.
-int RunBox(TBoxForm& form, QLayout& layout, int leastWidth) {
+// what it holds, and answers its modal result.  A message box keeps its
+// size (a window manager offers no sizing of it).
+int RunBox(TBoxForm& form, QLayout& layout, int leastWidth, bool fixedSize) {
   layout.activate();
   const QSize hint = layout.sizeHint();
   form.SetClientSize(std::max(hint.width(), leastWidth), hint.height());
+  // (Without a window manager its own dialog border offers none.)
+  if (fixedSize && WindowManagerRunning()) form.setFixedSize(form.size());
   return form.ExecModal();
 }
 
@@ -280,7 +283,7 @@ int QtInteraction::MessageBox(const TMessageRequest& r) {
     for (TBoxButton* b : form.Buttons)
       if (b->isDefault()) b->setFocus();
   }
-  const int chosen = RunBox(form, *grid, WidthForTitle(form, CaptionOf(r)));
+  const int chosen = RunBox(form, *grid, WidthForTitle(form, CaptionOf(r)), true);
   for (TBoxButton* b : form.Buttons)
     if (b->ModalResult == chosen) return chosen;
   return escape;
@@ -308,7 +311,7 @@ bool QtInteraction::InputQuery(const std::string& caption, const std::string& pr
   // The field has the keys, its text chosen: what the user types replaces it.
   edit->selectAll();
   edit->setFocus();
-  if (RunBox(form, *column, width) != mrOk) return false;
+  if (RunBox(form, *column, width, false) != mrOk) return false;
   value = edit->Text();
   return true;
 }
