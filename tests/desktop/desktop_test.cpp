@@ -6219,9 +6219,19 @@ BoxCaptionPoints CaptionPointsOf(Window box) {
   return {f.x + f.w / 3, (f.y + r.y) / 2, f.Right() - 13, (f.y + r.y) / 2};
 }
 
+// A start of its own: no window or question an earlier case left.
+class BoxCaptions : public SampleApplication {
+ protected:
+  static void SetUpTestSuite() {
+    if (!Session::Get().Up()) return;
+    Session::Get().StartProgram({(Session::RunFolder("boxes") / "models" / "macro" / "macro.QX1").string(), "+macro"},
+                                "boxes");
+  }
+};
+
 }  // namespace
 
-TEST_F(SampleApplication, EveryKindOfBoxShowsItsCaptionMovesByItAndClosesByItsCloseBox) {
+TEST_F(BoxCaptions, EveryKindOfBoxShowsItsCaptionMovesByItAndClosesByItsCloseBox) {
   TCloseNewWindows leftovers;
   const auto red = LastViewBarButton(D().WaitStill(30s), barRect_, Reddish);
   ASSERT_TRUE(red) << "the view bar shows no red button of the report writer";
