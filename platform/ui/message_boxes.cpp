@@ -336,7 +336,16 @@ class TFormFileDialog : public QFileDialog {
 
   void accept() override {
     const QStringList files = selectedFiles();
-    if (files.size() == 1) {
+    if (files.size() == 1 && fileMode() == Directory) {
+      const QFileInfo info(files.first());
+      if (!info.exists()) {
+        QtInteraction().MessageBox({FromQ(windowTitle()),
+                                    FromQ(info.fileName()) +
+                                        "\nDirectory not found.\nPlease verify the correct directory name was given.",
+                                    mtWarning, mbOK});
+        return;
+      }
+    } else if (files.size() == 1) {
       const QFileInfo info(files.first());
       if (!info.isDir()) {
         const std::string title = FromQ(windowTitle());
@@ -443,7 +452,7 @@ bool QtInteraction::SelectDirectory(const std::string& caption, std::string& dir
     directory = FromQ(chosen);
     return true;
   }
-  QFileDialog dlg(DialogParent(), ToQ(caption), ToQ(directory));
+  TFormFileDialog dlg(DialogParent(), ToQ(caption), ToQ(directory));
   dlg.setFileMode(QFileDialog::Directory);
   dlg.setOption(QFileDialog::ShowDirsOnly, true);
   dlg.setOption(QFileDialog::DontUseNativeDialog, true);

@@ -5,6 +5,8 @@
 
 #include <QAbstractButton>
 #include <QApplication>
+#include <QColorDialog>
+#include <QFontDialog>
 #include <QFileDialog>
 #include <QFontMetrics>
 #include <QLabel>
@@ -19,6 +21,7 @@
 #include <vector>
 
 #include "platform/ui/application.h"
+#include "platform/ui/common_dialogs.h"
 #include "platform/ui/desktop.h"
 #include "platform/ui/form.h"
 #include "platform/ui/message_boxes.h"
@@ -311,7 +314,56 @@ TEST(QtDialogs, WithoutAWindowManagerBoxesAndFileDialogsDrawTheirCaption) {
   TFileDialogRequest save{"Save As", "Text|*.txt", dir.string(), "txt", {}};
   EXPECT_FALSE(real.SaveFileName(save, chosen));
   EXPECT_EQ(asked, QStringList{"Save As: data.txt already exists.\nDo you want to replace it?"});
+
+  // A folder that does not exist, typed in the folder choice: its box too.
+  asked.clear();
+  WhenBox("DialogForm", [&](TForm* form) {
+    auto* dialog = form->findChild<QFileDialog*>();
+    dialog->selectFile(QString::fromStdString((dir / "missing").string()));
+    WhenBox("MessageBox", [&, form](TForm* box) {
+      asked << box->windowTitle() + ": " + TextOf(box) + (box->FrameEmulated() ? " (own caption)" : "");
+      Button(box, "OK")->click();
+      QTimer::singleShot(20, form, [form] { form->SysCommand(SC_CLOSE); });
+    });
+    QMetaObject::invokeMethod(dialog, "accept", Qt::QueuedConnection);
+  });
+  std::string folder = dir.string();
+  EXPECT_FALSE(real.SelectDirectory("Select Directory", folder));
+  EXPECT_EQ(asked, QStringList{"Select Directory: missing\nDirectory not found.\nPlease verify the correct directory "
+                               "name was given. (own caption)"});
   std::filesystem::remove_all(dir);
+}
+
+// The font and colour dialogs show inside such a form too, with their
+// titles; its close box leaves the value, the dialog's OK takes the choice.
+TEST(QtDialogs, WithoutAWindowManagerTheFontAndColourDialogsDrawTheirCaption) {
+  NoWindowManager bare;
+  for (bool ok : {false, true}) {
+    QString title;
+    WhenBox("DialogForm", [&](TForm* form) {
+      title = form->windowTitle() + (form->FrameEmulated() ? " (own caption)" : "");
+      auto* dialog = form->findChild<QColorDialog*>();
+      if (!ok || !dialog) {
+        form->SysCommand(SC_CLOSE);
+        return;
+      }
+      dialog->setCurrentColor(QColor(0x12, 0x34, 0x56));
+      QMetaObject::invokeMethod(dialog, "accept", Qt::QueuedConnection);
+    });
+    TColor color = RGBColor(1, 2, 3);
+    EXPECT_EQ(ChooseColor(color), ok);
+    EXPECT_EQ(color, ok ? RGBColor(0x12, 0x34, 0x56) : RGBColor(1, 2, 3));
+    EXPECT_EQ(title, "Select Color (own caption)");
+  }
+  QString title;
+  WhenBox("DialogForm", [&](TForm* form) {
+    title = form->windowTitle();
+    if (form->findChild<QFontDialog*>()) TypeKey(form, Qt::Key_Escape);
+  });
+  TFont font{"Arial", -13, 0, clBlack, 0};
+  EXPECT_FALSE(ChooseFont(font));
+  EXPECT_EQ(font.Name, "Arial");
+  EXPECT_EQ(title, "Select Font");
 }
 
 // A form that previews its keys leaves those of a box it opened to the box:
