@@ -3,7 +3,6 @@
 #include <QApplication>
 #include <QClipboard>
 #include <QFontDatabase>
-#include <QFontDialog>
 #include <QFontInfo>
 #include <QHeaderView>
 #include <QIcon>
@@ -40,6 +39,7 @@
 #include "platform/core/paths.h"
 #include "platform/core/streams.h"
 #include "platform/core/text.h"
+#include "platform/ui/common_dialogs.h"
 #include "platform/ui/message_boxes.h"
 #include "platform/ui/panel_alignment.h"
 #include "platform/ui/printer.h"
@@ -640,9 +640,8 @@ void TRichEditForm::Align(int tag) {
 }
 
 void TRichEditForm::SelectFont() {
-  bool ok = false;
-  const QFont chosen = QFontDialog::getFont(&ok, RichEdit1->currentFont(), this);
-  if (!ok) return;
+  QFont chosen = RichEdit1->currentFont();
+  if (!ChooseFont(chosen)) return;
   QTextCharFormat f;
   f.setFont(chosen);
   ApplyCharFormat(f);

@@ -25,21 +25,26 @@ TFont FontOfQFont(const QFont& q, const TFont& base) {
   return f;
 }
 
-bool ChooseFont(TFont& font) {
+bool ChooseFont(QFont& font) {
   // Qt's own dialog, the same on every desktop (and one a test can answer).
-  TModalRun run;
-  QFontDialog dialog(ToQFont(font), DialogParent());
+  QFontDialog dialog(font, DialogParent());
   dialog.setOption(QFontDialog::DontUseNativeDialog, true);
-  if (dialog.exec() != QDialog::Accepted) return false;
-  font = FontOfQFont(dialog.selectedFont(), font);
+  if (ExecDialog(dialog) != QDialog::Accepted) return false;
+  font = dialog.selectedFont();
+  return true;
+}
+
+bool ChooseFont(TFont& font) {
+  QFont chosen = ToQFont(font);
+  if (!ChooseFont(chosen)) return false;
+  font = FontOfQFont(chosen, font);
   return true;
 }
 
 bool ChooseColor(TColor& color) {
-  TModalRun run;
   QColorDialog dialog(ToQColor(color), DialogParent());
   dialog.setOption(QColorDialog::DontUseNativeDialog, true);
-  if (dialog.exec() != QDialog::Accepted) return false;
+  if (ExecDialog(dialog) != QDialog::Accepted) return false;
   const QColor chosen = dialog.selectedColor();
   if (!chosen.isValid()) return false;
   color = RGBColor(chosen.red(), chosen.green(), chosen.blue());

@@ -1,6 +1,7 @@
 #pragma once
 // The font and colour dialogs: each shows the common dialog modally over the
-// window the user works in, preset with a value, and gives back the chosen
+// window the user works in (with a caption of the program's own where no
+// window manager draws one), preset with a value, and gives back the chosen
 // one.
 
 #include "platform/core/color.h"
@@ -11,6 +12,8 @@ namespace qx {
 // True and the chosen face, size and style in Font (its colour and angle
 // kept) when the user confirms; Font unchanged otherwise.
 bool ChooseFont(TFont& font);
+// The same for a font of the toolkit's own (face, size and style as chosen).
+bool ChooseFont(QFont& font);
 // True and the chosen colour (a plain 0x00BBGGRR value) when the user
 // confirms; Color unchanged otherwise.
 bool ChooseColor(TColor& color);

@@ -4,27 +4,31 @@
 #include <QDesktopServices>
 #include <QDir>
 #include <QFileDialog>
+#include <QFileInfo>
 #include <QFontMetrics>
 #include <QGridLayout>
+#include <QHBoxLayout>
 #include <QHeaderView>
-#include <QInputDialog>
-#include <QLineEdit>
-#include <QMessageBox>
+#include <QKeyEvent>
+#include <QLabel>
 #include <QPointer>
 #include <QPrintDialog>
 #include <QPrinter>
 #include <QPrinterInfo>
 #include <QPushButton>
-#include <QSpacerItem>
 #include <QStandardPaths>
+#include <QStyle>
 #include <QTreeView>
+#include <QVBoxLayout>
 #include <QUrl>
 #include <algorithm>
 #include <cctype>
 
 #include "platform/ui/application.h"
+#include "platform/ui/desktop.h"
 #include "platform/ui/form.h"
 #include "platform/ui/qt_text.h"
+#include "platform/ui/standard_controls.h"
 
 namespace qx {
 
@@ -36,19 +40,6 @@ constexpr TMsgDlgBtn kButtonOrder[] = {mbYes, mbNo, mbOK, mbCancel, mbAbort, mbR
 
 std::string CaptionOf(const TMessageRequest& r) {
   return r.Caption.empty() ? TApplication::Title() : r.Caption;
-}
-
-QMessageBox::StandardButton QtButton(TMsgDlgBtn b) {
-  switch (b) {
-    case mbYes: return QMessageBox::Yes;
-    case mbNo: return QMessageBox::No;
-    case mbOK: return QMessageBox::Ok;
-    case mbCancel: return QMessageBox::Cancel;
-    case mbAbort: return QMessageBox::Abort;
-    case mbRetry: return QMessageBox::Retry;
-    case mbIgnore: return QMessageBox::Ignore;
-  }
-  return QMessageBox::Ok;
 }
 
 bool HasScheme(const std::string& target) {
@@ -128,55 +119,200 @@ TMsgDlgBtn FirstButton(TMsgDlgButtons buttons) {
 
 // ---------------------------------------------------------------------------
 
+namespace {
+
+// The least client width of a box: wide enough for its title beside a
+// window manager's caption buttons (or in the box's own caption), however
+// short its text.
+int WidthForTitle(const QWidget& w, const std::string& title) {
+  return QFontMetrics(w.font()).horizontalAdvance(ToQ(title)) * 3 / 2 + 160;
+}
+
+// A button of a box.  Return presses the box's default button where the
+// focus is on no button (which Return presses itself).
+class TBoxButton : public TButton, public TDialogKeyControl {
+ public:
+  TBoxButton(QWidget* parent, const std::string& caption, int result, bool isDefault)
+      : TButton(parent, caption), default_(isDefault) {
+    ModalResult = result;
+    setAutoDefault(false);
+    setDefault(isDefault);
+    setMinimumWidth(75);
+  }
+  bool DialogKey(int key) override {
+    if (key != Qt::Key_Return || !default_ || !isEnabled() || !isVisible()) return false;
+    click();
+    return true;
+  }
+
+ private:
+  bool default_;
+};
+
+// The form of a message or input box: a dialog border with a close box,
+// the box's title as its caption.  Escape and the close box answer as the
+// box's cancel does; a box of buttons only also takes the letter of a
+// button's caption (Y for "Yes", N for "No").
+class TBoxForm : public TForm {
+ public:
+  explicit TBoxForm(const std::string& caption) {
+    SetBorderStyle(bsDialog);
+    SetBorderIcons(biSystemMenu);
+    SetCaption(caption);
+  }
+  std::vector<TBoxButton*> Buttons;
+  bool LetterKeys = false;
+
+ protected:
+  void keyPressEvent(QKeyEvent* e) override {
+    const auto shifts = e->modifiers() & (Qt::ControlModifier | Qt::AltModifier | Qt::MetaModifier);
+    if (LetterKeys && !shifts && !e->text().isEmpty() && e->text().at(0).isLetter()) {
+      const QChar letter = e->text().at(0).toUpper();
+      for (TBoxButton* b : Buttons) {
+        const QString text = b->text();
+        const qsizetype amp = text.indexOf(QLatin1Char('&'));
+        if (amp >= 0 && amp + 1 < text.size() && text.at(amp + 1).toUpper() == letter && b->isEnabled()) {
+          e->accept();
+          b->click();
+          return;
+        }
+      }
+    }
+    TForm::keyPressEvent(e);
+  }
+};
+
+const char* ButtonCaption(TMsgDlgBtn b) {
+  switch (b) {
+    case mbYes: return "&Yes";
+    case mbNo: return "&No";
+    case mbOK: return "&OK";
+    case mbCancel: return "&Cancel";
+    case mbAbort: return "&Abort";
+    case mbRetry: return "&Retry";
+    case mbIgnore: return "&Ignore";
+  }
+  return "&OK";
+}
+
+// A row of buttons at the right of a box's foot.
+QHBoxLayout* ButtonRow(TBoxForm& form, const std::vector<std::pair<TMsgDlgBtn, bool>>& buttons) {
+  auto* row = new QHBoxLayout;
+  row->setSpacing(6);
+  row->addStretch(1);
+  for (const auto& [b, isDefault] : buttons) {
+    auto* button = new TBoxButton(form.Client(), ButtonCaption(b), ResultOfButton(b), isDefault);
+    button->setObjectName(QString::fromLatin1(ButtonCaption(b) + 1));
+    form.Buttons.push_back(button);
+    row->addWidget(button);
+  }
+  return row;
+}
+
+// Shows a box's form modally over the window the user works in, sized to
+// what it holds, and answers its modal result.  A message box keeps its
+// size (a window manager offers no sizing of it).
+int RunBox(TBoxForm& form, QLayout& layout, int leastWidth, bool fixedSize) {
+  layout.activate();
+  const QSize hint = layout.sizeHint();
+  form.SetClientSize(std::max(hint.width(), leastWidth), hint.height());
+  // (Without a window manager its own dialog border offers none.)
+  if (fixedSize && WindowManagerRunning()) form.setFixedSize(form.size());
+  return form.ExecModal();
+}
+
+}  // namespace
+
 int QtInteraction::MessageBox(const TMessageRequest& r) {
-  TModalRun resume;
-  QMessageBox::Icon icon = QMessageBox::NoIcon;
+  TBoxForm form(CaptionOf(r));
+  form.setObjectName(QStringLiteral("MessageBox"));
+  form.LetterKeys = true;
+  auto* grid = new QGridLayout(form.Client());
+  grid->setContentsMargins(12, 12, 12, 12);
+  grid->setHorizontalSpacing(12);
+  grid->setVerticalSpacing(14);
+  QStyle::StandardPixmap icon = QStyle::SP_CustomBase;
   switch (r.Type) {
-    case mtWarning: icon = QMessageBox::Warning; break;
-    case mtError: icon = QMessageBox::Critical; break;
-    case mtInformation: icon = QMessageBox::Information; break;
-    case mtConfirmation: icon = QMessageBox::Question; break;
+    case mtWarning: icon = QStyle::SP_MessageBoxWarning; break;
+    case mtError: icon = QStyle::SP_MessageBoxCritical; break;
+    case mtInformation: icon = QStyle::SP_MessageBoxInformation; break;
+    case mtConfirmation: icon = QStyle::SP_MessageBoxQuestion; break;
     case mtCustom: break;
   }
-  QMessageBox box(icon, ToQ(CaptionOf(r)), ToQ(r.Text), QMessageBox::NoButton, DialogParent());
-  // Wide enough for its title beside a window manager's caption buttons,
-  // however short its text: the box takes the least width of its layout.
-  const QFontMetrics fm(box.font());
-  if (auto* grid = qobject_cast<QGridLayout*>(box.layout()))
-    grid->addItem(new QSpacerItem(fm.horizontalAdvance(ToQ(CaptionOf(r))) * 3 / 2 + 160, 0), grid->rowCount(), 0, 1,
-                  grid->columnCount());
-  if (r.Buttons == mbNoButtons) {
-    // Nothing to press: the box goes with Escape or its close box.
-    box.addButton(QMessageBox::Cancel)->hide();
-    box.exec();
-    return mrCancel;
+  int column = 0;
+  if (icon != QStyle::SP_CustomBase) {
+    auto* picture = new QLabel(form.Client());
+    picture->setObjectName(QStringLiteral("MessageIcon"));
+    const int size = form.style()->pixelMetric(QStyle::PM_MessageBoxIconSize, nullptr, &form);
+    picture->setPixmap(form.style()->standardIcon(icon, nullptr, &form).pixmap(size, size));
+    picture->setAlignment(Qt::AlignLeft | Qt::AlignTop);
+    grid->addWidget(picture, 0, column++, Qt::AlignTop);
   }
-  TMsgDlgButtons buttons = r.Buttons ? r.Buttons : mbOK;
-  for (TMsgDlgBtn b : kButtonOrder)
-    if (buttons & b) box.addButton(QtButton(b));
-  box.setDefaultButton(QtButton(FirstButton(buttons)));
-  int chosen = box.exec();
-  for (TMsgDlgBtn b : kButtonOrder)
-    if ((buttons & b) && chosen == QtButton(b)) return ResultOfButton(b);
-  // Closed by the window manager: the escape answer.
-  if (buttons & mbCancel) return mrCancel;
-  if (buttons & mbNo) return mrNo;
-  return ResultOfButton(FirstButton(buttons));
+  // The text as written, broken where it says and where it is wider than
+  // a box may be.
+  auto* text = new QLabel(form.Client());
+  text->setObjectName(QStringLiteral("MessageText"));
+  text->setTextFormat(Qt::PlainText);
+  text->setText(ToQ(r.Text));
+  text->setTextInteractionFlags(Qt::TextSelectableByMouse);
+  const QFontMetrics fm(text->font());
+  const int limit = 500;
+  QRect bounds = fm.boundingRect(QRect(0, 0, 100000, 100000), Qt::AlignLeft | Qt::AlignTop, text->text());
+  if (bounds.width() > limit) {
+    text->setWordWrap(true);
+    bounds = fm.boundingRect(QRect(0, 0, limit, 100000), Qt::AlignLeft | Qt::AlignTop | Qt::TextWordWrap,
+                             text->text());
+  }
+  text->setMinimumSize(bounds.width() + 2, bounds.height() + 2);
+  grid->addWidget(text, 0, column, Qt::AlignLeft | Qt::AlignVCenter);
+  grid->setColumnStretch(column, 1);
+
+  const TMsgDlgButtons buttons = r.Buttons ? r.Buttons : mbOK;
+  // What Escape and the close box answer: Cancel, else No, else the first button.
+  const int escape = buttons == mbNoButtons ? mrCancel
+                     : (buttons & mbCancel) ? mrCancel
+                     : (buttons & mbNo)     ? mrNo
+                                            : ResultOfButton(FirstButton(buttons));
+  if (buttons != mbNoButtons) {
+    TMsgDlgBtn first = FirstButton(buttons);
+    if (r.DefaultButton != 0 && (buttons & r.DefaultButton)) first = static_cast<TMsgDlgBtn>(r.DefaultButton);
+    std::vector<std::pair<TMsgDlgBtn, bool>> row;
+    for (TMsgDlgBtn b : kButtonOrder)
+      if (buttons & b) row.emplace_back(b, b == first);
+    grid->addLayout(ButtonRow(form, row), 1, 0, 1, column + 1);
+    for (TBoxButton* b : form.Buttons)
+      if (b->isDefault()) b->setFocus();
+  }
+  const int chosen = RunBox(form, *grid, WidthForTitle(form, CaptionOf(r)), true);
+  for (TBoxButton* b : form.Buttons)
+    if (b->ModalResult == chosen) return chosen;
+  return escape;
 }
 
 bool QtInteraction::InputQuery(const std::string& caption, const std::string& prompt, std::string& value) {
-  TModalRun resume;
-  QInputDialog dialog(DialogParent());
-  dialog.setWindowTitle(ToQ(caption));
-  dialog.setLabelText(ToQ(prompt));
-  dialog.setTextValue(ToQ(value));
-  // Wide enough for its title beside a window manager's caption buttons, so
-  // the title shows whole: the edit, which sets the box's width, takes it.
-  const QFontMetrics fm(dialog.font());
-  const int width = std::max(320, fm.horizontalAdvance(ToQ(caption)) * 3 / 2 + 160);
-  if (auto* edit = dialog.findChild<QLineEdit*>()) edit->setMinimumWidth(width - 24);
-  if (dialog.exec() != QDialog::Accepted) return false;
-  value = FromQ(dialog.textValue());
+  TBoxForm form(caption);
+  form.setObjectName(QStringLiteral("InputBox"));
+  auto* column = new QVBoxLayout(form.Client());
+  column->setContentsMargins(12, 12, 12, 12);
+  column->setSpacing(8);
+  auto* label = new QLabel(form.Client());
+  label->setObjectName(QStringLiteral("Prompt"));
+  label->setTextFormat(Qt::PlainText);
+  label->setText(ToQ(prompt));
+  column->addWidget(label);
+  auto* edit = new TEdit(form.Client(), value);
+  edit->setObjectName(QStringLiteral("Value"));
+  const int width = std::max(320, WidthForTitle(form, caption));
+  edit->setMinimumWidth(width - 24);
+  label->setBuddy(edit);
+  column->addWidget(edit);
+  column->addSpacing(6);
+  column->addLayout(ButtonRow(form, {{mbOK, true}, {mbCancel, false}}));
+  // The field has the keys, its text chosen: what the user types replaces it.
+  edit->selectAll();
+  edit->setFocus();
+  if (RunBox(form, *column, width, false) != mrOk) return false;
+  value = edit->Text();
   return true;
 }
 
@@ -190,13 +326,59 @@ bool QtInteraction::OpenDocument(const std::string& target) {
 
 namespace {
 
+// A file dialog shown inside a form of the program's own: the questions it
+// asks as the user chooses (a file that exists, a file not found) are boxes
+// of the program's own too, with the dialog's title.
+class TFormFileDialog : public QFileDialog {
+ public:
+  using QFileDialog::QFileDialog;
+  bool ConfirmOverwrite = false;
+
+  void accept() override {
+    const QStringList files = selectedFiles();
+    if (files.size() == 1 && fileMode() == Directory) {
+      const QFileInfo info(files.first());
+      if (!info.exists()) {
+        QtInteraction().MessageBox({FromQ(windowTitle()),
+                                    FromQ(info.fileName()) +
+                                        "\nDirectory not found.\nPlease verify the correct directory name was given.",
+                                    mtWarning, mbOK});
+        return;
+      }
+    } else if (files.size() == 1) {
+      const QFileInfo info(files.first());
+      if (!info.isDir()) {
+        const std::string title = FromQ(windowTitle());
+        if (acceptMode() == AcceptSave && ConfirmOverwrite && info.exists()) {
+          TMessageRequest q{title, FromQ(info.fileName()) + " already exists.\nDo you want to replace it?", mtWarning,
+                            mbYesNo};
+          q.DefaultButton = mbNo;
+          if (QtInteraction().MessageBox(q) != mrYes) return;
+        } else if (acceptMode() == AcceptOpen && fileMode() == ExistingFile && !info.exists()) {
+          QtInteraction().MessageBox(
+              {title, FromQ(info.fileName()) + "\nFile not found.\nPlease verify the correct file name was given.",
+               mtWarning, mbOK});
+          return;
+        }
+      }
+    }
+    QFileDialog::accept();
+  }
+};
+
 bool RunFileDialog(const TFileDialogRequest& r, std::string& fileName, bool save) {
-  TModalRun resume;
-  QFileDialog dlg(DialogParent(), ToQ(r.Title), ToQ(r.InitialDir));
+  TFormFileDialog dlg(DialogParent(), ToQ(r.Title), ToQ(r.InitialDir));
   dlg.setAcceptMode(save ? QFileDialog::AcceptSave : QFileDialog::AcceptOpen);
   dlg.setFileMode(save ? QFileDialog::AnyFile : QFileDialog::ExistingFile);
   dlg.setOption(QFileDialog::HideNameFilterDetails, true);
-  dlg.setOption(QFileDialog::DontConfirmOverwrite, !r.ConfirmOverwrite);
+  if (!WindowManagerRunning()) {
+    // Shown inside a form of the program's own, which asks its questions.
+    dlg.setOption(QFileDialog::DontUseNativeDialog, true);
+    dlg.ConfirmOverwrite = r.ConfirmOverwrite;
+    dlg.setOption(QFileDialog::DontConfirmOverwrite, true);
+  } else {
+    dlg.setOption(QFileDialog::DontConfirmOverwrite, !r.ConfirmOverwrite);
+  }
   if (!r.Filter.empty()) dlg.setNameFilter(ToQ(QtFileFilter(r.Filter)));
   if (!r.DefaultExt.empty()) dlg.setDefaultSuffix(ToQ(r.DefaultExt));
   if (!r.FileName.empty()) dlg.selectFile(ToQ(r.FileName));
@@ -210,12 +392,49 @@ bool RunFileDialog(const TFileDialogRequest& r, std::string& fileName, bool save
     header->setSectionResizeMode(QHeaderView::ResizeToContents);
     header->setSectionResizeMode(0, QHeaderView::Stretch);
   }
-  if (dlg.exec() != QDialog::Accepted || dlg.selectedFiles().isEmpty()) return false;
+  if (ExecDialog(dlg) != QDialog::Accepted || dlg.selectedFiles().isEmpty()) return false;
   fileName = FromQ(dlg.selectedFiles().first());
   return true;
 }
 
 }  // namespace
+
+int ExecDialog(QDialog& dialog) {
+  if (WindowManagerRunning()) {
+    // A window manager draws its caption.
+    TModalRun resume;
+    return dialog.exec();
+  }
+  // The dialog goes on the client area of a form that draws the caption,
+  // and ends the form's modal run as it ends.
+  TForm form;
+  form.setObjectName(QStringLiteral("DialogForm"));
+  form.SetBorderStyle(bsDialog);
+  form.SetBorderIcons(biSystemMenu);
+  form.SetCaption(FromQ(dialog.windowTitle()));
+  const QSize size = dialog.isWindow() && dialog.testAttribute(Qt::WA_Resized) ? dialog.size() : dialog.sizeHint();
+  auto* layout = new QVBoxLayout(form.Client());
+  layout->setContentsMargins(0, 0, 0, 0);
+  dialog.setParent(form.Client(), Qt::Widget);
+  layout->addWidget(&dialog);
+  int result = QDialog::Rejected;
+  QObject::connect(&dialog, &QDialog::finished, &form, [&form, &result](int r) {
+    result = r;
+    form.SetModalResult(r == QDialog::Accepted ? mrOk : mrCancel);
+  });
+  form.SetClientSize(size.width(), size.height());
+  dialog.show();
+  const int modal = form.ExecModal();
+  // Closed by its close box or Escape that the dialog did not see: the
+  // dialog's cancel.
+  if (modal != mrOk) result = QDialog::Rejected;
+  // The dialog belongs to its caller: it leaves the form before the form goes.
+  QObject::disconnect(&dialog, nullptr, &form, nullptr);
+  layout->removeWidget(&dialog);
+  dialog.hide();
+  dialog.setParent(nullptr, Qt::Dialog);
+  return result;
+}
 
 bool QtInteraction::OpenFileName(const TFileDialogRequest& r, std::string& fileName) {
   return RunFileDialog(r, fileName, false);
@@ -226,10 +445,19 @@ bool QtInteraction::SaveFileName(const TFileDialogRequest& r, std::string& fileN
 }
 
 bool QtInteraction::SelectDirectory(const std::string& caption, std::string& directory) {
-  TModalRun resume;
-  QString chosen = QFileDialog::getExistingDirectory(DialogParent(), ToQ(caption), ToQ(directory));
-  if (chosen.isEmpty()) return false;
-  directory = FromQ(chosen);
+  if (WindowManagerRunning()) {
+    TModalRun resume;
+    QString chosen = QFileDialog::getExistingDirectory(DialogParent(), ToQ(caption), ToQ(directory));
+    if (chosen.isEmpty()) return false;
+    directory = FromQ(chosen);
+    return true;
+  }
+  TFormFileDialog dlg(DialogParent(), ToQ(caption), ToQ(directory));
+  dlg.setFileMode(QFileDialog::Directory);
+  dlg.setOption(QFileDialog::ShowDirsOnly, true);
+  dlg.setOption(QFileDialog::DontUseNativeDialog, true);
+  if (ExecDialog(dlg) != QDialog::Accepted || dlg.selectedFiles().isEmpty()) return false;
+  directory = FromQ(dlg.selectedFiles().first());
   return true;
 }
 
@@ -250,7 +478,6 @@ QString PdfFileName(const std::string& documentName) {
 }  // namespace
 
 bool QtInteraction::PrintSetup(QPrinter& printer, const std::string& documentName) {
-  TModalRun resume;
   printer.setDocName(ToQ(documentName));
   if (QPrinterInfo::availablePrinterNames().isEmpty() || !printer.isValid() ||
       printer.outputFormat() == QPrinter::PdfFormat) {
@@ -261,7 +488,7 @@ bool QtInteraction::PrintSetup(QPrinter& printer, const std::string& documentNam
   }
   QPrintDialog dialog(&printer, DialogParent());
   dialog.setWindowTitle(QStringLiteral("Print"));
-  return dialog.exec() == QDialog::Accepted;
+  return ExecDialog(dialog) == QDialog::Accepted;
 }
 
 // ---------------------------------------------------------------------------

@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+class QDialog;
 class QPrinter;
 
 namespace qx {
@@ -55,6 +56,9 @@ struct TMessageRequest {
   std::string Text;
   TMsgDlgType Type = mtInformation;
   TMsgDlgButtons Buttons = mbOK;
+  // The button that Return presses and that has the focus first (0: the
+  // first of Buttons).
+  unsigned DefaultButton = 0;
 };
 
 // A file dialog.  Filter is in the stored form "description|patterns|...",
@@ -95,7 +99,11 @@ class IInteraction {
   virtual bool PrintSetup(QPrinter& printer, const std::string& documentName) = 0;
 };
 
-// The real dialogs.
+// The real dialogs.  Message and input boxes are forms of the program's
+// own (a dialog border with a close box), so they draw their caption where
+// no window manager draws one, as the program's other forms do; the file,
+// font, colour and print dialogs of the toolkit show inside such a form
+// there too.
 class QtInteraction : public IInteraction {
  public:
   int MessageBox(const TMessageRequest& request) override;
@@ -183,6 +191,13 @@ class ScopedInteraction {
  private:
   IInteraction* previous_;
 };
+
+// Runs a dialog of the toolkit's own (a file, font, colour or print dialog)
+// modally over the window the user works in and answers its result
+// (QDialog::Accepted or Rejected).  Where no window manager draws a
+// caption, the dialog shows inside a form of the program's own that draws
+// one with the dialog's title and a close box (which answers as Cancel).
+int ExecDialog(QDialog& dialog);
 
 // Short forms.
 void ShowMessage(const std::string& text);  // information, OK, application title

@@ -6194,3 +6194,173 @@ TEST_F(SampleApplication, AClickInTheMainWindowKeepsItsWindowsInTheirOrder) {
         << "a click in the main window put the web browser over the report writer" << Shot("main-click-order");
   }
 }
+
+// ---- every box shows its caption, moves by it and closes by its close box ---------------
+
+// Each kind of box the user meets (a message, a question, a file dialog, an
+// input box), opened the way the user opens it: its title shows in its
+// caption (without a window manager the box draws its own, tinted, with the
+// title reading on it; with one, the window manager's title bar stands
+// above it and the box draws none); a drag of its caption with the button
+// held moves it by as much; its close box closes it and answers as Cancel
+// or No would; the keys are back in the window the user came from: letters
+// typed in the report writer show in its text.
+namespace {
+
+// The point of a box's caption to drag it by, and the middle of its close
+// box: its own caption's (a band of 18 rows under a 3-pixel edge, the close
+// box 16 pixels wide, 2 in from the right edge), or the window manager's
+// title bar above it (its close box the last button at its right end).
+struct BoxCaptionPoints {
+  int dragX = 0, dragY = 0, closeX = 0, closeY = 0;
+};
+
+BoxCaptionPoints CaptionPointsOf(Window box) {
+  const Rect r = D().RootRectOf(box), f = D().FrameRectOf(box);
+  if (!WithWm()) return {r.x + r.w / 3, r.y + 12, r.Right() - 3 - 2 - 8, r.y + 3 + 2 + 7};
+  return {f.x + f.w / 3, (f.y + r.y) / 2, f.Right() - 13, (f.y + r.y) / 2};
+}
+
+// A start of its own: no window or question an earlier case left.
+class BoxCaptions : public SampleApplication {
+ protected:
+  static void SetUpTestSuite() {
+    if (!Session::Get().Up()) return;
+    Session::Get().StartProgram({(Session::RunFolder("boxes") / "models" / "macro" / "macro.QX1").string(), "+macro"},
+                                "boxes");
+  }
+};
+
+}  // namespace
+
+TEST_F(BoxCaptions, EveryKindOfBoxShowsItsCaptionMovesByItAndClosesByItsCloseBox) {
+  TCloseNewWindows leftovers;
+  const auto red = LastViewBarButton(D().WaitStill(30s), barRect_, Reddish);
+  ASSERT_TRUE(red) << "the view bar shows no red button of the report writer";
+  D().MoveTo(red->CentreX(), red->CentreY());
+  D().Click(red->CentreX(), red->CentreY());
+  auto writer =
+      D().WaitNamed([](const std::string& n) { return NameHas(n, "DezoruReveza") && !NameHas(n, "Tools"); }, 30s);
+  ASSERT_TRUE(writer) << "the report writer's button showed no \"DezoruReveza\" window";
+  WaitPaintedWindow(*writer);
+  const Rect wr = D().RootRectOf(*writer);
+  const Rect text{wr.x + 4, wr.y + 60, wr.w - 40, wr.h - 80};
+  D().MoveTo(text.CentreX(), text.CentreY());
+  D().Click(text.CentreX(), text.CentreY());
+  ASSERT_TRUE(TakesTheKeys(writer, "the report writer opened by the view bar"));
+  // A change, so that opening another file asks first.
+  D().Type("WWW");
+  D().WaitStill(30s);
+
+  auto page = D().WaitNamed("Index Page", 30s);
+  ASSERT_TRUE(page);
+  const auto typedInWriter = [&](const std::string& after) {
+    const int inkBefore = DarkPixels(D().WaitStill(text, 30s), text);
+    D().Type("WWW");
+    EXPECT_TRUE(WaitFor([&] { return DarkPixels(D().Grab(), text) > inkBefore + 40; }, 10s))
+        << "letters typed after " << after << " did not show in the writer's text" << Shot("box-typed-" + after);
+  };
+  const auto ctrlO = [] {
+    const std::vector<Window> known = D().NamedWindows();
+    D().Key("o", {"Control_L"});
+    return WaitNew(known, "Confirm", 30s);
+  };
+  struct Row {
+    std::string what, title;
+    std::function<std::optional<Window>()> open;
+    Window from;                       // the window the user came from
+    std::function<void()> afterClose;  // what the close box answered
+  };
+  const std::vector<Row> rows{
+      {"the writer's message (F2)", "Quorlix",
+       [] {
+         const std::vector<Window> known = D().NamedWindows();
+         D().Key("F2");
+         return WaitNew(known, "Quorlix", 30s);
+       },
+       *writer, [&] { typedInWriter("the message"); }},
+      {"the writer's question (Ctrl+O with changes)", "Confirm", ctrlO, *writer,
+       [&] {
+         // Cancel: no file dialog follows.
+         EXPECT_FALSE(D().WaitNamed("Quorlix Documents", 2s)) << "the question's close box answered as Yes or No";
+         typedInWriter("the question");
+       }},
+      {"the writer's file dialog (Ctrl+O, not saved)", "Quorlix Documents",
+       [&]() -> std::optional<Window> {
+         auto ask = ctrlO();
+         if (!ask) return std::nullopt;
+         WaitPaintedWindow(*ask);
+         D().Key("n");
+         return D().WaitNamed("Quorlix Documents", 30s);
+       },
+       *writer, [&] { typedInWriter("the file dialog"); }},
+      {"the index page's input box (World Wide Web)", "World Wide Web",
+       [&]() -> std::optional<Window> {
+         const Rect pr = D().RootRectOf(*page);
+         auto menu = MenuAt(pr.CentreX(), pr.y + pr.h * 3 / 4);
+         if (!menu) return std::nullopt;
+         const std::vector<Window> known = D().NamedWindows();
+         ChooseRow(*menu, 1, "World Wide Web");
+         return WaitNew(known, "World Wide Web", 30s);
+       },
+       *page,
+       [] {
+         // Cancel: no web window opens.
+         EXPECT_FALSE(D().WaitNamed([](const std::string& n) { return NameHas(n, "http"); }, 2s))
+             << "the input box's close box answered as OK";
+       }},
+  };
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.what);
+    auto box = row.open();
+    ASSERT_TRUE(box) << row.what << " did not open";
+    EXPECT_EQ(D().NameOf(*box), row.title);
+    Image img = WaitPaintedWindow(*box);
+    EXPECT_TRUE(TakesTheKeys(box, row.what));
+    Rect r = D().RootRectOf(*box);
+    const Rect f = D().FrameRectOf(*box);
+    if (!WithWm()) {
+      EXPECT_TRUE(CaptionReads(img, *box, row.what)) << Shot("box-caption-" + row.what);
+    } else {
+      EXPECT_GE(r.y - f.y, 12) << row.what << " has no title bar of the window manager above it";
+      EXPECT_FALSE(CaptionBand(img, r)) << row.what << " draws a caption of its own under the window manager";
+    }
+    // Dragged by its caption (towards the screen's middle: it stays whole on it).
+    BoxCaptionPoints at = CaptionPointsOf(*box);
+    const int dx = r.CentreX() > D().Screen().CentreX() ? -60 : 60;
+    const int dy = r.CentreY() > D().Screen().CentreY() ? -45 : 45;
+    D().MoveTo(at.dragX, at.dragY);
+    D().Press(1);
+    D().MoveTo(at.dragX + dx / 3, at.dragY + dy / 3);
+    D().MoveTo(at.dragX + dx, at.dragY + dy);
+    D().Release(1);
+    EXPECT_TRUE(WaitFor(
+        [&] {
+          const Rect now = D().RootRectOf(*box);
+          return now.x == r.x + dx && now.y == r.y + dy;
+        },
+        10s))
+        << row.what << " at " << r.Text() << " dragged by its caption by (" << dx << ", " << dy << ") stands at "
+        << D().RootRectOf(*box).Text() << Shot("box-drag-" + row.what);
+    D().WaitStill(30s);
+    // Closed by its close box.
+    at = CaptionPointsOf(*box);
+    D().MoveTo(at.closeX, at.closeY);
+    D().Click(at.closeX, at.closeY);
+    EXPECT_TRUE(D().WaitGone(*box, 30s)) << row.what << "'s close box did not close it" << Shot("box-close-" + row.what);
+    if (D().Viewable(*box)) CloseByWindowManager(*box);
+    EXPECT_TRUE(D().Viewable(*writer)) << "the report writer went with " << row.what;
+    EXPECT_TRUE(TakesTheKeys(row.from, "the window " + row.what + " was opened from, after it closed"));
+    row.afterClose();
+  }
+
+  // The writer closes, its changes not kept.
+  const std::vector<Window> known = D().NamedWindows();
+  D().SendDeleteWindow(*writer);
+  if (!D().WaitGone(*writer, 5s))
+    if (auto ask = WaitNewWindow(known, 30s)) {
+      WaitPaintedWindow(*ask);
+      D().Key("n");
+    }
+  EXPECT_TRUE(D().WaitGone(*writer, 30s)) << "the report writer did not close";
+}

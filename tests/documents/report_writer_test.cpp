@@ -13,7 +13,6 @@
 #include <QLabel>
 #include <QMenu>
 #include <QMenuBar>
-#include <QMessageBox>
 #include <QMimeData>
 #include <QScrollBar>
 #include <QTemporaryDir>
@@ -38,6 +37,7 @@
 #include "shell/document_objects/document_windows.h"
 #include "shell/startup/startup.h"
 #include "tests/common/failing_disk.h"
+#include "tests/common/message_box_parts.h"
 #include "tests/common/widget_clicks.h"
 #include "tests/engine/forms/forms_fixture.h"
 
@@ -677,14 +677,11 @@ TEST_F(ReportWriterTest, SaveAsOntoAFileAsksOnce) {
       dialog->setProperty("qx_test_chosen", true);
       dialog->selectFile(QString::fromStdString(path));
       QMetaObject::invokeMethod(dialog, "accept", Qt::QueuedConnection);
-    } else if (auto* box = qobject_cast<QMessageBox*>(modal)) {
-      questions.push_back(box->text().toStdString());
-      QAbstractButton* yes = box->button(QMessageBox::Yes);
-      if (yes == nullptr) {
-        box->reject();
-      } else {
-        yes->click();
-      }
+    } else if (QWidget* box = qx::testing::ModalBox("MessageBox")) {
+      questions.push_back(qx::testing::BoxText(box).toStdString());
+      QAbstractButton* yes = qx::testing::BoxButton(box, "Yes");
+      if (yes == nullptr) yes = qx::testing::BoxButton(box, "OK");
+      if (yes != nullptr) yes->click();
     }
   });
   poll.start();

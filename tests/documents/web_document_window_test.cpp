@@ -18,7 +18,6 @@
 #include <QListWidget>
 #include <QMenu>
 #include <QMenuBar>
-#include <QMessageBox>
 #include <QPainter>
 #include <QPrinter>
 #include <QPushButton>
@@ -67,6 +66,7 @@
 #include "skin/owner_drawn_menus.h"
 #include "net/qt/qt_dispatcher.h"
 #include "platform/ui/menus.h"
+#include "tests/common/message_box_parts.h"
 #include "tests/common/file_text.h"
 #include "tests/common/open_watch.h"
 #include "tests/common/widget_clicks.h"
@@ -1042,14 +1042,14 @@ TEST_F(WebWindowBrowsing, AReferenceShowsInABoxWithoutButtons) {
   QTimer poll;
   poll.setInterval(5);
   QObject::connect(&poll, &QTimer::timeout, [&] {
-    auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
-    if (box == nullptr || !box->isVisible()) return;
+    QWidget* box = qx::testing::ModalBox("MessageBox");
+    if (box == nullptr) return;
     poll.stop();
     modal = true;
-    text = box->text().toStdString();
-    buttons = 0;
-    for (QAbstractButton* b : box->findChildren<QAbstractButton*>()) buttons += b->isVisible();
-    QTest::keyClick(box, Qt::Key_Escape);
+    text = qx::testing::BoxText(box).toStdString();
+    buttons = qx::testing::VisibleBoxButtons(box);
+    QApplication::setActiveWindow(box);
+    QTest::keyClick(QApplication::focusWidget() ? QApplication::focusWidget() : box, Qt::Key_Escape);
   });
   poll.start();
   const QPoint link = PointOfText(form->FrameViewer1->GetViewer(0), "Smith");

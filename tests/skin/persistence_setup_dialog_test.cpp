@@ -7,7 +7,6 @@
 #include <QFileDialog>
 #include <QFontDialog>
 #include <QLineEdit>
-#include <QMessageBox>
 #include <QTest>
 #include <QTimer>
 #include <filesystem>
@@ -18,6 +17,7 @@
 #include "platform/core/streams.h"
 #include "platform/ui/canvas.h"
 #include "skin/persistence_window_hooks.h"
+#include "tests/common/message_box_parts.h"
 #include "tests/common/scratch_dir.h"
 #include "tests/common/widget_clicks.h"
 
@@ -333,10 +333,17 @@ TEST(PersistenceSetupDialog, GraphicPanelOpensAPictureAndClearsIt) {
   WhenDialogUp<QFileDialog>([&](QFileDialog* d) {
     d->selectFile(QString::fromStdString(notPicture));
     static_cast<QDialog*>(d)->accept();
-    WhenDialogUp<QMessageBox>([&](QMessageBox* box) {
-      message = box->text().toStdString();
-      box->accept();
+    auto* poll = new QTimer;
+    poll->setInterval(5);
+    QObject::connect(poll, &QTimer::timeout, [poll, &message] {
+      if (QWidget* box = testing::ModalBox("MessageBox")) {
+        poll->stop();
+        poll->deleteLater();
+        message = testing::BoxText(box).toStdString();
+        testing::BoxButton(box, "OK")->click();
+      }
     });
+    poll->start();
   });
   testing::ClickOn(dialog.GraphicButton);
   EXPECT_NE(message.find("notes.txt\" is not a picture"), std::string::npos) << message;

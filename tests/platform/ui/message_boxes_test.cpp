@@ -1,19 +1,28 @@
-// The real dialogs behind the interaction service, driven from a timer.
+// The real dialogs behind the interaction service, driven from a timer: the
+// message and input boxes are forms of the program's own; the toolkit's
+// file dialog shows inside one where no window manager draws a caption.
 #include <gtest/gtest.h>
 
 #include <QAbstractButton>
 #include <QApplication>
+#include <QColorDialog>
+#include <QFontDialog>
+#include <QFileDialog>
 #include <QFontMetrics>
-#include <QInputDialog>
+#include <QLabel>
 #include <QLineEdit>
-#include <QMessageBox>
+#include <QPushButton>
 #include <QTest>
 #include <QTimer>
 #include <QWindow>
+#include <filesystem>
+#include <fstream>
 #include <functional>
 #include <vector>
 
 #include "platform/ui/application.h"
+#include "platform/ui/common_dialogs.h"
+#include "platform/ui/desktop.h"
 #include "platform/ui/form.h"
 #include "platform/ui/message_boxes.h"
 #include "platform/ui/standard_controls.h"
@@ -22,26 +31,49 @@ using namespace qx;
 
 namespace {
 
-// Runs `act` on the modal dialog of type D as soon as it is up.
-template <class D>
-void WhenModal(std::function<void(D*)> act) {
+// Runs `act` on the modal form of that name as soon as it is up.
+void WhenBox(const QString& name, std::function<void(TForm*)> act) {
   auto* poll = new QTimer;
   poll->setInterval(5);
-  QObject::connect(poll, &QTimer::timeout, [poll, act] {
-    if (auto* d = qobject_cast<D*>(QApplication::activeModalWidget())) {
+  QObject::connect(poll, &QTimer::timeout, [poll, act, name] {
+    auto* f = dynamic_cast<TForm*>(QApplication::activeModalWidget());
+    if (f && f->objectName() == name && f->isVisible()) {
       poll->stop();
       poll->deleteLater();
-      act(d);
+      act(f);
     }
   });
   poll->start();
 }
 
-QStringList ButtonTexts(QMessageBox* box) {
+QStringList ButtonTexts(TForm* box) {
   QStringList out;
-  for (QAbstractButton* b : box->buttons()) out << b->text().remove('&');
+  for (QPushButton* b : box->findChildren<QPushButton*>()) out << b->text().remove('&');
   return out;
 }
+
+QPushButton* Button(TForm* box, const QString& text) {
+  for (QPushButton* b : box->findChildren<QPushButton*>())
+    if (b->text().remove('&') == text) return b;
+  return nullptr;
+}
+
+QString TextOf(TForm* box) {
+  auto* label = box->findChild<QLabel*>(QStringLiteral("MessageText"));
+  return label ? label->text() : QString();
+}
+
+// A key typed where the box has the keys: at its focused control.
+void TypeKey(TForm* box, Qt::Key key, Qt::KeyboardModifiers mods = {}) {
+  QApplication::setActiveWindow(box);
+  QWidget* focus = QApplication::focusWidget();
+  QTest::keyClick(focus && focus->window() == box ? focus : static_cast<QWidget*>(box), key, mods);
+}
+
+struct NoWindowManager {
+  NoWindowManager() { SetWindowManagerOverride(false); }
+  ~NoWindowManager() { SetWindowManagerOverride(std::nullopt); }
+};
 
 }  // namespace
 
@@ -49,11 +81,11 @@ TEST(QtDialogs, FatalErrorBoxHasTheSingleButtonAbort) {
   QtInteraction real;
   QStringList buttons;
   QString title, text;
-  WhenModal<QMessageBox>([&](QMessageBox* box) {
+  WhenBox("MessageBox", [&](TForm* box) {
     buttons = ButtonTexts(box);
     title = box->windowTitle();
-    text = box->text();
-    box->buttons().first()->click();
+    text = TextOf(box);
+    Button(box, "Abort")->click();
   });
   int r = real.MessageBox({{}, "Invalid maximum observations.", mtError, mbAbort});
   EXPECT_EQ(r, mrAbort);
@@ -62,34 +94,103 @@ TEST(QtDialogs, FatalErrorBoxHasTheSingleButtonAbort) {
   EXPECT_EQ(text, "Invalid maximum observations.");
 }
 
-TEST(QtDialogs, YesNoBoxReturnsTheChosenButton) {
+// Each way of answering a question box: its buttons, Return on the default
+// button, the letter of a button, Escape and the close box (which answer
+// as Cancel, else No, else the only button would).
+TEST(QtDialogs, AQuestionBoxAnswersByButtonKeyAndCloseBox) {
+  struct Case {
+    const char* what;
+    TMsgDlgButtons buttons;
+    unsigned defaultButton;
+    std::function<void(TForm*)> act;
+    int expected;
+  };
+  const std::vector<Case> cases{
+      {"click on No", mbYesNo, 0, [](TForm* b) { Button(b, "No")->click(); }, mrNo},
+      {"Return", mbYesNo, 0, [](TForm* b) { TypeKey(b, Qt::Key_Return); }, mrYes},
+      {"Return, No the default", mbYesNo, mbNo, [](TForm* b) { TypeKey(b, Qt::Key_Return); }, mrNo},
+      {"the letter n", mbYesNo, 0, [](TForm* b) { TypeKey(b, Qt::Key_N); }, mrNo},
+      {"the letter Y", mbYesNo | mbCancel, 0, [](TForm* b) { TypeKey(b, Qt::Key_Y); }, mrYes},
+      {"Tab to No, then Return", mbYesNo, 0,
+       [](TForm* b) {
+         TypeKey(b, Qt::Key_Tab);
+         TypeKey(b, Qt::Key_Return);
+       },
+       mrNo},
+      {"Escape", mbYesNo, 0, [](TForm* b) { TypeKey(b, Qt::Key_Escape); }, mrNo},
+      {"Escape with Cancel", mbYesNo | mbCancel, 0, [](TForm* b) { TypeKey(b, Qt::Key_Escape); }, mrCancel},
+      {"the close box", mbYesNo, 0, [](TForm* b) { b->SysCommand(SC_CLOSE); }, mrNo},
+      {"the close box of an OK box", mbOK, 0, [](TForm* b) { b->SysCommand(SC_CLOSE); }, mrOk},
+      {"the close box, no buttons", mbNoButtons, 0, [](TForm* b) { b->SysCommand(SC_CLOSE); }, mrCancel},
+  };
   QtInteraction real;
-  QStringList buttons;
-  WhenModal<QMessageBox>([&](QMessageBox* box) {
-    buttons = ButtonTexts(box);
-    box->button(QMessageBox::No)->click();
-  });
-  EXPECT_EQ(real.MessageBox({"Warning", "Exit?", mtWarning, mbYesNo}), mrNo);
-  EXPECT_EQ(buttons, (QStringList{"Yes", "No"}));
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    QStringList buttons;
+    WhenBox("MessageBox", [&](TForm* box) {
+      buttons = ButtonTexts(box);
+      c.act(box);
+    });
+    TMessageRequest q{"Confirm", "Exit?", mtConfirmation, c.buttons};
+    q.DefaultButton = c.defaultButton;
+    EXPECT_EQ(real.MessageBox(q), c.expected);
+    if (c.buttons == mbYesNo) {
+      EXPECT_EQ(buttons, (QStringList{"Yes", "No"}));
+    }
+  }
 }
 
 TEST(QtDialogs, InputQueryConvertsTextBothWays) {
   QtInteraction real;
-  QString shown;
-  WhenModal<QInputDialog>([&](QInputDialog* d) {
-    shown = d->textValue();
-    d->setTextValue(QString::fromUtf8("r\xc3\xa9sum\xc3\xa9 \xe2\x82\xac"));
-    d->accept();
+  QString shown, title, prompt;
+  WhenBox("InputBox", [&](TForm* box) {
+    auto* field = box->findChild<QLineEdit*>();
+    shown = field->text();
+    title = box->windowTitle();
+    prompt = box->findChild<QLabel*>(QStringLiteral("Prompt"))->text();
+    field->setText(QString::fromUtf8("r\xc3\xa9sum\xc3\xa9 \xe2\x82\xac"));
+    Button(box, "OK")->click();
   });
   std::string value = "caf\xe9";
-  EXPECT_TRUE(real.InputQuery("Quorlix", "Enter value for X:", value));
+  EXPECT_TRUE(real.InputQuery("Parameter Value", "Enter lag:  ", value));
   EXPECT_EQ(shown, QString::fromUtf8("caf\xc3\xa9"));
+  EXPECT_EQ(title, "Parameter Value");
+  EXPECT_EQ(prompt, "Enter lag:  ");
   EXPECT_EQ(value, "r\xe9sum\xe9 \x80");
 
-  WhenModal<QInputDialog>([](QInputDialog* d) { d->reject(); });
+  WhenBox("InputBox", [](TForm* box) { Button(box, "Cancel")->click(); });
   std::string kept = "1.5";
   EXPECT_FALSE(real.InputQuery("Quorlix", "Enter value for X:", kept));
   EXPECT_EQ(kept, "1.5");
+}
+
+// The field has the keys with its text chosen: typing replaces the default,
+// Return answers OK; Escape and the close box cancel.
+TEST(QtDialogs, InputBoxTakesTypingReturnEscapeAndItsCloseBox) {
+  QtInteraction real;
+  WhenBox("InputBox", [](TForm* box) {
+    QApplication::setActiveWindow(box);
+    auto* field = box->findChild<QLineEdit*>();
+    ASSERT_EQ(QApplication::focusWidget(), field);
+    QTest::keyClicks(field, "0.3");
+    QTest::keyClick(field, Qt::Key_Return);
+  });
+  std::string value = "0.00";
+  EXPECT_TRUE(real.InputQuery("Left for Index Page", "Please enter a fraction between 0 and 1:", value));
+  EXPECT_EQ(value, "0.3");
+
+  for (bool closeBox : {false, true}) {
+    WhenBox("InputBox", [closeBox](TForm* box) {
+      QTest::keyClicks(box->findChild<QLineEdit*>(), "9");
+      if (closeBox)
+        box->SysCommand(SC_CLOSE);
+      else
+        TypeKey(box, Qt::Key_Escape);
+    });
+    std::string kept = "1.00";
+    EXPECT_FALSE(real.InputQuery("Height for Index Page", "Please enter a fraction between 0 and 1:", kept));
+    EXPECT_EQ(kept, "1.00");
+  }
 }
 
 // A box belongs to the window the user last worked in, also when the focus
@@ -107,18 +208,18 @@ TEST(QtDialogs, ABoxBelongsToTheWindowTheUserWorksIn) {
   QApplication::setActiveWindow(&main);
   QTest::mouseClick(&page, Qt::LeftButton, {}, QPoint(150, 100));
   QWindow* owner = nullptr;
-  WhenModal<QMessageBox>([&](QMessageBox* box) {
+  WhenBox("MessageBox", [&](TForm* box) {
     owner = box->windowHandle() ? box->windowHandle()->transientParent() : nullptr;
-    box->buttons().first()->click();
+    Button(box, "OK")->click();
   });
   real.MessageBox({{}, "The file cannot be opened.", mtError, mbOK});
   EXPECT_EQ(owner, page.windowHandle());
 
   TForm dialog;
   QTimer::singleShot(0, &dialog, [&] {
-    WhenModal<QMessageBox>([&](QMessageBox* box) {
+    WhenBox("MessageBox", [&](TForm* box) {
       owner = box->windowHandle() ? box->windowHandle()->transientParent() : nullptr;
-      box->buttons().first()->click();
+      Button(box, "OK")->click();
     });
     real.MessageBox({{}, "Inside the dialog.", mtInformation, mbOK});
     dialog.SetModalResult(mrOk);
@@ -128,17 +229,141 @@ TEST(QtDialogs, ABoxBelongsToTheWindowTheUserWorksIn) {
 }
 
 // A box with a short text is still wide enough for its title beside a
-// window manager's caption buttons (the title is not cut to "...").
-TEST(QtDialogs, AShortBoxIsWideEnoughForItsTitle) {
+// window manager's caption buttons (the title is not cut to "..."); a long
+// text is broken into lines of a box's width.
+TEST(QtDialogs, ABoxIsWideEnoughForItsTitleAndNoWiderThanABox) {
   QtInteraction real;
   int width = 0, titleWidth = 0;
-  WhenModal<QMessageBox>([&](QMessageBox* box) {
+  WhenBox("MessageBox", [&](TForm* box) {
     width = box->width();
     titleWidth = QFontMetrics(box->font()).horizontalAdvance(box->windowTitle());
-    box->buttons().first()->click();
+    Button(box, "OK")->click();
   });
   real.MessageBox({"Spreadsheet Links", "Not available.", mtInformation, mbOK});
   EXPECT_GE(width, titleWidth * 3 / 2 + 160);
+
+  int lines = 0;
+  WhenBox("MessageBox", [&](TForm* box) {
+    width = box->width();
+    auto* label = box->findChild<QLabel*>(QStringLiteral("MessageText"));
+    lines = label->height() / QFontMetrics(label->font()).lineSpacing();
+    Button(box, "OK")->click();
+  });
+  std::string longText;
+  for (int i = 0; i < 12; ++i) longText += "The model file could not be read in full, and the rest is left out. ";
+  real.MessageBox({{}, longText, mtWarning, mbOK});
+  EXPECT_LE(width, 700);
+  EXPECT_GE(lines, 2);
+}
+
+// Where no window manager draws a caption, a box draws its own, with its
+// title and a close box: a message box, and the toolkit's file dialog, which
+// shows inside a form of the program's own; its close box cancels, and a
+// file chosen there is the answer.
+TEST(QtDialogs, WithoutAWindowManagerBoxesAndFileDialogsDrawTheirCaption) {
+  NoWindowManager bare;
+  QtInteraction real;
+  bool drawn = false;
+  QString title;
+  WhenBox("MessageBox", [&](TForm* box) {
+    drawn = box->FrameEmulated() && box->NCSizes().CaptionHeight > 0 && box->SystemButtonRect(HTCLOSE).Width() > 0;
+    title = box->windowTitle();
+    box->SysCommand(SC_CLOSE);
+  });
+  EXPECT_EQ(real.MessageBox({"Confirm", "Replace it?", mtConfirmation, mbYesNo}), mrNo);
+  EXPECT_TRUE(drawn);
+  EXPECT_EQ(title, "Confirm");
+
+  const std::filesystem::path dir = std::filesystem::temp_directory_path() / "qx_box_captions";
+  std::filesystem::create_directories(dir);
+  { std::ofstream(dir / "data.txt") << "x"; }
+  TFileDialogRequest open{"Load File", "Text|*.txt", dir.string(), {}, {}};
+  QString caption;
+  bool inside = false;
+  WhenBox("DialogForm", [&](TForm* form) {
+    caption = form->windowTitle();
+    inside = form->FrameEmulated() && form->findChild<QFileDialog*>() != nullptr;
+    form->SysCommand(SC_CLOSE);
+  });
+  std::string chosen;
+  EXPECT_FALSE(real.OpenFileName(open, chosen));
+  EXPECT_EQ(caption, "Load File");
+  EXPECT_TRUE(inside);
+
+  WhenBox("DialogForm", [&](TForm* form) {
+    auto* dialog = form->findChild<QFileDialog*>();
+    dialog->selectFile(QString::fromStdString((dir / "data.txt").string()));
+    QMetaObject::invokeMethod(dialog, "accept", Qt::QueuedConnection);
+  });
+  EXPECT_TRUE(real.OpenFileName(open, chosen));
+  EXPECT_EQ(std::filesystem::path(chosen).filename(), "data.txt");
+
+  // A name that exists, saved over: the question is a box of the program's
+  // own with the dialog's title; No keeps the dialog up.
+  QStringList asked;
+  WhenBox("DialogForm", [&](TForm* form) {
+    auto* dialog = form->findChild<QFileDialog*>();
+    dialog->selectFile(QString::fromStdString((dir / "data.txt").string()));
+    WhenBox("MessageBox", [&, form](TForm* box) {
+      asked << box->windowTitle() + ": " + TextOf(box);
+      Button(box, "No")->click();
+      QTimer::singleShot(20, form, [form] { form->SysCommand(SC_CLOSE); });
+    });
+    QMetaObject::invokeMethod(dialog, "accept", Qt::QueuedConnection);
+  });
+  TFileDialogRequest save{"Save As", "Text|*.txt", dir.string(), "txt", {}};
+  EXPECT_FALSE(real.SaveFileName(save, chosen));
+  EXPECT_EQ(asked, QStringList{"Save As: data.txt already exists.\nDo you want to replace it?"});
+
+  // A folder that does not exist, typed in the folder choice: its box too.
+  asked.clear();
+  WhenBox("DialogForm", [&](TForm* form) {
+    auto* dialog = form->findChild<QFileDialog*>();
+    dialog->selectFile(QString::fromStdString((dir / "missing").string()));
+    WhenBox("MessageBox", [&, form](TForm* box) {
+      asked << box->windowTitle() + ": " + TextOf(box) + (box->FrameEmulated() ? " (own caption)" : "");
+      Button(box, "OK")->click();
+      QTimer::singleShot(20, form, [form] { form->SysCommand(SC_CLOSE); });
+    });
+    QMetaObject::invokeMethod(dialog, "accept", Qt::QueuedConnection);
+  });
+  std::string folder = dir.string();
+  EXPECT_FALSE(real.SelectDirectory("Select Directory", folder));
+  EXPECT_EQ(asked, QStringList{"Select Directory: missing\nDirectory not found.\nPlease verify the correct directory "
+                               "name was given. (own caption)"});
+  std::filesystem::remove_all(dir);
+}
+
+// The font and colour dialogs show inside such a form too, with their
+// titles; its close box leaves the value, the dialog's OK takes the choice.
+TEST(QtDialogs, WithoutAWindowManagerTheFontAndColourDialogsDrawTheirCaption) {
+  NoWindowManager bare;
+  for (bool ok : {false, true}) {
+    QString title;
+    WhenBox("DialogForm", [&](TForm* form) {
+      title = form->windowTitle() + (form->FrameEmulated() ? " (own caption)" : "");
+      auto* dialog = form->findChild<QColorDialog*>();
+      if (!ok || !dialog) {
+        form->SysCommand(SC_CLOSE);
+        return;
+      }
+      dialog->setCurrentColor(QColor(0x12, 0x34, 0x56));
+      QMetaObject::invokeMethod(dialog, "accept", Qt::QueuedConnection);
+    });
+    TColor color = RGBColor(1, 2, 3);
+    EXPECT_EQ(ChooseColor(color), ok);
+    EXPECT_EQ(color, ok ? RGBColor(0x12, 0x34, 0x56) : RGBColor(1, 2, 3));
+    EXPECT_EQ(title, "Select Color (own caption)");
+  }
+  QString title;
+  WhenBox("DialogForm", [&](TForm* form) {
+    title = form->windowTitle();
+    if (form->findChild<QFontDialog*>()) TypeKey(form, Qt::Key_Escape);
+  });
+  TFont font{"Arial", -13, 0, clBlack, 0};
+  EXPECT_FALSE(ChooseFont(font));
+  EXPECT_EQ(font.Name, "Arial");
+  EXPECT_EQ(title, "Select Font");
 }
 
 // A form that previews its keys leaves those of a box it opened to the box:
@@ -163,14 +388,14 @@ TEST(QtDialogs, AFormsKeyPreviewLeavesTheKeysOfABoxItOpened) {
   std::string label = "Income path";
   QTimer::singleShot(0, &form, [&] {
     edit->setFocus();
-    WhenModal<QInputDialog>([&](QInputDialog* d) {
+    WhenBox("InputBox", [&](TForm* box) {
       // Typed where the user types: in the box's field, which has the focus.
-      auto* field = d->findChild<QLineEdit*>();
-      QApplication::setActiveWindow(d);
+      auto* field = box->findChild<QLineEdit*>();
+      QApplication::setActiveWindow(box);
       if (field) field->setFocus();
-      QTest::keyClick(field ? static_cast<QWidget*>(field) : d, Qt::Key_Escape);
-      stillUp = d->isVisible();
-      if (stillUp) d->reject();
+      QTest::keyClick(field ? static_cast<QWidget*>(field) : box, Qt::Key_Escape);
+      stillUp = box->isVisible();
+      if (stillUp) box->SetModalResult(mrCancel);
     });
     answered = real.InputQuery("Line Label", "Please enter a line label for the graph legend:", label);
     resultWhileBoxWasUp = form.ModalResult();

@@ -5,7 +5,6 @@
 #include "shell/views/xy/xy_view_editor.h"
 
 #include <QApplication>
-#include <QInputDialog>
 #include <QLineEdit>
 #include <QTabBar>
 #include <QTest>
@@ -13,6 +12,7 @@
 
 #include "platform/ui/message_boxes.h"
 #include "shell/views/time/time_view_editor.h"
+#include "tests/common/message_box_parts.h"
 #include "tests/common/radio_group_items.h"
 #include "tests/common/widget_clicks.h"
 #include "tests/shell/main_window/main_window_commands_fixture.h"
@@ -313,7 +313,7 @@ TEST_F(XYViewEditorTest, EscapeInTheLineLabelBoxCancelsTheBoxAndNotTheEditor) {
     auto* poll = new QTimer(&f);
     poll->setInterval(5);
     QObject::connect(poll, &QTimer::timeout, [&, poll] {
-      auto* box = qobject_cast<QInputDialog*>(QApplication::activeModalWidget());
+      QWidget* box = qx::testing::ModalBox("InputBox");
       if (box == nullptr) return;
       poll->stop();
       title = box->windowTitle().toStdString();
@@ -324,7 +324,7 @@ TEST_F(XYViewEditorTest, EscapeInTheLineLabelBoxCancelsTheBoxAndNotTheEditor) {
       field->setFocus();
       QTest::keyClick(field, Qt::Key_Escape);
       boxWasUp = box->isVisible();
-      if (boxWasUp) box->reject();
+      if (boxWasUp) qx::testing::BoxButton(box, "Cancel")->click();
     });
     poll->start();
     qx::testing::ClickColumnHeader(f.ListView1, XyColumn::Variable);
