@@ -6226,8 +6226,7 @@ class BoxCaptions : public SampleApplication {
  protected:
   static void SetUpTestSuite() {
     if (!Session::Get().Up()) return;
-    Session::Get().StartProgram({(Session::RunFolder("boxes") / "models" / "macro" / "macro.QX1").string(), "+macro"},
-                                "boxes");
+    Session::Get().StartSample("boxes");
   }
 };
 
