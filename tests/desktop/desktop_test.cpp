@@ -6294,7 +6294,18 @@ void ExpectFrameOffersOfItsBorder(Window w, const std::string& what) {
 // them. (The modal windows' walk, the new application's test read the
 // others: Screen Location, Convergence Parameters, Enter value:, Default
 // Size, the pickers, New Application.)
-TEST_F(SampleApplication, FixedDialogsOfferNoMinimiseMaximiseOrSizing) {
+// (A program of its own: the windows and boxes earlier tests leave with the
+// shared one must not stand in the way of its menus.)
+class FixedDialogs : public SampleApplication {
+ protected:
+  static void SetUpTestSuite() {
+    if (!Session::Get().Up()) return;
+    Session::Get().StartProgram(
+        {(Session::RunFolder("fixed-dialogs") / "models" / "macro" / "macro.QX1").string(), "+macro"}, "fixed-dialogs");
+  }
+};
+
+TEST_F(FixedDialogs, OfferNoMinimiseMaximiseOrSizing) {
   TCloseNewWindows leftovers;
   {
     SCOPED_TRACE("Help > About");
