@@ -28,6 +28,34 @@
 
 namespace qx {
 
+namespace {
+
+// What a window manager's frame may offer for a border and its icons: a
+// dialog border is never sized, minimised or maximised; a single border is
+// not sized.
+TFrameOffers OffersOf(TFormBorderStyle border, TBorderIcons icons) {
+  TFrameOffers o;
+  const bool menu = (icons & biSystemMenu) != 0;
+  o.Resize = border == bsSizeable;
+  o.Minimise = menu && (icons & biMinimize) && border != bsDialog;
+  o.Maximise = menu && (icons & biMaximize) && border != bsDialog;
+  o.Close = menu;
+  return o;
+}
+
+// Whether the window manager's frame holds back something of the usual
+// (a sizing frame with all its boxes), told the window manager itself.
+bool Restricted(const TFrameOffers& o) { return !o.Resize || !o.Minimise || !o.Maximise || !o.Close; }
+
+// Whether a window manager frames the form by what its border asks (tool
+// windows keep what their window type gives them).
+bool FramedByItsBorder(const TForm& f) {
+  const TFormBorderStyle b = f.BorderStyle();
+  return !f.SubWindow() && f.isWindow() && !f.FrameEmulated() && b != bsNone && b != bsToolWindow && b != bsSizeToolWin;
+}
+
+}  // namespace
+
 TForm::TForm(TFormStyle style) : QWidget(nullptr), style_(style) {
   layout_ = new QVBoxLayout(this);
   layout_->setContentsMargins(0, 0, 0, 0);
@@ -500,6 +528,10 @@ void TForm::showEvent(QShowEvent* e) {
     TWindowRules::TakeNamedWindows(*this);
     // A window made again (new flags) starts without the task-bar state.
     if (taskbar_ >= 0 && !SubWindow()) SetSkipTaskbar(this, taskbar_ == 0);
+    // A window manager's frame offers the boxes the border and its icons
+    // ask for, and sizing only for a sizeable border.
+    if (FramedByItsBorder(*this) && Restricted(OffersOf(border_, icons_)))
+      SetFrameOffers(this, OffersOf(border_, icons_));
   }
   QWidget::showEvent(e);
   // (Its window's exposure tells when the window manager has framed it.)
@@ -767,6 +799,17 @@ bool TForm::event(QEvent* e) {
 }
 
 bool TForm::eventFilter(QObject* watched, QEvent* event) {
+  // A window framed without a minimise box may be one a window manager does
+  // not focus by a click on its client area (Openbox, for the window type
+  // that keeps the box away): the click asks for the keys.
+  if (event->type() == QEvent::MouseButtonPress && watched == windowHandle() && !isActiveWindow() &&
+      FramedByItsBorder(*this) && !OffersOf(border_, icons_).Minimise && WindowManagerRunning())
+    activateWindow();
+  // The window system may have made the window anew for a change of its
+  // flags after it was told: told again as it shows.
+  if (event->type() == QEvent::Expose && watched == windowHandle() && FramedByItsBorder(*this) &&
+      Restricted(OffersOf(border_, icons_)))
+    SetFrameOffers(this, OffersOf(border_, icons_), true);
   if (event->type() == QEvent::Expose && !framedBounds_.isNull() && watched == windowHandle())
     QMetaObject::invokeMethod(this, [this] { ApplyFramedBounds(true); }, Qt::QueuedConnection);
   if (emulated_ && watched == client_ && event->type() == QEvent::Paint) {

@@ -8,6 +8,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <map>
+#include <string>
 #include <utility>
 #include <vector>
 
@@ -145,8 +146,91 @@ void KeepTaskbarStates() {
   QCoreApplication::instance()->installNativeEventFilter(keeper);
 }
 
+// The name the running window manager gives itself (_NET_WM_NAME of its
+// check window), empty without one.
+std::string WindowManagerName(xcb_connection_t* c) {
+  const xcb_window_t root = xcb_setup_roots_iterator(xcb_get_setup(c)).data->root;
+  auto windowProperty = [&](xcb_window_t w) {
+    xcb_window_t found = XCB_WINDOW_NONE;
+    xcb_get_property_reply_t* r = xcb_get_property_reply(
+        c, xcb_get_property(c, 0, w, Atom(c, "_NET_SUPPORTING_WM_CHECK"), XCB_ATOM_WINDOW, 0, 1), nullptr);
+    if (r && r->format == 32 && xcb_get_property_value_length(r) >= 4)
+      found = *static_cast<const xcb_window_t*>(xcb_get_property_value(r));
+    std::free(r);
+    return found;
+  };
+  const xcb_window_t check = windowProperty(root);
+  // A check window left behind by a window manager that ended does not name itself.
+  if (check == XCB_WINDOW_NONE || windowProperty(check) != check) return {};
+  std::string name;
+  xcb_get_property_reply_t* r = xcb_get_property_reply(
+      c, xcb_get_property(c, 0, check, Atom(c, "_NET_WM_NAME"), XCB_GET_PROPERTY_TYPE_ANY, 0, 64), nullptr);
+  if (r && r->format == 8)
+    name.assign(static_cast<const char*>(xcb_get_property_value(r)),
+                static_cast<size_t>(xcb_get_property_value_length(r)));
+  std::free(r);
+  return name;
+}
+
 }  // namespace
 #endif
+
+void SetFrameOffers(QWidget* window, const TFrameOffers& offers, bool onlyIfMadeAnew) {
+#ifdef QX_HAVE_XCB
+  if (!window || !window->isWindow()) return;
+  xcb_connection_t* c = Connection();
+  if (!c) return;
+  const xcb_window_t w = XWindowOf(window);
+  QWindow* handle = window->windowHandle();
+  if (onlyIfMadeAnew && handle && handle->property("_qx_frame_offers_window").toUInt() == w) return;
+  // The Motif hints: which functions the frame offers and which parts it draws.
+  enum : std::uint32_t {
+    kFunctions = 1,
+    kDecorations = 2,
+    kFuncResize = 2,
+    kFuncMove = 4,
+    kFuncMinimise = 8,
+    kFuncMaximise = 16,
+    kFuncClose = 32,
+    kDecorBorder = 2,
+    kDecorResizeHandle = 4,
+    kDecorTitle = 8,
+    kDecorMenu = 16,
+    kDecorMinimise = 32,
+    kDecorMaximise = 64,
+  };
+  std::uint32_t hints[5] = {kFunctions | kDecorations, kFuncMove, kDecorBorder | kDecorTitle, 0, 0};
+  if (offers.Resize) hints[1] |= kFuncResize, hints[2] |= kDecorResizeHandle;
+  if (offers.Minimise) hints[1] |= kFuncMinimise, hints[2] |= kDecorMinimise;
+  if (offers.Maximise) hints[1] |= kFuncMaximise, hints[2] |= kDecorMaximise;
+  if (offers.Close) hints[1] |= kFuncClose, hints[2] |= kDecorMenu;
+  const xcb_atom_t motif = Atom(c, "_MOTIF_WM_HINTS");
+  if (motif == XCB_ATOM_NONE) return;
+  xcb_change_property(c, XCB_PROP_MODE_REPLACE, w, motif, motif, 32, 5, hints);
+  // Openbox draws a minimise box on any normal window or dialog whatever
+  // the Motif hints say; it draws none on a window typed as a torn-off
+  // tool bar, which it otherwise frames as a dialog (a caption, a close
+  // box, transient for its owner).  Other window managers keep the type
+  // they know the window by.
+  if (!offers.Minimise && WindowManagerName(c) == "Openbox") {
+    // (Also for the window the window system makes anew for it when its
+    // flags change: the type is read when the window is taken on.)
+    if (handle) handle->setProperty("_q_xcb_wm_window_type", 0x8);
+    const xcb_atom_t type = Atom(c, "_NET_WM_WINDOW_TYPE"), toolbar = Atom(c, "_NET_WM_WINDOW_TYPE_TOOLBAR");
+    std::vector<xcb_atom_t> types = States(c, w, type);
+    types.erase(std::remove(types.begin(), types.end(), toolbar), types.end());
+    types.insert(types.begin(), toolbar);
+    xcb_change_property(c, XCB_PROP_MODE_REPLACE, w, type, XCB_ATOM_ATOM, 32, static_cast<std::uint32_t>(types.size()),
+                        types.data());
+  }
+  if (handle) handle->setProperty("_qx_frame_offers_window", static_cast<uint>(w));
+  xcb_flush(c);
+#else
+  (void)window;
+  (void)offers;
+  (void)onlyIfMadeAnew;
+#endif
+}
 
 void SetSkipTaskbar(QWidget* window, bool skip) {
 #ifdef QX_HAVE_XCB

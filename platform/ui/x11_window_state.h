@@ -14,6 +14,23 @@ namespace qx {
 // window manager.
 void SetSkipTaskbar(QWidget* window, bool skip);
 
+// What a window's frame lets the user do with it, beyond moving it.
+struct TFrameOffers {
+  bool Resize = true;
+  bool Minimise = true;
+  bool Maximise = true;
+  bool Close = true;
+};
+
+// Tells the window manager, before a top-level window shows, the boxes and
+// the sizing its frame may offer: the Motif window manager hints (functions
+// and decorations).  A window manager that keeps a minimise box in spite of
+// those hints (Openbox does for every window it counts as a normal window
+// or a dialog) is given a window type that it frames without one.
+// OnlyIfMadeAnew: only when the window system made the window anew (for a
+// change of its flags) since it was last told.
+void SetFrameOffers(QWidget* window, const TFrameOffers& offers, bool onlyIfMadeAnew = false);
+
 // Records on a shown top-level window the window it is transient for (none:
 // nullptr), which the window system otherwise learns only when it shows.
 void SetTransientForHint(QWidget* window, QWidget* owner);

@@ -2867,6 +2867,9 @@ std::vector<Rect> TreeRows(Window editor) {
 // up above it too and take F1 the same way; one Escape then closes the modal
 // window, and it alone. After a modal window closes, F1 on the window under
 // it opens that window's own page again.
+// (What a window's frame offers against its border, read at the end.)
+void ExpectFrameOffersOfItsBorder(Window w, const std::string& what);
+
 TEST_F(SampleApplication, ModalWindowsTheirHelpAndTheirBoxes) {
   TCloseNewWindows leftovers;
   struct Row {
@@ -3124,6 +3127,7 @@ TEST_F(SampleApplication, ModalWindowsTheirHelpAndTheirBoxes) {
     // Full-screen forms too keep their frames inside the screen.
     EXPECT_TRUE(FrameInsideTheScreen(*w, row.what));
     if (row.check) row.check(*w);
+    ExpectFrameOffersOfItsBorder(*w, row.what);
     std::optional<HelpPicture> help;
     if (!row.box && row.help) help = HelpComesUpAboveAndTakesInput(*w, row.what);
     for (const Row& inner : row.inside) walk(inner, *w);
@@ -5194,6 +5198,7 @@ TEST_F(NewApplication, ThePathTypedAfterTheNotFoundBoxIsTheOneWrittenTo) {
   auto dialog = WaitNew(known, "New Application", 30s);
   ASSERT_TRUE(dialog) << "File > New showed no \"New Application\" dialog";
   WaitPaintedWindow(*dialog);
+  ExpectFrameOffersOfItsBorder(*dialog, "\"New Application\"");
   // Its OK button: the left one of the two at its foot.
   const Rect dr = D().RootRectOf(*dialog);
   const int okX = dr.x + (WithWm() ? 0 : 4) + 155, okY = dr.Bottom() - (WithWm() ? 0 : 4) - 26;
@@ -6362,4 +6367,185 @@ TEST_F(BoxCaptions, EveryKindOfBoxShowsItsCaptionMovesByItAndClosesByItsCloseBox
       D().Key("n");
     }
   EXPECT_TRUE(D().WaitGone(*writer, 30s)) << "the report writer did not close";
+}
+
+// ---- fixed dialogs: the frame offers the boxes their forms ask for ------------------------
+namespace {
+
+// The program's windows by caption: the dialogs (a dialog border, so no
+// minimise, no maximise and no sizing) and windows that keep all three.
+enum class FrameKind { Fixed, Sizeable, Other };
+FrameKind FrameKindOf(const std::string& name) {
+  static const std::vector<std::string> fixed{
+      "Names",           "Screen Location",          "Enter value:",      "About",           "Convergence Parameters",
+      "New Application", "Variable Transformations", "Create New Object", "Project Manager", "Default Size"};
+  static const std::vector<std::string> sizeable{"Pick Equation", "Pick Experiment", "Object Editor"};
+  if (std::find(fixed.begin(), fixed.end(), name) != fixed.end()) return FrameKind::Fixed;
+  if (std::find(sizeable.begin(), sizeable.end(), name) != sizeable.end()) return FrameKind::Sizeable;
+  return FrameKind::Other;
+}
+
+std::string Joined(const std::vector<std::string>& words) {
+  std::string s;
+  for (const std::string& w : words) s += (s.empty() ? "" : " ") + w;
+  return s;
+}
+
+}  // namespace
+
+// What the frame of a shown window offers, against its kind. Under a window
+// manager: the actions it allows on the window (a fixed dialog neither
+// minimised, maximised, made full-screen nor sized; a sizeable window all of
+// them but full screen), and a drag of a fixed dialog's frame corner leaves
+// its size. Without one: the boxes the window's own caption draws (a fixed
+// dialog its close box or none, as its icons ask, a sizeable window its minimise, maximise
+// and close boxes, beside the boxes a skin may add), and the same drag.
+void ExpectFrameOffersOfItsBorder(Window w, const std::string& what) {
+  const FrameKind kind = FrameKindOf(D().NameOf(w));
+  if (kind == FrameKind::Other) return;
+  SCOPED_TRACE("the frame of " + what);
+  if (WithWm()) {
+    std::vector<std::string> actions;
+    WaitFor([&] { return !(actions = D().AtomsOf(w, "_NET_WM_ALLOWED_ACTIONS")).empty(); }, 30s);
+    auto has = [&](const std::string& a) {
+      return std::find(actions.begin(), actions.end(), "_NET_WM_ACTION_" + a) != actions.end();
+    };
+    const std::string seen = " (it allows " + Joined(actions) + ")";
+    if (kind == FrameKind::Fixed) {
+      for (const char* a : {"MINIMIZE", "MAXIMIZE_HORZ", "MAXIMIZE_VERT", "RESIZE", "FULLSCREEN"})
+        EXPECT_FALSE(has(a)) << "the window manager offers " << a << " on " << what << seen;
+      EXPECT_TRUE(has("CLOSE") && has("MOVE")) << what << " cannot be moved or closed by its frame" << seen;
+      // Its title whole in the frame's title bar (no boxes it does not ask for take its room).
+      const Rect client = D().RootRectOf(w), frame = D().FrameRectOf(w);
+      EXPECT_FALSE(HasEllipsis(D().WaitStill({frame.x, frame.y, frame.w, client.y - frame.y}, 30s),
+                               {frame.x, frame.y, frame.w, client.y - frame.y}, true))
+          << what << "'s title is cut short in its title bar" << Shot("frame-title-" + SafeName(what));
+    } else {
+      for (const char* a : {"MINIMIZE", "MAXIMIZE_HORZ", "MAXIMIZE_VERT", "RESIZE"})
+        EXPECT_TRUE(has(a)) << "the window manager does not offer " << a << " on " << what << seen;
+    }
+  } else {
+    // (Its caption, which keeps still while a text in it may scroll.)
+    const Rect r = D().RootRectOf(w);
+    D().WaitStill({r.x, r.y, r.w, 40}, 30s);
+    const std::vector<Rect> boxes = CaptionBoxesOf(D().Grab(), r);
+    // (The names row dialog and Screen Location ask for no box at all.)
+    const std::string name = D().NameOf(w);
+    const size_t closeBox = name == "Names" || name == "Screen Location" ? 0 : 1;
+    if (kind == FrameKind::Fixed)
+      EXPECT_EQ(boxes.size(), closeBox) << what << "'s caption shows other boxes than the ones it asks for"
+                                        << Shot("frame-boxes-" + SafeName(what));
+    else
+      EXPECT_GE(boxes.size(), 3u) << what << "'s caption does not show its minimise, maximise and close boxes"
+                                  << Shot("frame-boxes-" + SafeName(what));
+  }
+  if (kind != FrameKind::Fixed) return;
+  // The frame's bottom right corner dragged down and right.
+  const Rect before = D().RootRectOf(w), frame = D().FrameRectOf(w);
+  const int x = frame.Right() - 1, y = frame.Bottom() - 1;
+  D().MoveTo(x, y);
+  D().Press();
+  for (int step = 1; step <= 4; ++step) {
+    D().MoveTo(x + 15 * step, y + 15 * step);
+    std::this_thread::sleep_for(50ms);
+  }
+  D().Release();
+  // (A window sized by the drag is so once its window manager has taken the
+  // pointer's last move; the about box's text never stops moving.)
+  D().Sync();
+  Rect after = D().RootRectOf(w);
+  WaitFor([&] { return D().Viewable(w) && (after = D().RootRectOf(w)).w != before.w; }, 2s);
+  EXPECT_TRUE(D().Viewable(w)) << "a drag of " << what << "'s frame corner closed it";
+  EXPECT_TRUE(after.w == before.w && after.h == before.h)
+      << "a drag of " << what << "'s frame corner sized it from " << before.Text() << " to " << after.Text();
+}
+
+// Each fixed dialog opened from the button or menu a user takes offers no
+// minimise, maximise or sizing, in both desktops; a sizeable window keeps
+// them. (The modal windows' walk, the new application's test read the
+// others: Screen Location, Convergence Parameters, Enter value:, Default
+// Size, the pickers, New Application.)
+// (A program of its own: the windows and boxes earlier tests leave with the
+// shared one must not stand in the way of its menus.)
+class FixedDialogs : public SampleApplication {
+ protected:
+  static void SetUpTestSuite() {
+    if (!Session::Get().Up()) return;
+    Session::Get().StartSample("fixed-dialogs");
+  }
+};
+
+TEST_F(FixedDialogs, OfferNoMinimiseMaximiseOrSizing) {
+  TCloseNewWindows leftovers;
+  {
+    SCOPED_TRACE("Help > About");
+    auto help = OpenMenu(3, "Help");
+    ASSERT_TRUE(help);
+    ChooseRow(*help, 2, "About");
+    auto about = D().WaitNamed("About", 30s);
+    ASSERT_TRUE(about) << "Help > About showed no \"About\" window";
+    // (The window it first showed in may have been made anew as it came up;
+    // its text scrolls until the box closes: only its caption keeps still.)
+    const Rect first = D().RootRectOf(*about);
+    D().WaitStill({first.x, first.y, first.w, 40}, 30s);
+    about = D().WaitNamed("About", 30s);
+    ASSERT_TRUE(about) << "the about box went as it came up";
+    ExpectFrameOffersOfItsBorder(*about, "the about box");
+    D().SendDeleteWindow(*about);
+    EXPECT_TRUE(D().WaitGone(*about, 30s));
+  }
+  {
+    SCOPED_TRACE("Setup > Project Manager, its header");
+    auto setup = OpenMenu(1, "Setup");
+    ASSERT_TRUE(setup);
+    std::vector<Window> known = D().NamedWindows();
+    ChooseRow(*setup, 2, "Project Manager");
+    auto manager = WaitNew(known, "Project Manager", 30s);
+    ASSERT_TRUE(manager) << "Setup > Project Manager showed no \"Project Manager\" window";
+    const Rect mr = D().RootRectOf(*manager);
+    const Image img = SeenWhole(*manager);
+    ExpectFrameOffersOfItsBorder(*manager, "the project manager");
+    const Rect mr2 = D().RootRectOf(*manager);
+    const int top = ContentTop(img, mr);
+    const std::vector<Rect> rows = TextRows(img, {mr.x + 8, top + 4, mr.w - 16, mr.h - (top - mr.y) - 48});
+    ASSERT_GE(rows.size(), 2u) << "the project manager shows no header above its project";
+    known = D().NamedWindows();
+    const int hy = rows[0].CentreY() + (mr2.y - mr.y);
+    D().MoveTo(mr2.x + 40, hy);
+    D().Click(mr2.x + 40, hy);
+    auto names = WaitNew(known, "Names", 30s);
+    EXPECT_TRUE(names) << "a click on the project manager's \"Name\" header opened no names dialog";
+    if (names) {
+      SeenWhole(*names);
+      ExpectFrameOffersOfItsBorder(*names, "the names row dialog");
+      CloseByWindowManager(*names);
+      EXPECT_TRUE(D().WaitGone(*names, 30s));
+    }
+    CloseByWindowManager(*manager);
+    EXPECT_TRUE(D().WaitGone(*manager, 30s));
+  }
+  {
+    SCOPED_TRACE("the object editor's New");
+    const ObjectEditorSeen seen = OpenObjectEditor(barRect_);
+    auto editor = seen.editor;
+    ASSERT_TRUE(editor) << "the view bar's object editor button showed no \"Object Editor\"";
+    ExpectFrameOffersOfItsBorder(*editor, "the object editor");
+    ASSERT_GE(seen.pages.size(), 12u) << "the object editor shows no row of page buttons";
+    D().Click(seen.pages[0].CentreX(), seen.pages[0].CentreY());
+    const std::vector<Rect> row =
+        WordRow(D().WaitStill(seen.rect, 30s), {seen.rect.x, seen.rect.y, seen.rect.w, 90}, 12);
+    ASSERT_GE(row.size(), 12u) << "the object editor's Projects page shows no row of page buttons";
+    const Rect newButton = row[row.size() - 2];
+    const std::vector<Window> known = D().NamedWindows();
+    D().MoveTo(newButton.CentreX(), newButton.CentreY());
+    D().Click(newButton.CentreX(), newButton.CentreY());
+    auto dialog = WaitNew(known, "Create New Object", 30s);
+    ASSERT_TRUE(dialog) << "the object editor's \"New\" showed no \"Create New Object\"";
+    WaitPaintedWindow(*dialog);
+    ExpectFrameOffersOfItsBorder(*dialog, "\"Create New Object\"");
+    CloseByWindowManager(*dialog);
+    EXPECT_TRUE(D().WaitGone(*dialog, 30s));
+    D().Key("Escape");
+    EXPECT_TRUE(D().WaitGone(*editor, 30s)) << "Escape did not close the object editor";
+  }
 }
