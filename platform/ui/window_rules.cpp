@@ -648,6 +648,23 @@ void TWindowRules::BringBackWithMainWindow() {
           Qt::QueuedConnection);
 }
 
+void TWindowRules::MinimiseAlone(TForm& form) {
+  QPointer<TForm> self(&form);
+  // The keys go back where they go when the window hides.
+  QWidget* back = ActiveGoes(form);
+  const bool withWm = WindowManagerRunning() && QGuiApplication::platformName() == QLatin1String("xcb");
+  // While minimised the window system is not told whom it belongs to, so
+  // that the window manager takes no other window along.
+  if (withWm && OwnerOf(&form)) SetTransientForHint(&form, nullptr);
+  form.SetWindowState(wsMinimized);
+  if (self && back && back != &form) ActivateOwnerAgain(back);
+}
+
+void TWindowRules::BackFromMinimised(TForm& form) {
+  if (!form.isWindow() || !form.isVisible() || !WindowManagerRunning()) return;
+  if (QWidget* owner = OwnerOf(&form)) SetTransientForHint(&form, owner);
+}
+
 // ---- active -----------------------------------------------------------------------------
 
 TWindowRules::TQuietShow::TQuietShow() { ++QuietShows(); }
@@ -770,6 +787,7 @@ void TForm::RunActivation() {
 }
 
 void TForm::BringToFront() {
+  ComeBackFromMinimised();
   Frame()->raise();
   if (!SubWindow()) TWindowRules::RaiseOwnedWindows(*this, true);
   ResumeTarget() = nullptr;

@@ -83,6 +83,14 @@ class TWindowRules {
   // away takes the program's other windows along; they come back with it.
   static void PutAwayWithMainWindow(const TForm& main);
   static void BringBackWithMainWindow();
+  // A window that is not the main window is minimised alone, with the
+  // windows that belong to it (a window manager may minimise the window it
+  // belongs to along with it, and every window that belongs to that one:
+  // openbox takes the main window and the whole program).  The keys go
+  // where they go when it hides.  As it comes back, the window system learns
+  // again which window it belongs to.
+  static void MinimiseAlone(TForm& form);
+  static void BackFromMinimised(TForm& form);
 
   // ---- active ------------------------------------------------------------------------
   // Whether a form that shows now becomes the active window.
