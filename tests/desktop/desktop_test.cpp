@@ -6182,6 +6182,29 @@ void WaitStackingStill(Clock::duration timeout) {
       timeout);
 }
 
+// Closes a report writer the check opened as the user does, its text (which
+// earlier checks typed) not saved when it asks; a writer that was open
+// before the check stays.
+void CloseNewWriter(const TCloseNewWindows& leftovers, Window writer) {
+  const std::vector<Window>& known = leftovers.Known();
+  if (std::find(known.begin(), known.end(), writer) != known.end() || !D().Exists(writer)) return;
+  const std::vector<Window> before = D().NamedWindows();
+  D().SendDeleteWindow(writer);
+  std::optional<Window> ask;
+  WaitFor(
+      [&] {
+        for (Window w : D().NamedWindows())
+          if (std::find(before.begin(), before.end(), w) == before.end() && D().NameOf(w) == "Confirm") ask = w;
+        return ask || !D().Viewable(writer);
+      },
+      30s);
+  if (ask) {
+    WaitPaintedWindow(*ask);
+    D().Key("n");
+  }
+  EXPECT_TRUE(D().WaitGone(writer, 30s)) << "the report writer did not close";
+}
+
 }  // namespace
 
 TEST_F(SampleApplication, AClickInTheMainWindowKeepsItsWindowsInTheirOrder) {
@@ -6219,6 +6242,7 @@ TEST_F(SampleApplication, AClickInTheMainWindowKeepsItsWindowsInTheirOrder) {
     EXPECT_TRUE(StacksAbove(*writer, *browser))
         << "a click in the main window put the web browser over the report writer" << Shot("main-click-order");
   }
+  CloseNewWriter(leftovers, *writer);
 }
 
 // ---- a window's minimise box takes that window alone; a maximised window rolls up and down maximised ----
@@ -6350,6 +6374,7 @@ TEST_F(SampleApplication, AWindowsMinimiseBoxTakesThatWindowAloneAndItsButtonBri
         << what << " came back under the main window";
   }
   EXPECT_TRUE(Painted(WaitPaintedWindow(*main_), mainRect_, "the main window back"));
+  CloseNewWriter(leftovers, *writer);
 }
 
 // A maximised web window rolled up by its caption's roll-up box and down
