@@ -660,7 +660,11 @@ void TForm::changeEvent(QEvent* e) {
     const Qt::WindowStates old = static_cast<QWindowStateChangeEvent*>(e)->oldState();
     if ((windowState() & Qt::WindowMinimized) && !(old & Qt::WindowMinimized)) {
       TSysCommandEvent ev(SC_MINIMIZE, {}, true);
-      if (QCoreApplication::sendEvent(this, &ev)) setWindowState(old);
+      QPointer<TForm> self(this);
+      if (QCoreApplication::sendEvent(this, &ev))
+        setWindowState(old);
+      else if (self && isMinimized())
+        TWindowRules::Minimised(*this, e->spontaneous());
     }
   }
 }

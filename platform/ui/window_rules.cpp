@@ -660,7 +660,38 @@ void TWindowRules::MinimiseAlone(TForm& form) {
   if (self && back && back != &form) ActivateOwnerAgain(back);
 }
 
+namespace {
+// Whether the window manager minimised the main window of its own accord.
+bool& MainMinimisedByWindowManager() {
+  static bool byWindowManager = false;
+  return byWindowManager;
+}
+}  // namespace
+
+void TWindowRules::Minimised(TForm& form, bool spontaneous) {
+  bool& mainByWindowManager = MainMinimisedByWindowManager();
+  TForm* main = MainForm();
+  if (!main) return;
+  if (&form == main) {
+    mainByWindowManager = spontaneous;
+    return;
+  }
+  if (!spontaneous || !mainByWindowManager || !main->isMinimized() || !WindowManagerRunning() ||
+      QGuiApplication::platformName() != QLatin1String("xcb"))
+    return;
+  // The window the user minimised is the one that was active last (a
+  // window manager activates a window whose frame the user presses).
+  const auto& h = ActiveHistory();
+  if (h.empty() || h.back() != &form) return;
+  mainByWindowManager = false;
+  SetTransientForHint(&form, nullptr);
+  main->setWindowState(main->windowState() & ~Qt::WindowMinimized);
+  AskIconic(&form);
+  ActivateOwnerAgain(main);
+}
+
 void TWindowRules::BackFromMinimised(TForm& form) {
+  if (&form == MainForm()) MainMinimisedByWindowManager() = false;
   if (!form.isWindow() || !form.isVisible() || !WindowManagerRunning()) return;
   if (QWidget* owner = OwnerOf(&form)) SetTransientForHint(&form, owner);
 }

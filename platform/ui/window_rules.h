@@ -91,6 +91,12 @@ class TWindowRules {
   // again which window it belongs to.
   static void MinimiseAlone(TForm& form);
   static void BackFromMinimised(TForm& form);
+  // The window system minimised a form (spontaneous: of its own accord, as
+  // the window manager's own minimise box on a window it frames): when the
+  // window manager took the main window along with the window the user
+  // minimised, the main window and the others come back, and that window
+  // goes alone.
+  static void Minimised(TForm& form, bool spontaneous);
 
   // ---- active ------------------------------------------------------------------------
   // Whether a form that shows now becomes the active window.

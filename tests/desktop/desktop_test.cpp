@@ -6377,6 +6377,58 @@ TEST_F(SampleApplication, AWindowsMinimiseBoxTakesThatWindowAloneAndItsButtonBri
   CloseNewWriter(leftovers, *writer);
 }
 
+// Under a window manager, its own minimise box on a window it frames (the
+// guide page) takes that window away alone as well: the main window, the
+// view bar and the views stay, the main window takes the keys, and the
+// guide's view bar button brings it back over the main window.
+TEST_F(SampleApplication, TheWindowManagersMinimiseBoxTakesItsWindowAlone) {
+  if (!WithWm()) GTEST_SKIP() << "without a window manager the program draws every caption (checked above)";
+  TCloseNewWindows leftovers;
+  auto page = D().WaitNamed("Index Page", 30s);
+  auto graph = Largest(" ");
+  ASSERT_TRUE(page && graph);
+  const Image bar = D().WaitStill(barRect_, 30s);
+  // The guide's button: the view bar's first red one.
+  std::optional<Rect> guideButton;
+  for (const Rect& b : ViewBarButtons(bar, barRect_)) {
+    int n = 0;
+    for (int y = b.y; y < b.Bottom(); ++y)
+      for (int x = b.x; x < b.Right(); ++x) n += Reddish(bar.At(x, y));
+    if (n >= 20 && !guideButton) guideButton = b;
+  }
+  ASSERT_TRUE(guideButton) << "the view bar shows no button of the guide page";
+  D().MoveTo(guideButton->CentreX(), guideButton->CentreY());
+  D().Click(guideButton->CentreX(), guideButton->CentreY());
+  auto guide = D().WaitNamed([](const std::string& n) { return NameHas(n, "Tour of the Macro Model"); }, 30s);
+  ASSERT_TRUE(guide) << "the guide's button showed no guide page";
+  ASSERT_TRUE(TakesTheKeys(guide, "the guide page shown by its button"));
+  WaitPaintedWindow(*guide);
+  // The window manager's boxes at the right end of its title bar, from the
+  // right: close, maximise, minimise.
+  const Rect frame = D().FrameRectOf(*guide), client = D().RootRectOf(*guide);
+  ASSERT_GT(client.y - frame.y, 8) << "the window manager draws no title bar over the guide page";
+  const Rect right{frame.Right() - 90, frame.y + 2, 86, client.y - frame.y - 4};
+  const std::vector<Rect> glyphs = Clusters(D().WaitStill(right, 30s), right, true, 2, Dark);
+  ASSERT_GE(glyphs.size(), 3u) << "the guide's title bar shows no minimise box" << Shot("wm-minimise-boxes");
+  const Rect minimise = glyphs[glyphs.size() - 3];
+  D().MoveTo(minimise.CentreX(), right.CentreY());
+  D().Click(minimise.CentreX(), right.CentreY());
+  EXPECT_TRUE(WaitFor([&] { return !D().Viewable(*guide); }, 30s)) << "the minimise box left the guide on the screen";
+  const std::vector<std::pair<std::string, Window>> others{
+      {"the main window", *main_}, {"the view bar", *bar_}, {"the time graph", *graph}, {"the index page", *page}};
+  EXPECT_TRUE(WaitFor([&] { return NotShown(others).empty(); }, 30s))
+      << "not back on the screen:" << NotShown(others) << Shot("wm-minimise-took-others");
+  EXPECT_TRUE(TakesTheKeys(main_, "the main window once the guide was minimised"));
+  EXPECT_FALSE(D().Viewable(*guide)) << "the guide came back with the main window";
+  D().MoveTo(guideButton->CentreX(), guideButton->CentreY());
+  D().Click(guideButton->CentreX(), guideButton->CentreY());
+  EXPECT_TRUE(WaitFor([&] { return NotShown({{"the guide", *guide}}).empty(); }, 30s))
+      << "its view bar button did not bring the guide back" << Shot("wm-minimise-not-back");
+  EXPECT_TRUE(TakesTheKeys(guide, "the guide brought back by its button"));
+  EXPECT_TRUE(WaitFor([&] { return StacksAbove(*guide, *main_); }, 30s)) << "the guide came back under the main window";
+  EXPECT_EQ(D().TransientFor(*guide), *main_) << "the guide came back not belonging to the main window";
+}
+
 // A maximised web window rolled up by its caption's roll-up box and down
 // again is maximised as before (a window manager says so too), and its
 // caption's restore box gives it back the place it had before it was
