@@ -241,12 +241,12 @@ void ToxForm::SetRollUp(bool v) {
     if (v) {
       RollUpButton()->Glyph = GlyphResource("RollDownButton");
       unrolledHeight_ = form_->Height();
-      form_->SetHeight(2 * frameHeight_ + captionHeight_);
+      form_->SetHeightKeepingState(2 * frameHeight_ + captionHeight_);
       PictureChanged();
       form_->SystemMenu().Modify(kRollUpCommand, "Roll Down");
     } else {
       RollUpButton()->Glyph = GlyphResource("RollUpButton");
-      form_->SetHeight(unrolledHeight_);
+      form_->SetHeightKeepingState(unrolledHeight_);
       PictureChanged();
       unrolledHeight_ = 0;
       form_->SystemMenu().Modify(kRollUpCommand, "Roll Up");

@@ -278,12 +278,20 @@ void TForm::SetBorderStyle(TFormBorderStyle border) {
 TWindowState TForm::WindowState() const {
   Qt::WindowStates s = Frame()->windowState();
   if (s & Qt::WindowMinimized) return wsMinimized;
-  if (s & Qt::WindowMaximized) return wsMaximized;
+  if ((s & Qt::WindowMaximized) || heldRestore_.isValid()) return wsMaximized;
   return wsNormal;
 }
 
 void TForm::SetWindowState(TWindowState state) {
   QWidget* f = Frame();
+  if (heldRestore_.isValid() && state != wsMinimized) {
+    // Held maximised while shorter: its place first, so that Restore gives
+    // it back, and a window manager that maximises it keeps that place.
+    const QRect place = heldRestore_;
+    heldRestore_ = QRect();
+    f->setGeometry(place);
+    if (state == wsNormal) return;
+  }
   // Where no window manager runs, nobody sizes a maximised window but the
   // form itself: it covers the screen's free area, and goes back to its
   // place when it is restored.
@@ -309,7 +317,53 @@ void TForm::SetWindowState(TWindowState state) {
   }
 }
 
+void TForm::SetHeightKeepingState(int height) {
+  QWidget* f = Frame();
+  if (SubWindow() || WindowState() != wsMaximized) {
+    SetHeight(height);
+    return;
+  }
+  if (!WindowManagerRunning()) {
+    // The form keeps the state itself: the window stays maximised, and
+    // restores to the place it had.
+    const QRect place = restoredGeometry_;
+    const Qt::WindowStates state = f->windowState();
+    SetHeight(height);
+    if (f->windowState() != state) f->setWindowState(state);
+    restoredGeometry_ = place;
+    return;
+  }
+  if (heldRestore_.isValid()) {
+    // As tall as it was maximised: maximised again.
+    if (height >= heldHeight_) {
+      SetWindowState(wsMaximized);
+      return;
+    }
+    const QRect place = heldRestore_;
+    SetHeight(height);
+    heldRestore_ = place;
+    heldShort_ = height;
+    return;
+  }
+  // A window manager takes a maximised window whose size the program sets
+  // out of the maximised state: the form holds it maximised, with the
+  // place it had before it was maximised.
+  const QRect place = f->normalGeometry().isValid() ? f->normalGeometry() : f->geometry();
+  const int full = Height();
+  SetHeight(height);
+  heldRestore_ = place;
+  heldHeight_ = full;
+  heldShort_ = height;
+}
+
 void TForm::PutAwayWithMainWindow() { TWindowRules::PutAwayWithMainWindow(*this); }
+
+void TForm::ComeBackFromMinimised() {
+  if (SubWindow() || !isWindow() || !isMinimized()) return;
+  TApplication* app = TApplication::Instance();
+  if (TForm* main = app ? app->MainForm() : nullptr; main && main != this && main->isMinimized()) return;
+  setWindowState(windowState() & ~Qt::WindowMinimized);
+}
 
 void TForm::PrepareFirstShow() {
   if (SubWindow() || !isWindow() || isVisible()) return;
@@ -362,6 +416,7 @@ void TForm::Show() {
     SubWindow()->raise();
     if (QMdiArea* area = SubWindow()->mdiArea()) area->setActiveSubWindow(SubWindow());
   } else {
+    ComeBackFromMinimised();
     // A window that appears takes the keyboard (Escape, Return, its keys),
     // also where no window manager hands it over; it is the active form
     // from the start, so its activation step runs with its show step.
@@ -597,6 +652,9 @@ void TForm::closeEvent(QCloseEvent* e) {
 
 void TForm::resizeEvent(QResizeEvent* e) {
   QWidget::resizeEvent(e);
+  // Held maximised while short, and made taller by hand: a window of its
+  // own size again.
+  if (heldRestore_.isValid() && Height() > 2 * heldShort_) heldRestore_ = QRect();
   DoResize();
 }
 
@@ -625,13 +683,20 @@ void TForm::changeEvent(QEvent* e) {
     TWindowRules::ActivationChanged(*this);
     UpdateNCActive();
   }
+  if (e->type() == QEvent::WindowStateChange && !SubWindow() &&
+      (static_cast<QWindowStateChangeEvent*>(e)->oldState() & Qt::WindowMinimized) && !isMinimized())
+    TWindowRules::BackFromMinimised(*this);
   if (e->type() == QEvent::WindowStateChange && !SubWindow() && !ownMinimize_) {
     // A minimize from the window system cannot be refused before it
     // happens: a hook that refuses it has the window restored.
     const Qt::WindowStates old = static_cast<QWindowStateChangeEvent*>(e)->oldState();
     if ((windowState() & Qt::WindowMinimized) && !(old & Qt::WindowMinimized)) {
       TSysCommandEvent ev(SC_MINIMIZE, {}, true);
-      if (QCoreApplication::sendEvent(this, &ev)) setWindowState(old);
+      QPointer<TForm> self(this);
+      if (QCoreApplication::sendEvent(this, &ev))
+        setWindowState(old);
+      else if (self && isMinimized())
+        TWindowRules::Minimised(*this, e->spontaneous());
     }
   }
 }

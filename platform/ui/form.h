@@ -63,6 +63,11 @@ class TForm : public QWidget {
   void SetTop(int v) { SetBounds(Left(), v, Width(), Height()); }
   void SetWidth(int v) { SetBounds(Left(), Top(), v, Height()); }
   void SetHeight(int v) { SetBounds(Left(), Top(), Width(), v); }
+  // Sets the height and keeps the window's state: a maximised window stays
+  // maximised and keeps the place Restore gives it back.  (A window manager
+  // keeps no maximised window short: the form holds it maximised while it
+  // is shorter, and has it maximised again once it is as tall as it was.)
+  void SetHeightKeepingState(int height);
   // The area for controls (below the menu bar).
   int ClientWidth() const;
   int ClientHeight() const;
@@ -282,6 +287,10 @@ class TForm : public QWidget {
   void PrepareFirstShow();
   // The main window goes away without a window manager: the others go along.
   void PutAwayWithMainWindow();
+  // A window the program shows or brings forward while it is minimised
+  // comes back as it was (unless the main window is minimised too: it comes
+  // back with that one).
+  void ComeBackFromMinimised();
   void UpdateFrameLayout();
   void UpdateNCActive();
   void PaintFrame(QImage& image);
@@ -321,6 +330,12 @@ class TForm : public QWidget {
   bool hasRgn_ = false;
   QRegion rgn_;
   bool ownMinimize_ = false;
+  // A window held maximised while it is shorter than the window manager
+  // keeps a maximised window: the place Restore gives back, the height it
+  // had maximised and the height it is held at.
+  QRect heldRestore_;
+  int heldHeight_ = 0;
+  int heldShort_ = 0;
   // Bounds with the frame asked for before the window manager framed the
   // window: applied again once its frame is known.
   QRect framedBounds_;

@@ -18,6 +18,7 @@
 #include "platform/ui/hint_window.h"
 #include "platform/ui/menus.h"
 #include "platform/ui/qt_text.h"
+#include "platform/ui/window_rules.h"
 #include "platform/ui/x11_window_state.h"
 
 namespace qx {
@@ -243,7 +244,11 @@ void TForm::DefaultSysCommand(unsigned command, QPoint globalPos) {
         break;
       }
       ownMinimize_ = true;
-      SetWindowState(wsMinimized);
+      // (The main window takes the windows that belong to it along.)
+      if (TApplication* app = TApplication::Instance(); !SubWindow() && (!app || app->MainForm() != this))
+        TWindowRules::MinimiseAlone(*this);
+      else
+        SetWindowState(wsMinimized);
       ownMinimize_ = false;
       break;
     case SC_MAXIMIZE: SetWindowState(wsMaximized); break;

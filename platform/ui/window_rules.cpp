@@ -648,6 +648,54 @@ void TWindowRules::BringBackWithMainWindow() {
           Qt::QueuedConnection);
 }
 
+void TWindowRules::MinimiseAlone(TForm& form) {
+  QPointer<TForm> self(&form);
+  // The keys go back where they go when the window hides.
+  QWidget* back = ActiveGoes(form);
+  const bool withWm = WindowManagerRunning() && QGuiApplication::platformName() == QLatin1String("xcb");
+  // While minimised the window system is not told whom it belongs to, so
+  // that the window manager takes no other window along.
+  if (withWm && OwnerOf(&form)) SetTransientForHint(&form, nullptr);
+  form.SetWindowState(wsMinimized);
+  if (self && back && back != &form) ActivateOwnerAgain(back);
+}
+
+namespace {
+// Whether the window manager minimised the main window of its own accord.
+bool& MainMinimisedByWindowManager() {
+  static bool byWindowManager = false;
+  return byWindowManager;
+}
+}  // namespace
+
+void TWindowRules::Minimised(TForm& form, bool spontaneous) {
+  bool& mainByWindowManager = MainMinimisedByWindowManager();
+  TForm* main = MainForm();
+  if (!main) return;
+  if (&form == main) {
+    mainByWindowManager = spontaneous;
+    return;
+  }
+  if (!spontaneous || !mainByWindowManager || !main->isMinimized() || !WindowManagerRunning() ||
+      QGuiApplication::platformName() != QLatin1String("xcb"))
+    return;
+  // The window the user minimised is the one that was active last (a
+  // window manager activates a window whose frame the user presses).
+  const auto& h = ActiveHistory();
+  if (h.empty() || h.back() != &form) return;
+  mainByWindowManager = false;
+  SetTransientForHint(&form, nullptr);
+  main->setWindowState(main->windowState() & ~Qt::WindowMinimized);
+  AskIconic(&form);
+  ActivateOwnerAgain(main);
+}
+
+void TWindowRules::BackFromMinimised(TForm& form) {
+  if (&form == MainForm()) MainMinimisedByWindowManager() = false;
+  if (!form.isWindow() || !form.isVisible() || !WindowManagerRunning()) return;
+  if (QWidget* owner = OwnerOf(&form)) SetTransientForHint(&form, owner);
+}
+
 // ---- active -----------------------------------------------------------------------------
 
 TWindowRules::TQuietShow::TQuietShow() { ++QuietShows(); }
@@ -770,6 +818,7 @@ void TForm::RunActivation() {
 }
 
 void TForm::BringToFront() {
+  ComeBackFromMinimised();
   Frame()->raise();
   if (!SubWindow()) TWindowRules::RaiseOwnedWindows(*this, true);
   ResumeTarget() = nullptr;

@@ -83,6 +83,20 @@ class TWindowRules {
   // away takes the program's other windows along; they come back with it.
   static void PutAwayWithMainWindow(const TForm& main);
   static void BringBackWithMainWindow();
+  // A window that is not the main window is minimised alone, with the
+  // windows that belong to it (a window manager may minimise the window it
+  // belongs to along with it, and every window that belongs to that one:
+  // openbox takes the main window and the whole program).  The keys go
+  // where they go when it hides.  As it comes back, the window system learns
+  // again which window it belongs to.
+  static void MinimiseAlone(TForm& form);
+  static void BackFromMinimised(TForm& form);
+  // The window system minimised a form (spontaneous: of its own accord, as
+  // the window manager's own minimise box on a window it frames): when the
+  // window manager took the main window along with the window the user
+  // minimised, the main window and the others come back, and that window
+  // goes alone.
+  static void Minimised(TForm& form, bool spontaneous);
 
   // ---- active ------------------------------------------------------------------------
   // Whether a form that shows now becomes the active window.

@@ -277,6 +277,26 @@ void SetTransientForHint(QWidget* window, QWidget* owner) {
 #endif
 }
 
+void AskIconic(QWidget* window) {
+#ifdef QX_HAVE_XCB
+  if (!window || !window->isWindow() || !window->testAttribute(Qt::WA_WState_Created)) return;
+  xcb_connection_t* c = Connection();
+  if (!c) return;
+  xcb_client_message_event_t m{};
+  m.response_type = XCB_CLIENT_MESSAGE;
+  m.format = 32;
+  m.window = XWindowOf(window);
+  m.type = Atom(c, "WM_CHANGE_STATE");
+  m.data.data32[0] = 3;  // iconic
+  const xcb_window_t root = xcb_setup_roots_iterator(xcb_get_setup(c)).data->root;
+  xcb_send_event(c, 0, root, XCB_EVENT_MASK_SUBSTRUCTURE_REDIRECT | XCB_EVENT_MASK_SUBSTRUCTURE_NOTIFY,
+                 reinterpret_cast<const char*>(&m));
+  xcb_flush(c);
+#else
+  (void)window;
+#endif
+}
+
 void WatchWindowManagerStacking(std::function<void()> restacked) {
 #ifdef QX_HAVE_XCB
   static TStackingWatch* watch = nullptr;

@@ -35,6 +35,10 @@ void SetFrameOffers(QWidget* window, const TFrameOffers& offers, bool onlyIfMade
 // nullptr), which the window system otherwise learns only when it shows.
 void SetTransientForHint(QWidget* window, QWidget* owner);
 
+// Asks the window manager to minimise the shown top-level window, as the
+// window system's conventions say (the state change a window asks for).
+void AskIconic(QWidget* window);
+
 // The shown top-level windows given, in the window system's stacking order,
 // the bottom one first (where the window system does not tell, as given).
 std::vector<QWidget*> InStackingOrder(std::vector<QWidget*> windows);

@@ -6169,6 +6169,51 @@ TEST_F(ModelEditorWindows, AClickInTheModelEditorLeavesConvergenceParametersAbov
 // A click in the main window, which raises the windows that belong to it
 // where no window manager does, keeps their order among themselves: the
 // report writer opened over the web browser stays over it.
+namespace {
+
+// Waits (bounded) until the stacking of the named windows stays as it is
+// for a few reads in a row (a window manager's and the program's restacking
+// after a click are through); the caret of a text blinking on the screen
+// does not keep it waiting, as it keeps the screen's pixels changing.
+void WaitStackingStill(Clock::duration timeout) {
+  std::vector<Window> last = D().NamedWindows();
+  int same = 0;
+  WaitFor(
+      [&] {
+        std::this_thread::sleep_for(100ms);
+        const std::vector<Window> now = D().NamedWindows();
+        same = now == last ? same + 1 : 0;
+        last = now;
+        return same >= 3;
+      },
+      timeout);
+}
+
+// Closes a report writer the check opened as the user does, its text (which
+// earlier checks typed) not saved when it asks; a writer that was open
+// before the check stays.
+void CloseNewWriter(const TCloseNewWindows& leftovers, Window writer) {
+  const std::vector<Window>& known = leftovers.Known();
+  if (std::find(known.begin(), known.end(), writer) != known.end() || !D().Exists(writer)) return;
+  const std::vector<Window> before = D().NamedWindows();
+  D().SendDeleteWindow(writer);
+  std::optional<Window> ask;
+  WaitFor(
+      [&] {
+        for (Window w : D().NamedWindows())
+          if (std::find(before.begin(), before.end(), w) == before.end() && D().NameOf(w) == "Confirm") ask = w;
+        return ask || !D().Viewable(writer);
+      },
+      30s);
+  if (ask) {
+    WaitPaintedWindow(*ask);
+    D().Key("n");
+  }
+  EXPECT_TRUE(D().WaitGone(writer, 30s)) << "the report writer did not close";
+}
+
+}  // namespace
+
 TEST_F(SampleApplication, AClickInTheMainWindowKeepsItsWindowsInTheirOrder) {
   TCloseNewWindows leftovers;
   const std::vector<Rect> buttons = ViewBarButtons(D().WaitStill(barRect_, 30s), barRect_);
@@ -6178,7 +6223,7 @@ TEST_F(SampleApplication, AClickInTheMainWindowKeepsItsWindowsInTheirOrder) {
   auto browser = D().WaitNamed("Web Browser", 30s);
   ASSERT_TRUE(browser) << "the view bar's last button showed no web browser";
   WaitPaintedWindow(*browser);
-  const auto red = LastViewBarButton(D().WaitStill(30s), barRect_, Reddish);
+  const auto red = LastViewBarButton(D().WaitStill(barRect_, 30s), barRect_, Reddish);
   ASSERT_TRUE(red) << "the view bar shows no red button of the report writer";
   D().MoveTo(red->CentreX(), red->CentreY());
   D().Click(red->CentreX(), red->CentreY());
@@ -6188,16 +6233,263 @@ TEST_F(SampleApplication, AClickInTheMainWindowKeepsItsWindowsInTheirOrder) {
   WaitPaintedWindow(*writer);
   ASSERT_TRUE(WaitFor([&] { return StacksAbove(*writer, *browser); }, 30s))
       << "the report writer opened after the web browser is not over it";
-  const std::vector<Rect> titles = MenuTitles(D().WaitStill(30s), mainRect_);
+  // The main window's caption and menu bar (the report writer's caret
+  // blinks elsewhere on the screen).
+  const Rect menuBand{mainRect_.x, mainRect_.y, std::min(mainRect_.w, 420), 100};
+  const std::vector<Rect> titles = MenuTitles(D().WaitStill(menuBand, 30s), mainRect_);
   ASSERT_FALSE(titles.empty()) << "the main window shows no menu titles";
   for (int round = 0; round < 2; ++round) {
     D().MoveTo(titles.back().Right() + 150, titles.back().CentreY());
     D().Click(titles.back().Right() + 150, titles.back().CentreY());
     EXPECT_TRUE(TakesTheKeys(main_, "the main window after a click in it"));
-    D().WaitStill(30s);
+    // The windows that belong to the main window go back over it once the
+    // click's restacking is through.
+    WaitFor([&] { return StacksAbove(*writer, *main_) && StacksAbove(*browser, *main_); }, 30s);
+    WaitStackingStill(30s);
     EXPECT_TRUE(StacksAbove(*writer, *browser))
         << "a click in the main window put the web browser over the report writer" << Shot("main-click-order");
   }
+  CloseNewWriter(leftovers, *writer);
+}
+
+// ---- a window's minimise box takes that window alone; a maximised window rolls up and down maximised ----
+
+namespace {
+
+bool HasState(Window w, const std::string& state) {
+  const std::vector<std::string> s = D().AtomsOf(w, "_NET_WM_STATE");
+  return std::find(s.begin(), s.end(), state) != s.end();
+}
+
+// The named windows that are not on the screen (unmapped, or kept hidden
+// by a window manager).
+std::string NotShown(const std::vector<std::pair<std::string, Window>>& windows) {
+  std::string gone;
+  for (const auto& [what, w] : windows)
+    if (!D().Viewable(w) || HasState(w, "_NET_WM_STATE_HIDDEN")) gone += " " + what;
+  return gone;
+}
+
+bool SameRect(const Rect& a, const Rect& b, int slack = 2) {
+  return std::abs(a.x - b.x) <= slack && std::abs(a.y - b.y) <= slack && std::abs(a.w - b.w) <= slack &&
+         std::abs(a.h - b.h) <= slack;
+}
+
+}  // namespace
+
+// The minimise box of the report writer's caption and of a web window's
+// takes that window away alone, with and without a window manager: the main
+// window, the view bar and the other views stay on the screen, and the main
+// window the window belongs to takes the keys. The view bar's button that
+// shows the window brings it back, over the main window it still belongs
+// to, with the keys. The main window's minimise box still takes every
+// window of the program along, and they come back with it (under a window
+// manager by its Alt+Tab, without one by the view bar, which stays).
+TEST_F(SampleApplication, AWindowsMinimiseBoxTakesThatWindowAloneAndItsButtonBringsItBack) {
+  TCloseNewWindows leftovers;
+  auto page = D().WaitNamed("Index Page", 30s);
+  auto graph = Largest(" ");
+  ASSERT_TRUE(page && graph);
+  const Image bar = D().WaitStill(barRect_, 30s);
+  const std::vector<Rect> buttons = ViewBarButtons(bar, barRect_);
+  ASSERT_GE(buttons.size(), 3u) << "the view bar is not seen whole on the screen";
+  const auto red = LastViewBarButton(bar, barRect_, Reddish);
+  ASSERT_TRUE(red) << "the view bar shows no red button of the report writer";
+  D().MoveTo(red->CentreX(), red->CentreY());
+  D().Click(red->CentreX(), red->CentreY());
+  auto writer =
+      D().WaitNamed([](const std::string& n) { return NameHas(n, "DezoruReveza") && !NameHas(n, "Tools"); }, 30s);
+  ASSERT_TRUE(writer) << "the report writer's button showed no \"DezoruReveza\" window";
+  WaitPaintedWindow(*writer);
+  struct Case {
+    std::string what;
+    Window window;
+    Rect button;  // the view bar's button that shows it
+  };
+  const std::vector<Case> cases{{"the report writer", *writer, *red}, {"the index page", *page, buttons[2]}};
+  const std::vector<std::pair<std::string, Window>> all{{"the main window", *main_},
+                                                        {"the view bar", *bar_},
+                                                        {"the time graph", *graph},
+                                                        {"the report writer", *writer},
+                                                        {"the index page", *page}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    // Brought forward by its button, its caption whole on the screen.
+    D().MoveTo(c.button.CentreX(), c.button.CentreY());
+    D().Click(c.button.CentreX(), c.button.CentreY());
+    ASSERT_TRUE(TakesTheKeys(c.window, c.what + " brought forward by its button"));
+    const Rect r = D().RootRectOf(c.window);
+    const std::vector<Rect> boxes = CaptionBoxesOf(WaitPaintedWindow(c.window), r);
+    ASSERT_GE(boxes.size(), 4u) << c.what << "'s caption shows too few boxes" << Shot("minimise-one-boxes");
+    const Rect minimise = boxes[boxes.size() - 3];
+    D().MoveTo(minimise.CentreX(), minimise.CentreY());
+    D().Click(minimise.CentreX(), minimise.CentreY());
+    EXPECT_TRUE(WaitFor([&] { return !D().Viewable(c.window); }, 30s))
+        << c.what << "'s minimise box left it on the screen";
+    // (A window manager takes a family of windows away at once: what shows
+    // as the window goes is what stays.)
+    std::vector<std::pair<std::string, Window>> others;
+    for (const auto& o : all)
+      if (o.second != c.window) others.push_back(o);
+    EXPECT_EQ(NotShown(others), "") << "went with " << c.what << Shot("minimise-one-took-others");
+    EXPECT_TRUE(Painted(D().WaitStill(mainRect_, 30s), mainRect_, "the main window"));
+    EXPECT_TRUE(TakesTheKeys(main_, "the main window once " + c.what + " was minimised"));
+    // Back by its button.
+    D().MoveTo(c.button.CentreX(), c.button.CentreY());
+    D().Click(c.button.CentreX(), c.button.CentreY());
+    EXPECT_TRUE(WaitFor(
+        [&] {
+          return NotShown({{c.what, c.window}}).empty();
+        },
+        30s))
+        << "its view bar button did not bring " << c.what << " back" << Shot("minimise-one-not-back");
+    WaitPaintedWindow(c.window);
+    EXPECT_TRUE(TakesTheKeys(c.window, c.what + " brought back by its button"));
+    EXPECT_TRUE(WaitFor([&] { return StacksAbove(c.window, *main_); }, 30s))
+        << c.what << " came back under the main window";
+    EXPECT_EQ(D().TransientFor(c.window), *main_) << c.what << " came back not belonging to the main window";
+    EXPECT_EQ(NotShown(all), "") << "not on the screen once " << c.what << " came back";
+  }
+
+  // The main window takes them all along, and they come back with it.
+  const std::vector<Rect> mainBoxes = MainCaptionBoxes(D().WaitStill(mainRect_, 30s));
+  ASSERT_EQ(mainBoxes.size(), 4u) << "the main window's caption shows no minimise box to click";
+  D().MoveTo(mainBoxes[1].CentreX(), mainBoxes[1].CentreY());
+  D().Click(mainBoxes[1].CentreX(), mainBoxes[1].CentreY());
+  std::vector<std::pair<std::string, Window>> withMain;
+  for (const auto& o : all)
+    if (WithWm() || o.second != *bar_) withMain.push_back(o);
+  auto allGone = [&] {
+    for (const auto& [what, w] : withMain)
+      if (D().Viewable(w)) return false;
+    return true;
+  };
+  EXPECT_TRUE(WaitFor(allGone, 30s)) << "the main window's minimise box left windows on the screen"
+                                     << Shot("minimise-main-left");
+  if (WithWm()) {
+    D().Key("Tab", {"Alt_L"});
+  } else {
+    D().MoveTo(buttons[2].CentreX(), buttons[2].CentreY());
+    D().Click(buttons[2].CentreX(), buttons[2].CentreY());
+  }
+  EXPECT_TRUE(WaitFor([&] { return NotShown(all).empty(); }, 30s))
+      << "not back with the main window:" << NotShown(all) << Shot("minimise-main-not-back");
+  for (const auto& [what, w] : all) {
+    if (w == *main_) continue;
+    const Window window = w;
+    EXPECT_TRUE(WaitFor([&] { return StacksAbove(window, *main_); }, 30s))
+        << what << " came back under the main window";
+  }
+  EXPECT_TRUE(Painted(WaitPaintedWindow(*main_), mainRect_, "the main window back"));
+  CloseNewWriter(leftovers, *writer);
+}
+
+// Under a window manager, its own minimise box on a window it frames (the
+// guide page) takes that window away alone as well: the main window, the
+// view bar and the views stay, the main window takes the keys, and the
+// guide's view bar button brings it back over the main window.
+TEST_F(SampleApplication, TheWindowManagersMinimiseBoxTakesItsWindowAlone) {
+  if (!WithWm()) GTEST_SKIP() << "without a window manager the program draws every caption (checked above)";
+  TCloseNewWindows leftovers;
+  auto page = D().WaitNamed("Index Page", 30s);
+  auto graph = Largest(" ");
+  ASSERT_TRUE(page && graph);
+  const Image bar = D().WaitStill(barRect_, 30s);
+  // The guide's button: the view bar's first red one.
+  std::optional<Rect> guideButton;
+  for (const Rect& b : ViewBarButtons(bar, barRect_)) {
+    int n = 0;
+    for (int y = b.y; y < b.Bottom(); ++y)
+      for (int x = b.x; x < b.Right(); ++x) n += Reddish(bar.At(x, y));
+    if (n >= 20 && !guideButton) guideButton = b;
+  }
+  ASSERT_TRUE(guideButton) << "the view bar shows no button of the guide page";
+  D().MoveTo(guideButton->CentreX(), guideButton->CentreY());
+  D().Click(guideButton->CentreX(), guideButton->CentreY());
+  auto guide = D().WaitNamed([](const std::string& n) { return NameHas(n, "Tour of the Macro Model"); }, 30s);
+  ASSERT_TRUE(guide) << "the guide's button showed no guide page";
+  ASSERT_TRUE(TakesTheKeys(guide, "the guide page shown by its button"));
+  WaitPaintedWindow(*guide);
+  // The window manager's boxes at the right end of its title bar, from the
+  // right: close, maximise, minimise.
+  const Rect frame = D().FrameRectOf(*guide), client = D().RootRectOf(*guide);
+  ASSERT_GT(client.y - frame.y, 8) << "the window manager draws no title bar over the guide page";
+  const Rect right{frame.Right() - 90, frame.y + 2, 86, client.y - frame.y - 4};
+  const std::vector<Rect> glyphs = Clusters(D().WaitStill(right, 30s), right, true, 2, Dark);
+  ASSERT_GE(glyphs.size(), 3u) << "the guide's title bar shows no minimise box" << Shot("wm-minimise-boxes");
+  const Rect minimise = glyphs[glyphs.size() - 3];
+  D().MoveTo(minimise.CentreX(), right.CentreY());
+  D().Click(minimise.CentreX(), right.CentreY());
+  EXPECT_TRUE(WaitFor([&] { return !D().Viewable(*guide); }, 30s)) << "the minimise box left the guide on the screen";
+  const std::vector<std::pair<std::string, Window>> others{
+      {"the main window", *main_}, {"the view bar", *bar_}, {"the time graph", *graph}, {"the index page", *page}};
+  EXPECT_TRUE(WaitFor([&] { return NotShown(others).empty(); }, 30s))
+      << "not back on the screen:" << NotShown(others) << Shot("wm-minimise-took-others");
+  EXPECT_TRUE(TakesTheKeys(main_, "the main window once the guide was minimised"));
+  EXPECT_FALSE(D().Viewable(*guide)) << "the guide came back with the main window";
+  D().MoveTo(guideButton->CentreX(), guideButton->CentreY());
+  D().Click(guideButton->CentreX(), guideButton->CentreY());
+  EXPECT_TRUE(WaitFor([&] { return NotShown({{"the guide", *guide}}).empty(); }, 30s))
+      << "its view bar button did not bring the guide back" << Shot("wm-minimise-not-back");
+  EXPECT_TRUE(TakesTheKeys(guide, "the guide brought back by its button"));
+  EXPECT_TRUE(WaitFor([&] { return StacksAbove(*guide, *main_); }, 30s)) << "the guide came back under the main window";
+  EXPECT_EQ(D().TransientFor(*guide), *main_) << "the guide came back not belonging to the main window";
+}
+
+// A maximised web window rolled up by its caption's roll-up box and down
+// again is maximised as before (a window manager says so too), and its
+// caption's restore box gives it back the place it had before it was
+// maximised.
+TEST_F(SampleApplication, AMaximisedWindowRolledUpAndDownStaysMaximisedAndRestoresItsPlace) {
+  auto page = D().WaitNamed("Index Page", 30s);
+  ASSERT_TRUE(page);
+  const std::vector<Rect> buttons = ViewBarButtons(D().WaitStill(barRect_, 30s), barRect_);
+  ASSERT_GE(buttons.size(), 3u) << "the view bar is not seen whole on the screen";
+  D().MoveTo(buttons[2].CentreX(), buttons[2].CentreY());
+  D().Click(buttons[2].CentreX(), buttons[2].CentreY());
+  ASSERT_TRUE(TakesTheKeys(page, "the index page brought forward by its button"));
+  const Rect place = D().RootRectOf(*page);
+  // Its caption's boxes from the right: close, maximise (restore), minimise, roll-up.
+  auto boxes = [&](const char* shot) {
+    const std::vector<Rect> b = CaptionBoxesOf(WaitPaintedWindow(*page), D().RootRectOf(*page));
+    if (b.size() < 4)
+      ADD_FAILURE() << "the index page's caption shows too few boxes at " << D().RootRectOf(*page).Text() << Shot(shot);
+    return b;
+  };
+  auto click = [](const Rect& box) {
+    D().MoveTo(box.CentreX(), box.CentreY());
+    D().Click(box.CentreX(), box.CentreY());
+  };
+  auto maximised = [&] {
+    return !WithWm() ||
+           (HasState(*page, "_NET_WM_STATE_MAXIMIZED_VERT") && HasState(*page, "_NET_WM_STATE_MAXIMIZED_HORZ"));
+  };
+  std::vector<Rect> b = boxes("roll-max-boxes");
+  ASSERT_GE(b.size(), 4u);
+  click(b[b.size() - 2]);
+  ASSERT_TRUE(WaitFor([&] { return D().RootRectOf(*page).w > place.w + 50 && maximised(); }, 30s))
+      << "the maximise box did not maximise the index page: " << D().RootRectOf(*page).Text() << Shot("roll-not-max");
+  WaitFor([&] { return D().RootRectOf(*page).h > place.h; }, 30s);
+  const Rect full = D().RootRectOf(*page);
+  b = boxes("roll-up-boxes");
+  ASSERT_GE(b.size(), 4u);
+  const Rect rollUp = b[b.size() - 4];
+  click(rollUp);
+  EXPECT_TRUE(WaitFor([&] { return D().RootRectOf(*page).h < 60; }, 30s))
+      << "the roll-up box did not roll the maximised index page up: " << D().RootRectOf(*page).Text()
+      << Shot("roll-not-up");
+  D().WaitStill(D().RootRectOf(*page), 30s);
+  click(rollUp);
+  EXPECT_TRUE(WaitFor([&] { return SameRect(D().RootRectOf(*page), full) && maximised(); }, 30s))
+      << "rolled down, the index page is not maximised as before: " << D().RootRectOf(*page).Text() << " (was "
+      << full.Text() << ")" << Shot("roll-down-not-max");
+  b = boxes("roll-restore-boxes");
+  ASSERT_GE(b.size(), 4u);
+  click(b[b.size() - 2]);
+  EXPECT_TRUE(WaitFor([&] { return SameRect(D().RootRectOf(*page), place); }, 30s))
+      << "the restore box did not give the index page its place back: " << D().RootRectOf(*page).Text() << " (was "
+      << place.Text() << ")" << Shot("roll-restore-place");
+  EXPECT_FALSE(HasState(*page, "_NET_WM_STATE_MAXIMIZED_VERT")) << "restored, the index page is still maximised";
 }
 
 // ---- every box shows its caption, moves by it and closes by its close box ---------------
