@@ -42,7 +42,8 @@ enum TCloseAction { caNone, caHide, caFree, caMinimize };
 enum TWindowState { wsNormal, wsMinimized, wsMaximized };
 // Where a window first shows when nobody placed it: over the window it
 // belongs to (the default), or in the middle of the screen.
-enum TPosition { poDefault, poScreenCenter };
+// poOwnerFormCenter: over the window it belongs to whatever bounds it was given.
+enum TPosition { poDefault, poScreenCenter, poOwnerFormCenter };
 
 class TForm : public QWidget {
  public:
@@ -277,6 +278,10 @@ class TForm : public QWidget {
   void RunActivation();
   TMainForm* Host() const;
   QMargins FrameMargins() const;
+  // A top-level window whose frame is not the form's own (nor none).
+  bool FramedByOthers() const;
+  // The size the form's own frame will add when it first shows.
+  QSize DrawnFrameToCome() const;
   // Before the window first shows: its own frame where no window manager
   // draws one, a place over its owner where nobody placed it.
   void PrepareFirstShow();
