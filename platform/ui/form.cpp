@@ -81,7 +81,7 @@ QMargins TForm::FrameMargins() const {
   const QMargins m = w ? w->frameMargins() : QMargins();
   if (!FramedByOthers()) return m;
   if (!m.isNull()) {
-    WindowManagerFrame() = m;
+    if (QGuiApplication::platformName() == QLatin1String("xcb")) WindowManagerFrame() = m;
     return m;
   }
   // Before the window manager frames a window that has yet to show, its
@@ -96,7 +96,7 @@ QMargins TForm::FrameMargins() const {
 QSize TForm::DrawnFrameToCome() const {
   if (!FramedByOthers() || isVisible() || !framedBounds_.isNull() || !WindowManagerFrame().isNull() ||
       WindowManagerRunning())
-    return {};
+    return QSize(0, 0);
   TFrameSizes f = FrameSizesFor(border_);
   if (!captionBar_) f.CaptionHeight = 0;
   return {2 * f.FrameWidth, 2 * f.FrameHeight + f.CaptionHeight};
@@ -135,8 +135,11 @@ void TForm::SetBounds(int left, int top, int width, int height) {
   // bounds are checked against the real one when it first shows framed.)
   framedBounds_ = QRect();
   const bool framed = !emulated_ && border_ != bsNone;
-  if (framed && (!isVisible() || (m.isNull() && WindowManagerRunning())))
+  const bool guessed = !m.isNull() && windowHandle()->frameMargins().isNull();
+  if (framed && ((!isVisible() && (m.isNull() || guessed || !WindowManagerRunning())) ||
+                 (isVisible() && m.isNull() && WindowManagerRunning())))
     framedBounds_ = QRect(left, top, width, height);
+  framedByGuess_ = framed && !isVisible() && guessed;
   if (!m.isNull() && WindowManagerRunning() && QGuiApplication::platformName() == QLatin1String("xcb")) {
     // A window placed on the screen keeps its frame inside the screen's
     // work area (a window manager's frame adds to the size asked).
@@ -355,8 +358,12 @@ void TForm::PrepareFirstShow() {
     int x = around.x() + (around.width() - size.width()) / 2, y = around.y() + (around.height() - size.height()) / 2;
     x = std::max(area.left(), std::min(x, area.right() + 1 - size.width()));
     y = std::max(area.top(), std::min(y, area.bottom() + 1 - size.height()));
-    // (The frame's place: a window manager's frame comes around the client.)
-    SetBounds(x, y, size.width(), size.height());
+    // (The frame's place: a window manager's frame yet to come is counted
+    // as the frame it gave the program's other windows.)
+    if (FramedByOthers() && windowHandle() && windowHandle()->frameMargins().isNull() && !FrameMargins().isNull())
+      SetBounds(x, y, size.width(), size.height());
+    else
+      move(x, y);
   }
 }
 
@@ -618,11 +625,15 @@ void TForm::moveEvent(QMoveEvent* e) {
 void TForm::ApplyFramedBounds(bool dropOnly) {
   if (framedBounds_.isNull() || !isVisible() || SubWindow() || FrameMargins().isNull()) return;
   const QRect r = framedBounds_;
+  const bool guessed = framedByGuess_;
   framedBounds_ = QRect();
+  framedByGuess_ = false;
   // A frame other than the one expected moved or sized the window: it is
   // put right once, before the user can move it.
-  if (!dropOnly || QRect(Left(), Top(), Width(), Height()) != r) SetBounds(r.x(), r.y(), r.width(), r.height());
+  if (!dropOnly || (guessed && QRect(Left(), Top(), Width(), Height()) != r))
+    SetBounds(r.x(), r.y(), r.width(), r.height());
   framedBounds_ = QRect();
+  framedByGuess_ = false;
 }
 
 void TForm::changeEvent(QEvent* e) {

@@ -329,6 +329,8 @@ class TForm : public QWidget {
   // Bounds with the frame asked for before the window manager framed the
   // window: applied again once its frame is known.
   QRect framedBounds_;
+  // framedBounds_ were set with the frame the window was expected to get.
+  bool framedByGuess_ = false;
   // The place of a window this form maximised itself (no window manager).
   QRect restoredGeometry_;
   bool liftedForModal_ = false;  // on top while it runs modally
