@@ -324,7 +324,13 @@ bool TForm::SystemTrack(int hitTest) {
     if (hitTest == HTRIGHT || hitTest == HTTOPRIGHT || hitTest == HTBOTTOMRIGHT) edges |= Qt::RightEdge;
     if (hitTest == HTTOP || hitTest == HTTOPLEFT || hitTest == HTTOPRIGHT) edges |= Qt::TopEdge;
     if (hitTest == HTBOTTOM || hitTest == HTBOTTOMLEFT || hitTest == HTBOTTOMRIGHT) edges |= Qt::BottomEdge;
-    if (edges && windowHandle()->startSystemResize(edges)) return true;
+    if (edges) {
+      // The window system sizes it no smaller than the form allows (its
+      // caption kept whole), as the form's own sizing does.
+      const QSize least = trackMin_.boundedTo(size()).expandedTo(QSize(0, 0));
+      if (least != minimumSize()) setMinimumSize(least);
+      if (windowHandle()->startSystemResize(edges)) return true;
+    }
   }
   return false;
 }

@@ -6431,11 +6431,11 @@ TEST_F(FramePlacement, FullScreenFromAMovedMainWindowKeepsEveryWindowOnTheScreen
   mainRect_ = D().RootRectOf(*main_);
 }
 
-// Without a window manager the program draws the frames: a window sized by
-// its corner as small as the mouse can make it keeps its caption with its
-// boxes, takes a click on its caption and stays on the screen.
+// A window that draws its own frame (without a window manager every window
+// does), sized by its corner as small as the mouse can make it, keeps its
+// caption with its boxes, takes a click on its caption and stays on the
+// screen, and grows again by its corner.
 TEST_F(FramePlacement, AWindowSizedByItsCornerKeepsACaptionToUse) {
-  if (WithWm()) GTEST_SKIP() << "the window manager sizes the windows";
   TCloseNewWindows leftovers;
   auto page = D().WaitNamed("Index Page", 30s);
   ASSERT_TRUE(page);
