@@ -6207,10 +6207,9 @@ class FramePlacement : public SampleApplication {
  protected:
   static void SetUpTestSuite() {
     if (!Session::Get().Up()) return;
-    Session::Get().StartProgram(
-        {(Session::RunFolder("frame-placement") / "models" / "macro" / "macro.QX1").string(), "+macro"},
-        "frame-placement", false,
-        [](const fs::path& dir) { std::ofstream(dir / "quorlix.INI") << "[Setup]\nFeatures=001\n"; });
+    Session::Get().StartSample("frame-placement", [](const fs::path& dir) {
+      std::ofstream(dir / "quorlix.INI") << "[Setup]\nFeatures=001\n";
+    });
   }
 
   // Presses at a point, moves in paced steps (a window manager that takes
