@@ -250,6 +250,7 @@ void TFontForm::Reset() {
 TDoc1eForm::TDoc1eForm(shell::DocumentObjectX* document) : document_(document) {
   SetCaption("Web Browser Specification");
   SetBounds(0, 0, 640, 480);
+  SetPosition(poOwnerFormCenter);
   QWidget* c = Client();
   FsShellTree1 = new TFsShellTree(c);
   FsShellList1 = new TFsShellList(c);

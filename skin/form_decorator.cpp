@@ -7,6 +7,7 @@
 #include <QIcon>
 #include <QPixmap>
 #include <QSystemTrayIcon>
+#include <algorithm>
 
 #include "platform/ui/context_help.h"
 #include "platform/ui/menus.h"
@@ -457,6 +458,11 @@ void ToxForm::MinMaxInfo(QSize& minTrack, QSize& maxTrack) {
     minTrack = QSize(MinWidth, MinHeight);
     maxTrack = QSize(MaxWidth, MaxHeight);
   }
+  // The caption keeps every box it shows, with its icon and a part of the
+  // title left of them to move the window by.
+  if (Running() && captionHeight_ > 0)
+    minTrack.setWidth(std::max(minTrack.width(), form_->Width() - buttonsLeft_ + frameWidth_ + captionHeight_ +
+                                                     2 * captionButtonWidth_));
 }
 
 // ---- the notification-area icon ----------------------------------------------------

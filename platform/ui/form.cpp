@@ -92,9 +92,42 @@ QWidget* TForm::Frame() const {
   return const_cast<TForm*>(this);
 }
 
+namespace {
+// The frame the window manager gave the program's windows, as last seen.
+QMargins& WindowManagerFrame() {
+  static QMargins m;
+  return m;
+}
+}  // namespace
+
+bool TForm::FramedByOthers() const {
+  return isWindow() && !SubWindow() && style_ != fsMDIChild && !emulated_ && border_ != bsNone;
+}
+
 QMargins TForm::FrameMargins() const {
   QWindow* w = windowHandle();
-  return w ? w->frameMargins() : QMargins();
+  const QMargins m = w ? w->frameMargins() : QMargins();
+  if (!FramedByOthers()) return m;
+  if (!m.isNull()) {
+    if (QGuiApplication::platformName() == QLatin1String("xcb")) WindowManagerFrame() = m;
+    return m;
+  }
+  // Before the window manager frames a window that has yet to show, its
+  // frame is taken to be the one it gave the program's other windows, so
+  // that bounds and places set before showing are those of the frame.
+  if (!isVisible()) return WindowManagerFrame();
+  return m;
+}
+
+// Without a window manager the form draws its frame around its client area
+// when it first shows (bounds set with the frame keep their size).
+QSize TForm::DrawnFrameToCome() const {
+  if (!FramedByOthers() || isVisible() || !framedBounds_.isNull() || !WindowManagerFrame().isNull() ||
+      WindowManagerRunning())
+    return QSize(0, 0);
+  TFrameSizes f = FrameSizesFor(border_);
+  if (!captionBar_) f.CaptionHeight = 0;
+  return {2 * f.FrameWidth, 2 * f.FrameHeight + f.CaptionHeight};
 }
 
 int TForm::Left() const {
@@ -108,12 +141,12 @@ int TForm::Top() const {
 int TForm::Width() const {
   if (QMdiSubWindow* s = SubWindow()) return s->width();
   QMargins m = FrameMargins();
-  return QWidget::width() + m.left() + m.right();
+  return QWidget::width() + m.left() + m.right() + DrawnFrameToCome().width();
 }
 int TForm::Height() const {
   if (QMdiSubWindow* s = SubWindow()) return s->height();
   QMargins m = FrameMargins();
-  return QWidget::height() + m.top() + m.bottom();
+  return QWidget::height() + m.top() + m.bottom() + DrawnFrameToCome().height();
 }
 
 void TForm::SetBounds(int left, int top, int width, int height) {
@@ -126,11 +159,15 @@ void TForm::SetBounds(int left, int top, int width, int height) {
   QMargins m = FrameMargins();
   // A window manager frames the window only when it shows (and a little
   // after): the bounds are applied again with the frame then.
+  // (Before it shows, the frame is the one it is expected to get: the
+  // bounds are checked against the real one when it first shows framed.)
   framedBounds_ = QRect();
   const bool framed = !emulated_ && border_ != bsNone;
-  if (framed && ((!isVisible() && (m.isNull() || !WindowManagerRunning())) ||
+  const bool guessed = !m.isNull() && windowHandle()->frameMargins().isNull();
+  if (framed && ((!isVisible() && (m.isNull() || guessed || !WindowManagerRunning())) ||
                  (isVisible() && m.isNull() && WindowManagerRunning())))
     framedBounds_ = QRect(left, top, width, height);
+  framedByGuess_ = framed && !isVisible() && guessed;
   if (!m.isNull() && WindowManagerRunning() && QGuiApplication::platformName() == QLatin1String("xcb")) {
     // A window placed on the screen keeps its frame inside the screen's
     // work area (a window manager's frame adds to the size asked).
@@ -386,7 +423,7 @@ void TForm::PrepareFirstShow() {
       if (moved) move(at);
     }
   }
-  if (!moved || position_ == poScreenCenter) {
+  if (!moved || position_ != poDefault) {
     // Over the window it belongs to (or the screen's middle), whole on the screen.
     QWidget* owner = windowModality() != Qt::NonModal && position_ != poScreenCenter ? DialogParent() : nullptr;
     if (owner == this) owner = nullptr;
@@ -399,11 +436,16 @@ void TForm::PrepareFirstShow() {
     const QScreen* screen = owner && owner->screen() ? owner->screen() : QGuiApplication::primaryScreen();
     const QRect area = screen ? screen->availableGeometry() : QRect(0, 0, 1024, 768);
     const QRect around = owner ? owner->frameGeometry() : area;
-    const QSize size = frameGeometry().size();
+    const QSize size(Width(), Height());
     int x = around.x() + (around.width() - size.width()) / 2, y = around.y() + (around.height() - size.height()) / 2;
     x = std::max(area.left(), std::min(x, area.right() + 1 - size.width()));
     y = std::max(area.top(), std::min(y, area.bottom() + 1 - size.height()));
-    move(x, y);
+    // (The frame's place: a window manager's frame yet to come is counted
+    // as the frame it gave the program's other windows.)
+    if (FramedByOthers() && windowHandle() && windowHandle()->frameMargins().isNull() && !FrameMargins().isNull())
+      SetBounds(x, y, size.width(), size.height());
+    else
+      move(x, y);
   }
 }
 
@@ -673,8 +715,15 @@ void TForm::moveEvent(QMoveEvent* e) {
 void TForm::ApplyFramedBounds(bool dropOnly) {
   if (framedBounds_.isNull() || !isVisible() || SubWindow() || FrameMargins().isNull()) return;
   const QRect r = framedBounds_;
+  const bool guessed = framedByGuess_;
   framedBounds_ = QRect();
-  if (!dropOnly) SetBounds(r.x(), r.y(), r.width(), r.height());
+  framedByGuess_ = false;
+  // A frame other than the one expected moved or sized the window: it is
+  // put right once, before the user can move it.
+  if (!dropOnly || (guessed && QRect(Left(), Top(), Width(), Height()) != r))
+    SetBounds(r.x(), r.y(), r.width(), r.height());
+  framedBounds_ = QRect();
+  framedByGuess_ = false;
 }
 
 void TForm::changeEvent(QEvent* e) {

@@ -42,7 +42,8 @@ enum TCloseAction { caNone, caHide, caFree, caMinimize };
 enum TWindowState { wsNormal, wsMinimized, wsMaximized };
 // Where a window first shows when nobody placed it: over the window it
 // belongs to (the default), or in the middle of the screen.
-enum TPosition { poDefault, poScreenCenter };
+// poOwnerFormCenter: over the window it belongs to whatever bounds it was given.
+enum TPosition { poDefault, poScreenCenter, poOwnerFormCenter };
 
 class TForm : public QWidget {
  public:
@@ -282,6 +283,10 @@ class TForm : public QWidget {
   void RunActivation();
   TMainForm* Host() const;
   QMargins FrameMargins() const;
+  // A top-level window whose frame is not the form's own (nor none).
+  bool FramedByOthers() const;
+  // The size the form's own frame will add when it first shows.
+  QSize DrawnFrameToCome() const;
   // Before the window first shows: its own frame where no window manager
   // draws one, a place over its owner where nobody placed it.
   void PrepareFirstShow();
@@ -339,6 +344,8 @@ class TForm : public QWidget {
   // Bounds with the frame asked for before the window manager framed the
   // window: applied again once its frame is known.
   QRect framedBounds_;
+  // framedBounds_ were set with the frame the window was expected to get.
+  bool framedByGuess_ = false;
   // The place of a window this form maximised itself (no window manager).
   QRect restoredGeometry_;
   bool liftedForModal_ = false;  // on top while it runs modally

@@ -25,7 +25,13 @@ namespace qx {
 
 void TForm::SetFrameEmulated(bool on) {
   if (on == emulated_) return;
+  // Bounds set with the frame before it shows: the frame is the form's own now.
+  const QRect asked = on && !isVisible() ? framedBounds_ : QRect();
   emulated_ = on;
+  if (!asked.isNull()) {
+    framedBounds_ = QRect();
+    setGeometry(asked);
+  }
   CursorPos();  // the pointer is watched from now on
   setMouseTracking(on);
   if (on && !focusWatch_) {
@@ -207,7 +213,13 @@ void TForm::SetShowInTaskbar(bool on) {
 }
 
 QSize TForm::MinTrackSize() {
-  TMinMaxInfoEvent ev(QSize(0, 0), QSize(QWIDGETSIZE_MAX, QWIDGETSIZE_MAX));
+  // A window the user sizes keeps its caption, with room for a part of its
+  // title and its boxes, so it can still be moved, sized and closed.
+  const TFrameSizes f = NCSizes();
+  const QSize least = f.CaptionHeight > 0
+                          ? QSize(2 * f.FrameWidth + 5 * f.CaptionButtonWidth, 2 * f.FrameHeight + f.CaptionHeight)
+                          : QSize(0, 0);
+  TMinMaxInfoEvent ev(least, QSize(QWIDGETSIZE_MAX, QWIDGETSIZE_MAX));
   QCoreApplication::sendEvent(this, &ev);
   return ev.MinTrackSize;
 }
@@ -317,7 +329,13 @@ bool TForm::SystemTrack(int hitTest) {
     if (hitTest == HTRIGHT || hitTest == HTTOPRIGHT || hitTest == HTBOTTOMRIGHT) edges |= Qt::RightEdge;
     if (hitTest == HTTOP || hitTest == HTTOPLEFT || hitTest == HTTOPRIGHT) edges |= Qt::TopEdge;
     if (hitTest == HTBOTTOM || hitTest == HTBOTTOMLEFT || hitTest == HTBOTTOMRIGHT) edges |= Qt::BottomEdge;
-    if (edges && windowHandle()->startSystemResize(edges)) return true;
+    if (edges) {
+      // The window system sizes it no smaller than the form allows (its
+      // caption kept whole), as the form's own sizing does.
+      const QSize least = trackMin_.boundedTo(size()).expandedTo(QSize(0, 0));
+      if (least != minimumSize()) setMinimumSize(least);
+      if (windowHandle()->startSystemResize(edges)) return true;
+    }
   }
   return false;
 }

@@ -14,6 +14,7 @@
 #include <QPlainTextEdit>
 #include <QTabBar>
 #include <QTextEdit>
+#include <QScreen>
 #include <QTimer>
 #include <QWindow>
 #include <algorithm>
@@ -548,12 +549,42 @@ std::function<std::function<void()>()>& ModalStateKeeper() {
 
 // ---- watching ---------------------------------------------------------------------------
 
+namespace {
+// When the screen's size changes, a window that would reach past its new
+// edges moves back onto it (and shrinks to fit where it is larger).
+void KeepFormsOnScreen(const QRect& area) {
+  if (area.isEmpty()) return;
+  for (QWidget* w : QApplication::topLevelWidgets()) {
+    auto* f = dynamic_cast<TForm*>(w);
+    if (!f || !f->isVisible() || f->SubWindow() || IsMenuOrTip(f) || f->WindowState() != wsNormal) continue;
+    const QRect r(f->Left(), f->Top(), f->Width(), f->Height());
+    const int width = std::min(r.width(), area.width()), height = std::min(r.height(), area.height());
+    const int x = std::clamp(r.x(), area.left(), area.right() + 1 - width);
+    const int y = std::clamp(r.y(), area.top(), area.bottom() + 1 - height);
+    if (QRect(x, y, width, height) != r) f->SetBounds(x, y, width, height);
+  }
+}
+
+void WatchScreenSize(QObject* watch) {
+  static QPointer<QScreen> watched;
+  QScreen* screen = QGuiApplication::primaryScreen();
+  if (!screen || screen == watched) return;
+  watched = screen;
+  QObject::connect(screen, &QScreen::availableGeometryChanged, watch, &KeepFormsOnScreen);
+}
+}  // namespace
+
 void TWindowRules::Watch() {
   static QPointer<QObject> watch;
   if (watch || !qApp) return;
   watch = new TInputWindowWatch(qApp);
   qApp->installEventFilter(watch);
   WatchWindowManagerStacking(KeepStayOnTopWindowsOverOwners);
+  WatchScreenSize(watch);
+  QObject::connect(qApp, &QGuiApplication::primaryScreenChanged, watch, [w = watch.data()] {
+    WatchScreenSize(w);
+    if (QScreen* screen = QGuiApplication::primaryScreen()) KeepFormsOnScreen(screen->availableGeometry());
+  });
   QObject::connect(qApp, &QApplication::focusChanged, watch, [] {
     QWidget* active = QApplication::activeWindow();
     if (!active || active->windowType() == Qt::Popup || active->windowType() == Qt::ToolTip) return;

@@ -293,7 +293,7 @@ void ShowSizeDialog() {
   // At the screen's bottom right, clear of the views it sizes.
   // (Its size stays: only the frame's place is set.)
   TSize2Form& f = Size2Form();
-  f.move(qx::ScreenWidth() - f.Width() - 40, qx::ScreenHeight() - f.Height() - 30);
+  f.SetBounds(qx::ScreenWidth() - f.Width() - 40, qx::ScreenHeight() - f.Height() - 30, f.Width(), f.Height());
   f.ShowModal();
 }
 

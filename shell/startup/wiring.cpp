@@ -1,5 +1,7 @@
 #include "shell/startup/wiring.h"
 
+#include <algorithm>
+
 #include "engine/basic_object.h"
 #include "engine/forms/forms_environment.h"
 #include "engine/forms/new_application_dialog.h"
@@ -79,12 +81,20 @@ class TWiredViewBarHost : public eng::ViewBarHost {
 
   // The screen area's new size; the main window takes it and works out its
   // view area again, and the docked view bar keeps to its caption's right
-  // end (a window that only grows reports no move).
+  // end (a window that only grows reports no move).  The window stays on
+  // the screen: where the new size would take it past the screen's right
+  // or bottom edge, it moves back (to the corner for the full screen).
   void SetScreenSize(int width, int height) override {
     SetupSettings.ScreenW = width;
     SetupSettings.ScreenH = height;
     if (TRtgForm* rtg = RtgForm()) {
-      rtg->SetBounds(rtg->Left(), rtg->Top(), width, height);
+      const int left = std::max(0, std::min(rtg->Left(), qx::ScreenWidth() - width));
+      const int top = std::max(0, std::min(rtg->Top(), qx::ScreenHeight() - height));
+      if (left != rtg->Left() || top != rtg->Top()) {
+        SetupSettings.ScreenL = left;
+        SetupSettings.ScreenT = top;
+      }
+      rtg->SetBounds(left, top, width, height);
       rtg->FollowSize();
       rtg->RecalcViewArea();
     }

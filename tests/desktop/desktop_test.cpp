@@ -6841,3 +6841,266 @@ TEST_F(FixedDialogs, OfferNoMinimiseMaximiseOrSizing) {
     EXPECT_TRUE(D().WaitGone(*editor, 30s)) << "Escape did not close the object editor";
   }
 }
+
+// ---- windows placed by their frames and kept on the screen ---------------------------------
+
+namespace {
+
+// The sample in a run of its own, with the Lists window switched on: the
+// windows it places first show where their frames belong (a window
+// manager's frame included), and the main window moved and then given the
+// full screen stays on the screen with its view bar.
+class FramePlacement : public SampleApplication {
+ protected:
+  static void SetUpTestSuite() {
+    if (!Session::Get().Up()) return;
+    Session::Get().StartSample("frame-placement", [](const fs::path& dir) {
+      std::ofstream(dir / "quorlix.INI") << "[Setup]\nFeatures=001\n";
+    });
+  }
+
+  // Presses at a point, moves in paced steps (a window manager that takes
+  // the move over follows them) and lets go.
+  static void DragBy(int x, int y, int dx, int dy) {
+    D().MoveTo(x, y);
+    D().Press(1);
+    for (int step = 1; step <= 8; ++step) {
+      D().MoveTo(x + dx * step / 8, y + dy * step / 8);
+      std::this_thread::sleep_for(50ms);
+    }
+    D().Release(1);
+  }
+  // A height in the caption: the window manager's title bar above the
+  // client, or the middle of the window's own caption (below its frame's
+  // sizing edge).
+  static int CaptionY(Window w) {
+    const Rect f = D().FrameRectOf(w), r = D().RootRectOf(w);
+    if (f.y < r.y) return f.y + (r.y - f.y) / 2;
+    return r.y + 12;
+  }
+  // The view bar's "MVS Size" item of the given row.
+  void MvsSize(size_t row, const std::string& size) {
+    const Rect bar = D().RootRectOf(*bar_);
+    D().Click(bar.x + 1, bar.CentreY(), 3);
+    std::optional<Window> popup;
+    WaitFor(
+        [&] {
+          const std::vector<Window> menus = MenuPopups();
+          if (!menus.empty()) popup = menus.back();
+          return popup.has_value();
+        },
+        30s);
+    ASSERT_TRUE(popup) << "the right button on the view bar opened no menu";
+    auto sub = OpenSubMenu(*popup, 1, "MVS Size");
+    ASSERT_TRUE(sub);
+    ChooseRow(*sub, row, size);
+    WaitFor([] { return MenuPopups().empty(); }, 30s);
+  }
+};
+
+}  // namespace
+
+// Each window the program places stands with its frame where it is placed,
+// within two pixels, with and without a window manager: "Default Size" at
+// the screen's bottom right less 40 and 30; "Convergence Parameters" from
+// the model editor's "Solve" 40 from the screen's top; the index page's
+// specification form centred on the index page; the Lists window at the
+// screen's top left, its caption on the screen.
+TEST_F(FramePlacement, PlacedWindowsStandByTheirFrames) {
+  TCloseNewWindows leftovers;
+  const Rect screen = D().Screen();
+  const auto closeByEscape = [](Window w, const std::string& what) {
+    const Rect r = D().RootRectOf(w);
+    D().MoveTo(r.CentreX(), r.y + std::min(40, r.h / 2));
+    D().Key("Escape");
+    EXPECT_TRUE(D().WaitGone(w, 30s)) << "Escape did not close " << what;
+    if (D().Viewable(w)) CloseByWindowManager(w);
+  };
+  {
+    SCOPED_TRACE("Default Size");
+    auto dialog = OpenedBy(
+        [&] {
+          if (auto setup = OpenMenu(1, "Setup")) ChooseRow(*setup, 5, "Main Screen Size");
+        },
+        "Default Size");
+    ASSERT_TRUE(dialog);
+    ASSERT_EQ(D().NameOf(*dialog), "Default Size");
+    D().WaitStill(30s);
+    const Rect f = D().FrameRectOf(*dialog);
+    EXPECT_NEAR(f.x, screen.w - f.w - 40, 2) << "\"Default Size\"'s frame at " << f.Text();
+    EXPECT_NEAR(f.y, screen.h - f.h - 30, 2) << "\"Default Size\"'s frame at " << f.Text();
+    closeByEscape(*dialog, "Default Size");
+  }
+  {
+    SCOPED_TRACE("the index page's specification form");
+    auto page = D().WaitNamed("Index Page", 30s);
+    ASSERT_TRUE(page);
+    const Rect pr = D().RootRectOf(*page);
+    WaitPaintedWindow(*page);
+    auto form = OpenedBy(
+        [&] {
+          D().Click(pr.CentreX(), pr.y + pr.h * 3 / 4, 3);
+          std::optional<Window> menu;
+          WaitFor(
+              [&] {
+                const std::vector<Window> menus = MenuPopups();
+                if (!menus.empty()) menu = menus.back();
+                return menu.has_value();
+              },
+              30s);
+          if (menu) ChooseRow(*menu, 4, "Specify");
+        },
+        "the specification form");
+    ASSERT_TRUE(form);
+    D().WaitStill(30s);
+    const Rect f = D().FrameRectOf(*form), owner = D().FrameRectOf(*page);
+    const int x = std::clamp(owner.CentreX() - f.w / 2, 0, screen.w - f.w);
+    const int y = std::clamp(owner.CentreY() - f.h / 2, 0, screen.h - f.h);
+    EXPECT_NEAR(f.x, x, 2) << "the specification form's frame at " << f.Text() << " over the index page at "
+                           << owner.Text();
+    EXPECT_NEAR(f.y, y, 2) << "the specification form's frame at " << f.Text() << " over the index page at "
+                           << owner.Text();
+    EXPECT_NEAR(f.w, 640, 2) << "the specification form's frame is " << f.Text();
+    EXPECT_NEAR(f.h, 480, 2) << "the specification form's frame is " << f.Text();
+    closeByEscape(*form, "the specification form");
+  }
+  {
+    SCOPED_TRACE("the Lists window");
+    const ObjectEditorSeen seen = OpenObjectEditor(barRect_);
+    ASSERT_TRUE(seen.editor) << "the view bar's object editor button showed no \"Object Editor\"";
+    ASSERT_GE(seen.pages.size(), 12u) << "the object editor shows no row of page buttons";
+    const Rect del = seen.pages.back();
+    const std::vector<Window> known = D().NamedWindows();
+    D().MoveTo(del.CentreX() - 3 * 72, del.CentreY());
+    D().Click(del.CentreX() - 3 * 72, del.CentreY());
+    auto lists = WaitNew(known, "Lists", 30s);
+    ASSERT_TRUE(lists) << "the object editor's \"Lists\" showed no \"Lists\" window";
+    WaitPaintedWindow(*lists);
+    D().WaitStill(30s);
+    const Rect f = D().FrameRectOf(*lists);
+    EXPECT_NEAR(f.x, 0, 2) << "the Lists window's frame at " << f.Text();
+    EXPECT_NEAR(f.y, 0, 2) << "the Lists window's frame at " << f.Text();
+    EXPECT_TRUE(FrameInsideTheScreen(*lists, "the Lists window"));
+    // Its caption takes the user's move, and the window stays where it went.
+    DragBy(f.x + 60, CaptionY(*lists), 300, 200);
+    EXPECT_TRUE(WaitFor([&] { return std::abs(D().FrameRectOf(*lists).x - (f.x + 300)) <= 3; }, 30s))
+        << "the Lists window did not follow its caption: " << D().FrameRectOf(*lists).Text();
+    std::this_thread::sleep_for(1s);
+    D().WaitStill(30s);
+    const Rect moved = D().FrameRectOf(*lists);
+    EXPECT_NEAR(moved.x, f.x + 300, 3) << "the Lists window went back from where the user put it: " << moved.Text();
+    EXPECT_NEAR(moved.y, f.y + 200, 3) << "the Lists window went back from where the user put it: " << moved.Text();
+    CloseByWindowManager(*lists);
+    D().WaitGone(*lists, 30s);
+    closeByEscape(*seen.editor, "the object editor");
+  }
+  {
+    SCOPED_TRACE("Convergence Parameters");
+    // The object editor's "Models" page (its third page button), its first
+    // model opened by a double click, then the model editor's "Solve".
+    const auto editor = OpenedBy([&] { D().Click(barRect_.Right() - 57, barRect_.CentreY()); }, "the object editor");
+    ASSERT_TRUE(editor);
+    const Rect er = D().RootRectOf(*editor);
+    {
+      const Image img = D().WaitStill(er, 30s);
+      const int top = CaptionBottom(img, er);
+      std::vector<Rect> pages;
+      for (const Rect& c : Clusters(img, {er.x, top + 6, er.w, 20}, true, 10, Dark))
+        if (c.w >= 8) pages.push_back(c);
+      ASSERT_GE(pages.size(), 3u) << "the object editor shows no page buttons";
+      D().Click(pages[2].CentreX(), pages[2].CentreY());
+      D().WaitStill(er, 30s);
+    }
+    const std::vector<Rect> models = TreeRows(*editor);
+    ASSERT_FALSE(models.empty()) << "the object editor's \"Models\" page shows no model";
+    const auto model = OpenedBy(
+        [&] {
+          D().Click(models[0].CentreX(), models[0].CentreY());
+          D().DoubleClick(models[0].CentreX(), models[0].CentreY());
+        },
+        "the model editor");
+    ASSERT_TRUE(model);
+    const Rect mr = D().RootRectOf(*model);
+    const auto convergence = OpenedBy(
+        [&] {
+          const Image img = D().WaitStill(mr, 30s);
+          const std::vector<Rect> words = WordRow(img, {mr.x, mr.y + mr.h * 3 / 4 - 40, mr.w * 2 / 3, mr.h / 4}, 6);
+          if (words.size() < 4) return;
+          D().MoveTo(words[3].CentreX(), words[3].CentreY());
+          D().Click(words[3].CentreX(), words[3].CentreY());
+        },
+        "Convergence Parameters");
+    ASSERT_TRUE(convergence);
+    ASSERT_EQ(D().NameOf(*convergence), "Convergence Parameters");
+    D().WaitStill(30s);
+    const Rect f = D().FrameRectOf(*convergence);
+    EXPECT_NEAR(f.y, 40, 2) << "\"Convergence Parameters\" first shows with its frame at " << f.Text();
+    EXPECT_TRUE(FrameInsideTheScreen(*convergence, "Convergence Parameters"));
+    closeByEscape(*convergence, "Convergence Parameters");
+    closeByEscape(*model, "the model editor");
+    closeByEscape(*editor, "the object editor");
+  }
+  EXPECT_TRUE(Session::Get().ProgramRunning());
+}
+
+// The main window made smaller by the view bar's "MVS Size", moved by its
+// caption, then given the full screen by "MVS Size > Full Screen": it and
+// every window of the program stay on the screen, with the view bar's
+// buttons (its exit button last) on it.
+TEST_F(FramePlacement, FullScreenFromAMovedMainWindowKeepsEveryWindowOnTheScreen) {
+  TCloseNewWindows leftovers;
+  D().WaitStill(30s);
+  MvsSize(2, "800 x 600");
+  ASSERT_TRUE(WaitFor([&] { return D().RootRectOf(*main_).w <= 800; }, 30s)) << "the main window is not 800 wide";
+  D().WaitStill(30s);
+  const Rect small = D().FrameRectOf(*main_);
+  DragBy(small.x + 150, CaptionY(*main_), 240, 212);
+  ASSERT_TRUE(WaitFor([&] { return D().FrameRectOf(*main_).x >= small.x + 200; }, 30s))
+      << "the main window did not follow its caption: " << D().FrameRectOf(*main_).Text();
+  D().WaitStill(30s);
+  MvsSize(0, "Full Screen");
+  ASSERT_TRUE(WaitFor([&] { return D().RootRectOf(*main_).w > 800; }, 30s))
+      << "Full Screen did not make the main window larger";
+  D().WaitStill(30s);
+  std::this_thread::sleep_for(500ms);
+  const Image img = D().WaitStill(30s);
+  Shot("full-screen-from-a-moved-main-window");
+  for (Window w : D().NamedWindows())
+    if (!OverrideRedirect(w)) {
+      EXPECT_TRUE(FrameInsideTheScreen(w, "\"" + D().NameOf(w) + "\""));
+    }
+  const Rect bar = D().RootRectOf(*bar_);
+  const std::vector<Rect> buttons = ViewBarButtons(img, bar);
+  EXPECT_GE(buttons.size(), 3u) << "the view bar at " << bar.Text() << " is not seen whole";
+  EXPECT_LE(bar.Right(), D().Screen().Right()) << "the view bar's exit button at " << bar.Text() << " is off the screen";
+  barRect_ = bar;
+  mainRect_ = D().RootRectOf(*main_);
+}
+
+// A window that draws its own frame (without a window manager every window
+// does), sized by its corner as small as the mouse can make it, keeps its
+// caption with its boxes, takes a click on its caption and stays on the
+// screen, and grows again by its corner.
+TEST_F(FramePlacement, AWindowSizedByItsCornerKeepsACaptionToUse) {
+  TCloseNewWindows leftovers;
+  auto page = D().WaitNamed("Index Page", 30s);
+  ASSERT_TRUE(page);
+  WaitPaintedWindow(*page);
+  const Rect r = D().RootRectOf(*page);
+  DragBy(r.Right() - 2, r.Bottom() - 2, -(r.w + 50), -(r.h + 50));
+  D().WaitStill(30s);
+  const Rect small = D().RootRectOf(*page);
+  EXPECT_GE(small.w, 140) << "the index page sized by its corner to " << small.Text();
+  EXPECT_GE(small.h, 20) << "the index page sized by its corner to " << small.Text();
+  Shot("a-window-sized-small");
+  // A click on its caption's left part leaves it on the screen.
+  D().MoveTo(small.x + 30, small.y + 8);
+  D().Click(small.x + 30, small.y + 8);
+  D().WaitStill(30s);
+  EXPECT_TRUE(D().Viewable(*page)) << "a click on the small index page's caption took it away";
+  // It can be sized back by its corner.
+  const Rect now = D().RootRectOf(*page);
+  DragBy(now.Right() - 2, now.Bottom() - 2, 300, 300);
+  EXPECT_TRUE(WaitFor([&] { return D().RootRectOf(*page).w >= now.w + 200 && D().RootRectOf(*page).h >= now.h + 200; }, 30s))
+      << "the small index page did not grow by its corner: " << D().RootRectOf(*page).Text();
+}
