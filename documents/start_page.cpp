@@ -17,6 +17,7 @@
 #include "platform/core/paths.h"
 #include "platform/core/text.h"
 #include "platform/ui/application.h"
+#include "platform/ui/desktop.h"
 #include "platform/ui/exception_barrier.h"
 #include "platform/ui/message_boxes.h"
 #include "shell/dialogs/settings_form.h"
@@ -181,6 +182,13 @@ std::string TPanelStatusBar::Panel(int index) const {
 TPrefaceForm::TPrefaceForm() {
   SetCaption("Preface");
   SetKeyPreview(true);
+  // The page runs modally before any other window of the program shows.
+  // Without a window manager a minimised window leaves the screen, and a
+  // modal window that leaves it ends its run: the user's start would be
+  // lost with nothing left to bring it back. There the page offers no
+  // minimise; under a window manager it is minimised and comes back as the
+  // main window does.
+  if (!WindowManagerRunning()) SetBorderIcons(BorderIcons() & ~biMinimize);
   FrameViewer1 = new html::TFrameSetViewer(Client());
   FrameViewer1->SetDefBackground(clBlack);
   FrameViewer1->SetDefFontName("Comic Sans MS");

@@ -853,7 +853,7 @@ bool TForm::event(QEvent* e) {
         SysCommand(SC_DRAGMOVE, m->GlobalPos);
       } else if (IsSizingHitTest(code)) {
         StartTracking(code, m->GlobalPos, true);
-      } else if (code == HTCLOSE || code == HTMINBUTTON || code == HTMAXBUTTON) {
+      } else if ((code == HTCLOSE || code == HTMINBUTTON || code == HTMAXBUTTON) && SystemButtonEnabled(code)) {
         pressedButton_ = code;
         NCRepaint();
       } else if (code == HTSYSMENU) {

@@ -159,6 +159,9 @@ class TForm : public QWidget {
   TRect ClientRectInWindow() const;
   // The system buttons' rectangles in window pixels (empty when absent).
   TRect SystemButtonRect(int hitTest) const;
+  // Whether the drawn caption's button answers: a minimise or maximise box
+  // stands, greyed, beside the other where the form asks for only one.
+  bool SystemButtonEnabled(int hitTest) const;
   TSystemMenu& SystemMenu() { return sysMenu_; }
   // Shows the system menu at a screen point; its choice arrives as a system
   // command.

@@ -100,6 +100,12 @@ TRect TForm::SystemButtonRect(int hitTest) const {
   return {};
 }
 
+bool TForm::SystemButtonEnabled(int hitTest) const {
+  if (hitTest == HTMINBUTTON) return (icons_ & biMinimize) != 0;
+  if (hitTest == HTMAXBUTTON) return (icons_ & biMaximize) != 0;
+  return true;
+}
+
 namespace {
 bool Inside(const TRect& r, QPoint p) {
   return p.x() >= r.Left && p.x() < r.Right && p.y() >= r.Top && p.y() < r.Bottom;
@@ -521,8 +527,9 @@ void TForm::PaintFrame(QImage& image) {
     Edge(c, r, down);
     const int o = down ? 1 : 0;
     const int gx = r.Left + r.Width() / 2 - 4 + o, gy = r.Top + r.Height() / 2 - 4 + o;
-    c.Pen.Color = clBtnText;
-    c.Brush.Color = clBtnText;
+    const TColor glyph = SystemButtonEnabled(code) ? clBtnText : clGrayText;
+    c.Pen.Color = glyph;
+    c.Brush.Color = glyph;
     if (code == HTCLOSE) {
       for (int i = 0; i < 8; ++i) {
         c.FillRect({gx + i, gy + i, gx + i + 2, gy + i + 1});

@@ -4087,6 +4087,9 @@ std::vector<Rect> LinkRows(const Image& img, const Rect& page) {
   return links;
 }
 
+// (Below, with the decorated windows' captions.)
+std::vector<Rect> CaptionBoxesOf(const Image& img, const Rect& r);
+
 }  // namespace
 
 // Tests that start the program themselves, each in its own way, and end it
@@ -4128,6 +4131,32 @@ class StartPageLinks : public ProgramPerTest {
     }
   }
 };
+
+// Without a window manager nothing could bring a minimised start page back
+// (it runs before any other window shows): its caption's minimise box takes
+// nothing away, and the page's links still start the sample.
+TEST_F(StartPageLinks, TheMinimiseBoxLeavesTheStartPageWhereNoWindowManagerRuns) {
+  if (WithWm()) GTEST_SKIP() << "a window manager keeps a minimised start page";
+  Session::Get().StartProgram({}, "start-links");
+  auto page = D().WaitNamed("Preface", 30s);
+  ASSERT_TRUE(page) << "started without command words, the program showed no start page";
+  const Rect r = D().RootRectOf(*page);
+  const Image img = WaitPaintedWindow(*page, true);
+  const std::vector<Rect> boxes = CaptionBoxesOf(img, r);
+  ASSERT_GE(boxes.size(), 3u) << "the start page's caption shows no minimise, maximise and close boxes";
+  const Rect minimise = boxes[boxes.size() - 3];
+  D().MoveTo(minimise.CentreX(), minimise.CentreY());
+  D().Click(minimise.CentreX(), minimise.CentreY());
+  D().WaitStill(30s);
+  EXPECT_TRUE(Session::Get().ProgramRunning()) << "the program ended";
+  ASSERT_TRUE(D().Exists(*page) && D().Viewable(*page)) << "the minimise box took the start page away for good";
+  const Image after = WaitPaintedWindow(*page, true);
+  const std::vector<Rect> rows = LinkRows(after, r);
+  ASSERT_EQ(rows.size(), 4u) << "the start page shows " << rows.size() << " links after the minimise box";
+  D().MoveTo(rows[0].x + 10, rows[0].CentreY());
+  D().Click(rows[0].x + 10, rows[0].CentreY());
+  ExpectSampleLoaded("\"Open the sample application\" after the minimise box");
+}
 
 TEST_F(StartPageLinks, SampleThenLastApplicationThenAFailedStart) {
   ClickStartLink(0, "Open the sample application", false);
