@@ -56,6 +56,19 @@ void ExpectSameStyle(const TProperties& a, const TProperties& b) {
   EXPECT_TRUE(*a.GetFont() == *b.GetFont());
 }
 
+// The memo's result for the element taken into Entry (pushed on the stack
+// for the time of the take), checked against the element worked out anew.
+void TakeAndCheck(Cascade& c, TStyleMemo& memo, const TProperties& parent, std::unique_ptr<TProperties>& entry,
+                  const Element& e) {
+  c.Stack.Items.push_back(std::move(entry));
+  const bool taken = memo.Take(c.Stack.Last(), parent, c.Sheet, e.Tag, e.Class, e.Id, e.Pseudo, e.Title);
+  entry = std::move(c.Stack.Items.back());
+  c.Stack.Items.pop_back();
+  ASSERT_TRUE(taken);
+  ExpectSameStyle(*entry, Work(c, e));
+  c.Close();
+}
+
 // One element is worked out and kept, something changes (or nothing), and a
 // second element is opened: the memo hands out the kept result only when
 // everything it came from is the same, and what it hands out is what the
@@ -284,12 +297,7 @@ TEST(StyleMemoTest, AnEntryHandedOutOneResultAfterAnotherHoldsEachWhole) {
   for (int round = 0; round < 2; ++round)
     for (const Element& e : kinds) {
       SCOPED_TRACE(e.Tag + "." + e.Class);
-      c.Stack.Items.push_back(std::move(entry));
-      ASSERT_TRUE(memo.Take(c.Stack.Last(), parent, c.Sheet, e.Tag, e.Class, e.Id, e.Pseudo, e.Title));
-      entry = std::move(c.Stack.Items.back());
-      c.Stack.Items.pop_back();
-      ExpectSameStyle(*entry, Work(c, e));
-      c.Close();
+      ASSERT_NO_FATAL_FAILURE(TakeAndCheck(c, memo, parent, entry, e));
     }
 }
 
@@ -323,12 +331,7 @@ TEST(StyleMemoTest, AnEntryChangedAfterAResultHoldsTheNextWhole) {
   for (int round = 0; round < 3; ++round)
     for (const Element& e : kinds) {
       SCOPED_TRACE(e.Tag + "." + e.Class + " after change " + std::to_string(change));
-      c.Stack.Items.push_back(std::move(entry));
-      ASSERT_TRUE(memo.Take(c.Stack.Last(), parent, c.Sheet, e.Tag, e.Class, e.Id, e.Pseudo, e.Title));
-      entry = std::move(c.Stack.Items.back());
-      c.Stack.Items.pop_back();
-      ExpectSameStyle(*entry, Work(c, e));
-      c.Close();
+      ASSERT_NO_FATAL_FAILURE(TakeAndCheck(c, memo, parent, entry, e));
       changes[change % std::size(changes)](*entry);
       ++change;
     }
