@@ -668,6 +668,9 @@ class TCloseNewWindows {
   std::vector<Window> known_;
 };
 
+// (Below, with the menus.)
+std::vector<Window> MenuPopups();
+
 class SampleApplication : public ::testing::Test {
  protected:
   static void SetUpTestSuite() {
@@ -744,6 +747,25 @@ class SampleApplication : public ::testing::Test {
     if (!sub) ADD_FAILURE() << "\"" << item << "\" opened no sub-menu";
     if (sub) WaitPainted(*sub);
     return sub;
+  }
+  // The view bar's "MVS Size" item of the given row, chosen from the menu
+  // the right button opens on the bar's own face at its left end.
+  void MvsSize(size_t row, const std::string& size) {
+    const Rect bar = D().RootRectOf(*bar_);
+    D().Click(bar.x + 1, bar.CentreY(), 3);
+    std::optional<Window> popup;
+    WaitFor(
+        [&] {
+          const std::vector<Window> menus = MenuPopups();
+          if (!menus.empty()) popup = menus.back();
+          return popup.has_value();
+        },
+        30s);
+    ASSERT_TRUE(popup) << "the right button on the view bar opened no menu";
+    auto sub = OpenSubMenu(*popup, 1, "MVS Size");
+    ASSERT_TRUE(sub);
+    ChooseRow(*sub, row, size);
+    WaitFor([] { return MenuPopups().empty(); }, 30s);
   }
   // Clicks the row'th item of a popup.
   void ChooseRow(Window popup, size_t row, const std::string& item) {
@@ -3510,29 +3532,11 @@ TEST_F(SampleApplication, MvsSizeAndBackPutsTheViewBarBackOnTheCaption) {
   TCloseNewWindows leftovers;
   D().WaitStill(30s);
   const Rect start = D().RootRectOf(*bar_);
-  auto mvsSize = [&](size_t row, const std::string& size) {
-    const Rect bar = D().RootRectOf(*bar_);
-    // The bar's own face at its left end, before the first button.
-    D().Click(bar.x + 1, bar.CentreY(), 3);
-    std::optional<Window> popup;
-    WaitFor(
-        [&] {
-          const std::vector<Window> menus = MenuPopups();
-          if (!menus.empty()) popup = menus.back();
-          return popup.has_value();
-        },
-        30s);
-    ASSERT_TRUE(popup) << "the right button on the view bar opened no menu";
-    auto sub = OpenSubMenu(*popup, 1, "MVS Size");
-    ASSERT_TRUE(sub);
-    ChooseRow(*sub, row, size);
-    WaitFor([] { return MenuPopups().empty(); }, 30s);
-  };
-  mvsSize(2, "800 x 600");
+  MvsSize(2, "800 x 600");
   EXPECT_TRUE(WaitFor([&] { return D().RootRectOf(*main_).w == 800; }, 30s)) << "the main window is not 800 wide";
   D().WaitStill(30s);
   Shot("mvs-size-800x600");
-  mvsSize(0, "Full Screen");
+  MvsSize(0, "Full Screen");
   EXPECT_TRUE(WaitFor([&] { return D().RootRectOf(*main_).w == mainRect_.w; }, 30s))
       << "Full Screen did not bring the main window back";
   // Within 100 pixels of the window's right end, as it started.
@@ -6919,24 +6923,6 @@ class FramePlacement : public SampleApplication {
     const Rect f = D().FrameRectOf(w), r = D().RootRectOf(w);
     if (f.y < r.y) return f.y + (r.y - f.y) / 2;
     return r.y + 12;
-  }
-  // The view bar's "MVS Size" item of the given row.
-  void MvsSize(size_t row, const std::string& size) {
-    const Rect bar = D().RootRectOf(*bar_);
-    D().Click(bar.x + 1, bar.CentreY(), 3);
-    std::optional<Window> popup;
-    WaitFor(
-        [&] {
-          const std::vector<Window> menus = MenuPopups();
-          if (!menus.empty()) popup = menus.back();
-          return popup.has_value();
-        },
-        30s);
-    ASSERT_TRUE(popup) << "the right button on the view bar opened no menu";
-    auto sub = OpenSubMenu(*popup, 1, "MVS Size");
-    ASSERT_TRUE(sub);
-    ChooseRow(*sub, row, size);
-    WaitFor([] { return MenuPopups().empty(); }, 30s);
   }
 };
 

@@ -2499,42 +2499,6 @@ TEST_F(WebWindowLongSheet, ClosingTheWindowWhileASheetIsReadIsSafe) {
   ExpectGoneOnceTheFetchEnds(window);
 }
 
-// Closing the window while a slow server still holds the sheet is safe too:
-// the window goes once the page is read.
-TEST_F(WebWindowLongSheet, ClosingTheWindowWhileASlowServerHoldsASheetIsSafe) {
-  TQtDispatcher dispatcher;
-  THttpWebSource webSource(&dispatcher);
-  ScopedWebSource installed(webSource);
-  ASSERT_NO_FATAL_FAILURE(StartOnPage("<html><body bgcolor=white><p>Start</p></body></html>"));
-  const std::string page =
-      "<html><head><link rel=stylesheet href=slow.css></head><body><p>Beginning of the page</p></body></html>";
-  std::atomic<bool> release{false};
-  qx::test::LoopbackPeer peer({
-      qx::test::AnswerOnce("HTTP/1.0 200 OK\r\nContent-Type: text/html\r\nContent-Length: " +
-                           std::to_string(page.size()) + "\r\n\r\n" + page),
-      qx::test::AnswerWhenReleased("HTTP/1.0 200 OK\r\nContent-Type: text/css\r\n\r\np { color: red }\r\n", release),
-  });
-  QPointer<TWeb1Form> window(web);
-  QTimer watch;
-  watch.setInterval(10);
-  QObject::connect(&watch, &QTimer::timeout, [&] {
-    if (peer.Accepted() < 2 || release) return;
-    if (window) window->Close();
-    release = true;
-  });
-  watch.start();
-  web->ToggleToolBar();
-  qx::ProcessMessagesNow();
-  ui_.AnswerInput(true, "127.0.0.1:" + peer.PortText() + "/page.htm");
-  qx::testing::ClickOn(web->ToolButton("WWW"));
-  QDeadlineTimer hang(30000);
-  while (!release && !hang.hasExpired()) qx::ProcessMessagesNow();
-  release = true;
-  watch.stop();
-  ASSERT_TRUE(peer.WaitDone());
-  ExpectGoneOnceTheFetchEnds(window);
-}
-
 }  // namespace
 }  // namespace qx::documents
 
@@ -2543,7 +2507,7 @@ namespace {
 
 // Every fetch made for a page over HTTP keeps the window's messages running
 // while a slow server holds it, and the user may close the web window
-// meanwhile: the page itself, a frame's page, a sheet a frame's page links,
+// meanwhile: the page itself, a frame's page, a sheet the page or a frame's page links,
 // a picture, the page's background picture. Closing is safe whichever
 // fetch waits (the window goes once the fetch is over), and the window that
 // was not closed shows the page once the server answers.
@@ -2575,6 +2539,9 @@ const HeldFetchCase kHeldFetchCases[] = {
      {"<html><frameset cols=\"50%,50%\"><frame src=a.htm><frame src=b.htm></frameset></html>",
       "<html><body bgcolor=white><p>Left frame</p></body></html>",
       "<html><body bgcolor=white><p>Beginning of the page</p></body></html>"}},
+    {"ASheet",
+     {"<html><head><link rel=stylesheet href=slow.css></head><body><p>Beginning of the page</p></body></html>",
+      "p { color: red }\r\n"}},
     {"AFramesSheet",
      {"<html><frameset rows=\"*\"><frame src=a.htm></frameset></html>",
       "<html><head><link rel=stylesheet href=s.css></head><body><p>Beginning of the page</p></body></html>",
