@@ -162,6 +162,7 @@ void TForm::SetBounds(int left, int top, int width, int height) {
   // (Before it shows, the frame is the one it is expected to get: the
   // bounds are checked against the real one when it first shows framed.)
   framedBounds_ = QRect();
+  settledBounds_ = QRect();
   const bool framed = !emulated_ && border_ != bsNone;
   const bool guessed = !m.isNull() && windowHandle()->frameMargins().isNull();
   if (framed && ((!isVisible() && (m.isNull() || guessed || !WindowManagerRunning())) ||
@@ -724,6 +725,30 @@ void TForm::ApplyFramedBounds(bool dropOnly) {
     SetBounds(r.x(), r.y(), r.width(), r.height());
   framedBounds_ = QRect();
   framedByGuess_ = false;
+  if (WindowManagerRunning()) {
+    settledBounds_ = r;
+    settledFrame_ = FrameMargins();
+    settledClient_ = geometry();
+  }
+}
+
+// A window manager may frame a window again just after it first showed it
+// (Openbox drops the sizing handle once it reads that the frame offers no
+// sizing): the bounds the program set stand by the new frame, as long as
+// neither the user nor the program moved the window meanwhile.
+void TForm::KeepSettledBounds() {
+  if (settledBounds_.isNull()) return;
+  if (!isVisible() || geometry() != settledClient_ || windowState() != Qt::WindowNoState) {
+    settledBounds_ = QRect();
+    return;
+  }
+  const QMargins m = FrameMargins();
+  if (m.isNull() || m == settledFrame_) return;
+  const QRect r = settledBounds_;
+  SetBounds(r.x(), r.y(), r.width(), r.height());
+  settledBounds_ = r;
+  settledFrame_ = m;
+  settledClient_ = geometry();
 }
 
 void TForm::changeEvent(QEvent* e) {
@@ -924,6 +949,8 @@ bool TForm::eventFilter(QObject* watched, QEvent* event) {
   if (event->type() == QEvent::Expose && watched == windowHandle() && FramedByItsBorder(*this) &&
       Restricted(OffersOf(border_, icons_)))
     SetFrameOffers(this, OffersOf(border_, icons_), true);
+  if (event->type() == QEvent::Expose && !settledBounds_.isNull() && watched == windowHandle())
+    QMetaObject::invokeMethod(this, [this] { KeepSettledBounds(); }, Qt::QueuedConnection);
   if (event->type() == QEvent::Expose && !framedBounds_.isNull() && watched == windowHandle())
     QMetaObject::invokeMethod(this, [this] { ApplyFramedBounds(true); }, Qt::QueuedConnection);
   if (emulated_ && watched == client_ && event->type() == QEvent::Paint) {

@@ -6956,12 +6956,7 @@ TEST_F(FramePlacement, PlacedWindowsStandByTheirFrames) {
     D().WaitStill(30s);
     const Rect f = D().FrameRectOf(*dialog);
     EXPECT_NEAR(f.x, screen.w - f.w - 40, 2) << "\"Default Size\"'s frame at " << f.Text();
-    // (Under a window manager a fixed dialog run modally is shown in a
-    // window made anew for the run; its client is sized by the frame the
-    // first window had, with a sizing handle at its foot that the new
-    // window's frame lacks, so its bottom stands up to that handle's height
-    // above its place. Known; to be mended.)
-    EXPECT_NEAR(f.y, screen.h - f.h - 30, WithWm() ? 6 : 2) << "\"Default Size\"'s frame at " << f.Text();
+    EXPECT_NEAR(f.y, screen.h - f.h - 30, 2) << "\"Default Size\"'s frame at " << f.Text();
     closeByEscape(*dialog, "Default Size");
   }
   {
