@@ -63,23 +63,53 @@ xcb_window_t WindowProperty(xcb_connection_t* c, xcb_window_t w, xcb_atom_t prop
 
 }  // namespace
 
+namespace {
+#ifdef QX_HAVE_XCB
+xcb_connection_t* X11Connection() {
+  auto* app = qobject_cast<QGuiApplication*>(QCoreApplication::instance());
+  auto* x11 = app ? app->nativeInterface<QNativeInterface::QX11Application>() : nullptr;
+  return x11 ? x11->connection() : nullptr;
+}
+
+// The check window a compliant window manager names on the root: a window
+// of its own that names itself (one left behind by a window manager that
+// ended does not). 0 without one.
+xcb_window_t WindowManagerCheckWindow(xcb_connection_t* c) {
+  const xcb_screen_t* screen = xcb_setup_roots_iterator(xcb_get_setup(c)).data;
+  const xcb_atom_t check = Atom(c, "_NET_SUPPORTING_WM_CHECK");
+  if (!screen || check == XCB_ATOM_NONE) return 0;
+  const xcb_window_t child = WindowProperty(c, screen->root, check);
+  return child != 0 && WindowProperty(c, child, check) == child ? child : 0;
+}
+#endif
+}  // namespace
+
 bool WindowManagerRunning() {
   if (g_wmOverride) return *g_wmOverride;
 #ifdef QX_HAVE_XCB
-  auto* app = qobject_cast<QGuiApplication*>(QCoreApplication::instance());
-  auto* x11 = app ? app->nativeInterface<QNativeInterface::QX11Application>() : nullptr;
-  xcb_connection_t* c = x11 ? x11->connection() : nullptr;
+  xcb_connection_t* c = X11Connection();
   if (!c) return true;
-  const xcb_screen_t* screen = xcb_setup_roots_iterator(xcb_get_setup(c)).data;
-  if (!screen) return true;
-  // A compliant window manager names a child window of its own on the root,
-  // and that window names itself.
-  const xcb_atom_t check = Atom(c, "_NET_SUPPORTING_WM_CHECK");
-  if (check == XCB_ATOM_NONE) return false;
-  const xcb_window_t child = WindowProperty(c, screen->root, check);
-  return child != 0 && WindowProperty(c, child, check) == child;
+  if (!xcb_setup_roots_iterator(xcb_get_setup(c)).data) return true;
+  return WindowManagerCheckWindow(c) != 0;
 #else
   return true;
+#endif
+}
+
+std::string WindowManagerName() {
+#ifdef QX_HAVE_XCB
+  xcb_connection_t* c = X11Connection();
+  const xcb_window_t check = c ? WindowManagerCheckWindow(c) : 0;
+  if (!check) return {};
+  std::unique_ptr<xcb_get_property_reply_t, decltype(&std::free)> reply(
+      xcb_get_property_reply(
+          c, xcb_get_property(c, 0, check, Atom(c, "_NET_WM_NAME"), XCB_GET_PROPERTY_TYPE_ANY, 0, 64), nullptr),
+      &std::free);
+  if (!reply || reply->format != 8) return {};
+  return std::string(static_cast<const char*>(xcb_get_property_value(reply.get())),
+                     static_cast<size_t>(xcb_get_property_value_length(reply.get())));
+#else
+  return {};
 #endif
 }
 

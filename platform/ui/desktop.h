@@ -36,6 +36,8 @@ bool CtrlDown();
 // offscreen one of the tests) windows count as managed. Without one nobody
 // draws frames, places, stacks or closes windows but the program itself.
 bool WindowManagerRunning();
+// The name the running window manager gives itself; empty without one.
+std::string WindowManagerName();
 // Tests choose the answer; nullopt asks the display again.
 void SetWindowManagerOverride(std::optional<bool> running);
 

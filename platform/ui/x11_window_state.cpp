@@ -16,6 +16,8 @@
 #include <xcb/xcb.h>
 #endif
 
+#include "platform/ui/desktop.h"
+
 namespace qx {
 
 #ifdef QX_HAVE_XCB
@@ -146,32 +148,6 @@ void KeepTaskbarStates() {
   QCoreApplication::instance()->installNativeEventFilter(keeper);
 }
 
-// The name the running window manager gives itself (_NET_WM_NAME of its
-// check window), empty without one.
-std::string WindowManagerName(xcb_connection_t* c) {
-  const xcb_window_t root = xcb_setup_roots_iterator(xcb_get_setup(c)).data->root;
-  auto windowProperty = [&](xcb_window_t w) {
-    xcb_window_t found = XCB_WINDOW_NONE;
-    xcb_get_property_reply_t* r = xcb_get_property_reply(
-        c, xcb_get_property(c, 0, w, Atom(c, "_NET_SUPPORTING_WM_CHECK"), XCB_ATOM_WINDOW, 0, 1), nullptr);
-    if (r && r->format == 32 && xcb_get_property_value_length(r) >= 4)
-      found = *static_cast<const xcb_window_t*>(xcb_get_property_value(r));
-    std::free(r);
-    return found;
-  };
-  const xcb_window_t check = windowProperty(root);
-  // A check window left behind by a window manager that ended does not name itself.
-  if (check == XCB_WINDOW_NONE || windowProperty(check) != check) return {};
-  std::string name;
-  xcb_get_property_reply_t* r = xcb_get_property_reply(
-      c, xcb_get_property(c, 0, check, Atom(c, "_NET_WM_NAME"), XCB_GET_PROPERTY_TYPE_ANY, 0, 64), nullptr);
-  if (r && r->format == 8)
-    name.assign(static_cast<const char*>(xcb_get_property_value(r)),
-                static_cast<size_t>(xcb_get_property_value_length(r)));
-  std::free(r);
-  return name;
-}
-
 }  // namespace
 #endif
 
@@ -212,7 +188,7 @@ void SetFrameOffers(QWidget* window, const TFrameOffers& offers, bool onlyIfMade
   // tool bar, which it otherwise frames as a dialog (a caption, a close
   // box, transient for its owner).  Other window managers keep the type
   // they know the window by.
-  if (!offers.Minimise && WindowManagerName(c) == "Openbox") {
+  if (!offers.Minimise && WindowManagerName() == "Openbox") {
     // (Also for the window the window system makes anew for it when its
     // flags change: the type is read when the window is taken on.)
     if (handle) handle->setProperty("_q_xcb_wm_window_type", 0x8);
