@@ -93,10 +93,22 @@ QWidget* TForm::Frame() const {
 }
 
 namespace {
-// The frame the window manager gave the program's windows, as last seen.
-QMargins& WindowManagerFrame() {
-  static QMargins m;
-  return m;
+// The frames the window manager gave the program's windows, as last seen:
+// one with sizing handles, one without (a fixed dialog's).
+QMargins& WindowManagerFrame(bool sizeable) {
+  static QMargins frames[2];
+  return frames[sizeable ? 1 : 0];
+}
+bool WindowManagerFramed() { return !WindowManagerFrame(true).isNull() || !WindowManagerFrame(false).isNull(); }
+// The frame a window is expected to get: the last of its kind, or for a
+// fixed frame not yet seen, a sizeable one whose foot is as thin as its
+// sides.
+QMargins ExpectedFrame(bool sizeable) {
+  const QMargins& own = WindowManagerFrame(sizeable);
+  if (!own.isNull()) return own;
+  const QMargins& other = WindowManagerFrame(!sizeable);
+  if (sizeable || other.isNull()) return other;
+  return {other.left(), other.top(), other.right(), other.left()};
 }
 }  // namespace
 
@@ -108,21 +120,23 @@ QMargins TForm::FrameMargins() const {
   QWindow* w = windowHandle();
   const QMargins m = w ? w->frameMargins() : QMargins();
   if (!FramedByOthers()) return m;
+  // (A window typed as a tool window keeps the frame its type gives it.)
+  const bool sizeable = !FramedByItsBorder(*this) || OffersOf(border_, icons_).Resize;
   if (!m.isNull()) {
-    if (QGuiApplication::platformName() == QLatin1String("xcb")) WindowManagerFrame() = m;
+    if (QGuiApplication::platformName() == QLatin1String("xcb")) WindowManagerFrame(sizeable) = m;
     return m;
   }
   // Before the window manager frames a window that has yet to show, its
   // frame is taken to be the one it gave the program's other windows, so
   // that bounds and places set before showing are those of the frame.
-  if (!isVisible()) return WindowManagerFrame();
+  if (!isVisible()) return ExpectedFrame(sizeable);
   return m;
 }
 
 // Without a window manager the form draws its frame around its client area
 // when it first shows (bounds set with the frame keep their size).
 QSize TForm::DrawnFrameToCome() const {
-  if (!FramedByOthers() || isVisible() || !framedBounds_.isNull() || !WindowManagerFrame().isNull() ||
+  if (!FramedByOthers() || isVisible() || !framedBounds_.isNull() || WindowManagerFramed() ||
       WindowManagerRunning())
     return QSize(0, 0);
   TFrameSizes f = FrameSizesFor(border_);
@@ -162,13 +176,15 @@ void TForm::SetBounds(int left, int top, int width, int height) {
   // (Before it shows, the frame is the one it is expected to get: the
   // bounds are checked against the real one when it first shows framed.)
   framedBounds_ = QRect();
-  settledBounds_ = QRect();
   const bool framed = !emulated_ && border_ != bsNone;
   const bool guessed = !m.isNull() && windowHandle()->frameMargins().isNull();
   if (framed && ((!isVisible() && (m.isNull() || guessed || !WindowManagerRunning())) ||
                  (isVisible() && m.isNull() && WindowManagerRunning())))
     framedBounds_ = QRect(left, top, width, height);
-  framedByGuess_ = framed && !isVisible() && guessed;
+  // (With no frame seen yet under a window manager, the bounds went to the
+  // client: they are checked against the frame as it first shows, as a
+  // guessed frame's are.)
+  framedByGuess_ = framed && !isVisible() && (guessed || (m.isNull() && WindowManagerRunning()));
   if (!m.isNull() && WindowManagerRunning() && QGuiApplication::platformName() == QLatin1String("xcb")) {
     // A window placed on the screen keeps its frame inside the screen's
     // work area (a window manager's frame adds to the size asked).
@@ -443,7 +459,11 @@ void TForm::PrepareFirstShow() {
     y = std::max(area.top(), std::min(y, area.bottom() + 1 - size.height()));
     // (The frame's place: a window manager's frame yet to come is counted
     // as the frame it gave the program's other windows.)
-    if (FramedByOthers() && windowHandle() && windowHandle()->frameMargins().isNull() && !FrameMargins().isNull())
+    // Bounds asked with the frame before any frame was seen are asked
+    // again at the new place, so that they are put right by the frame when
+    // it comes.
+    if (FramedByOthers() && windowHandle() && windowHandle()->frameMargins().isNull() &&
+        (!FrameMargins().isNull() || (!framedBounds_.isNull() && WindowManagerRunning())))
       SetBounds(x, y, size.width(), size.height());
     else
       move(x, y);
@@ -512,7 +532,7 @@ int TForm::ExecModal() {
   // that stay on top (the view bar, the tool box), also those that show
   // only while it runs.
   liftedForModal_ = TWindowRules::LiftsForModalRun(*this);
-  if (liftedForModal_) setWindowFlag(Qt::WindowStaysOnTopHint, true);
+  if (liftedForModal_) SetStaysOnTopFlag(true);
   Show();
   bool release = false;
   while (self && Visible()) {
@@ -533,7 +553,7 @@ int TForm::ExecModal() {
   if (release) Release();
   if (liftedForModal_) {
     liftedForModal_ = false;
-    setWindowFlag(Qt::WindowStaysOnTopHint, stayOnTop_);
+    SetStaysOnTopFlag(stayOnTop_);
   }
   Frame()->setWindowModality(Qt::NonModal);
   TWindowRules::PassOnOwnedWindows(*this);
@@ -628,8 +648,16 @@ void TForm::showEvent(QShowEvent* e) {
     if (taskbar_ >= 0 && !SubWindow()) SetSkipTaskbar(this, taskbar_ == 0);
     // A window manager's frame offers the boxes the border and its icons
     // ask for, and sizing only for a sizeable border.
-    if (FramedByItsBorder(*this) && Restricted(OffersOf(border_, icons_)))
+    if (FramedByItsBorder(*this) && Restricted(OffersOf(border_, icons_))) {
       SetFrameOffers(this, OffersOf(border_, icons_));
+      // The window system may make the window anew as it shows (a change
+      // of its flags since it was last shown) and tell the window manager
+      // its own frame hints, which offer sizing: until it is on the screen
+      // the window's size is fixed, so that the frame it gets first is the
+      // one without sizing handles, not one redrawn when the hints above
+      // are told again.
+      if (!OffersOf(border_, icons_).Resize && WindowManagerRunning()) HoldSizeWhileMapped(true);
+    }
   }
   QWidget::showEvent(e);
   // (Its window's exposure tells when the window manager has framed it.)
@@ -653,6 +681,7 @@ void TForm::hideEvent(QHideEvent* e) {
   QWidget::hideEvent(e);
   if (back) TWindowRules::ActivateOwnerAgain(back);
   if (!e->spontaneous()) {
+    HoldSizeWhileMapped(false);
     DoHide();
     TWindowRules::Hidden(*this);
   }
@@ -725,30 +754,31 @@ void TForm::ApplyFramedBounds(bool dropOnly) {
     SetBounds(r.x(), r.y(), r.width(), r.height());
   framedBounds_ = QRect();
   framedByGuess_ = false;
-  if (WindowManagerRunning()) {
-    settledBounds_ = r;
-    settledFrame_ = FrameMargins();
-    settledClient_ = geometry();
-  }
 }
 
-// A window manager may frame a window again just after it first showed it
-// (Openbox drops the sizing handle once it reads that the frame offers no
-// sizing): the bounds the program set stand by the new frame, as long as
-// neither the user nor the program moved the window meanwhile.
-void TForm::KeepSettledBounds() {
-  if (settledBounds_.isNull()) return;
-  if (!isVisible() || geometry() != settledClient_ || windowState() != Qt::WindowNoState) {
-    settledBounds_ = QRect();
-    return;
+// The toolkit makes the window anew for the flag and puts a placed window
+// back by its frame, which it does not know for a window that has yet to
+// show (the frame would stand where the client was): the client goes back
+// where it stood.
+void TForm::SetStaysOnTopFlag(bool on) {
+  const QRect client = geometry();
+  const bool placed = testAttribute(Qt::WA_Moved);
+  setWindowFlag(Qt::WindowStaysOnTopHint, on);
+  if (!SubWindow() && placed && geometry() == client) setGeometry(client);
+}
+
+void TForm::HoldSizeWhileMapped(bool on) {
+  if (on == sizeHeld_) return;
+  sizeHeld_ = on;
+  if (on) {
+    heldMinimum_ = minimumSize();
+    heldMaximum_ = maximumSize();
+    setMinimumSize(size());
+    setMaximumSize(size());
+  } else {
+    setMinimumSize(heldMinimum_);
+    setMaximumSize(heldMaximum_);
   }
-  const QMargins m = FrameMargins();
-  if (m.isNull() || m == settledFrame_) return;
-  const QRect r = settledBounds_;
-  SetBounds(r.x(), r.y(), r.width(), r.height());
-  settledBounds_ = r;
-  settledFrame_ = m;
-  settledClient_ = geometry();
 }
 
 void TForm::changeEvent(QEvent* e) {
@@ -947,10 +977,10 @@ bool TForm::eventFilter(QObject* watched, QEvent* event) {
   // The window system may have made the window anew for a change of its
   // flags after it was told: told again as it shows.
   if (event->type() == QEvent::Expose && watched == windowHandle() && FramedByItsBorder(*this) &&
-      Restricted(OffersOf(border_, icons_)))
+      Restricted(OffersOf(border_, icons_))) {
     SetFrameOffers(this, OffersOf(border_, icons_), true);
-  if (event->type() == QEvent::Expose && !settledBounds_.isNull() && watched == windowHandle())
-    QMetaObject::invokeMethod(this, [this] { KeepSettledBounds(); }, Qt::QueuedConnection);
+    HoldSizeWhileMapped(false);
+  }
   if (event->type() == QEvent::Expose && !framedBounds_.isNull() && watched == windowHandle())
     QMetaObject::invokeMethod(this, [this] { ApplyFramedBounds(true); }, Qt::QueuedConnection);
   if (emulated_ && watched == client_ && event->type() == QEvent::Paint) {

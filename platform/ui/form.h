@@ -305,7 +305,8 @@ class TForm : public QWidget {
   // Mouse handling of the own frame; true when the event was the frame's.
   bool NCMouse(QMouseEvent* e, QEvent::Type kind);
   void ApplyFramedBounds(bool dropOnly);
-  void KeepSettledBounds();
+  void HoldSizeWhileMapped(bool on);
+  void SetStaysOnTopFlag(bool on);
   // byPress: started by a press of the left button, which is still held.
   void StartTracking(int hitTest, QPoint globalPos, bool byPress = false);
   // Hands a move or size to the window system; false when it cannot.
@@ -350,13 +351,10 @@ class TForm : public QWidget {
   QRect framedBounds_;
   // framedBounds_ were set with the frame the window was expected to get.
   bool framedByGuess_ = false;
-  // Bounds applied with the window manager's first frame, the frame they
-  // were applied with and the client place that gave: applied again if the
-  // window manager frames the window anew (other parts, another size)
-  // before anything else moves it.
-  QRect settledBounds_;
-  QMargins settledFrame_;
-  QRect settledClient_;
+  // The size limits a fixed frame's window had before its size was held
+  // for its mapping.
+  bool sizeHeld_ = false;
+  QSize heldMinimum_, heldMaximum_;
   // The place of a window this form maximised itself (no window manager).
   QRect restoredGeometry_;
   bool liftedForModal_ = false;  // on top while it runs modally

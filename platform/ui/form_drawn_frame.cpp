@@ -209,7 +209,7 @@ void TForm::SetStayOnTop(bool on) {
   stayOnTop_ = on;
   if (SubWindow()) return;
   const bool visible = isVisible();
-  setWindowFlag(Qt::WindowStaysOnTopHint, on);
+  SetStaysOnTopFlag(on);
   if (visible) show();
 }
 

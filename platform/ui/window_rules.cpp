@@ -228,6 +228,16 @@ QWindow* OwnerWindow(TForm& form) {
 
 void RaiseOwned(TForm& form, bool broughtForward);
 
+// The windows that stay over a window the user or the program brings
+// forward: the program's bars and markers that ask to, and the dialogs that
+// stay on top (a stay-on-top dialog floats over the work it serves).  Other
+// stay-on-top windows (a browser, the help) give way to a window brought
+// forward.
+bool StaysOverWindowsBroughtForward(const TForm& f) {
+  return (f.windowFlags() & Qt::WindowStaysOnTopHint) &&
+         (f.OverWindowsBroughtForward() || (f.FormStyle() == fsStayOnTop && f.BorderStyle() == bsDialog));
+}
+
 // Windows raised together go up bottom first, in the order they stand now,
 // so that they keep their order among themselves (the window the user was
 // in last stays over the others).
@@ -252,8 +262,8 @@ void RaiseWindowsOverBroughtForward(const TForm& form) {
   std::vector<TForm*> over;
   for (QWidget* w : QApplication::topLevelWidgets()) {
     auto* f = dynamic_cast<TForm*>(w);
-    if (f && f != &form && f->isVisible() && !f->SubWindow() && f->OverWindowsBroughtForward() &&
-        (f->windowFlags() & Qt::WindowStaysOnTopHint))
+    if (f && f != &form && f->isVisible() && !f->SubWindow() && StaysOverWindowsBroughtForward(*f) &&
+        !OwnedBy(&form, f))
       over.push_back(f);
   }
   RaiseInTheirOrder(std::move(over));
@@ -359,7 +369,7 @@ void RaiseOwned(TForm& form, bool broughtForward) {
     if (f->windowHandle()->transientParent() == self) owned.push_back(f);
     // (Not a window it belongs to: a modal window lifted over the rest
     // keeps the windows it opened above it.)
-    if ((f->windowFlags() & Qt::WindowStaysOnTopHint) && (!broughtForward || f->OverWindowsBroughtForward()) &&
+    if ((f->windowFlags() & Qt::WindowStaysOnTopHint) && (!broughtForward || StaysOverWindowsBroughtForward(*f)) &&
         !OwnedBy(&form, f) && (!ofModalRun || OwnedBy(f, chain.back())))
       onTop.push_back(f);
   }

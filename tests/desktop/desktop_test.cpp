@@ -3114,8 +3114,8 @@ TEST_F(SampleApplication, ModalWindowsTheirHelpAndTheirBoxes) {
        [](Window w) {
          // Placed at the screen's bottom right, clear of the views it sizes.
          const Rect f = D().FrameRectOf(w), screen = D().Screen();
-         EXPECT_NEAR(f.Right(), screen.w - 40, 6) << "\"Default Size\" at " << f.Text() << " is not at the bottom right";
-         EXPECT_NEAR(f.Bottom(), screen.h - 30, 30) << "\"Default Size\" at " << f.Text() << " is not at the bottom right";
+         EXPECT_NEAR(f.Right(), screen.w - 40, 2) << "\"Default Size\" at " << f.Text() << " is not at the bottom right";
+         EXPECT_NEAR(f.Bottom(), screen.h - 30, 2) << "\"Default Size\" at " << f.Text() << " is not at the bottom right";
        }},
       objectEditor,
       {"the index page's specification form",
@@ -6929,11 +6929,13 @@ class FramePlacement : public SampleApplication {
 }  // namespace
 
 // Each window the program places stands with its frame where it is placed,
-// within two pixels, with and without a window manager: "Default Size" at
-// the screen's bottom right less 40 and 30; "Convergence Parameters" from
-// the model editor's "Solve" 40 from the screen's top; the index page's
-// specification form centred on the index page; the Lists window at the
-// screen's top left, its caption on the screen.
+// within two pixels, with and without a window manager: the index page's
+// specification form centred on the index page (the first window a window
+// manager frames in the run, before any frame is known); the Lists window
+// at the screen's top left, its caption on the screen; "Convergence
+// Parameters" from the model editor's "Solve" 40 from the screen's top;
+// "Default Size", the first fixed dialog (framed otherwise than the
+// sizeable windows), at the screen's bottom right less 40 and 30.
 TEST_F(FramePlacement, PlacedWindowsStandByTheirFrames) {
   TCloseNewWindows leftovers;
   const Rect screen = D().Screen();
@@ -6944,21 +6946,6 @@ TEST_F(FramePlacement, PlacedWindowsStandByTheirFrames) {
     EXPECT_TRUE(D().WaitGone(w, 30s)) << "Escape did not close " << what;
     if (D().Viewable(w)) CloseByWindowManager(w);
   };
-  {
-    SCOPED_TRACE("Default Size");
-    auto dialog = OpenedBy(
-        [&] {
-          if (auto setup = OpenMenu(1, "Setup")) ChooseRow(*setup, 5, "Main Screen Size");
-        },
-        "Default Size");
-    ASSERT_TRUE(dialog);
-    ASSERT_EQ(D().NameOf(*dialog), "Default Size");
-    D().WaitStill(30s);
-    const Rect f = D().FrameRectOf(*dialog);
-    EXPECT_NEAR(f.x, screen.w - f.w - 40, 2) << "\"Default Size\"'s frame at " << f.Text();
-    EXPECT_NEAR(f.y, screen.h - f.h - 30, 2) << "\"Default Size\"'s frame at " << f.Text();
-    closeByEscape(*dialog, "Default Size");
-  }
   {
     SCOPED_TRACE("the index page's specification form");
     auto page = D().WaitNamed("Index Page", 30s);
@@ -7035,6 +7022,21 @@ TEST_F(FramePlacement, PlacedWindowsStandByTheirFrames) {
     closeByEscape(*model, "the model editor");
     closeByEscape(*editor, "the object editor");
   }
+  {
+    SCOPED_TRACE("Default Size");
+    auto dialog = OpenedBy(
+        [&] {
+          if (auto setup = OpenMenu(1, "Setup")) ChooseRow(*setup, 5, "Main Screen Size");
+        },
+        "Default Size");
+    ASSERT_TRUE(dialog);
+    ASSERT_EQ(D().NameOf(*dialog), "Default Size");
+    D().WaitStill(30s);
+    const Rect f = D().FrameRectOf(*dialog);
+    EXPECT_NEAR(f.x, screen.w - f.w - 40, 2) << "\"Default Size\"'s frame at " << f.Text();
+    EXPECT_NEAR(f.y, screen.h - f.h - 30, 2) << "\"Default Size\"'s frame at " << f.Text();
+    closeByEscape(*dialog, "Default Size");
+  }
   EXPECT_TRUE(Session::Get().ProgramRunning());
 }
 
@@ -7098,4 +7100,47 @@ TEST_F(FramePlacement, AWindowSizedByItsCornerKeepsACaptionToUse) {
   DragBy(now.Right() - 2, now.Bottom() - 2, 300, 300);
   EXPECT_TRUE(WaitFor([&] { return D().RootRectOf(*page).w >= now.w + 200 && D().RootRectOf(*page).h >= now.h + 200; }, 30s))
       << "the small index page did not grow by its corner: " << D().RootRectOf(*page).Text();
+}
+
+// "Convergence Parameters", a stay-on-top dialog opened from the main menu,
+// stays over the time graph when the user clicks in the graph beside it: the
+// graph takes the click, the dialog still shows whole over it.
+TEST_F(FramePlacement, AStayOnTopDialogStaysOverTheWindowClickedBesideIt) {
+  TCloseNewWindows leftovers;
+  auto dialog = OpenedBy(
+      [&] {
+        if (auto setup = OpenMenu(1, "Setup")) ChooseRow(*setup, 4, "Convergence");
+      },
+      "Convergence Parameters");
+  ASSERT_TRUE(dialog) << "Setup > Convergence showed no \"Convergence Parameters\"";
+  ASSERT_EQ(D().NameOf(*dialog), "Convergence Parameters");
+  WaitPaintedWindow(*dialog);
+  std::optional<Window> graph;
+  int area = 0;
+  for (Window w : D().NamedWindows())
+    if (const Rect r = D().RootRectOf(w); D().NameOf(w) == " " && r.w * r.h > area) area = r.w * r.h, graph = w;
+  ASSERT_TRUE(graph) << "no time graph on the screen";
+  const Rect d = D().FrameRectOf(*dialog), g = D().RootRectOf(*graph);
+  // A point in the graph clear of the dialog.
+  int x = g.x + g.w / 4, y = g.y + g.h / 2;
+  if (x >= d.x && x < d.Right() && y >= d.y && y < d.Bottom()) x = d.x > g.x + 40 ? d.x - 20 : d.Right() + 20;
+  const Rect r = D().RootRectOf(*dialog);
+  // Its lower part: no caption whose colours follow the activation, no
+  // blinking text cursor.
+  const Rect lower{r.x + 4, r.y + r.h * 3 / 5, r.w - 8, r.h * 2 / 5 - 4};
+  const Image before = D().WaitStill(30s);
+  D().MoveTo(x, y);
+  D().Click(x, y);
+  std::this_thread::sleep_for(500ms);
+  const Image after = D().WaitStill(30s);
+  EXPECT_TRUE(StacksAbove(*dialog, *graph)) << "the time graph clicked at (" << x << ", " << y
+                                            << ") rose over \"Convergence Parameters\"";
+  EXPECT_LT(ChangedPixels(before, after, lower), 20)
+      << "\"Convergence Parameters\" at " << r.Text() << " is covered after a click in the graph"
+      << Shot("stay-on-top-dialog-after-click");
+  // A click on it gives it the keys again: Escape closes it.
+  D().MoveTo(r.CentreX(), r.Bottom() - 8);
+  D().Click(r.CentreX(), r.Bottom() - 8);
+  D().Key("Escape");
+  EXPECT_TRUE(D().WaitGone(*dialog, 30s)) << "Escape did not close \"Convergence Parameters\"";
 }
