@@ -6886,6 +6886,97 @@ TEST_F(FixedDialogs, OfferNoMinimiseMaximiseOrSizing) {
     D().Key("Escape");
     EXPECT_TRUE(D().WaitGone(*editor, 30s)) << "Escape did not close the object editor";
   }
+  {
+    // The time view's editor (the object editor's Time Views, its first
+    // view): its first series selected, a click on its list's "Fcn" header
+    // opens "Variable Transformations". Its title shows, its frame offers
+    // no minimise, maximise or sizing, the arrow keys move its radio
+    // buttons; Cancel closes it (the second time Escape) and the keys go
+    // back to the time view's editor, where Escape closes that one.
+    SCOPED_TRACE("the time view editor's Fcn");
+    const ObjectEditorSeen seen = OpenObjectEditor(barRect_);
+    auto editor = seen.editor;
+    ASSERT_TRUE(editor) << "the view bar's object editor button showed no \"Object Editor\"";
+    ASSERT_GE(seen.pages.size(), 12u) << "the object editor shows no row of page buttons";
+    D().Click(seen.pages[5].CentreX(), seen.pages[5].CentreY());
+    D().WaitStill(seen.rect, 30s);
+    const std::vector<Rect> views = TreeRows(*editor);
+    ASSERT_FALSE(views.empty()) << "the object editor's Time Views page shows no view";
+    auto timeEditor = OpenedBy(
+        [&] {
+          D().Click(views[0].CentreX(), views[0].CentreY());
+          D().DoubleClick(views[0].CentreX(), views[0].CentreY());
+        },
+        "the time view's editor");
+    ASSERT_TRUE(timeEditor);
+    const Rect tr = D().RootRectOf(*timeEditor);
+    const Image timg = D().WaitStill(tr, 30s);
+    const int ttop = CaptionBottom(timg, tr);
+    // The series list under the kind buttons: its header, then its rows.
+    const Rect list{tr.x + 4, ttop + 34, tr.w - 8, 200};
+    const std::vector<Rect> heads = WordRow(timg, {list.x, list.y, list.w, 30}, 8);
+    ASSERT_GE(heads.size(), 8u) << "the time view's editor shows no column headers" << Shot("time-editor-headers");
+    const Rect fcn = heads[2];
+    const std::vector<Rect> rows = TextRows(timg, {list.x + 4, fcn.Bottom() + 4, 120, 60});
+    ASSERT_FALSE(rows.empty()) << "the time view's editor lists no series" << Shot("time-editor-rows");
+    const auto openTransforms = [&]() -> std::optional<Window> {
+      return OpenedBy(
+          [&] {
+            D().MoveTo(rows[0].CentreX(), rows[0].CentreY());
+            D().Click(rows[0].CentreX(), rows[0].CentreY());
+            D().WaitStill(tr, 30s);
+            D().MoveTo(fcn.CentreX(), fcn.CentreY());
+            D().Click(fcn.CentreX(), fcn.CentreY());
+          },
+          "Variable Transformations");
+    };
+    auto dialog = openTransforms();
+    ASSERT_TRUE(dialog) << "the \"Fcn\" header showed no \"Variable Transformations\"";
+    EXPECT_EQ(D().NameOf(*dialog), "Variable Transformations");
+    Image img = SeenWhole(*dialog);
+    EXPECT_TRUE(TakesTheKeys(dialog, "Variable Transformations"));
+    if (!WithWm()) {
+      EXPECT_TRUE(CaptionReads(img, *dialog, "Variable Transformations"));
+    } else {
+      const Rect r = D().RootRectOf(*dialog), f = D().FrameRectOf(*dialog);
+      EXPECT_GE(r.y - f.y, 12) << "Variable Transformations has no title bar of the window manager above it";
+    }
+    ExpectFrameOffersOfItsBorder(*dialog, "\"Variable Transformations\"");
+    // The formula under the radio groups follows the arrow keys: down a
+    // scale, and up again to where it was (the series keeps its own).
+    const Rect dr = D().RootRectOf(*dialog);
+    img = D().WaitStill(dr, 30s);
+    const int dtop = ContentTop(img, dr);
+    const Rect formula{dr.x + 8, dtop + 262, dr.w - 16, 30};
+    D().Key("Down");
+    EXPECT_TRUE(WaitFor([&] { return DifferingShare(img, D().Grab(), formula) > 0.002; }, 10s))
+        << "the Down key changed nothing in Variable Transformations' formula" << Shot("transforms-down");
+    D().Key("Up");
+    EXPECT_TRUE(WaitFor([&] { return DifferingShare(img, D().Grab(), formula) < 0.0005; }, 10s))
+        << "the Up key did not bring Variable Transformations' formula back" << Shot("transforms-up");
+    // Cancel, the second of its buttons at its foot.
+    const std::vector<Rect> buttons = WordRow(D().WaitStill(dr, 30s), {dr.x + dr.w / 2, dr.Bottom() - 40, dr.w / 2, 40}, 3);
+    ASSERT_GE(buttons.size(), 3u) << "Variable Transformations shows no OK, Cancel and Help" << Shot("transforms-buttons");
+    D().MoveTo(buttons[1].CentreX(), buttons[1].CentreY());
+    D().Click(buttons[1].CentreX(), buttons[1].CentreY());
+    EXPECT_TRUE(D().WaitGone(*dialog, 30s)) << "Cancel did not close Variable Transformations";
+    if (D().Viewable(*dialog)) CloseByWindowManager(*dialog);
+    EXPECT_TRUE(TakesTheKeys(timeEditor, "the time view's editor after Variable Transformations' Cancel"));
+    // Again, closed by Escape.
+    dialog = openTransforms();
+    ASSERT_TRUE(dialog) << "the \"Fcn\" header showed no \"Variable Transformations\" the second time";
+    SeenWhole(*dialog);
+    EXPECT_TRUE(TakesTheKeys(dialog, "Variable Transformations, again"));
+    D().Key("Escape");
+    EXPECT_TRUE(D().WaitGone(*dialog, 30s)) << "Escape did not close Variable Transformations";
+    if (D().Viewable(*dialog)) CloseByWindowManager(*dialog);
+    EXPECT_TRUE(D().Viewable(*timeEditor)) << "the Escape that closed Variable Transformations closed its editor";
+    EXPECT_TRUE(TakesTheKeys(timeEditor, "the time view's editor after Variable Transformations' Escape"));
+    D().Key("Escape");
+    EXPECT_TRUE(D().WaitGone(*timeEditor, 30s)) << "Escape did not close the time view's editor";
+    D().Key("Escape");
+    EXPECT_TRUE(D().WaitGone(*editor, 30s)) << "Escape did not close the object editor";
+  }
 }
 
 // ---- windows placed by their frames and kept on the screen ---------------------------------
@@ -7103,4 +7194,153 @@ TEST_F(FramePlacement, AWindowSizedByItsCornerKeepsACaptionToUse) {
   DragBy(now.Right() - 2, now.Bottom() - 2, 300, 300);
   EXPECT_TRUE(WaitFor([&] { return D().RootRectOf(*page).w >= now.w + 200 && D().RootRectOf(*page).h >= now.h + 200; }, 30s))
       << "the small index page did not grow by its corner: " << D().RootRectOf(*page).Text();
+}
+
+// ---- the screen's size changes ------------------------------------------------------------
+
+namespace {
+
+// The sample in a run of its own, on a screen whose size the case changes
+// (as a display's resolution changes) and gives back as it ends.
+class ScreenSize : public FramePlacement {
+ protected:
+  static void SetUpTestSuite() {
+    if (!Session::Get().Up()) return;
+    Session::Get().StartSample("screen-size");
+  }
+  static void TearDownTestSuite() {
+    if (Session::Get().Up()) SetSize(1280, 1024);
+    Session::Get().StopProgram();
+  }
+  static bool SetSize(int w, int h) {
+    std::string why;
+    if (D().SetScreenSize(w, h, why)) return true;
+    ADD_FAILURE() << "the screen could not be made " << w << "x" << h << ": " << why;
+    return false;
+  }
+  // A window's caption reads and lies on the screen: the window manager's
+  // title bar above it, or the caption it draws itself (every window where
+  // no window manager runs, a decorated one under one too).
+  static ::testing::AssertionResult CaptionOnTheScreen(Window w, const std::string& what) {
+    const Rect r = D().RootRectOf(w), f = D().FrameRectOf(w), screen = D().Screen();
+    if (f.y < 0 || f.x < 0 || f.x + 60 > screen.w)
+      return ::testing::AssertionFailure() << what << "'s caption at " << f.Text() << " is off the screen "
+                                           << screen.Text();
+    if (r.y - f.y >= 12) return ::testing::AssertionSuccess();
+    return CaptionReads(D().WaitStill(30s), w, what);
+  }
+};
+
+}  // namespace
+
+// The report writer and the index page moved by their captions to the
+// screen's bottom right, and the screen made smaller (1024 x 768): each
+// comes back onto it whole, its caption on it and still taking a drag; the
+// main window and the view bar stay on it with the view bar's buttons.
+// With the screen its old size again, the windows stay where they came.
+TEST_F(ScreenSize, WindowsAtTheBottomRightComeBackOnASmallerScreen) {
+#ifndef QX_DESKTOP_RANDR
+  GTEST_SKIP() << "the desktop test was built without RandR (libxrandr-dev)";
+#endif
+  TCloseNewWindows leftovers;
+  const Rect screen = D().Screen();
+  ASSERT_EQ(screen.w, 1280);
+  const auto red = LastViewBarButton(D().WaitStill(30s), barRect_, Reddish);
+  ASSERT_TRUE(red) << "the view bar shows no red button of the report writer";
+  D().MoveTo(red->CentreX(), red->CentreY());
+  D().Click(red->CentreX(), red->CentreY());
+  auto writer =
+      D().WaitNamed([](const std::string& n) { return NameHas(n, "DezoruReveza") && !NameHas(n, "Tools"); }, 30s);
+  ASSERT_TRUE(writer) << "the report writer's button showed no \"DezoruReveza\" window";
+  WaitPaintedWindow(*writer);
+  auto page = D().WaitNamed("Index Page", 30s);
+  ASSERT_TRUE(page);
+  const std::vector<std::pair<Window, std::string>> windows{{*writer, "the report writer"}, {*page, "the index page"}};
+  // Each moved by its caption till its frame's bottom right is 40 pixels
+  // from the screen's (clear of a window manager's pull to the edge).
+  for (const auto& [w, what] : windows) {
+    SCOPED_TRACE(what + " moved");
+    // (A move the program hands to a window manager starts past the drag
+    // distance, and a window manager pulls a window to the edges of others
+    // near it: the window may stop some pixels from the pointer's aim, and
+    // the user drags again.)
+    for (int drag = 0; drag < 3; ++drag) {
+      D().WaitStill(30s);
+      const Rect f = D().FrameRectOf(w);
+      const int dx = screen.w - 40 - f.Right(), dy = screen.h - 40 - f.Bottom();
+      if (std::abs(dx) <= 12 && std::abs(dy) <= 12) break;
+      DragBy(f.x + std::min(f.w / 3, 150), CaptionY(w), dx, dy);
+    }
+    D().WaitStill(30s);
+    const Rect f = D().FrameRectOf(w);
+    EXPECT_TRUE(std::abs(f.Right() - (screen.w - 40)) <= 12 && std::abs(f.Bottom() - (screen.h - 40)) <= 12)
+        << what << " did not follow its caption to the bottom right: " << f.Text()
+        << Shot("screen-size-moved-" + SafeName(what));
+  }
+  D().WaitStill(30s);
+  std::map<Window, Rect> before;
+  for (const auto& [w, what] : windows) before[w] = D().FrameRectOf(w);
+
+  ASSERT_TRUE(SetSize(1024, 768));
+  const Rect small = D().Screen();
+  for (const auto& [w, what] : windows) {
+    SCOPED_TRACE(what + " on the smaller screen");
+    EXPECT_TRUE(WaitFor([&] { return static_cast<bool>(FrameInsideTheScreen(w, what)); }, 30s))
+        << FrameInsideTheScreen(w, what) << Shot("screen-size-small-" + SafeName(what));
+    D().WaitStill(30s);
+    const Rect f = D().FrameRectOf(w), was = before[w];
+    // Moved back no further than it needs, its size kept where it fits.
+    if (was.w <= small.w) {
+      EXPECT_NEAR(f.Right(), small.w, 3) << what << " stands at " << f.Text();
+      EXPECT_NEAR(f.w, was.w, 3) << what << " stands at " << f.Text() << ", was " << was.Text();
+    }
+    if (was.h <= small.h) {
+      EXPECT_NEAR(f.Bottom(), small.h, 3) << what << " stands at " << f.Text();
+      EXPECT_NEAR(f.h, was.h, 3) << what << " stands at " << f.Text() << ", was " << was.Text();
+    }
+    // Brought forward by a click on its caption (the other may cover it).
+    D().MoveTo(f.x + 60, CaptionY(w));
+    D().Click(f.x + 60, CaptionY(w));
+    D().WaitStill(30s);
+    EXPECT_TRUE(CaptionOnTheScreen(w, what)) << Shot("screen-size-caption-" + SafeName(what));
+  }
+  Shot("screen-size-smaller");
+  // The main window and the view bar with its buttons, the exit button last.
+  EXPECT_TRUE(WaitFor([&] { return static_cast<bool>(FrameInsideTheScreen(*main_, "the main window")); }, 30s))
+      << FrameInsideTheScreen(*main_, "the main window");
+  EXPECT_TRUE(WaitFor([&] { return static_cast<bool>(FrameInsideTheScreen(*bar_, "the view bar")); }, 30s))
+      << FrameInsideTheScreen(*bar_, "the view bar");
+  const Rect bar = D().RootRectOf(*bar_);
+  EXPECT_GE(ViewBarButtons(D().WaitStill(30s), bar).size(), 3u)
+      << "the view bar at " << bar.Text() << " is not seen whole" << Shot("screen-size-view-bar");
+  for (Window w : D().NamedWindows())
+    if (!OverrideRedirect(w)) {
+      EXPECT_TRUE(FrameInsideTheScreen(w, "\"" + D().NameOf(w) + "\""));
+    }
+  // The writer's caption takes a drag on the smaller screen.
+  {
+    const Rect f = D().FrameRectOf(*writer);
+    DragBy(f.x + std::min(f.w / 3, 150), CaptionY(*writer), -100, -80);
+    EXPECT_TRUE(WaitFor(
+        [&] {
+          const Rect now = D().FrameRectOf(*writer);
+          return std::abs(now.x - (f.x - 100)) <= 15 && std::abs(now.y - (f.y - 80)) <= 15;
+        },
+        30s))
+        << "the report writer at " << f.Text() << " did not follow its caption on the smaller screen: "
+        << D().FrameRectOf(*writer).Text();
+  }
+  // The old size again: the windows stay where they are.
+  D().WaitStill(30s);
+  std::map<Window, Rect> onSmall;
+  for (const auto& [w, what] : windows) onSmall[w] = D().FrameRectOf(w);
+  ASSERT_TRUE(SetSize(1280, 1024));
+  std::this_thread::sleep_for(500ms);
+  D().WaitStill(30s);
+  for (const auto& [w, what] : windows)
+    EXPECT_TRUE(SameRect(D().FrameRectOf(w), onSmall[w], 3))
+        << what << " moved from " << onSmall[w].Text() << " to " << D().FrameRectOf(w).Text()
+        << " as the screen grew";
+  CloseNewWriter(leftovers, *writer);
+  EXPECT_TRUE(Session::Get().ProgramRunning());
 }
