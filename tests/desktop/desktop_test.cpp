@@ -7229,6 +7229,21 @@ class ScreenSize : public FramePlacement {
     if (r.y - f.y >= 12) return ::testing::AssertionSuccess();
     return CaptionReads(D().WaitStill(30s), w, what);
   }
+  // The report writer opened by the view bar's red button, once painted.
+  std::optional<Window> OpenWriter() {
+    const auto red = LastViewBarButton(D().WaitStill(30s), barRect_, Reddish);
+    if (!red) {
+      ADD_FAILURE() << "the view bar shows no red button of the report writer";
+      return std::nullopt;
+    }
+    D().MoveTo(red->CentreX(), red->CentreY());
+    D().Click(red->CentreX(), red->CentreY());
+    auto writer =
+        D().WaitNamed([](const std::string& n) { return NameHas(n, "DezoruReveza") && !NameHas(n, "Tools"); }, 30s);
+    if (!writer) ADD_FAILURE() << "the report writer's button showed no \"DezoruReveza\" window";
+    if (writer) WaitPaintedWindow(*writer);
+    return writer;
+  }
 };
 
 }  // namespace
@@ -7245,14 +7260,8 @@ TEST_F(ScreenSize, WindowsAtTheBottomRightComeBackOnASmallerScreen) {
   TCloseNewWindows leftovers;
   const Rect screen = D().Screen();
   ASSERT_EQ(screen.w, 1280);
-  const auto red = LastViewBarButton(D().WaitStill(30s), barRect_, Reddish);
-  ASSERT_TRUE(red) << "the view bar shows no red button of the report writer";
-  D().MoveTo(red->CentreX(), red->CentreY());
-  D().Click(red->CentreX(), red->CentreY());
-  auto writer =
-      D().WaitNamed([](const std::string& n) { return NameHas(n, "DezoruReveza") && !NameHas(n, "Tools"); }, 30s);
-  ASSERT_TRUE(writer) << "the report writer's button showed no \"DezoruReveza\" window";
-  WaitPaintedWindow(*writer);
+  auto writer = OpenWriter();
+  ASSERT_TRUE(writer);
   auto page = D().WaitNamed("Index Page", 30s);
   ASSERT_TRUE(page);
   const std::vector<std::pair<Window, std::string>> windows{{*writer, "the report writer"}, {*page, "the index page"}};
@@ -7341,6 +7350,76 @@ TEST_F(ScreenSize, WindowsAtTheBottomRightComeBackOnASmallerScreen) {
     EXPECT_TRUE(SameRect(D().FrameRectOf(w), onSmall[w], 3))
         << what << " moved from " << onSmall[w].Text() << " to " << D().FrameRectOf(w).Text()
         << " as the screen grew";
+  CloseNewWriter(leftovers, *writer);
+  EXPECT_TRUE(Session::Get().ProgramRunning());
+}
+
+// The report writer sized by its frame's corner as small as the mouse can
+// make it, in both modes, keeps its caption: every box it showed, and left
+// of them its icon and a part of its title, by which it moves; it grows
+// again by its corner. (The index page, a web window, is sized so in
+// FramePlacement.)
+TEST_F(ScreenSize, TheReportWriterSizedByItsCornerKeepsACaptionToUse) {
+  TCloseNewWindows leftovers;
+  auto writer = OpenWriter();
+  ASSERT_TRUE(writer);
+  D().WaitStill(30s);
+  const Rect r = D().RootRectOf(*writer);
+  const Image big = D().WaitStill(30s);
+  const std::vector<Rect> boxes = CaptionBoxesOf(big, r);
+  ASSERT_GE(boxes.size(), 3u) << "the report writer's caption shows no minimise, maximise and close boxes"
+                              << Shot("writer-caption-boxes");
+  DragBy(r.Right() - 2, r.Bottom() - 2, -(r.w + 50), -(r.h + 50));
+  D().WaitStill(30s);
+  const Rect small = D().RootRectOf(*writer);
+  EXPECT_LT(small.w, r.w) << "the report writer's corner did not size it";
+  const Image img = D().WaitStill(30s);
+  Shot("writer-sized-small");
+  // Each box as it was, as far from the right end of the caption.
+  const auto box = [&](const Rect& b) {
+    return Rect{small.Right() - (r.Right() - b.x), small.y + (b.y - r.y), b.w, b.h};
+  };
+  for (const Rect& b : boxes) {
+    const Rect now = box(b);
+    int differ = 0;
+    for (int y = 0; y < b.h; ++y)
+      for (int x = 0; x < b.w; ++x)
+        if (now.x + x < 0 || now.y + y < 0 || now.x + x >= img.Width() || now.y + y >= img.Height() ||
+            big.At(b.x + x, b.y + y) != img.At(now.x + x, now.y + y))
+          ++differ;
+    EXPECT_LE(differ, b.w * b.h / 10) << "the report writer sized by its corner to " << small.Text()
+                                      << " does not show its caption box at " << now.Text() << " whole";
+  }
+  // Its icon (a caption's height) and two boxes' width of title.
+  const Rect first = box(boxes.front());
+  const int title = first.x - small.x;
+  EXPECT_GE(title, 16 + 2 * first.w) << "the report writer sized to " << small.Text() << " keeps only " << title
+                                     << " pixels of its caption left of its boxes";
+  EXPECT_GE(small.h, 20) << "the report writer sized by its corner to " << small.Text();
+  EXPECT_TRUE(FrameInsideTheScreen(*writer, "the small report writer"));
+  // Moved by what is left of its title.
+  const int grip = small.x + title * 3 / 4;
+  DragBy(grip, first.CentreY(), 120, 90);
+  EXPECT_TRUE(WaitFor(
+      [&] {
+        const Rect moved = D().RootRectOf(*writer);
+        return std::abs(moved.x - (small.x + 120)) <= 15 && std::abs(moved.y - (small.y + 90)) <= 15;
+      },
+      30s))
+      << "the small report writer at " << small.Text() << " did not follow its caption: "
+      << D().RootRectOf(*writer).Text();
+  EXPECT_TRUE(D().Viewable(*writer)) << "a drag of the small report writer's caption took it away";
+  // Sized back by its corner.
+  D().WaitStill(30s);
+  const Rect moved = D().RootRectOf(*writer);
+  DragBy(moved.Right() - 2, moved.Bottom() - 2, 300, 300);
+  EXPECT_TRUE(WaitFor(
+      [&] {
+        const Rect grown = D().RootRectOf(*writer);
+        return grown.w >= moved.w + 200 && grown.h >= moved.h + 200;
+      },
+      30s))
+      << "the small report writer did not grow by its corner: " << D().RootRectOf(*writer).Text();
   CloseNewWriter(leftovers, *writer);
   EXPECT_TRUE(Session::Get().ProgramRunning());
 }
