@@ -7209,7 +7209,7 @@ class ScreenSize : public FramePlacement {
     Session::Get().StartSample("screen-size");
   }
   static void TearDownTestSuite() {
-    if (Session::Get().Up()) SetSize(1280, 1024);
+    if (Session::Get().Up() && (D().Screen().w != 1280 || D().Screen().h != 1024)) SetSize(1280, 1024);
     Session::Get().StopProgram();
   }
   static bool SetSize(int w, int h) {
