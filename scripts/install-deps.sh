@@ -11,7 +11,7 @@ PACKAGES=(
   fonts-liberation2 fonts-dejavu-core fonts-comic-neue
   clang libclang-rt-14-dev
   xvfb xauth
-  libx11-dev libxtst-dev openbox
+  libx11-dev libxtst-dev libxrandr-dev openbox
 )
 
 missing=()

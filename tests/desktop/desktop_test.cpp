@@ -6886,6 +6886,97 @@ TEST_F(FixedDialogs, OfferNoMinimiseMaximiseOrSizing) {
     D().Key("Escape");
     EXPECT_TRUE(D().WaitGone(*editor, 30s)) << "Escape did not close the object editor";
   }
+  {
+    // The time view's editor (the object editor's Time Views, its first
+    // view): its first series selected, a click on its list's "Fcn" header
+    // opens "Variable Transformations". Its title shows, its frame offers
+    // no minimise, maximise or sizing, the arrow keys move its radio
+    // buttons; Cancel closes it (the second time Escape) and the keys go
+    // back to the time view's editor, where Escape closes that one.
+    SCOPED_TRACE("the time view editor's Fcn");
+    const ObjectEditorSeen seen = OpenObjectEditor(barRect_);
+    auto editor = seen.editor;
+    ASSERT_TRUE(editor) << "the view bar's object editor button showed no \"Object Editor\"";
+    ASSERT_GE(seen.pages.size(), 12u) << "the object editor shows no row of page buttons";
+    D().Click(seen.pages[5].CentreX(), seen.pages[5].CentreY());
+    D().WaitStill(seen.rect, 30s);
+    const std::vector<Rect> views = TreeRows(*editor);
+    ASSERT_FALSE(views.empty()) << "the object editor's Time Views page shows no view";
+    auto timeEditor = OpenedBy(
+        [&] {
+          D().Click(views[0].CentreX(), views[0].CentreY());
+          D().DoubleClick(views[0].CentreX(), views[0].CentreY());
+        },
+        "the time view's editor");
+    ASSERT_TRUE(timeEditor);
+    const Rect tr = D().RootRectOf(*timeEditor);
+    const Image timg = D().WaitStill(tr, 30s);
+    const int ttop = CaptionBottom(timg, tr);
+    // The series list under the kind buttons: its header, then its rows.
+    const Rect list{tr.x + 4, ttop + 34, tr.w - 8, 200};
+    const std::vector<Rect> heads = WordRow(timg, {list.x, list.y, list.w, 30}, 8);
+    ASSERT_GE(heads.size(), 8u) << "the time view's editor shows no column headers" << Shot("time-editor-headers");
+    const Rect fcn = heads[2];
+    const std::vector<Rect> rows = TextRows(timg, {list.x + 4, fcn.Bottom() + 4, 120, 60});
+    ASSERT_FALSE(rows.empty()) << "the time view's editor lists no series" << Shot("time-editor-rows");
+    const auto openTransforms = [&]() -> std::optional<Window> {
+      return OpenedBy(
+          [&] {
+            D().MoveTo(rows[0].CentreX(), rows[0].CentreY());
+            D().Click(rows[0].CentreX(), rows[0].CentreY());
+            D().WaitStill(tr, 30s);
+            D().MoveTo(fcn.CentreX(), fcn.CentreY());
+            D().Click(fcn.CentreX(), fcn.CentreY());
+          },
+          "Variable Transformations");
+    };
+    auto dialog = openTransforms();
+    ASSERT_TRUE(dialog) << "the \"Fcn\" header showed no \"Variable Transformations\"";
+    EXPECT_EQ(D().NameOf(*dialog), "Variable Transformations");
+    Image img = SeenWhole(*dialog);
+    EXPECT_TRUE(TakesTheKeys(dialog, "Variable Transformations"));
+    if (!WithWm()) {
+      EXPECT_TRUE(CaptionReads(img, *dialog, "Variable Transformations"));
+    } else {
+      const Rect r = D().RootRectOf(*dialog), f = D().FrameRectOf(*dialog);
+      EXPECT_GE(r.y - f.y, 12) << "Variable Transformations has no title bar of the window manager above it";
+    }
+    ExpectFrameOffersOfItsBorder(*dialog, "\"Variable Transformations\"");
+    // The formula under the radio groups follows the arrow keys: down a
+    // scale, and up again to where it was (the series keeps its own).
+    const Rect dr = D().RootRectOf(*dialog);
+    img = D().WaitStill(dr, 30s);
+    const int dtop = ContentTop(img, dr);
+    const Rect formula{dr.x + 8, dtop + 262, dr.w - 16, 30};
+    D().Key("Down");
+    EXPECT_TRUE(WaitFor([&] { return DifferingShare(img, D().Grab(), formula) > 0.002; }, 10s))
+        << "the Down key changed nothing in Variable Transformations' formula" << Shot("transforms-down");
+    D().Key("Up");
+    EXPECT_TRUE(WaitFor([&] { return DifferingShare(img, D().Grab(), formula) < 0.0005; }, 10s))
+        << "the Up key did not bring Variable Transformations' formula back" << Shot("transforms-up");
+    // Cancel, the second of its buttons at its foot.
+    const std::vector<Rect> buttons = WordRow(D().WaitStill(dr, 30s), {dr.x + dr.w / 2, dr.Bottom() - 40, dr.w / 2, 40}, 3);
+    ASSERT_GE(buttons.size(), 3u) << "Variable Transformations shows no OK, Cancel and Help" << Shot("transforms-buttons");
+    D().MoveTo(buttons[1].CentreX(), buttons[1].CentreY());
+    D().Click(buttons[1].CentreX(), buttons[1].CentreY());
+    EXPECT_TRUE(D().WaitGone(*dialog, 30s)) << "Cancel did not close Variable Transformations";
+    if (D().Viewable(*dialog)) CloseByWindowManager(*dialog);
+    EXPECT_TRUE(TakesTheKeys(timeEditor, "the time view's editor after Variable Transformations' Cancel"));
+    // Again, closed by Escape.
+    dialog = openTransforms();
+    ASSERT_TRUE(dialog) << "the \"Fcn\" header showed no \"Variable Transformations\" the second time";
+    SeenWhole(*dialog);
+    EXPECT_TRUE(TakesTheKeys(dialog, "Variable Transformations, again"));
+    D().Key("Escape");
+    EXPECT_TRUE(D().WaitGone(*dialog, 30s)) << "Escape did not close Variable Transformations";
+    if (D().Viewable(*dialog)) CloseByWindowManager(*dialog);
+    EXPECT_TRUE(D().Viewable(*timeEditor)) << "the Escape that closed Variable Transformations closed its editor";
+    EXPECT_TRUE(TakesTheKeys(timeEditor, "the time view's editor after Variable Transformations' Escape"));
+    D().Key("Escape");
+    EXPECT_TRUE(D().WaitGone(*timeEditor, 30s)) << "Escape did not close the time view's editor";
+    D().Key("Escape");
+    EXPECT_TRUE(D().WaitGone(*editor, 30s)) << "Escape did not close the object editor";
+  }
 }
 
 // ---- windows placed by their frames and kept on the screen ---------------------------------
@@ -7143,4 +7234,232 @@ TEST_F(FramePlacement, AStayOnTopDialogStaysOverTheWindowClickedBesideIt) {
   D().Click(r.CentreX(), r.Bottom() - 8);
   D().Key("Escape");
   EXPECT_TRUE(D().WaitGone(*dialog, 30s)) << "Escape did not close \"Convergence Parameters\"";
+}
+
+// ---- the screen's size changes ------------------------------------------------------------
+
+namespace {
+
+// The sample in a run of its own, on a screen whose size the case changes
+// (as a display's resolution changes) and gives back as it ends.
+class ScreenSize : public FramePlacement {
+ protected:
+  static void SetUpTestSuite() {
+    if (!Session::Get().Up()) return;
+    Session::Get().StartSample("screen-size");
+  }
+  static void TearDownTestSuite() {
+    if (Session::Get().Up() && (D().Screen().w != 1280 || D().Screen().h != 1024)) SetSize(1280, 1024);
+    Session::Get().StopProgram();
+  }
+  static bool SetSize(int w, int h) {
+    std::string why;
+    if (D().SetScreenSize(w, h, why)) return true;
+    ADD_FAILURE() << "the screen could not be made " << w << "x" << h << ": " << why;
+    return false;
+  }
+  // A window's caption reads and lies on the screen: the window manager's
+  // title bar above it, or the caption it draws itself (every window where
+  // no window manager runs, a decorated one under one too).
+  static ::testing::AssertionResult CaptionOnTheScreen(Window w, const std::string& what) {
+    const Rect r = D().RootRectOf(w), f = D().FrameRectOf(w), screen = D().Screen();
+    if (f.y < 0 || f.x < 0 || f.x + 60 > screen.w)
+      return ::testing::AssertionFailure() << what << "'s caption at " << f.Text() << " is off the screen "
+                                           << screen.Text();
+    if (r.y - f.y >= 12) return ::testing::AssertionSuccess();
+    return CaptionReads(D().WaitStill(30s), w, what);
+  }
+  // The report writer opened by the view bar's red button, once painted.
+  std::optional<Window> OpenWriter() {
+    const auto red = LastViewBarButton(D().WaitStill(30s), barRect_, Reddish);
+    if (!red) {
+      ADD_FAILURE() << "the view bar shows no red button of the report writer";
+      return std::nullopt;
+    }
+    D().MoveTo(red->CentreX(), red->CentreY());
+    D().Click(red->CentreX(), red->CentreY());
+    auto writer =
+        D().WaitNamed([](const std::string& n) { return NameHas(n, "DezoruReveza") && !NameHas(n, "Tools"); }, 30s);
+    if (!writer) ADD_FAILURE() << "the report writer's button showed no \"DezoruReveza\" window";
+    if (writer) WaitPaintedWindow(*writer);
+    return writer;
+  }
+};
+
+}  // namespace
+
+// The report writer and the index page moved by their captions to the
+// screen's bottom right, and the screen made smaller (1024 x 768): each
+// comes back onto it whole, its caption on it and still taking a drag; the
+// main window and the view bar stay on it with the view bar's buttons.
+// With the screen its old size again, the windows stay where they came.
+TEST_F(ScreenSize, WindowsAtTheBottomRightComeBackOnASmallerScreen) {
+#ifndef QX_DESKTOP_RANDR
+  GTEST_SKIP() << "the desktop test was built without RandR (libxrandr-dev)";
+#endif
+  TCloseNewWindows leftovers;
+  const Rect screen = D().Screen();
+  ASSERT_EQ(screen.w, 1280);
+  auto writer = OpenWriter();
+  ASSERT_TRUE(writer);
+  auto page = D().WaitNamed("Index Page", 30s);
+  ASSERT_TRUE(page);
+  const std::vector<std::pair<Window, std::string>> windows{{*writer, "the report writer"}, {*page, "the index page"}};
+  // Each moved by its caption till its frame's bottom right is 40 pixels
+  // from the screen's (clear of a window manager's pull to the edge).
+  for (const auto& [w, what] : windows) {
+    SCOPED_TRACE(what + " moved");
+    // (A move the program hands to a window manager starts past the drag
+    // distance, and a window manager pulls a window to the edges of others
+    // near it: the window may stop some pixels from the pointer's aim, and
+    // the user drags again.)
+    for (int drag = 0; drag < 3; ++drag) {
+      D().WaitStill(30s);
+      const Rect f = D().FrameRectOf(w);
+      const int dx = screen.w - 40 - f.Right(), dy = screen.h - 40 - f.Bottom();
+      if (std::abs(dx) <= 12 && std::abs(dy) <= 12) break;
+      DragBy(f.x + std::min(f.w / 3, 150), CaptionY(w), dx, dy);
+    }
+    D().WaitStill(30s);
+    const Rect f = D().FrameRectOf(w);
+    EXPECT_TRUE(std::abs(f.Right() - (screen.w - 40)) <= 12 && std::abs(f.Bottom() - (screen.h - 40)) <= 12)
+        << what << " did not follow its caption to the bottom right: " << f.Text()
+        << Shot("screen-size-moved-" + SafeName(what));
+  }
+  D().WaitStill(30s);
+  std::map<Window, Rect> before;
+  for (const auto& [w, what] : windows) before[w] = D().FrameRectOf(w);
+
+  ASSERT_TRUE(SetSize(1024, 768));
+  const Rect small = D().Screen();
+  for (const auto& [w, what] : windows) {
+    SCOPED_TRACE(what + " on the smaller screen");
+    EXPECT_TRUE(WaitFor([&] { return static_cast<bool>(FrameInsideTheScreen(w, what)); }, 30s))
+        << FrameInsideTheScreen(w, what) << Shot("screen-size-small-" + SafeName(what));
+    D().WaitStill(30s);
+    const Rect f = D().FrameRectOf(w), was = before[w];
+    // Moved back no further than it needs, its size kept where it fits.
+    if (was.w <= small.w) {
+      EXPECT_NEAR(f.Right(), small.w, 3) << what << " stands at " << f.Text();
+      EXPECT_NEAR(f.w, was.w, 3) << what << " stands at " << f.Text() << ", was " << was.Text();
+    }
+    if (was.h <= small.h) {
+      EXPECT_NEAR(f.Bottom(), small.h, 3) << what << " stands at " << f.Text();
+      EXPECT_NEAR(f.h, was.h, 3) << what << " stands at " << f.Text() << ", was " << was.Text();
+    }
+    // Brought forward by a click on its caption (the other may cover it).
+    D().MoveTo(f.x + 60, CaptionY(w));
+    D().Click(f.x + 60, CaptionY(w));
+    D().WaitStill(30s);
+    EXPECT_TRUE(CaptionOnTheScreen(w, what)) << Shot("screen-size-caption-" + SafeName(what));
+  }
+  Shot("screen-size-smaller");
+  // The main window and the view bar with its buttons, the exit button last.
+  EXPECT_TRUE(WaitFor([&] { return static_cast<bool>(FrameInsideTheScreen(*main_, "the main window")); }, 30s))
+      << FrameInsideTheScreen(*main_, "the main window");
+  EXPECT_TRUE(WaitFor([&] { return static_cast<bool>(FrameInsideTheScreen(*bar_, "the view bar")); }, 30s))
+      << FrameInsideTheScreen(*bar_, "the view bar");
+  const Rect bar = D().RootRectOf(*bar_);
+  EXPECT_GE(ViewBarButtons(D().WaitStill(30s), bar).size(), 3u)
+      << "the view bar at " << bar.Text() << " is not seen whole" << Shot("screen-size-view-bar");
+  for (Window w : D().NamedWindows())
+    if (!OverrideRedirect(w)) {
+      EXPECT_TRUE(FrameInsideTheScreen(w, "\"" + D().NameOf(w) + "\""));
+    }
+  // The writer's caption takes a drag on the smaller screen.
+  {
+    const Rect f = D().FrameRectOf(*writer);
+    DragBy(f.x + std::min(f.w / 3, 150), CaptionY(*writer), -100, -80);
+    EXPECT_TRUE(WaitFor(
+        [&] {
+          const Rect now = D().FrameRectOf(*writer);
+          return std::abs(now.x - (f.x - 100)) <= 15 && std::abs(now.y - (f.y - 80)) <= 15;
+        },
+        30s))
+        << "the report writer at " << f.Text() << " did not follow its caption on the smaller screen: "
+        << D().FrameRectOf(*writer).Text();
+  }
+  // The old size again: the windows stay where they are.
+  D().WaitStill(30s);
+  std::map<Window, Rect> onSmall;
+  for (const auto& [w, what] : windows) onSmall[w] = D().FrameRectOf(w);
+  ASSERT_TRUE(SetSize(1280, 1024));
+  std::this_thread::sleep_for(500ms);
+  D().WaitStill(30s);
+  for (const auto& [w, what] : windows)
+    EXPECT_TRUE(SameRect(D().FrameRectOf(w), onSmall[w], 3))
+        << what << " moved from " << onSmall[w].Text() << " to " << D().FrameRectOf(w).Text()
+        << " as the screen grew";
+  CloseNewWriter(leftovers, *writer);
+  EXPECT_TRUE(Session::Get().ProgramRunning());
+}
+
+// The report writer sized by its frame's corner as small as the mouse can
+// make it, in both modes, keeps its caption: every box it showed, and left
+// of them its icon and a part of its title, by which it moves; it grows
+// again by its corner. (The index page, a web window, is sized so in
+// FramePlacement.)
+TEST_F(ScreenSize, TheReportWriterSizedByItsCornerKeepsACaptionToUse) {
+  TCloseNewWindows leftovers;
+  auto writer = OpenWriter();
+  ASSERT_TRUE(writer);
+  D().WaitStill(30s);
+  const Rect r = D().RootRectOf(*writer);
+  const Image big = D().WaitStill(30s);
+  const std::vector<Rect> boxes = CaptionBoxesOf(big, r);
+  ASSERT_GE(boxes.size(), 3u) << "the report writer's caption shows no minimise, maximise and close boxes"
+                              << Shot("writer-caption-boxes");
+  DragBy(r.Right() - 2, r.Bottom() - 2, -(r.w + 50), -(r.h + 50));
+  D().WaitStill(30s);
+  const Rect small = D().RootRectOf(*writer);
+  EXPECT_LT(small.w, r.w) << "the report writer's corner did not size it";
+  const Image img = D().WaitStill(30s);
+  Shot("writer-sized-small");
+  // Each box as it was, as far from the right end of the caption.
+  const auto box = [&](const Rect& b) {
+    return Rect{small.Right() - (r.Right() - b.x), small.y + (b.y - r.y), b.w, b.h};
+  };
+  for (const Rect& b : boxes) {
+    const Rect now = box(b);
+    int differ = 0;
+    for (int y = 0; y < b.h; ++y)
+      for (int x = 0; x < b.w; ++x)
+        if (now.x + x < 0 || now.y + y < 0 || now.x + x >= img.Width() || now.y + y >= img.Height() ||
+            big.At(b.x + x, b.y + y) != img.At(now.x + x, now.y + y))
+          ++differ;
+    EXPECT_LE(differ, b.w * b.h / 10) << "the report writer sized by its corner to " << small.Text()
+                                      << " does not show its caption box at " << now.Text() << " whole";
+  }
+  // Its icon (a caption's height) and two boxes' width of title.
+  const Rect first = box(boxes.front());
+  const int title = first.x - small.x;
+  EXPECT_GE(title, 16 + 2 * first.w) << "the report writer sized to " << small.Text() << " keeps only " << title
+                                     << " pixels of its caption left of its boxes";
+  EXPECT_GE(small.h, 20) << "the report writer sized by its corner to " << small.Text();
+  EXPECT_TRUE(FrameInsideTheScreen(*writer, "the small report writer"));
+  // Moved by what is left of its title.
+  const int grip = small.x + title * 3 / 4;
+  DragBy(grip, first.CentreY(), 120, 90);
+  EXPECT_TRUE(WaitFor(
+      [&] {
+        const Rect moved = D().RootRectOf(*writer);
+        return std::abs(moved.x - (small.x + 120)) <= 15 && std::abs(moved.y - (small.y + 90)) <= 15;
+      },
+      30s))
+      << "the small report writer at " << small.Text() << " did not follow its caption: "
+      << D().RootRectOf(*writer).Text();
+  EXPECT_TRUE(D().Viewable(*writer)) << "a drag of the small report writer's caption took it away";
+  // Sized back by its corner.
+  D().WaitStill(30s);
+  const Rect moved = D().RootRectOf(*writer);
+  DragBy(moved.Right() - 2, moved.Bottom() - 2, 300, 300);
+  EXPECT_TRUE(WaitFor(
+      [&] {
+        const Rect grown = D().RootRectOf(*writer);
+        return grown.w >= moved.w + 200 && grown.h >= moved.h + 200;
+      },
+      30s))
+      << "the small report writer did not grow by its corner: " << D().RootRectOf(*writer).Text();
+  CloseNewWriter(leftovers, *writer);
+  EXPECT_TRUE(Session::Get().ProgramRunning());
 }

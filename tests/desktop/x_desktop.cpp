@@ -3,6 +3,9 @@
 #include <X11/Xatom.h>
 #include <X11/Xutil.h>
 #include <X11/extensions/XTest.h>
+#ifdef QX_DESKTOP_RANDR
+#include <X11/extensions/Xrandr.h>
+#endif
 #include <fcntl.h>
 #include <png.h>
 #include <poll.h>
@@ -278,7 +281,86 @@ Desktop::~Desktop() {
 }
 
 Rect Desktop::Screen() const {
-  return {0, 0, DisplayWidth(dpy_, DefaultScreen(dpy_)), DisplayHeight(dpy_, DefaultScreen(dpy_))};
+  // (Xlib's own record of the screen's size keeps the size it first had.)
+  Window root = 0;
+  int x = 0, y = 0;
+  unsigned w = 0, h = 0, border = 0, depth = 0;
+  if (!XGetGeometry(dpy_, root_, &root, &x, &y, &w, &h, &border, &depth))
+    return {0, 0, DisplayWidth(dpy_, DefaultScreen(dpy_)), DisplayHeight(dpy_, DefaultScreen(dpy_))};
+  return {0, 0, static_cast<int>(w), static_cast<int>(h)};
+}
+
+bool Desktop::SetScreenSize(int width, int height, std::string& why) {
+#ifdef QX_DESKTOP_RANDR
+  int event = 0, error = 0, major = 0, minor = 0;
+  if (!XRRQueryExtension(dpy_, &event, &error) || !XRRQueryVersion(dpy_, &major, &minor) ||
+      major * 100 + minor < 102) {
+    why = "the X server offers no RandR 1.2";
+    return false;
+  }
+  XRRScreenResources* res = XRRGetScreenResources(dpy_, root_);
+  if (!res || res->ncrtc < 1 || res->noutput < 1) {
+    if (res) XRRFreeScreenResources(res);
+    why = "the X server's RandR shows no output";
+    return false;
+  }
+  const RRCrtc crtc = res->crtcs[0];
+  RROutput output = res->outputs[0];
+  // The output's mode of that size, made where it has none.
+  RRMode mode = 0;
+  for (int i = 0; i < res->nmode; ++i)
+    if (static_cast<int>(res->modes[i].width) == width && static_cast<int>(res->modes[i].height) == height)
+      mode = res->modes[i].id;
+  if (!mode) {
+    std::string name = std::to_string(width) + "x" + std::to_string(height);
+    XRRModeInfo info{};
+    info.width = static_cast<unsigned>(width);
+    info.height = static_cast<unsigned>(height);
+    info.dotClock = 60ul * static_cast<unsigned long>(width) * static_cast<unsigned long>(height);
+    info.hSyncStart = info.hSyncEnd = info.hTotal = info.width;
+    info.vSyncStart = info.vSyncEnd = info.vTotal = info.height;
+    info.name = name.data();
+    info.nameLength = static_cast<unsigned>(name.size());
+    mode = XRRCreateMode(dpy_, root_, &info);
+    XRRAddOutputMode(dpy_, output, mode);
+    XSync(dpy_, False);
+    XRRFreeScreenResources(res);
+    res = XRRGetScreenResources(dpy_, root_);
+  }
+  const Rect now = Screen();
+  // (A screen is never smaller than its output's mode: a smaller size takes
+  // the mode first, a larger one the size first; 96 dots an inch.)
+  const auto setSize = [&] {
+    XRRSetScreenSize(dpy_, root_, width, height, width * 254 / 960, height * 254 / 960);
+  };
+  const auto setMode = [&] {
+    return XRRSetCrtcConfig(dpy_, res, crtc, CurrentTime, 0, 0, mode, RR_Rotate_0, &output, 1);
+  };
+  Status status = RRSetConfigSuccess;
+  if (width <= now.w && height <= now.h) {
+    status = setMode();
+    if (status == RRSetConfigSuccess) setSize();
+  } else {
+    setSize();
+    XSync(dpy_, False);
+    status = setMode();
+  }
+  XSync(dpy_, False);
+  XRRFreeScreenResources(res);
+  if (status != RRSetConfigSuccess) {
+    why = "the X server refused the mode " + std::to_string(width) + "x" + std::to_string(height);
+    return false;
+  }
+  if (Screen().w != width || Screen().h != height) {
+    why = "the screen stays " + Screen().Text();
+    return false;
+  }
+  return true;
+#else
+  (void)width, (void)height;
+  why = "the desktop test was built without RandR (libxrandr-dev)";
+  return false;
+#endif
 }
 
 Window Desktop::TransientFor(Window w) const {

@@ -111,7 +111,14 @@ class Desktop {
 
   Display* Dpy() const { return dpy_; }
   Window Root() const { return root_; }
+  // The screen's rectangle now (the root window's: it follows a change of
+  // the screen's size).
   Rect Screen() const;
+  // Changes the screen's size as a display's resolution changes (RandR: the
+  // output's mode and the root window's size, in the order a smaller or a
+  // larger size needs); false, with the reason in why, where the server or
+  // this build cannot.
+  bool SetScreenSize(int width, int height, std::string& why);
 
   // ---- windows ----
   std::string NameOf(Window w) const;
