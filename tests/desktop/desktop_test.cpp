@@ -6741,7 +6741,7 @@ TEST_F(BoxCaptions, EveryKindOfBoxShowsItsCaptionMovesByItAndClosesByItsCloseBox
          WaitPaintedWindow(*raiser);
          known = D().NamedWindows();
          D().Key("Return");
-         return WithWm() ? WaitNewWindow(known, 30s) : WaitNew(known, "Print", 30s);
+         return WaitNew(known, "Print", 30s);
        },
        [&] { return raiser.value_or(0); },
        [&] {
@@ -6753,16 +6753,42 @@ TEST_F(BoxCaptions, EveryKindOfBoxShowsItsCaptionMovesByItAndClosesByItsCloseBox
              << "Escape after the print question did not close the print dialog" << Shot("box-print-escape");
          typedInWriter("the print dialog's question");
        }},
+      {"the print dialog's file choice (Ctrl+P, the output file's ... button)", "Print To File ...",
+       [&]() -> std::optional<Window> {
+         std::vector<Window> known = D().NamedWindows();
+         D().Key("p", {"Control_L"});
+         raiser = WaitNew(known, "Print", 30s);
+         if (!raiser) return std::nullopt;
+         // The button's three dots: the lowest ink at the dialog's right
+         // above its row of buttons.
+         const Rect r = D().RootRectOf(*raiser);
+         const Rect strip{r.Right() - 50, r.y + 30, 46, r.h - 75};
+         std::optional<Rect> dots;
+         for (const Rect& c : Clusters(WaitPaintedWindow(*raiser), strip, false, 2, Dark))
+           if (c.h <= 4) dots = c;
+         if (!dots) {
+           ADD_FAILURE() << "the print dialog shows no ... button" << Shot("box-print-no-dots");
+           return std::nullopt;
+         }
+         known = D().NamedWindows();
+         D().MoveTo(dots->CentreX(), dots->CentreY());
+         D().Click(dots->CentreX(), dots->CentreY());
+         return WaitNew(known, "Print To File ...", 30s);
+       },
+       [&] { return raiser.value_or(0); },
+       [&] {
+         D().Key("Escape");
+         EXPECT_TRUE(D().WaitGone(*raiser, 30s))
+             << "Escape after the print dialog's file choice did not close the print dialog"
+             << Shot("box-print-file-escape");
+         typedInWriter("the print dialog's file choice");
+       }},
   };
   for (const Row& row : rows) {
     SCOPED_TRACE(row.what);
     auto box = row.open();
     ASSERT_TRUE(box) << row.what << " did not open" << Shot("box-open-" + row.what);
-    // (Under a window manager a box the toolkit raises untitled is named
-    // as the toolkit names it.)
-    if (!WithWm() || row.title != "Print") {
-      EXPECT_EQ(D().NameOf(*box), row.title);
-    }
+    EXPECT_EQ(D().NameOf(*box), row.title);
     Image img = WaitPaintedWindow(*box);
     EXPECT_TRUE(TakesTheKeys(box, row.what));
     Rect r = D().RootRectOf(*box);
