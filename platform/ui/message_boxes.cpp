@@ -400,6 +400,12 @@ bool RunFileDialog(const TFileDialogRequest& r, std::string& fileName, bool save
   return true;
 }
 
+// A dialog's title; where it has none, that of the window it shows over.
+QString TitleOf(const QWidget& dialog) {
+  if (!dialog.windowTitle().isEmpty() || !dialog.parentWidget()) return dialog.windowTitle();
+  return dialog.parentWidget()->window()->windowTitle();
+}
+
 // Runs a dialog of the toolkit's own on the client area of a form of the
 // program's own that draws its caption with the dialog's title and a close
 // box; the form's run ends as the dialog ends.  A dialog that already runs
@@ -414,7 +420,7 @@ int RunInForm(QDialog& dialog, bool raised) {
   form.setObjectName(QStringLiteral("DialogForm"));
   form.SetBorderStyle(bsDialog);
   form.SetBorderIcons(biSystemMenu);
-  form.SetCaption(FromQ(dialog.windowTitle()));
+  form.SetCaption(FromQ(TitleOf(dialog)));
   const QSize size = dialog.isWindow() && dialog.testAttribute(Qt::WA_Resized) ? dialog.size() : dialog.sizeHint();
   auto* layout = new QVBoxLayout(form.Client());
   layout->setContentsMargins(0, 0, 0, 0);
@@ -488,8 +494,7 @@ std::string PlainTextOf(const QString& text, Qt::TextFormat format) {
 // over), text, icon and buttons; the box then ends with the button chosen.
 void AskAsProgramBox(QMessageBox& box, TMsgDlgButtons buttons) {
   QPointer<QMessageBox> guard(&box);
-  std::string title = FromQ(box.windowTitle());
-  if (title.empty() && box.parentWidget()) title = FromQ(box.parentWidget()->window()->windowTitle());
+  const std::string title = FromQ(TitleOf(box));
   std::string text = PlainTextOf(box.text(), box.textFormat());
   if (!box.informativeText().isEmpty())
     text += "\n\n" + PlainTextOf(box.informativeText(), box.textFormat());
