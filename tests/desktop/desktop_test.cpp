@@ -6541,13 +6541,17 @@ TEST_F(SampleApplication, AMaximisedWindowRolledUpAndDownStaysMaximisedAndRestor
 // ---- every box shows its caption, moves by it and closes by its close box ---------------
 
 // Each kind of box the user meets (a message, a question, a file dialog, an
-// input box), opened the way the user opens it: its title shows in its
-// caption (without a window manager the box draws its own, tinted, with the
-// title reading on it; with one, the window manager's title bar stands
-// above it and the box draws none); a drag of its caption with the button
-// held moves it by as much; its close box closes it and answers as Cancel
-// or No would; the keys are back in the window the user came from: letters
-// typed in the report writer show in its text.
+// input box, and what the toolkit's dialogs raise by themselves: the file
+// dialog's question before deleting a file, the print dialog's before
+// printing over one and its choice of the file), opened the way the user
+// opens it: its title shows in its caption (without a window manager the
+// box draws its own, tinted, with the title reading on it; with one, the
+// window manager's title bar stands above it and the box draws none); a
+// drag of its caption with the button held moves it by as much; its close
+// box closes it and answers as Cancel or No would (the file is neither
+// deleted nor printed over); the keys are back in the window the user came
+// from: letters typed in the report writer show in its text, Escape closes
+// the toolkit's dialog that raised the box.
 namespace {
 
 // The point of a box's caption to drag it by, and the middle of its close
