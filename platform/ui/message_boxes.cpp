@@ -11,6 +11,7 @@
 #include <QHeaderView>
 #include <QKeyEvent>
 #include <QLabel>
+#include <QMessageBox>
 #include <QPointer>
 #include <QPrintDialog>
 #include <QPrinter>
@@ -18,6 +19,8 @@
 #include <QPushButton>
 #include <QStandardPaths>
 #include <QStyle>
+#include <QTextDocumentFragment>
+#include <QTimer>
 #include <QTreeView>
 #include <QVBoxLayout>
 #include <QUrl>
@@ -397,6 +400,181 @@ bool RunFileDialog(const TFileDialogRequest& r, std::string& fileName, bool save
   return true;
 }
 
+// A dialog's title; where it has none, that of the window it shows over.
+QString TitleOf(const QWidget& dialog) {
+  if (!dialog.windowTitle().isEmpty() || !dialog.parentWidget()) return dialog.windowTitle();
+  return dialog.parentWidget()->window()->windowTitle();
+}
+
+// Runs a dialog of the toolkit's own on the client area of a form of the
+// program's own that draws its caption with the dialog's title and a close
+// box; the form's run ends as the dialog ends.  A dialog that already runs
+// its own modal loop (one the toolkit raised by itself) is ended as
+// cancelled where the form closes without it; its loop then returns.
+// Answers the dialog's result.
+int RunInForm(QDialog& dialog, bool raised) {
+  QPointer<QDialog> guard(&dialog);
+  const QPointer<QWidget> owner = dialog.parentWidget();
+  const Qt::WindowFlags flags = dialog.windowFlags();
+  TForm form;
+  form.setObjectName(QStringLiteral("DialogForm"));
+  form.SetBorderStyle(bsDialog);
+  form.SetBorderIcons(biSystemMenu);
+  form.SetCaption(FromQ(TitleOf(dialog)));
+  const QSize size = dialog.isWindow() && dialog.testAttribute(Qt::WA_Resized) ? dialog.size() : dialog.sizeHint();
+  auto* layout = new QVBoxLayout(form.Client());
+  layout->setContentsMargins(0, 0, 0, 0);
+  dialog.setParent(form.Client(), Qt::Widget);
+  dialog.setAttribute(Qt::WA_DontShowOnScreen, false);
+  layout->addWidget(&dialog);
+  int result = QDialog::Rejected;
+  bool finished = false;
+  QObject::connect(&dialog, &QDialog::finished, &form, [&form, &result, &finished](int r) {
+    result = r;
+    finished = true;
+    form.SetModalResult(r == QDialog::Accepted ? mrOk : mrCancel);
+  });
+  form.SetClientSize(size.width(), size.height());
+  dialog.show();
+  const int modal = form.ExecModal();
+  if (!guard) return QDialog::Rejected;
+  // Closed by its close box or Escape that the dialog did not see: the
+  // dialog's cancel.
+  if (modal != mrOk) result = QDialog::Rejected;
+  QObject::disconnect(&dialog, nullptr, &form, nullptr);
+  if (raised && !finished) dialog.reject();
+  // The dialog belongs to its caller: it leaves the form before the form goes.
+  layout->removeWidget(&dialog);
+  dialog.hide();
+  if (raised)
+    dialog.setParent(owner, flags);
+  else
+    dialog.setParent(nullptr, Qt::Dialog);
+  return result;
+}
+
+// The buttons of a toolkit's message box as the program's boxes know them,
+// or none where it holds a button they do not.
+TMsgDlgButtons ButtonsOf(const QMessageBox& box) {
+  static const std::pair<QMessageBox::StandardButton, TMsgDlgBtn> kKnown[] = {
+      {QMessageBox::Yes, mbYes},     {QMessageBox::No, mbNo},         {QMessageBox::Ok, mbOK},
+      {QMessageBox::Cancel, mbCancel}, {QMessageBox::Abort, mbAbort}, {QMessageBox::Retry, mbRetry},
+      {QMessageBox::Ignore, mbIgnore}};
+  TMsgDlgButtons buttons = 0;
+  for (QAbstractButton* b : box.buttons()) {
+    const QMessageBox::StandardButton standard = box.standardButton(b);
+    const auto* known = std::find_if(std::begin(kKnown), std::end(kKnown),
+                                     [standard](const auto& k) { return k.first == standard; });
+    if (known == std::end(kKnown)) return 0;
+    buttons |= known->second;
+  }
+  return buttons;
+}
+
+QMessageBox::StandardButton StandardButtonOf(int result) {
+  switch (result) {
+    case mrYes: return QMessageBox::Yes;
+    case mrNo: return QMessageBox::No;
+    case mrOk: return QMessageBox::Ok;
+    case mrCancel: return QMessageBox::Cancel;
+    case mrAbort: return QMessageBox::Abort;
+    case mrRetry: return QMessageBox::Retry;
+    case mrIgnore: return QMessageBox::Ignore;
+  }
+  return QMessageBox::NoButton;
+}
+
+std::string PlainTextOf(const QString& text, Qt::TextFormat format) {
+  const bool rich = format == Qt::RichText || (format == Qt::AutoText && Qt::mightBeRichText(text));
+  return FromQ(rich ? QTextDocumentFragment::fromHtml(text).toPlainText() : text);
+}
+
+// A message box the toolkit raised, asked as a box of the program's own:
+// its title (where it has none, the title of the window it was raised
+// over), text, icon and buttons; the box then ends with the button chosen.
+void AskAsProgramBox(QMessageBox& box, TMsgDlgButtons buttons) {
+  QPointer<QMessageBox> guard(&box);
+  const std::string title = FromQ(TitleOf(box));
+  std::string text = PlainTextOf(box.text(), box.textFormat());
+  if (!box.informativeText().isEmpty())
+    text += "\n\n" + PlainTextOf(box.informativeText(), box.textFormat());
+  TMsgDlgType type = mtCustom;
+  switch (box.icon()) {
+    case QMessageBox::Warning: type = mtWarning; break;
+    case QMessageBox::Critical: type = mtError; break;
+    case QMessageBox::Information: type = mtInformation; break;
+    case QMessageBox::Question: type = mtConfirmation; break;
+    case QMessageBox::NoIcon: break;
+  }
+  TMessageRequest request{title, text, type, buttons};
+  if (QPushButton* d = box.defaultButton())
+    for (TMsgDlgBtn b : kButtonOrder)
+      if ((buttons & b) && box.standardButton(d) == StandardButtonOf(ResultOfButton(b))) request.DefaultButton = b;
+  // Hidden first, it holds the input no longer (its modal run ends as
+  // the program's box is answered).
+  box.hide();
+  const int chosen = QtInteraction().MessageBox(request);
+  if (!guard) return;
+  if (QAbstractButton* b = box.button(StandardButtonOf(chosen)))
+    b->click();
+  else
+    box.reject();
+}
+
+// While a toolkit dialog runs inside a form of the program's own, the boxes
+// and dialogs it raises by itself (a question before deleting a file, a
+// warning where a file cannot be written, a file dialog to name the file to
+// print to) are caught as they are about to show: they show on no screen
+// of their own, and as soon as their modal run starts a message box is
+// asked as a box of the program's own and any other dialog runs inside a
+// form of the program's own, each drawing its caption.  The keys go back to
+// the dialog that raised them as they close.
+class TRaisedDialogs : public QObject {
+ public:
+  static void Enter() {
+    if (!instance_) instance_ = new TRaisedDialogs(qApp);
+    if (depth_++ == 0) qApp->installEventFilter(instance_);
+  }
+  static void Leave() {
+    if (--depth_ == 0 && qApp && instance_) qApp->removeEventFilter(instance_);
+  }
+
+  bool eventFilter(QObject* watched, QEvent* event) override {
+    if (event->type() != QEvent::Show || !watched->isWidgetType()) return false;
+    auto* dialog = qobject_cast<QDialog*>(watched);
+    if (dialog == nullptr || !dialog->isWindow() || dialog->testAttribute(Qt::WA_DontShowOnScreen)) return false;
+    // Shown on no screen of its own (its window is never mapped), the
+    // dialog is taken over once its modal run has started.
+    dialog->setAttribute(Qt::WA_DontShowOnScreen, true);
+    QTimer::singleShot(0, dialog, [dialog] { TakeOver(*dialog); });
+    return false;
+  }
+
+ private:
+  explicit TRaisedDialogs(QObject* parent) : QObject(parent) {}
+
+  static void TakeOver(QDialog& dialog) {
+    if (!dialog.isVisible()) {
+      dialog.setAttribute(Qt::WA_DontShowOnScreen, false);
+      return;
+    }
+    auto* box = qobject_cast<QMessageBox*>(&dialog);
+    const TMsgDlgButtons buttons = box ? ButtonsOf(*box) : 0;
+    if (box && buttons != 0) {
+      QPointer<QMessageBox> guard(box);
+      AskAsProgramBox(*box, buttons);
+      if (guard) box->setAttribute(Qt::WA_DontShowOnScreen, false);
+      return;
+    }
+    Enter();
+    RunInForm(dialog, true);
+    Leave();
+  }
+
+  static inline int depth_ = 0;
+  static inline QPointer<TRaisedDialogs> instance_;
+};
+
 }  // namespace
 
 int ExecDialog(QDialog& dialog) {
@@ -406,33 +584,10 @@ int ExecDialog(QDialog& dialog) {
     return dialog.exec();
   }
   // The dialog goes on the client area of a form that draws the caption,
-  // and ends the form's modal run as it ends.
-  TForm form;
-  form.setObjectName(QStringLiteral("DialogForm"));
-  form.SetBorderStyle(bsDialog);
-  form.SetBorderIcons(biSystemMenu);
-  form.SetCaption(FromQ(dialog.windowTitle()));
-  const QSize size = dialog.isWindow() && dialog.testAttribute(Qt::WA_Resized) ? dialog.size() : dialog.sizeHint();
-  auto* layout = new QVBoxLayout(form.Client());
-  layout->setContentsMargins(0, 0, 0, 0);
-  dialog.setParent(form.Client(), Qt::Widget);
-  layout->addWidget(&dialog);
-  int result = QDialog::Rejected;
-  QObject::connect(&dialog, &QDialog::finished, &form, [&form, &result](int r) {
-    result = r;
-    form.SetModalResult(r == QDialog::Accepted ? mrOk : mrCancel);
-  });
-  form.SetClientSize(size.width(), size.height());
-  dialog.show();
-  const int modal = form.ExecModal();
-  // Closed by its close box or Escape that the dialog did not see: the
-  // dialog's cancel.
-  if (modal != mrOk) result = QDialog::Rejected;
-  // The dialog belongs to its caller: it leaves the form before the form goes.
-  QObject::disconnect(&dialog, nullptr, &form, nullptr);
-  layout->removeWidget(&dialog);
-  dialog.hide();
-  dialog.setParent(nullptr, Qt::Dialog);
+  // and so do the boxes it raises by itself.
+  TRaisedDialogs::Enter();
+  const int result = RunInForm(dialog, false);
+  TRaisedDialogs::Leave();
   return result;
 }
 

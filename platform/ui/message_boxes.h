@@ -196,7 +196,10 @@ class ScopedInteraction {
 // modally over the window the user works in and answers its result
 // (QDialog::Accepted or Rejected).  Where no window manager draws a
 // caption, the dialog shows inside a form of the program's own that draws
-// one with the dialog's title and a close box (which answers as Cancel).
+// one with the dialog's title and a close box (which answers as Cancel);
+// while it runs, a message box the dialog raises by itself is asked as a
+// box of the program's own, and any other dialog it raises shows inside
+// such a form too.
 int ExecDialog(QDialog& dialog);
 
 // Short forms.

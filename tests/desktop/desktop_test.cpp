@@ -6541,13 +6541,17 @@ TEST_F(SampleApplication, AMaximisedWindowRolledUpAndDownStaysMaximisedAndRestor
 // ---- every box shows its caption, moves by it and closes by its close box ---------------
 
 // Each kind of box the user meets (a message, a question, a file dialog, an
-// input box), opened the way the user opens it: its title shows in its
-// caption (without a window manager the box draws its own, tinted, with the
-// title reading on it; with one, the window manager's title bar stands
-// above it and the box draws none); a drag of its caption with the button
-// held moves it by as much; its close box closes it and answers as Cancel
-// or No would; the keys are back in the window the user came from: letters
-// typed in the report writer show in its text.
+// input box, and what the toolkit's dialogs raise by themselves: the file
+// dialog's question before deleting a file, the print dialog's before
+// printing over one and its choice of the file), opened the way the user
+// opens it: its title shows in its caption (without a window manager the
+// box draws its own, tinted, with the title reading on it; with one, the
+// window manager's title bar stands above it and the box draws none); a
+// drag of its caption with the button held moves it by as much; its close
+// box closes it and answers as Cancel or No would (the file is neither
+// deleted nor printed over); the keys are back in the window the user came
+// from: letters typed in the report writer show in its text, Escape closes
+// the toolkit's dialog that raised the box.
 namespace {
 
 // The point of a box's caption to drag it by, and the middle of its close
@@ -6564,14 +6568,50 @@ BoxCaptionPoints CaptionPointsOf(Window box) {
   return {f.x + f.w / 3, (f.y + r.y) / 2, f.Right() - 13, (f.y + r.y) / 2};
 }
 
-// A start of its own: no window or question an earlier case left.
+// A start of its own: no window or question an earlier case left. The
+// model's folder holds a file for the file dialog to offer for deletion
+// (the only one its filter shows), and the home folder the file the print
+// dialog first offers to print to.
 class BoxCaptions : public SampleApplication {
  protected:
   static void SetUpTestSuite() {
     if (!Session::Get().Up()) return;
-    Session::Get().StartSample("boxes");
+    Session::Get().StartSample("boxes", [](const fs::path& dir) {
+      std::ofstream(dir / "models" / "macro" / kToDelete) << "{\\rtf1 kept}";
+      std::ofstream(dir / "home" / kPrinted) << "printed before";
+    });
   }
+  static constexpr const char* kToDelete = "Throwaway.rtf";
+  static constexpr const char* kPrinted = "Untitled.pdf";  // the writer's report not yet named
+  static fs::path Folder() { return Session::RunFolder("boxes"); }
 };
+
+// The band of a list's chosen row (the style's blue behind it) in an area,
+// the first from the top.
+std::optional<Rect> ChosenRow(const Image& img, const Rect& area) {
+  const Rect a = area.Intersect({0, 0, img.Width(), img.Height()});
+  auto blue = [](std::uint32_t c) {
+    const int r = (c >> 16) & 0xff, g = (c >> 8) & 0xff, b = c & 0xff;
+    return b >= 140 && b > r + 70 && b > g + 20;
+  };
+  int top = -1;
+  for (int y = a.y; y < a.Bottom(); ++y) {
+    int n = 0;
+    for (int x = a.x; x < a.Right(); ++x) n += blue(img.At(x, y));
+    const bool band = n >= a.w / 5;
+    if (band && top < 0) top = y;
+    if (!band && top >= 0) {
+      if (y - top >= 10) {
+        int left = a.Right(), right = a.x;
+        for (int x = a.x; x < a.Right(); ++x)
+          if (blue(img.At(x, (top + y) / 2))) left = std::min(left, x), right = std::max(right, x);
+        return Rect{left, top, right - left + 1, y - top};
+      }
+      top = -1;
+    }
+  }
+  return std::nullopt;
+}
 
 }  // namespace
 
@@ -6607,10 +6647,21 @@ TEST_F(BoxCaptions, EveryKindOfBoxShowsItsCaptionMovesByItAndClosesByItsCloseBox
     D().Key("o", {"Control_L"});
     return WaitNew(known, "Confirm", 30s);
   };
+  std::optional<Window> raiser;  // the toolkit's dialog that raised the box
+  const auto inWriter = [&] { return *writer; };
+  const auto openFileDialog = [&]() -> std::optional<Window> {
+    auto ask = ctrlO();
+    if (!ask) return std::nullopt;
+    WaitPaintedWindow(*ask);
+    D().Key("n");
+    auto dialog = D().WaitNamed("Quorlix Documents", 30s);
+    if (dialog) WaitPaintedWindow(*dialog);
+    return dialog;
+  };
   struct Row {
     std::string what, title;
     std::function<std::optional<Window>()> open;
-    Window from;                       // the window the user came from
+    std::function<Window()> from;      // the window the user came from
     std::function<void()> afterClose;  // what the close box answered
   };
   const std::vector<Row> rows{
@@ -6620,8 +6671,8 @@ TEST_F(BoxCaptions, EveryKindOfBoxShowsItsCaptionMovesByItAndClosesByItsCloseBox
          D().Key("F2");
          return WaitNew(known, "Quorlix", 30s);
        },
-       *writer, [&] { typedInWriter("the message"); }},
-      {"the writer's question (Ctrl+O with changes)", "Confirm", ctrlO, *writer,
+       inWriter, [&] { typedInWriter("the message"); }},
+      {"the writer's question (Ctrl+O with changes)", "Confirm", ctrlO, inWriter,
        [&] {
          // Cancel: no file dialog follows.
          EXPECT_FALSE(D().WaitNamed("Quorlix Documents", 2s)) << "the question's close box answered as Yes or No";
@@ -6629,13 +6680,9 @@ TEST_F(BoxCaptions, EveryKindOfBoxShowsItsCaptionMovesByItAndClosesByItsCloseBox
        }},
       {"the writer's file dialog (Ctrl+O, not saved)", "Quorlix Documents",
        [&]() -> std::optional<Window> {
-         auto ask = ctrlO();
-         if (!ask) return std::nullopt;
-         WaitPaintedWindow(*ask);
-         D().Key("n");
-         return D().WaitNamed("Quorlix Documents", 30s);
+         return openFileDialog();
        },
-       *writer, [&] { typedInWriter("the file dialog"); }},
+       inWriter, [&] { typedInWriter("the file dialog"); }},
       {"the index page's input box (World Wide Web)", "World Wide Web",
        [&]() -> std::optional<Window> {
          const Rect pr = D().RootRectOf(*page);
@@ -6645,17 +6692,106 @@ TEST_F(BoxCaptions, EveryKindOfBoxShowsItsCaptionMovesByItAndClosesByItsCloseBox
          ChooseRow(*menu, 1, "World Wide Web");
          return WaitNew(known, "World Wide Web", 30s);
        },
-       *page,
+       [&] { return *page; },
        [] {
          // Cancel: no web window opens.
          EXPECT_FALSE(D().WaitNamed([](const std::string& n) { return NameHas(n, "http"); }, 2s))
              << "the input box's close box answered as OK";
        }},
+      // Boxes the toolkit's dialogs raise by themselves.
+      {"the file dialog's delete question (right-click on a file > Delete)", "Delete",
+       [&]() -> std::optional<Window> {
+         D().MoveTo(text.CentreX(), text.CentreY());
+         D().Click(text.CentreX(), text.CentreY());
+         if (!TakesTheKeys(writer, "the report writer clicked")) return std::nullopt;
+         raiser = openFileDialog();
+         if (!raiser) return std::nullopt;
+         // A click in the list's empty part, the first row chosen by the
+         // keys (the file made for the test, the only one listed), and a
+         // right-click on it.
+         const Rect dr = D().RootRectOf(*raiser);
+         D().MoveTo(dr.x + dr.w * 3 / 5, dr.y + dr.h / 2);
+         D().Click(dr.x + dr.w * 3 / 5, dr.y + dr.h / 2);
+         D().Key("Home");
+         const Rect list{dr.x + dr.w / 4, dr.y + 40, dr.w * 3 / 4 - 8, dr.h - 120};
+         std::optional<Rect> chosen;
+         WaitFor([&] { return (chosen = ChosenRow(D().Grab(), list)).has_value(); }, 10s);
+         if (!chosen) {
+           ADD_FAILURE() << "no row of the file dialog's list is chosen" << Shot("box-delete-no-row");
+           return std::nullopt;
+         }
+         auto menu = MenuAt(chosen->x + 40, chosen->CentreY());
+         if (!menu) return std::nullopt;
+         const std::vector<Window> known = D().NamedWindows();
+         ChooseRow(*menu, 1, "Delete");
+         return WaitNew(known, "Delete", 30s);
+       },
+       [&] { return raiser.value_or(0); },
+       [&] {
+         EXPECT_TRUE(fs::exists(Folder() / "models" / "macro" / kToDelete))
+             << "the delete question's close box answered as Yes: the file is gone";
+         // Escape reaches the file dialog: it closes.
+         D().Key("Escape");
+         EXPECT_TRUE(D().WaitGone(*raiser, 30s)) << "Escape after the delete question did not close the file dialog"
+                                                 << Shot("box-delete-escape");
+         typedInWriter("the file dialog's delete question");
+       }},
+      {"the print dialog's question on printing over a file (Ctrl+P, Print)", "Print",
+       [&]() -> std::optional<Window> {
+         std::vector<Window> known = D().NamedWindows();
+         D().Key("p", {"Control_L"});
+         raiser = WaitNew(known, "Print", 30s);
+         if (!raiser) return std::nullopt;
+         WaitPaintedWindow(*raiser);
+         known = D().NamedWindows();
+         D().Key("Return");
+         return WaitNew(known, "Print", 30s);
+       },
+       [&] { return raiser.value_or(0); },
+       [&] {
+         std::ifstream in(Folder() / "home" / kPrinted);
+         const std::string kept((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+         EXPECT_EQ(kept, "printed before") << "the question's close box answered as Yes: the file was printed over";
+         D().Key("Escape");
+         EXPECT_TRUE(D().WaitGone(*raiser, 30s))
+             << "Escape after the print question did not close the print dialog" << Shot("box-print-escape");
+         typedInWriter("the print dialog's question");
+       }},
+      {"the print dialog's file choice (Ctrl+P, the output file's ... button)", "Print To File ...",
+       [&]() -> std::optional<Window> {
+         std::vector<Window> known = D().NamedWindows();
+         D().Key("p", {"Control_L"});
+         raiser = WaitNew(known, "Print", 30s);
+         if (!raiser) return std::nullopt;
+         // The button's three dots: the lowest ink at the dialog's right
+         // above its row of buttons.
+         const Rect r = D().RootRectOf(*raiser);
+         const Rect strip{r.Right() - 50, r.y + 30, 46, r.h - 75};
+         std::optional<Rect> dots;
+         for (const Rect& c : Clusters(WaitPaintedWindow(*raiser), strip, false, 2, Dark))
+           if (c.h <= 4) dots = c;
+         if (!dots) {
+           ADD_FAILURE() << "the print dialog shows no ... button" << Shot("box-print-no-dots");
+           return std::nullopt;
+         }
+         known = D().NamedWindows();
+         D().MoveTo(dots->CentreX(), dots->CentreY());
+         D().Click(dots->CentreX(), dots->CentreY());
+         return WaitNew(known, "Print To File ...", 30s);
+       },
+       [&] { return raiser.value_or(0); },
+       [&] {
+         D().Key("Escape");
+         EXPECT_TRUE(D().WaitGone(*raiser, 30s))
+             << "Escape after the print dialog's file choice did not close the print dialog"
+             << Shot("box-print-file-escape");
+         typedInWriter("the print dialog's file choice");
+       }},
   };
   for (const Row& row : rows) {
     SCOPED_TRACE(row.what);
     auto box = row.open();
-    ASSERT_TRUE(box) << row.what << " did not open";
+    ASSERT_TRUE(box) << row.what << " did not open" << Shot("box-open-" + row.what);
     EXPECT_EQ(D().NameOf(*box), row.title);
     Image img = WaitPaintedWindow(*box);
     EXPECT_TRUE(TakesTheKeys(box, row.what));
@@ -6692,7 +6828,7 @@ TEST_F(BoxCaptions, EveryKindOfBoxShowsItsCaptionMovesByItAndClosesByItsCloseBox
     EXPECT_TRUE(D().WaitGone(*box, 30s)) << row.what << "'s close box did not close it" << Shot("box-close-" + row.what);
     if (D().Viewable(*box)) CloseByWindowManager(*box);
     EXPECT_TRUE(D().Viewable(*writer)) << "the report writer went with " << row.what;
-    EXPECT_TRUE(TakesTheKeys(row.from, "the window " + row.what + " was opened from, after it closed"));
+    EXPECT_TRUE(TakesTheKeys(row.from(), "the window " + row.what + " was opened from, after it closed"));
     row.afterClose();
   }
 

@@ -6,11 +6,14 @@
 #include <QAbstractButton>
 #include <QApplication>
 #include <QColorDialog>
+#include <QDialog>
 #include <QFontDialog>
 #include <QFileDialog>
 #include <QFontMetrics>
+#include <QInputDialog>
 #include <QLabel>
 #include <QLineEdit>
+#include <QMessageBox>
 #include <QPushButton>
 #include <QTest>
 #include <QTimer>
@@ -31,13 +34,14 @@ using namespace qx;
 
 namespace {
 
-// Runs `act` on the modal form of that name as soon as it is up.
-void WhenBox(const QString& name, std::function<void(TForm*)> act) {
+// Runs `act` on the modal form of that name (other than `besides`) as soon
+// as it is up.
+void WhenBox(const QString& name, std::function<void(TForm*)> act, const TForm* besides = nullptr) {
   auto* poll = new QTimer;
   poll->setInterval(5);
-  QObject::connect(poll, &QTimer::timeout, [poll, act, name] {
+  QObject::connect(poll, &QTimer::timeout, [poll, act, name, besides] {
     auto* f = dynamic_cast<TForm*>(QApplication::activeModalWidget());
-    if (f && f->objectName() == name && f->isVisible()) {
+    if (f && f != besides && f->objectName() == name && f->isVisible()) {
       poll->stop();
       poll->deleteLater();
       act(f);
@@ -69,6 +73,24 @@ void TypeKey(TForm* box, Qt::Key key, Qt::KeyboardModifiers mods = {}) {
   QWidget* focus = QApplication::focusWidget();
   QTest::keyClick(focus && focus->window() == box ? focus : static_cast<QWidget*>(box), key, mods);
 }
+
+// Ends the dialogs the toolkit shows as windows of their own, should a
+// case wait on a form that never shows (a hang becomes a failure).
+class HangGuard {
+ public:
+  HangGuard() {
+    timer_.setSingleShot(true);
+    QObject::connect(&timer_, &QTimer::timeout, [] {
+      ADD_FAILURE() << "no form of the program's own showed";
+      for (QWidget* w : QApplication::topLevelWidgets())
+        if (auto* d = qobject_cast<QDialog*>(w); d && d->isVisible()) d->reject();
+    });
+    timer_.start(10000);
+  }
+
+ private:
+  QTimer timer_;
+};
 
 struct NoWindowManager {
   NoWindowManager() { SetWindowManagerOverride(false); }
@@ -332,6 +354,100 @@ TEST(QtDialogs, WithoutAWindowManagerBoxesAndFileDialogsDrawTheirCaption) {
   EXPECT_EQ(asked, QStringList{"Select Directory: missing\nDirectory not found.\nPlease verify the correct directory "
                                "name was given. (own caption)"});
   std::filesystem::remove_all(dir);
+}
+
+// What a toolkit dialog raises by itself where no window manager draws a
+// caption (here over the colour dialog): a message box is asked as a box of
+// the program's own, with its title (the dialog's where it has none), its
+// text as plain text, its buttons and default, and it answers with the
+// button pressed there, Escape or the close box answering as the box's
+// cancel; a box with buttons the program's boxes lack and any other dialog
+// show inside a form of the program's own that draws their caption.
+TEST(QtDialogs, WithoutAWindowManagerWhatAToolkitDialogRaisesDrawsItsCaption) {
+  NoWindowManager bare;
+  struct Case {
+    QString title;
+    QMessageBox::StandardButtons buttons;
+    QMessageBox::StandardButton byDefault;
+    QString form, press;  // the form it shows in, and what the user presses there
+    QString seen;         // title: text [buttons] default
+    QMessageBox::StandardButton answer;
+  };
+  const std::vector<Case> cases{
+      {"Colours", QMessageBox::Yes | QMessageBox::No, QMessageBox::No, "MessageBox", "Yes",
+       "Colours: Keep them? [Yes No] No", QMessageBox::Yes},
+      {"", QMessageBox::Yes | QMessageBox::No | QMessageBox::Cancel, QMessageBox::Yes, "MessageBox", "Escape",
+       "Select Color: Keep them? [Yes No Cancel] Yes", QMessageBox::Cancel},
+      {"Colours", QMessageBox::Ok, QMessageBox::NoButton, "MessageBox", "close box", "Colours: Keep them? [OK] OK",
+       QMessageBox::Ok},
+      {"Colours", QMessageBox::Save | QMessageBox::Discard, QMessageBox::Save, "DialogForm", "Discard",
+       "Colours (own caption)", QMessageBox::Discard},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.seen.toStdString());
+    QString seen;
+    QMessageBox::StandardButton answer = QMessageBox::NoButton;
+    HangGuard guard;
+    WhenBox("DialogForm", [&](TForm* outer) {
+      WhenBox(
+          c.form,
+          [&](TForm* box) {
+            if (c.form == "MessageBox") {
+              QString def;
+              for (QPushButton* b : box->findChildren<QPushButton*>())
+                if (b->isDefault()) def = b->text().remove('&');
+              seen = box->windowTitle() + ": " + TextOf(box) + " [" + ButtonTexts(box).join(' ') + "] " + def;
+            } else {
+              seen = box->windowTitle() + (box->FrameEmulated() ? " (own caption)" : "");
+            }
+            if (c.press == "Escape")
+              TypeKey(box, Qt::Key_Escape);
+            else if (c.press == "close box")
+              box->SysCommand(SC_CLOSE);
+            else
+              Button(box, c.press)->click();
+          },
+          outer);
+      answer = QMessageBox::question(outer->findChild<QColorDialog*>(), c.title, "<b>Keep</b> them?", c.buttons,
+                                     c.byDefault);
+      outer->SysCommand(SC_CLOSE);
+    });
+    TColor color = clBlack;
+    EXPECT_FALSE(ChooseColor(color));
+    EXPECT_EQ(seen.toStdString(), c.seen.toStdString());
+    EXPECT_EQ(answer, c.answer);
+  }
+
+  // A dialog of another kind: its OK gives what was typed, its form's close
+  // box cancels it.
+  for (bool ok : {true, false}) {
+    QString caption, typed;
+    bool accepted = !ok;
+    HangGuard guard;
+    WhenBox("DialogForm", [&](TForm* outer) {
+      WhenBox(
+          "DialogForm",
+          [&](TForm* form) {
+            caption = form->windowTitle() + (form->FrameEmulated() ? " (own caption)" : "");
+            auto* dialog = form->findChild<QInputDialog*>();
+            if (!ok || !dialog) {
+              form->SysCommand(SC_CLOSE);
+              return;
+            }
+            dialog->setTextValue("teal");
+            QMetaObject::invokeMethod(dialog, "accept", Qt::QueuedConnection);
+          },
+          outer);
+      typed = QInputDialog::getText(outer->findChild<QColorDialog*>(), "Colour Name", "Name:", QLineEdit::Normal, {},
+                                    &accepted);
+      outer->SysCommand(SC_CLOSE);
+    });
+    TColor color = clBlack;
+    EXPECT_FALSE(ChooseColor(color));
+    EXPECT_EQ(caption.toStdString(), "Colour Name (own caption)");
+    EXPECT_EQ(accepted, ok);
+    EXPECT_EQ(typed.toStdString(), ok ? "teal" : "");
+  }
 }
 
 // The font and colour dialogs show inside such a form too, with their
