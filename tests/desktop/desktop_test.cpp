@@ -7470,7 +7470,7 @@ TEST_F(ScreenSize, WindowsAtTheBottomRightComeBackOnASmallerScreen) {
   const Rect small = D().Screen();
   for (const auto& [w, what] : windows) {
     SCOPED_TRACE(what + " on the smaller screen");
-    EXPECT_TRUE(WaitFor([&] { return static_cast<bool>(FrameInsideTheScreen(w, what)); }, 30s))
+    EXPECT_TRUE(WaitFor([&, w = w, what = what] { return static_cast<bool>(FrameInsideTheScreen(w, what)); }, 30s))
         << FrameInsideTheScreen(w, what) << Shot("screen-size-small-" + SafeName(what));
     D().WaitStill(30s);
     const Rect f = D().FrameRectOf(w), was = before[w];
