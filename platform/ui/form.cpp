@@ -175,16 +175,23 @@ void TForm::SetBounds(int left, int top, int width, int height) {
   // after): the bounds are applied again with the frame then.
   // (Before it shows, the frame is the one it is expected to get: the
   // bounds are checked against the real one when it first shows framed.)
+  const QRect asked = framedBounds_;
+  const bool askedSize = framedByGuess_ && asked.size() == QSize(width, height);
   framedBounds_ = QRect();
   const bool framed = !emulated_ && border_ != bsNone;
   const bool guessed = !m.isNull() && windowHandle()->frameMargins().isNull();
   if (framed && ((!isVisible() && (m.isNull() || guessed || !WindowManagerRunning())) ||
                  (isVisible() && m.isNull() && WindowManagerRunning())))
     framedBounds_ = QRect(left, top, width, height);
-  // (With no frame seen yet under a window manager, the bounds went to the
+  // (With no frame seen yet under a window manager, bounds that ask a size
+  // of their own (not the client's, nor the one asked before) went to the
   // client: they are checked against the frame as it first shows, as a
-  // guessed frame's are.)
-  framedByGuess_ = framed && !isVisible() && (guessed || (m.isNull() && WindowManagerRunning()));
+  // guessed frame's are.  Bounds that keep the client's size only move it.)
+  const bool ownSize = askedSize || QSize(width, height) != QWidget::size();
+  framedByGuess_ = framed && !isVisible() && (guessed || (m.isNull() && WindowManagerRunning() && ownSize));
+  // A size held while the window is being mapped follows the bounds.
+  const bool held = sizeHeld_;
+  if (held) HoldSizeWhileMapped(false);
   if (!m.isNull() && WindowManagerRunning() && QGuiApplication::platformName() == QLatin1String("xcb")) {
     // A window placed on the screen keeps its frame inside the screen's
     // work area (a window manager's frame adds to the size asked).
@@ -200,6 +207,7 @@ void TForm::SetBounds(int left, int top, int width, int height) {
   }
   setGeometry(left + m.left(), top + m.top(), std::max(width - m.left() - m.right(), 0),
               std::max(height - m.top() - m.bottom(), 0));
+  if (held) HoldSizeWhileMapped(true);
 }
 
 int TForm::ClientWidth() const {
@@ -215,6 +223,7 @@ int TForm::ClientHeight() const {
 
 void TForm::SetClientSize(int width, int height) {
   framedBounds_ = QRect();
+  framedByGuess_ = false;
   int menu = menuBar_ ? menuBar_->sizeHint().height() : 0;
   const TFrameSizes f = NCSizes();
   width += 2 * f.FrameWidth;
@@ -223,7 +232,10 @@ void TForm::SetClientSize(int width, int height) {
     int dw = SubWindow()->width() - QWidget::width(), dh = SubWindow()->height() - QWidget::height();
     SubWindow()->resize(width + dw, height + menu + dh);
   }
+  const bool held = sizeHeld_;
+  if (held) HoldSizeWhileMapped(false);
   resize(width, height + menu);
+  if (held) HoldSizeWhileMapped(true);
 }
 
 TPoint TForm::ClientOrigin() const {
@@ -764,7 +776,7 @@ void TForm::SetStaysOnTopFlag(bool on) {
   const QRect client = geometry();
   const bool placed = testAttribute(Qt::WA_Moved);
   setWindowFlag(Qt::WindowStaysOnTopHint, on);
-  if (!SubWindow() && placed && geometry() == client) setGeometry(client);
+  if (!SubWindow() && placed) setGeometry(client);
 }
 
 void TForm::HoldSizeWhileMapped(bool on) {

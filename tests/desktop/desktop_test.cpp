@@ -7599,3 +7599,69 @@ TEST_F(ScreenSize, TheReportWriterSizedByItsCornerKeepsACaptionToUse) {
   CloseNewWriter(leftovers, *writer);
   EXPECT_TRUE(Session::Get().ProgramRunning());
 }
+
+// The about box, run modally (lifted over the windows that stay on top),
+// opened again stands where it stood, each time: its frame does not creep
+// by the window manager's frame at each opening.
+TEST_F(FramePlacement, AModalBoxOpenedAgainStandsWhereItStood) {
+  TCloseNewWindows leftovers;
+  std::optional<Rect> first;
+  for (int opening = 1; opening <= 3; ++opening) {
+    SCOPED_TRACE("opening " + std::to_string(opening));
+    auto about = OpenedBy(
+        [&] {
+          if (auto help = OpenMenu(3, "Help")) ChooseRow(*help, 2, "About");
+        },
+        "About");
+    ASSERT_TRUE(about) << "Help > About showed no \"About\"";
+    WaitPaintedWindow(*about);
+    D().WaitStill(30s);
+    const Rect f = D().FrameRectOf(*about);
+    if (!first) first = f;
+    EXPECT_EQ(f.Text(), first->Text()) << "the about box opened again stands elsewhere";
+    EXPECT_TRUE(FrameInsideTheScreen(*about, "the about box"));
+    D().Key("Escape");
+    EXPECT_TRUE(D().WaitGone(*about, 30s)) << "Escape did not close the about box";
+  }
+}
+
+namespace {
+
+// The sample in a run of its own whose first window framed by a window
+// manager is "Convergence Parameters" (the program's first windows draw
+// their own frames): no frame is known when it is placed.
+class FirstFramedWindow : public SampleApplication {
+ protected:
+  static void SetUpTestSuite() {
+    if (!Session::Get().Up()) return;
+    Session::Get().StartSample("first-framed-window", {});
+  }
+};
+
+}  // namespace
+
+// Placed before any frame was seen, it keeps the client size it was made
+// with (its rows whole), at its first opening and the next.
+TEST_F(FirstFramedWindow, ADialogPlacedBeforeAnyFrameWasSeenKeepsItsSize) {
+  if (!WithWm()) GTEST_SKIP() << "without a window manager the form draws its own frame, known from the start";
+  TCloseNewWindows leftovers;
+  for (int opening = 1; opening <= 2; ++opening) {
+    SCOPED_TRACE("opening " + std::to_string(opening));
+    auto dialog = OpenedBy(
+        [&] {
+          if (auto setup = OpenMenu(1, "Setup")) ChooseRow(*setup, 4, "Convergence");
+        },
+        "Convergence Parameters");
+    ASSERT_TRUE(dialog) << "Setup > Convergence showed no \"Convergence Parameters\"";
+    WaitPaintedWindow(*dialog);
+    D().WaitStill(30s);
+    const Rect r = D().RootRectOf(*dialog);
+    EXPECT_EQ(r.w, 260) << "\"Convergence Parameters\" at " << r.Text();
+    EXPECT_EQ(r.h, 170) << "\"Convergence Parameters\" at " << r.Text();
+    EXPECT_TRUE(FrameInsideTheScreen(*dialog, "Convergence Parameters"));
+    D().MoveTo(r.CentreX(), r.Bottom() - 8);
+    D().Click(r.CentreX(), r.Bottom() - 8);
+    D().Key("Escape");
+    EXPECT_TRUE(D().WaitGone(*dialog, 30s)) << "Escape did not close \"Convergence Parameters\"";
+  }
+}
