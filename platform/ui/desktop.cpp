@@ -59,12 +59,7 @@ xcb_window_t WindowProperty(xcb_connection_t* c, xcb_window_t w, xcb_atom_t prop
     return 0;
   return *static_cast<xcb_window_t*>(xcb_get_property_value(reply.get()));
 }
-#endif
 
-}  // namespace
-
-namespace {
-#ifdef QX_HAVE_XCB
 xcb_connection_t* X11Connection() {
   auto* app = qobject_cast<QGuiApplication*>(QCoreApplication::instance());
   auto* x11 = app ? app->nativeInterface<QNativeInterface::QX11Application>() : nullptr;

@@ -189,9 +189,6 @@ void TForm::SetBounds(int left, int top, int width, int height) {
   // guessed frame's are.  Bounds that keep the client's size only move it.)
   const bool ownSize = askedSize || QSize(width, height) != QWidget::size();
   framedByGuess_ = framed && !isVisible() && (guessed || (m.isNull() && WindowManagerRunning() && ownSize));
-  // A size held while the window is being mapped follows the bounds.
-  const bool held = sizeHeld_;
-  if (held) HoldSizeWhileMapped(false);
   if (!m.isNull() && WindowManagerRunning() && QGuiApplication::platformName() == QLatin1String("xcb")) {
     // A window placed on the screen keeps its frame inside the screen's
     // work area (a window manager's frame adds to the size asked).
@@ -205,9 +202,10 @@ void TForm::SetBounds(int left, int top, int width, int height) {
       }
     }
   }
-  setGeometry(left + m.left(), top + m.top(), std::max(width - m.left() - m.right(), 0),
-              std::max(height - m.top() - m.bottom(), 0));
-  if (held) HoldSizeWhileMapped(true);
+  ResizeFollowingHeldSize([&] {
+    setGeometry(left + m.left(), top + m.top(), std::max(width - m.left() - m.right(), 0),
+                std::max(height - m.top() - m.bottom(), 0));
+  });
 }
 
 int TForm::ClientWidth() const {
@@ -232,10 +230,7 @@ void TForm::SetClientSize(int width, int height) {
     int dw = SubWindow()->width() - QWidget::width(), dh = SubWindow()->height() - QWidget::height();
     SubWindow()->resize(width + dw, height + menu + dh);
   }
-  const bool held = sizeHeld_;
-  if (held) HoldSizeWhileMapped(false);
-  resize(width, height + menu);
-  if (held) HoldSizeWhileMapped(true);
+  ResizeFollowingHeldSize([&] { resize(width, height + menu); });
 }
 
 TPoint TForm::ClientOrigin() const {
@@ -791,6 +786,15 @@ void TForm::HoldSizeWhileMapped(bool on) {
     setMinimumSize(heldMinimum_);
     setMaximumSize(heldMaximum_);
   }
+}
+
+// A size held while the window is being mapped follows the size the
+// program gives it.
+void TForm::ResizeFollowingHeldSize(const std::function<void()>& resize) {
+  const bool held = sizeHeld_;
+  if (held) HoldSizeWhileMapped(false);
+  resize();
+  if (held) HoldSizeWhileMapped(true);
 }
 
 void TForm::changeEvent(QEvent* e) {

@@ -306,6 +306,7 @@ class TForm : public QWidget {
   bool NCMouse(QMouseEvent* e, QEvent::Type kind);
   void ApplyFramedBounds(bool dropOnly);
   void HoldSizeWhileMapped(bool on);
+  void ResizeFollowingHeldSize(const std::function<void()>& resize);
   void SetStaysOnTopFlag(bool on);
   // byPress: started by a press of the left button, which is still held.
   void StartTracking(int hitTest, QPoint globalPos, bool byPress = false);

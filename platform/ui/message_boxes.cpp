@@ -531,13 +531,18 @@ void AskAsProgramBox(QMessageBox& box, TMsgDlgButtons buttons) {
 // the dialog that raised them as they close.
 class TRaisedDialogs : public QObject {
  public:
-  static void Enter() {
-    if (!instance_) instance_ = new TRaisedDialogs(qApp);
-    if (depth_++ == 0) qApp->installEventFilter(instance_);
-  }
-  static void Leave() {
-    if (--depth_ == 0 && qApp && instance_) qApp->removeEventFilter(instance_);
-  }
+  // Watches while it lives (watches nest).
+  struct TWatch {
+    TWatch() {
+      if (!instance_) instance_ = new TRaisedDialogs(qApp);
+      if (depth_++ == 0) qApp->installEventFilter(instance_);
+    }
+    ~TWatch() {
+      if (--depth_ == 0 && qApp && instance_) qApp->removeEventFilter(instance_);
+    }
+    TWatch(const TWatch&) = delete;
+    TWatch& operator=(const TWatch&) = delete;
+  };
 
   bool eventFilter(QObject* watched, QEvent* event) override {
     if (event->type() != QEvent::Show || !watched->isWidgetType()) return false;
@@ -566,9 +571,8 @@ class TRaisedDialogs : public QObject {
       if (guard) box->setAttribute(Qt::WA_DontShowOnScreen, false);
       return;
     }
-    Enter();
+    TWatch watch;
     RunInForm(dialog, true);
-    Leave();
   }
 
   static inline int depth_ = 0;
@@ -585,10 +589,8 @@ int ExecDialog(QDialog& dialog) {
   }
   // The dialog goes on the client area of a form that draws the caption,
   // and so do the boxes it raises by itself.
-  TRaisedDialogs::Enter();
-  const int result = RunInForm(dialog, false);
-  TRaisedDialogs::Leave();
-  return result;
+  TRaisedDialogs::TWatch watch;
+  return RunInForm(dialog, false);
 }
 
 bool QtInteraction::OpenFileName(const TFileDialogRequest& r, std::string& fileName) {
