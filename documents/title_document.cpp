@@ -21,6 +21,7 @@
 #include "engine/directories.h"
 #include "platform/core/paths.h"
 #include "platform/ui/qt_text.h"
+#include "platform/ui/standard_controls.h"
 #include "shell/document_objects/document_windows.h"
 
 namespace qx::documents {
@@ -127,7 +128,7 @@ TDoc3TreeForm::TDoc3TreeForm(engine::BasicObject* document, std::string path)
   Edit2 = new QLineEdit(Client());
   right->addWidget(Edit2);
   right->addWidget(new QLabel("Text", Client()));
-  Memo1 = new QPlainTextEdit(Client());
+  Memo1 = new TOwnPasteOf<QPlainTextEdit>(Client());
   right->addWidget(Memo1, 1);
   auto* row1 = new QHBoxLayout();
   right->addLayout(row1);

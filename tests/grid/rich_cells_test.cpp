@@ -5,6 +5,8 @@
 #include <gtest/gtest.h>
 
 #include <QApplication>
+#include <QClipboard>
+#include <QMimeData>
 #include <QScrollBar>
 #include <QTest>
 #include <memory>
@@ -142,6 +144,15 @@ TEST_F(RichEditing, UpAndDownLeaveTheCellUnlessLinesWrap) {
   QTest::keyClick(edit, Qt::Key_Down);
   EXPECT_TRUE(edit->hasFocus()) << "with word wrap the arrows stay in the editor";
   EXPECT_EQ(grid->Row(), 2);
+}
+
+// A paste of another program's clipboard whose owner went away (its data
+// offers nothing, not even its formats) keeps the typed text.
+TEST_F(RichEditing, APasteWhoseClipboardOwnerWentKeepsTheText) {
+  QTest::keyClicks(edit, "typed");
+  QApplication::clipboard()->setMimeData(new QMimeData);
+  QTest::keyClick(edit, Qt::Key_V, Qt::ControlModifier);
+  EXPECT_EQ(edit->toPlainText(), "typed");
 }
 
 TEST_F(RichEditing, TheRowGrowsWithTheTextWhileTyping) {
