@@ -149,9 +149,11 @@ TDoc3TreeForm::TDoc3TreeForm(engine::BasicObject* document, std::string path)
   // Typing writes the value into the entry at once.
   QObject::connect(Edit1, &QLineEdit::textEdited, Edit1, [this](const QString& t) {
     if (TStepItem* s = Selected()) s->Info.Name = FromQ(t);
+    modified_ = true;
   });
   QObject::connect(Edit2, &QLineEdit::textEdited, Edit2, [this](const QString& t) {
     if (TStepItem* s = Selected()) s->Info.Title = FromQ(t);
+    modified_ = true;
   });
   QObject::connect(Memo1, &QPlainTextEdit::textChanged, Memo1, [this] {
     if (showing_) return;
@@ -167,6 +169,7 @@ TDoc3TreeForm::TDoc3TreeForm(engine::BasicObject* document, std::string path)
       showing_ = false;
     }
     if (TStepItem* s = Selected()) s->Info.Text = FromQ(Memo1->toPlainText());
+    modified_ = true;
   });
   SetBounds(60, 60, 640, 420);
 }
@@ -207,6 +210,7 @@ bool TDoc3TreeForm::LoadSteps(std::string& error) {
     root->setExpanded(true);
     Select(root);
   }
+  modified_ = false;
   return true;
 }
 
@@ -218,7 +222,10 @@ std::vector<TStepNode> TDoc3TreeForm::Steps() const {
 
 bool TDoc3TreeForm::SaveSteps() {
   std::string error;
-  if (SaveStepsFile(ResolveFileCase(path_), Steps(), error)) return true;
+  if (SaveStepsFile(ResolveFileCase(path_), Steps(), error)) {
+    modified_ = false;
+    return true;
+  }
   ShowError(error);
   return false;
 }
@@ -230,6 +237,7 @@ void TDoc3TreeForm::ApplyClick() {
   s->Info.Title = FromQ(Edit2->text());
   s->Info.Text = OneLine(FromQ(Memo1->toPlainText()));
   s->UpdateCaption();
+  modified_ = true;
 }
 
 void TDoc3TreeForm::InsertClick() {
@@ -241,6 +249,7 @@ void TDoc3TreeForm::InsertClick() {
     parent->insertChild(parent->indexOfChild(s), item);
   else
     TreeView1->insertTopLevelItem(TreeView1->indexOfTopLevelItem(s), item);
+  modified_ = true;
 }
 
 void TDoc3TreeForm::NewStepClick() {
@@ -250,6 +259,7 @@ void TDoc3TreeForm::NewStepClick() {
   auto* item = new TStepItem(StepInfo{"new item", "", "", ""});
   item->setText(0, QString());
   s->addChild(item);
+  modified_ = true;
 }
 
 void TDoc3TreeForm::DropNode(QTreeWidgetItem* node, QPoint target) {
@@ -259,6 +269,7 @@ void TDoc3TreeForm::DropNode(QTreeWidgetItem* node, QPoint target) {
     TakeItem(TreeView1, node);
     delete node;
     ShowEntry();
+    modified_ = true;
     return;
   }
   if (at != TreeView1->viewport()) return;
@@ -270,6 +281,7 @@ void TDoc3TreeForm::DropNode(QTreeWidgetItem* node, QPoint target) {
   else
     TreeView1->insertTopLevelItem(TreeView1->indexOfTopLevelItem(before), node);
   Select(node);
+  modified_ = true;
 }
 
 void TDoc3TreeForm::LinkToPictureClick() {
@@ -281,6 +293,7 @@ void TDoc3TreeForm::LinkToPictureClick() {
   std::string path;
   if (!OpenFileName(request, path)) return;
   s->Info.Picture = ExtractFileName(path) + ",";
+  modified_ = true;
   EditPicture(s);
 }
 
@@ -395,6 +408,12 @@ void TDoc3Form::EditorClick() {
   tree_.ShowModal();
   SpeedButton3->setChecked(false);
   SpeedButton3Click();
+}
+
+bool TDoc3Form::AskToSaveWork() {
+  const int answer = MessageDlg("Save changes to " + tree_.Path() + "?", mtConfirmation, mbYes | mbNo | mbCancel);
+  if (answer == mrYes) return tree_.SaveSteps();
+  return answer == mrNo;
 }
 
 void TDoc3Form::PicClick() {
