@@ -624,7 +624,7 @@ TEST_F(StartPageLinks, SampleThenLastApplicationThenAFailedStart) {
     // screen once the program has taken the answer, or none comes.)
     if (round == 0)
       WaitFor(find, 30s);
-    else if (D().Settle(*first))
+    else if (D().Settle())
       find();
     if (!message) break;
     ++messages;

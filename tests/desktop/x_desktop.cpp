@@ -404,15 +404,54 @@ bool Desktop::ProgramRoundTrip(Window programWindow, Clock::duration timeout) co
   return answered;
 }
 
-bool Desktop::Settle(Window programWindow, Clock::duration timeout) const {
+std::vector<Window> Desktop::PingableWindows() const {
+  const Atom ping = XInternAtom(dpy_, "_NET_WM_PING", False);
+  auto pings = [&](Window w) {
+    Atom* protocols = nullptr;
+    int n = 0;
+    bool has = false;
+    if (XGetWMProtocols(dpy_, w, &protocols, &n)) {
+      has = std::find(protocols, protocols + n, ping) != protocols + n;
+      XFree(protocols);
+    }
+    return has;
+  };
+  // (A window's id carries its client's number in its top bits.)
+  std::vector<Window> out;
+  std::vector<unsigned long> clients;
+  auto take = [&](Window w) {
+    const unsigned long client = w >> 21;
+    if (std::find(clients.begin(), clients.end(), client) != clients.end() || !pings(w)) return false;
+    clients.push_back(client);
+    out.push_back(w);
+    return true;
+  };
+  Window rootRet = 0, parent = 0;
+  Window* children = nullptr;
+  unsigned n = 0;
+  if (!XQueryTree(dpy_, root_, &rootRet, &parent, &children, &n)) return out;
+  for (unsigned i = 0; i < n; ++i) {
+    if (take(children[i])) continue;
+    // A window manager's frame holds the client window.
+    Window* inner = nullptr;
+    unsigned m = 0;
+    if (XQueryTree(dpy_, children[i], &rootRet, &parent, &inner, &m))
+      for (unsigned j = 0; j < m; ++j) take(inner[j]);
+    if (inner) XFree(inner);
+  }
+  if (children) XFree(children);
+  return out;
+}
+
+bool Desktop::Settle(Clock::duration timeout) const {
   XSync(dpy_, False);
-  // Input may reach the program through the window manager (its frame's
+  // Input may reach a program through the window manager (its frame's
   // boxes) and the program's answer may go back through it (a window it
   // maps): both, twice.
   bool answered = true;
   for (int turn = 0; turn < 2; ++turn) {
     answered = WindowManagerRoundTrip(timeout) && answered;
-    answered = ProgramRoundTrip(programWindow, timeout) && answered;
+    for (Window w : PingableWindows()) answered = ProgramRoundTrip(w, timeout) && answered;
   }
   return answered;
 }
@@ -853,7 +892,8 @@ Image Desktop::WaitStill(const Rect& area, Clock::duration timeout, const char* 
   const auto end = Clock::now() + timeout;
   Image last = Grab();
   for (;;) {
-    std::this_thread::sleep_for(150ms);
+    // (What the programs drew before they answered is on the screen.)
+    if (!Settle(timeout)) std::this_thread::sleep_for(150ms);
     Image next = Grab();
     const bool still = DifferingShare(last, next, area) == 0.0;
     last = std::move(next);
@@ -862,6 +902,8 @@ Image Desktop::WaitStill(const Rect& area, Clock::duration timeout, const char* 
       scope.RanToLimit();
       return last;
     }
+    // (Something moves on its own: a timer's or a thread's drawing.)
+    std::this_thread::sleep_for(50ms);
   }
 }
 
