@@ -1,5 +1,6 @@
 #include "html/qt/page_viewer_widget.h"
 
+#include <QAbstractEventDispatcher>
 #include <QCoreApplication>
 #include <QEvent>
 #include <QFocusEvent>
@@ -10,7 +11,6 @@
 #include <QPainter>
 #include <QPointer>
 #include <QResizeEvent>
-#include <QTimer>
 #include <QWheelEvent>
 #include <vector>
 
@@ -102,7 +102,9 @@ int& HostRequestsWaiting() {
 // messages through while its page is read or its documents are asked for,
 // and of the windows around it (the user closed the window meanwhile). Each
 // deletion asked for is made again once no page is being read and no
-// request waits any more.
+// request waits any more: looked at whenever the window loop wakes or is
+// about to sleep, never by a timer of its own, so a loop that waits on a
+// slow server sleeps until something happens.
 class TDeletionHold : public QObject {
  public:
   static TDeletionHold& Instance() {
@@ -115,7 +117,10 @@ class TDeletionHold : public QObject {
     viewers_.emplace_back(viewer);
     if (viewers_.size() == 1) {
       QCoreApplication::instance()->installEventFilter(this);
-      release_.start();
+      if (QAbstractEventDispatcher* loop = QAbstractEventDispatcher::instance()) {
+        asleep_ = QObject::connect(loop, &QAbstractEventDispatcher::aboutToBlock, this, [this] { Release(); });
+        awake_ = QObject::connect(loop, &QAbstractEventDispatcher::awake, this, [this] { Release(); });
+      }
     }
   }
 
@@ -132,15 +137,13 @@ class TDeletionHold : public QObject {
   }
 
  private:
-  TDeletionHold() {
-    release_.setInterval(0);
-    QObject::connect(&release_, &QTimer::timeout, this, [this] { Release(); });
-  }
+  TDeletionHold() = default;
   // Once no page is being read and no request waits: the deletions held are
   // asked for again.
   void Release() {
-    if (PageWorkRunning()) return;
-    release_.stop();
+    if (PageWorkRunning() || viewers_.empty()) return;
+    QObject::disconnect(asleep_);
+    QObject::disconnect(awake_);
     QCoreApplication::instance()->removeEventFilter(this);
     viewers_.clear();
     std::vector<QPointer<QObject>> held;
@@ -150,7 +153,7 @@ class TDeletionHold : public QObject {
   }
   std::vector<QPointer<QWidget>> viewers_;
   std::vector<QPointer<QObject>> held_;
-  QTimer release_;
+  QMetaObject::Connection asleep_, awake_;
 };
 
 }  // namespace
