@@ -2763,14 +2763,50 @@ class WebWindowOverHttp : public WebWindowPageBudget {
   std::unique_ptr<ScopedWebSource> installed_;
 };
 
-// A frame set over HTTP whose frames come from its folder and a sub folder,
-// each page linking a sheet and showing pictures named every way a page
-// names them. The frames fetch their pictures on their own turns once the
-// frame set shows; the first frame's first picture is held until the second
-// frame has taken its turn, so the second frame asks for its pictures while
-// the web is busy with the first's. Every frame, sheet and picture is asked
-// for by the address its page gives it, nothing else is asked for, and every
-// picture is drawn.
+// A frame set over HTTP of two frames with pictures: the frames fetch their
+// pictures on their own turns once the frame set shows. The first frame's
+// first picture is held until the second frame has taken its turn, so the
+// second frame asks for its pictures while the web is busy with the
+// first's: they are asked for again once the web is free, and every picture
+// of both frames is asked for and drawn.
+TEST_F(WebWindowOverHttp, PicturesAskedForWhileTheWebIsBusyAreAskedForAgain) {
+  ASSERT_NO_FATAL_FAILURE(StartOnPage("<html><body bgcolor=white><p>Start</p></body></html>"));
+  const std::vector<std::pair<std::string, QRgb>> pictures = {{"/f/a.png", qRgb(200, 30, 30)},
+                                                              {"/f/b.png", qRgb(30, 200, 30)},
+                                                              {"/f/c.png", qRgb(30, 30, 200)},
+                                                              {"/f/d.png", qRgb(200, 200, 30)}};
+  site.Put("/f/frames.htm", "<html><frameset cols=\"50%,50%\"><frame src=\"one.htm\"><frame src=\"two.htm\">"
+                            "</frameset></html>");
+  site.Put("/f/one.htm", "<html><body bgcolor=white><p>One</p><img src=\"a.png\"> <img src=\"b.png\"></body></html>");
+  site.Put("/f/two.htm", "<html><body bgcolor=white><p>Two</p><img src=\"c.png\"> <img src=\"d.png\"></body></html>");
+  for (const auto& [path, colour] : pictures) site.Put(path, Png(colour), "image/png");
+  std::atomic<bool> release{false};
+  site.Hold("/f/a.png", [&] { return release.load(); });
+  QTimer watch;
+  watch.setInterval(10);
+  QObject::connect(&watch, &QTimer::timeout, [&] {
+    if (release || site.Asked("/f/a.png") == 0) return;
+    html::TPageViewerWidget* two = FrameShowing("Two");
+    if (!two) return;
+    two->PaintPanelWidget()->repaint();
+    if (!two->PicturesWaiting()) release = true;
+  });
+  watch.start();
+  Visit(site.Address("/f/frames.htm"));
+  EXPECT_TRUE(Until([&] { return release.load(); })) << "the second frame took no turn while the first's picture was held";
+  release = true;
+  watch.stop();
+  for (const auto& [path, colour] : pictures) {
+    EXPECT_TRUE(Until([&, colour = colour] { return FramePixels(colour) >= 16 * 16; })) << path << " is not drawn";
+    EXPECT_EQ(site.Asked(path), 1) << path << "; asked for:" << site.LogText();
+  }
+}
+
+// A frame set over HTTP whose frames come from its folder and a sub folder
+// (the third frame's name after the second's sub folder), each page linking
+// a sheet and showing pictures named every way a page names them: every
+// frame, sheet and picture is asked for by the address its page gives it,
+// nothing else is asked for, and every picture is drawn.
 TEST_F(WebWindowOverHttp, AFrameSetsFramesSheetsAndPicturesAreAskedForByTheirAddressesAndDrawn) {
   ASSERT_NO_FATAL_FAILURE(StartOnPage("<html><body bgcolor=white><p>Start</p></body></html>"));
   const QRgb a = qRgb(200, 30, 30), o = qRgb(30, 200, 30), x = qRgb(30, 30, 200), c = qRgb(200, 200, 30),
@@ -2782,7 +2818,9 @@ TEST_F(WebWindowOverHttp, AFrameSetsFramesSheetsAndPicturesAreAskedForByTheirAdd
                          "<p>Left</p><img src=\"a.png\"> <img src=\"/o.png\"> <img src=\"" +
                              site.Url("/abs/x.png") + "\"> <img src=\"sub/../c.png\"></body></html>");
   site.Put("/fs/sub/f2.htm", "<html><head><link rel=stylesheet href=\"s2.css\"></head><body bgcolor=white>"
-                             "<p>Middle</p><img src=\"b.png\"> <img src=\"../r.png\"></body></html>");
+                             "<p>Middle</p><img src=\"b.png\"> <img src=\"../r.png\">"
+                             "<p><a href=\"next.htm\">Onwards</a></p></body></html>");
+  site.Put("/fs/sub/next.htm", "<html><body bgcolor=white><p>Next page</p></body></html>");
   site.Put("/fs/f3.htm", "<html><body bgcolor=white><p>Right</p><img src=\"d.png\"></body></html>");
   site.Put("/fs/sub/s.css", "p { margin-left: 2px }", "text/css");
   site.Put("/fs/sub/s2.css", "p { margin-left: 3px }", "text/css");
@@ -2791,23 +2829,7 @@ TEST_F(WebWindowOverHttp, AFrameSetsFramesSheetsAndPicturesAreAskedForByTheirAdd
                                                               {"/fs/sub/b.png", b}, {"/fs/r.png", r},
                                                               {"/fs/d.png", d}};
   for (const auto& [path, colour] : pictures) site.Put(path, Png(colour), "image/png");
-  std::atomic<bool> release{false};
-  site.Hold("/fs/a.png", [&] { return release.load(); });
-  QTimer watch;
-  watch.setInterval(10);
-  QObject::connect(&watch, &QTimer::timeout, [&] {
-    if (release || site.Asked("/fs/a.png") == 0) return;
-    html::TPageViewerWidget* middle = FrameShowing("Middle");
-    if (!middle) return;
-    middle->PaintPanelWidget()->repaint();
-    if (!middle->PicturesWaiting()) release = true;
-  });
-  watch.start();
   Visit(site.Address("/fs/frames.htm"));
-  EXPECT_TRUE(Until([&] { return release.load(); })) << "the second frame took no turn while the first's picture was held";
-  release = true;
-  watch.stop();
-
   const std::vector<std::string> documents = {"/fs/frames.htm", "/fs/f1.htm", "/fs/sub/s.css", "/fs/sub/f2.htm",
                                               "/fs/sub/s2.css", "/fs/f3.htm"};
   const bool allAsked = Until([&] {
@@ -2826,6 +2848,16 @@ TEST_F(WebWindowOverHttp, AFrameSetsFramesSheetsAndPicturesAreAskedForByTheirAdd
   for (const char* text : {"Left", "Middle", "Right"}) EXPECT_NE(FrameShowing(text), nullptr) << text;
   for (const auto& [path, colour] : pictures)
     EXPECT_TRUE(Until([&, colour = colour] { return FramePixels(colour) >= 16 * 16; })) << path << " is not drawn";
+
+  // A link in the sub folder's page opens the page beside it, in its frame.
+  html::TPageViewerWidget* middle = FrameShowing("Onwards");
+  ASSERT_NE(middle, nullptr);
+  const QPoint at = PointOfText(middle, "Onwards");
+  QTest::mouseMove(middle->PaintPanelWidget(), at);
+  QTest::mouseClick(middle->PaintPanelWidget(), Qt::LeftButton, {}, at);
+  EXPECT_TRUE(Until([&] { return FrameShowing("Next page") != nullptr; })) << "asked for:" << site.LogText();
+  EXPECT_EQ(site.Asked("/fs/sub/next.htm"), 1) << site.LogText();
+  EXPECT_NE(FrameShowing("Left"), nullptr);
 }
 
 // A page its server moved: its pictures come from the folder it was moved
