@@ -11,6 +11,7 @@
 #include <QPainter>
 #include <QPointer>
 #include <QResizeEvent>
+#include <QTimer>
 #include <QWheelEvent>
 #include <vector>
 
@@ -102,9 +103,9 @@ int& HostRequestsWaiting() {
 // messages through while its page is read or its documents are asked for,
 // and of the windows around it (the user closed the window meanwhile). Each
 // deletion asked for is made again once no page is being read and no
-// request waits any more: looked at whenever the window loop wakes or is
-// about to sleep, never by a timer of its own, so a loop that waits on a
-// slow server sleeps until something happens.
+// request waits any more. That is looked at whenever the window loop wakes
+// or is about to sleep, and only then is one turn posted to release them:
+// nothing of its own keeps a loop that waits on a slow server awake.
 class TDeletionHold : public QObject {
  public:
   static TDeletionHold& Instance() {
@@ -118,8 +119,8 @@ class TDeletionHold : public QObject {
     if (viewers_.size() == 1) {
       QCoreApplication::instance()->installEventFilter(this);
       if (QAbstractEventDispatcher* loop = QAbstractEventDispatcher::instance()) {
-        asleep_ = QObject::connect(loop, &QAbstractEventDispatcher::aboutToBlock, this, [this] { Release(); });
-        awake_ = QObject::connect(loop, &QAbstractEventDispatcher::awake, this, [this] { Release(); });
+        asleep_ = QObject::connect(loop, &QAbstractEventDispatcher::aboutToBlock, this, [this] { WorkMayBeOver(); });
+        awake_ = QObject::connect(loop, &QAbstractEventDispatcher::awake, this, [this] { WorkMayBeOver(); });
       }
     }
   }
@@ -138,6 +139,17 @@ class TDeletionHold : public QObject {
 
  private:
   TDeletionHold() = default;
+  // The loop woke or is about to sleep: once the work is over, the release
+  // gets a turn of its own (deletions are asked for from inside a turn, as
+  // from any handler).
+  void WorkMayBeOver() {
+    if (releasePosted_ || viewers_.empty() || PageWorkRunning()) return;
+    releasePosted_ = true;
+    QTimer::singleShot(0, this, [this] {
+      releasePosted_ = false;
+      Release();
+    });
+  }
   // Once no page is being read and no request waits: the deletions held are
   // asked for again.
   void Release() {
@@ -154,6 +166,7 @@ class TDeletionHold : public QObject {
   std::vector<QPointer<QWidget>> viewers_;
   std::vector<QPointer<QObject>> held_;
   QMetaObject::Connection asleep_, awake_;
+  bool releasePosted_ = false;
 };
 
 }  // namespace

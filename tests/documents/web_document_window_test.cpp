@@ -556,14 +556,16 @@ TEST_F(WebWindowLinks, PagesAndPicturesOutsideTheModelFolderAreNotRead) {
     form->ImageRequest(src, s);
     EXPECT_EQ(s, nullptr) << src;
   }
-  // A page that is refused says so; nothing of the file is in it.
+  // A page that is refused says so, naming the address it was taken as;
+  // nothing of the file is in it.
   for (const std::string& src :
        {dir + "../secret.htm", "file:///" + dir + "../secret.htm", std::string("../secret.htm"), top + "secret.htm"}) {
     form->StreamRequest(src, s);
     ASSERT_NE(s, nullptr) << src;
     s->Seek(0, SeekOrigin::Beginning);
     const std::string page = s->ReadRest();
-    EXPECT_EQ(page, RefusedDocumentPage(src)) << src;
+    EXPECT_TRUE(EndsText("secret.htm", form->LastURL())) << src;
+    EXPECT_EQ(page, RefusedDocumentPage(form->LastURL())) << src;
     EXPECT_EQ(page.find("<body>secret"), std::string::npos) << src;
   }
   eng::ModelDirectory.clear();

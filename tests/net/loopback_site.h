@@ -3,6 +3,7 @@
 // keeps a log of the paths asked for in order, and can hold the answer of a
 // path until the test lets it go. Each connection is served on a thread of
 // its own, so a held answer holds no other. Only loopback addresses are used.
+// It needs nothing of the program's libraries (the desktop test uses it too).
 #pragma once
 
 #include <arpa/inet.h>
@@ -13,6 +14,7 @@
 
 #include <algorithm>
 #include <atomic>
+#include <chrono>
 #include <functional>
 #include <map>
 #include <memory>
@@ -20,8 +22,6 @@
 #include <string>
 #include <thread>
 #include <vector>
-
-#include "tests/net/loopback_peer.h"
 
 namespace qx::test {
 
@@ -104,8 +104,17 @@ class LoopbackSite {
     }
   }
   void Serve(int fd) {
-    PeerConnection c(fd);
-    const std::string request = c.ReadRequest();
+    // The request's head, read with a bounded wait.
+    std::string request;
+    const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+    while (request.find("\r\n\r\n") == std::string::npos && std::chrono::steady_clock::now() < end) {
+      pollfd p{fd, POLLIN, 0};
+      if (::poll(&p, 1, 20) <= 0) continue;
+      char buffer[4096];
+      const ssize_t n = ::recv(fd, buffer, sizeof buffer, 0);
+      if (n <= 0) break;
+      request.append(buffer, static_cast<std::size_t>(n));
+    }
     // "GET /path HTTP/1.0"
     const std::size_t from = request.find(' ');
     const std::size_t to = from == std::string::npos ? from : request.find(' ', from + 1);
@@ -118,11 +127,15 @@ class LoopbackSite {
       if (auto a = answers_.find(path); a != answers_.end()) answer = a->second;
       if (auto h = holds_.find(path); h != holds_.end()) held = h->second;
     }
-    const std::int64_t limit = MonotonicMs() + 60000;
-    while (held && !stop_ && !held() && MonotonicMs() < limit)
+    const auto limit = std::chrono::steady_clock::now() + std::chrono::minutes(1);
+    while (held && !stop_ && !held() && std::chrono::steady_clock::now() < limit)
       std::this_thread::sleep_for(std::chrono::milliseconds(2));
-    c.Write(answer);
-    c.Close();
+    for (std::size_t at = 0; at < answer.size();) {
+      const ssize_t w = ::send(fd, answer.data() + at, answer.size() - at, MSG_NOSIGNAL);
+      if (w <= 0) break;
+      at += static_cast<std::size_t>(w);
+    }
+    ::close(fd);
   }
 
   int listen_ = -1;
