@@ -440,8 +440,8 @@ bool IsTextAddress(const std::string& address) {
 
 std::string PicturePage(const std::string& address) {
   const std::string name = address.substr(static_cast<std::size_t>(LastSeparatorPos(address)));
-  return "<html><head><title>" + HtmlText(name) + "</title></head><body><img src=\"" + HtmlText(address) +
-         "\" alt=\"" + HtmlText(name) + "\"></body></html>";
+  return "<html><head><title>" + HtmlText(name) + "</title></head><body><img src=\"" + HtmlText(address) + "\" alt=\"" +
+         HtmlText(name) + "\"></body></html>";
 }
 
 std::string PlainTextPage(const std::string& text) {

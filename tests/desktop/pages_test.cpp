@@ -1,5 +1,6 @@
-// The desktop test: pages: the web window's links and dialogs, the start page and its links, a maximised page, a long form, pages
-// from silent and late servers, a frame set over HTTP, the communications centre, the web page's specification form.
+// The desktop test: pages: the web window's links and dialogs, the start page and its links, a maximised page, a long
+// form, pages from silent and late servers, a frame set over HTTP, the communications centre, the web page's
+// specification form.
 #include "tests/desktop/desktop_fixture.h"
 #include "tests/net/loopback_site.h"
 
@@ -1053,14 +1054,17 @@ TEST_F(SampleApplication, AFrameSetFromTheWebShowsEveryPictureAndAPictureLinkSho
   const std::vector<std::pair<std::string, std::uint32_t>> pictures = {
       {"/fs/a.png", 0xC81E1E}, {"/o.png", 0x1EC81E}, {"/fs/sub/b.png", 0x1E1EC8}, {"/fs/r.png", 0xC8C81E}};
   const std::uint32_t big = 0x0DB163;
-  site.Put("/fs/frames.htm", "<html><head><title>Frames</title></head><frameset cols=\"50%,50%\">"
-                             "<frame src=\"one.htm\"><frame src=\"sub/two.htm\"></frameset></html>");
-  site.Put("/fs/one.htm", "<html><head><link rel=stylesheet href=\"sub/s.css\"></head><body bgcolor=white>"
-                          "<p>One</p><p><img src=\"a.png\" width=40 height=40> <img src=\"/o.png\" width=40 "
-                          "height=40></p><p><a href=\"big.png\"><img src=\"a.png\" width=20 height=20 border=0></a>"
-                          "</p></body></html>");
-  site.Put("/fs/sub/two.htm", "<html><body bgcolor=white><p>Two</p><img src=\"b.png\" width=40 height=40> "
-                              "<img src=\"../r.png\" width=40 height=40></body></html>");
+  site.Put("/fs/frames.htm",
+           "<html><head><title>Frames</title></head><frameset cols=\"50%,50%\">"
+           "<frame src=\"one.htm\"><frame src=\"sub/two.htm\"></frameset></html>");
+  site.Put("/fs/one.htm",
+           "<html><head><link rel=stylesheet href=\"sub/s.css\"></head><body bgcolor=white>"
+           "<p>One</p><p><img src=\"a.png\" width=40 height=40> <img src=\"/o.png\" width=40 "
+           "height=40></p><p><a href=\"big.png\"><img src=\"a.png\" width=20 height=20 border=0></a>"
+           "</p></body></html>");
+  site.Put("/fs/sub/two.htm",
+           "<html><body bgcolor=white><p>Two</p><img src=\"b.png\" width=40 height=40> "
+           "<img src=\"../r.png\" width=40 height=40></body></html>");
   site.Put("/fs/sub/s.css", "p { margin-left: 4px }", "text/css");
   for (const auto& [path, colour] : pictures)
     site.Put(path, PngBytes(colour, 40, "over-http" + std::to_string(colour) + ".png"), "image/png");
@@ -1110,16 +1114,17 @@ TEST_F(SampleApplication, AFrameSetFromTheWebShowsEveryPictureAndAPictureLinkSho
   // The small picture that links to the big one: the cluster of its colour
   // 20 pixels across.
   std::optional<Rect> link;
-  for (const Rect& r : Clusters(shown, pr, false, 2, [&](std::uint32_t c) { return (c & 0xFFFFFF) == pictures[0].second; }))
-    for (const Rect& c : Clusters(shown, r, true, 2, [&](std::uint32_t p) { return (p & 0xFFFFFF) == pictures[0].second; }))
+  for (const Rect& r :
+       Clusters(shown, pr, false, 2, [&](std::uint32_t c) { return (c & 0xFFFFFF) == pictures[0].second; }))
+    for (const Rect& c :
+         Clusters(shown, r, true, 2, [&](std::uint32_t p) { return (p & 0xFFFFFF) == pictures[0].second; }))
       if (c.w <= 24 && c.h <= 24 && c.w >= 16) link = c;
   ASSERT_TRUE(link) << "the first frame shows no picture link" << Shot("over-http-no-link");
   D().MoveTo(link->CentreX(), link->CentreY());
   D().Click(link->CentreX(), link->CentreY());
-  const Image bigShown =
-      D().WaitPixels([&](const Image& img) { return PixelsOf(img, pr, big) >= 150 * 150; }, 60s);
-  EXPECT_GE(PixelsOf(bigShown, pr, big), 150 * 150) << "the picture link did not show the picture"
-                                                     << Shot("over-http-picture-link");
+  const Image bigShown = D().WaitPixels([&](const Image& img) { return PixelsOf(img, pr, big) >= 150 * 150; }, 60s);
+  EXPECT_GE(PixelsOf(bigShown, pr, big), 150 * 150)
+      << "the picture link did not show the picture" << Shot("over-http-picture-link");
   EXPECT_EQ(site.Asked("/fs/big.png"), 1) << site.LogText();
   EXPECT_GE(PixelsOf(bigShown, pr, pictures[2].second), 40 * 40) << "the second frame changed";
 

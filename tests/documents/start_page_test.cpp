@@ -277,7 +277,8 @@ TEST_F(StartPageTest, PictureAndTextLinksShowThePictureAndTheText) {
   ClickLink();
   html::TPageViewerWidget* v = form->FrameViewer1->GetViewer(0);
   ASSERT_NE(v, nullptr);
-  EXPECT_GE(v->Document->FindText(0, "first  <b>not bold</b>    wide", true), 0) << "the text is not shown as it stands";
+  EXPECT_GE(v->Document->FindText(0, "first  <b>not bold</b>    wide", true), 0)
+      << "the text is not shown as it stands";
 }
 
 // The caption's buttons and the tool bar, clicked with the mouse.

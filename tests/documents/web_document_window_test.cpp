@@ -2741,8 +2741,8 @@ class WebWindowOverHttp : public WebWindowPageBudget {
   int FramePixels(QRgb colour) const {
     int n = 0;
     for (int i = 0; i < web->FrameViewer1->GetViewerCount(); ++i) {
-      const QImage shot = web->FrameViewer1->GetViewer(i)->PaintPanelWidget()->grab().toImage().convertToFormat(
-          QImage::Format_RGB32);
+      const QImage shot =
+          web->FrameViewer1->GetViewer(i)->PaintPanelWidget()->grab().toImage().convertToFormat(QImage::Format_RGB32);
       for (int y = 0; y < shot.height(); ++y)
         for (int x = 0; x < shot.width(); ++x)
           if ((shot.pixel(x, y) & 0xFFFFFF) == (colour & 0xFFFFFF)) ++n;
@@ -2777,8 +2777,9 @@ TEST_F(WebWindowOverHttp, PicturesAskedForWhileTheWebIsBusyAreAskedForAgain) {
                                                               {"/f/b.png", qRgb(30, 200, 30)},
                                                               {"/f/c.png", qRgb(30, 30, 200)},
                                                               {"/f/d.png", qRgb(200, 200, 30)}};
-  site.Put("/f/frames.htm", "<html><frameset cols=\"50%,50%\"><frame src=\"one.htm\"><frame src=\"two.htm\">"
-                            "</frameset></html>");
+  site.Put("/f/frames.htm",
+           "<html><frameset cols=\"50%,50%\"><frame src=\"one.htm\"><frame src=\"two.htm\">"
+           "</frameset></html>");
   site.Put("/f/one.htm", "<html><body bgcolor=white><p>One</p><img src=\"a.png\"> <img src=\"b.png\"></body></html>");
   site.Put("/f/two.htm", "<html><body bgcolor=white><p>Two</p><img src=\"c.png\"> <img src=\"d.png\"></body></html>");
   for (const auto& [path, colour] : pictures) site.Put(path, Png(colour), "image/png");
@@ -2795,7 +2796,8 @@ TEST_F(WebWindowOverHttp, PicturesAskedForWhileTheWebIsBusyAreAskedForAgain) {
   });
   watch.start();
   Visit(site.Address("/f/frames.htm"));
-  EXPECT_TRUE(Until([&] { return release.load(); })) << "the second frame took no turn while the first's picture was held";
+  EXPECT_TRUE(Until([&] { return release.load(); }))
+      << "the second frame took no turn while the first's picture was held";
   release = true;
   watch.stop();
   for (const auto& [path, colour] : pictures) {
@@ -2816,24 +2818,25 @@ TEST_F(WebWindowOverHttp, AFrameSetsFramesSheetsAndPicturesAreAskedForByTheirAdd
   site.Put("/fs/frames.htm",
            "<html><head><title>Frames</title></head><frameset cols=\"34%,33%,33%\">"
            "<frame src=\"f1.htm\"><frame src=\"sub/f2.htm\"><frame src=\"f3.htm\"></frameset></html>");
-  site.Put("/fs/f1.htm", "<html><head><link rel=stylesheet href=\"sub/s.css\"></head><body bgcolor=white>"
-                         "<p>Left</p><img src=\"a.png\"> <img src=\"/o.png\"> <img src=\"" +
-                             site.Url("/abs/x.png") + "\"> <img src=\"sub/../c.png\"></body></html>");
-  site.Put("/fs/sub/f2.htm", "<html><head><link rel=stylesheet href=\"s2.css\"></head><body bgcolor=white>"
-                             "<p>Middle</p><img src=\"b.png\"> <img src=\"../r.png\">"
-                             "<p><a href=\"next.htm\">Onwards</a></p></body></html>");
+  site.Put("/fs/f1.htm",
+           "<html><head><link rel=stylesheet href=\"sub/s.css\"></head><body bgcolor=white>"
+           "<p>Left</p><img src=\"a.png\"> <img src=\"/o.png\"> <img src=\"" +
+               site.Url("/abs/x.png") + "\"> <img src=\"sub/../c.png\"></body></html>");
+  site.Put("/fs/sub/f2.htm",
+           "<html><head><link rel=stylesheet href=\"s2.css\"></head><body bgcolor=white>"
+           "<p>Middle</p><img src=\"b.png\"> <img src=\"../r.png\">"
+           "<p><a href=\"next.htm\">Onwards</a></p></body></html>");
   site.Put("/fs/sub/next.htm", "<html><body bgcolor=white><p>Next page</p></body></html>");
   site.Put("/fs/f3.htm", "<html><body bgcolor=white><p>Right</p><img src=\"d.png\"></body></html>");
   site.Put("/fs/sub/s.css", "p { margin-left: 2px }", "text/css");
   site.Put("/fs/sub/s2.css", "p { margin-left: 3px }", "text/css");
-  const std::vector<std::pair<std::string, QRgb>> pictures = {{"/fs/a.png", a},     {"/o.png", o},
-                                                              {"/abs/x.png", x},    {"/fs/c.png", c},
-                                                              {"/fs/sub/b.png", b}, {"/fs/r.png", r},
+  const std::vector<std::pair<std::string, QRgb>> pictures = {{"/fs/a.png", a}, {"/o.png", o},        {"/abs/x.png", x},
+                                                              {"/fs/c.png", c}, {"/fs/sub/b.png", b}, {"/fs/r.png", r},
                                                               {"/fs/d.png", d}};
   for (const auto& [path, colour] : pictures) site.Put(path, Png(colour), "image/png");
   Visit(site.Address("/fs/frames.htm"));
-  const std::vector<std::string> documents = {"/fs/frames.htm", "/fs/f1.htm", "/fs/sub/s.css", "/fs/sub/f2.htm",
-                                              "/fs/sub/s2.css", "/fs/f3.htm"};
+  const std::vector<std::string> documents = {"/fs/frames.htm", "/fs/f1.htm",     "/fs/sub/s.css",
+                                              "/fs/sub/f2.htm", "/fs/sub/s2.css", "/fs/f3.htm"};
   const bool allAsked = Until([&] {
     for (const std::string& p : documents)
       if (site.Asked(p) == 0) return false;
@@ -2883,8 +2886,9 @@ TEST_F(WebWindowOverHttp, AMovedPagesPicturesComeFromWhereItWasMoved) {
 TEST_F(WebWindowOverHttp, PictureAndTextLinksShowThePictureAndTheText) {
   ASSERT_NO_FATAL_FAILURE(StartOnPage("<html><body bgcolor=white><p>Start</p></body></html>"));
   const QRgb colour = qRgb(230, 120, 20);
-  site.Put("/d/links.htm", "<html><body bgcolor=white><p><a href=\"pic.png\">Picture</a></p>"
-                           "<p><a href=\"notes.txt\">Notes</a></p></body></html>");
+  site.Put("/d/links.htm",
+           "<html><body bgcolor=white><p><a href=\"pic.png\">Picture</a></p>"
+           "<p><a href=\"notes.txt\">Notes</a></p></body></html>");
   site.Put("/d/pic.png", Png(colour, 64), "image/png");
   site.Put("/d/notes.txt", "first  <b>not bold</b>    wide\r\nsecond line\r\n", "text/plain");
   Visit(site.Address("/d/links.htm"));
@@ -2906,8 +2910,9 @@ TEST_F(WebWindowOverHttp, PictureAndTextLinksShowThePictureAndTheText) {
 TEST_F(WebWindowOverHttp, APictureDrawnSmallAndWholeIsFetchedOnce) {
   ASSERT_NO_FATAL_FAILURE(StartOnPage("<html><body bgcolor=white><p>Start</p></body></html>"));
   const QRgb colour = qRgb(90, 20, 160);
-  site.Put("/b/page.htm", "<html><body bgcolor=white><p>Twice<img src=\"big.png\" width=40></p>"
-                          "<p><img src=\"big.png\"></p></body></html>");
+  site.Put("/b/page.htm",
+           "<html><body bgcolor=white><p>Twice<img src=\"big.png\" width=40></p>"
+           "<p><img src=\"big.png\"></p></body></html>");
   site.Put("/b/big.png", Png(colour, 200), "image/png");
   Visit(site.Address("/b/page.htm"));
   EXPECT_TRUE(Until([&] { return FrameShowing("Twice") && FramePixels(colour) >= 200 * 200 + 40 * 40; }))
