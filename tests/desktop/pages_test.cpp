@@ -1103,6 +1103,7 @@ TEST_F(SampleApplication, AFrameSetFromTheWebShowsEveryPictureAndAPictureLinkSho
         return true;
       },
       60s);
+  Shot("over-http-frame-set");
   for (const auto& [path, colour] : pictures)
     EXPECT_GE(PixelsOf(shown, pr, colour), 40 * 40) << path << " is not drawn" << Shot("over-http-pictures");
   for (const std::string& p : site.Log()) {
