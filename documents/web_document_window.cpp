@@ -693,7 +693,9 @@ void TWeb1Form::StreamRequest(const std::string& src, TStream*& stream) {
     lastRequest_.clear();
     pageStream_.Clear();
     try {
-      if (!FetchConfined(address, pageStream_)) pageStream_.Clear();
+      // What the server gave instead of the sheet (its error text) is no sheet.
+      TFetchOutcome outcome;
+      if (!FetchConfined(address, pageStream_, &outcome) || outcome.Status != FetchStatus::Ok) pageStream_.Clear();
     } catch (const std::exception&) {
       // A sheet that cannot be read leaves the page as it is.
       pageStream_.Clear();
