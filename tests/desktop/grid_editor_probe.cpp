@@ -62,14 +62,14 @@ int RunKinds(QApplication& app, int x, int y, const std::string& statePath) {
   static const int kinds[] = {ekText, ekSpin, ekComboEdit, ekComboList, ekEllipsis, ekUnitEdit};
   qx::TForm form;
   form.SetCaption("Grid Editor Kinds");
-  form.SetBounds(x, y, 560, 300);
-  auto* grid = new TExtStringGrid(&form);
+  form.SetBounds(x, y, 600, 340);
+  auto* grid = new TExtStringGrid(form.Client());
   grid->setObjectName("grid");
   grid->setGeometry(0, 0, 560, 220);
   grid->SetColCount(8);
   grid->SetRowCount(3);
   grid->SetOptions((grid->Options() | qx::goEditing) & ~qx::TGridOptions(qx::goTabs));
-  for (int c = 1; c < 8; ++c) grid->SetColWidths(c, 74);
+  for (int c = 1; c < 8; ++c) grid->SetColWidths(c, 66);
   grid->SetCells(1, 1, "text");
   grid->SetCells(2, 1, "35");
   grid->SetCells(3, 1, "green");
@@ -83,10 +83,10 @@ int RunKinds(QApplication& app, int x, int y, const std::string& statePath) {
   grid->OnGetEditorType = [](int col, int row, TEditorType& k) {
     if (row == 1 && col >= 1 && col <= 6) k = static_cast<TEditorType>(kinds[col - 1]);
   };
-  auto* next = new QLineEdit(&form);
+  auto* next = new QLineEdit(form.Client());
   next->setObjectName("next");
   next->setGeometry(10, 240, 200, 26);
-  form.show();
+  form.Show();
 
   const auto write = [&] {
     std::string text;
@@ -103,7 +103,7 @@ int RunKinds(QApplication& app, int x, int y, const std::string& statePath) {
         const QPoint top = grid->viewport()->mapTo(&form, cell.topLeft() + QPoint(6, 4));
         text += "at " + std::to_string(c) + "," + std::to_string(r) + "=" + std::to_string(at.x()) + " " +
                 std::to_string(at.y()) + "\n";
-        text += "top " + std::to_string(c) + "," + std::to_string(r) + "=" + std::to_string(top.x()) + " " +
+        text += "at top " + std::to_string(c) + "," + std::to_string(r) + "=" + std::to_string(top.x()) + " " +
                 std::to_string(top.y()) + "\n";
         text += std::to_string(c) + "," + std::to_string(r) + "=" + grid->Cells(c, r) + "\n";
       }
