@@ -268,13 +268,29 @@ void TGridCombo::showPopup() {
   // The list's window is watched: while it shows, the focus it takes is no
   // leaving of the editor.
   listShown_ = true;
-  if (QWidget* list = view() != nullptr ? view()->window() : nullptr; list != nullptr && list != window())
+  if (QWidget* list = view() != nullptr ? view()->window() : nullptr; list != nullptr && list != window()) {
     list->installEventFilter(this);
+    // The list has the keys while it shows: Tab is watched there.
+    view()->installEventFilter(this);
+  }
   TGXComboBox::showPopup();
   if (view() == nullptr || !view()->isVisible()) listShown_ = false;
 }
 
 bool TGridCombo::eventFilter(QObject* watched, QEvent* e) {
+  if (view() != nullptr && watched == view() && listShown_ && e->type() == QEvent::KeyPress) {
+    const auto* k = static_cast<QKeyEvent*>(e);
+    if ((k->key() == Qt::Key_Tab || k->key() == Qt::Key_Backtab) &&
+        !(k->modifiers() & (Qt::ControlModifier | Qt::AltModifier))) {
+      // Tab leaves an open list as it leaves the combo: the item the list
+      // stands on is chosen, the list closes, and the Tab goes on.
+      if (const QModelIndex at = view()->currentIndex(); at.isValid()) setCurrentIndex(at.row());
+      hidePopup();
+      QKeyEvent tab(QEvent::KeyPress, k->key(), k->modifiers(), k->text());
+      Guarded([&] { grid_->TabFromEditor(&tab, [this](QKeyEvent* key) { keyPressEvent(key); }); });
+      return true;
+    }
+  }
   if (view() != nullptr && watched == view()->window() && e->type() == QEvent::Hide && listShown_) {
     listShown_ = false;
     // The focus comes back to the combo once the list is gone; where it went
