@@ -12,8 +12,8 @@
 #include <QGuiApplication>
 #include <QKeyEvent>
 #include <QMenu>
-#include <QPointer>
 #include <QMimeData>
+#include <QPointer>
 #include <QScrollBar>
 #include <QStyle>
 #include <algorithm>
@@ -83,8 +83,6 @@ std::vector<std::uint16_t> ReadDirectoryCols() {
     words[i / 2] = static_cast<std::uint16_t>(bytes[i] | (bytes[i + 1] << 8));
   return words;
 }
-
-
 
 // How much wider than the 8-point system face (as this program draws it)
 // a font sets the texts of a file list: names, sizes, types and dates.
@@ -450,7 +448,8 @@ void TFsCustomShellList::FitDetailColumns() {
   // columns were set up widens a column its texts do not fit.
   if (!fitDetails_ || Count() == 0 || ViewStyle() != vsReport) return;
   fitDetails_ = false;
-  for (int c = 1; c < std::min(columnCount(), 4); ++c) setColumnWidth(c, std::max(columnWidth(c), sizeHintForColumn(c)));
+  for (int c = 1; c < std::min(columnCount(), 4); ++c)
+    setColumnWidth(c, std::max(columnWidth(c), sizeHintForColumn(c)));
 }
 
 void TFsCustomShellList::SaveColumnWidths() {

@@ -209,7 +209,9 @@ TFsCustomDraw* TFsCustomShellTree::CustomDrawDispatch(TFsCustomDrawRecord& recor
 }
 
 TFsCustomShellTree::TFsCustomShellTree(QWidget* parent)
-    : TFsCustomTreeView(parent), timer_(this, "ShellTreeTimer"), dragScroll_(this, "ShellTreeDragScroll", [this](std::uint32_t keys, QPoint screen) {
+    : TFsCustomTreeView(parent),
+      timer_(this, "ShellTreeTimer"),
+      dragScroll_(this, "ShellTreeDragScroll", [this](std::uint32_t keys, QPoint screen) {
         if (dragData_)
           DragOver(keys, screen);
         else

@@ -1,12 +1,12 @@
 #include "grid/edit_button.h"
 
 #include <QApplication>
-#include <QKeyEvent>
 #include <QContextMenuEvent>
+#include <QCoreApplication>
 #include <QFocusEvent>
 #include <QGuiApplication>
-#include <QCoreApplication>
 #include <QIcon>
+#include <QKeyEvent>
 #include <QKeySequence>
 #include <QMenu>
 #include <QMouseEvent>

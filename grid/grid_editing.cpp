@@ -160,8 +160,8 @@ void TExtStringGrid::ShowCellEditor(int col, int row) {
         ed.PendingChar.clear();
         if (ed.RefusedCell != QPoint(real, row)) {
           ed.RefusedCell = QPoint(real, row);
-          QMetaObject::invokeMethod(this, [error = std::current_exception()] { ReportException(error); },
-                                    Qt::QueuedConnection);
+          QMetaObject::invokeMethod(
+              this, [error = std::current_exception()] { ReportException(error); }, Qt::QueuedConnection);
         }
         return;
       }

@@ -8,11 +8,11 @@
 
 #include <QApplication>
 #include <QDateTime>
-#include <QElapsedTimer>
-#include <QFontMetrics>
 #include <QDrag>
 #include <QDragEnterEvent>
 #include <QDropEvent>
+#include <QElapsedTimer>
+#include <QFontMetrics>
 #include <QLineEdit>
 #include <QMenu>
 #include <QMimeData>
@@ -1262,7 +1262,8 @@ TEST_F(ShellViews, ADragHeldStillNearTheListsEdgeKeepsScrolling) {
     QMimeData data;
     data.setUrls({QUrl::fromLocalFile(QString::fromStdString((dir_.path() / "dragged.txt").string()))});
     const QSize area = list.viewport()->size();
-    const QPoint nearEdge = style == vsList ? QPoint(area.width() - 9, area.height() / 2) : QPoint(60, area.height() - 8);
+    const QPoint nearEdge =
+        style == vsList ? QPoint(area.width() - 9, area.height() / 2) : QPoint(60, area.height() - 8);
     QDragEnterEvent enter(nearEdge, Qt::CopyAction | Qt::MoveAction, &data, Qt::LeftButton, {});
     QApplication::sendEvent(list.viewport(), &enter);
     QDragMoveEvent move(nearEdge, Qt::CopyAction | Qt::MoveAction, &data, Qt::LeftButton, {});

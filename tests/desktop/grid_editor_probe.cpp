@@ -95,7 +95,8 @@ int RunKinds(QApplication& app, int x, int y, const std::string& statePath) {
     text += std::string("focusName=") + (focus ? focus->objectName().toStdString() : "") + "\n";
     text += "next=" + next->text().toStdString() + "\n";
     text += "current=" + std::to_string(grid->Col()) + "," + std::to_string(grid->Row()) + "\n";
-    text += std::string("hint=") + (grid->HintWindow() != nullptr && grid->HintWindow()->isVisible() ? "1" : "0") + "\n";
+    text +=
+        std::string("hint=") + (grid->HintWindow() != nullptr && grid->HintWindow()->isVisible() ? "1" : "0") + "\n";
     for (int r = 1; r < grid->RowCount(); ++r)
       for (int c = 1; c < grid->ColCount(); ++c) {
         const QRect cell = grid->CellRect(c, r);

@@ -269,9 +269,12 @@ TEST_F(GridProbes, EveryCellEditorTakesATypedKeyAndTabLeavesItForTheNextControl)
   // (The text editor last: it stays in its grid's edit mode when Tab takes
   // the keys away, and opens again on the next cell the grid goes to.)
   const Kind kinds[] = {
-      {"spin", "2,1", "7", "7", "b"},           {"combo with an edit", "3,1", "b", "b", "c"},
-      {"drop-down list", "4,1", "{F2}", "red", "d"}, {"ellipsis", "5,1", "x", "x", "e"},
-      {"unit edit", "6,1", "9", "9 kg", "f"},   {"text editor", "1,1", "x", "x", "a"},
+      {"spin", "2,1", "7", "7", "b"},
+      {"combo with an edit", "3,1", "b", "b", "c"},
+      {"drop-down list", "4,1", "{F2}", "red", "d"},
+      {"ellipsis", "5,1", "x", "x", "e"},
+      {"unit edit", "6,1", "9", "9 kg", "f"},
+      {"text editor", "1,1", "x", "x", "a"},
   };
   for (const Kind& k : kinds) {
     SCOPED_TRACE(k.name);

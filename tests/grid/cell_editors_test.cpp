@@ -236,7 +236,8 @@ struct KindsOnAForm {
     QApplication::processEvents();
   }
   void Type(std::string_view keys) {
-    SendKeys(keys, [] { return QApplication::focusWidget(); }, [] { QApplication::processEvents(); });
+    SendKeys(
+        keys, [] { return QApplication::focusWidget(); }, [] { QApplication::processEvents(); });
   }
   // The editor control that has the keys (not the grid, not the form).
   bool EditorHasTheKeys() const {
@@ -258,9 +259,9 @@ TEST(CellEditors, TabFromEveryEditorGoesToTheControlBesideTheGrid) {
   };
   const std::string date = DateToStr(EncodeDate(2024, 1, 2));
   const Kind kinds[] = {
-      {ekText, "abc", "x", "x"},           {ekSpin, "35", "7", "7"},          {ekComboEdit, "green", "b", "b"},
-      {ekComboList, "red", "{F2}", "red"}, {ekEllipsis, "file", "x", "x"},    {ekUnitEdit, "5.5 kg", "9", "9 kg"},
-      {ekCheckBox, "box", "{F2}", "box"},  {ekDate, date, "{F2}", date},      {ekButton, "push", "{F2}", "push"},
+      {ekText, "abc", "x", "x"},           {ekSpin, "35", "7", "7"},       {ekComboEdit, "green", "b", "b"},
+      {ekComboList, "red", "{F2}", "red"}, {ekEllipsis, "file", "x", "x"}, {ekUnitEdit, "5.5 kg", "9", "9 kg"},
+      {ekCheckBox, "box", "{F2}", "box"},  {ekDate, date, "{F2}", date},   {ekButton, "push", "{F2}", "push"},
   };
   for (const Kind& k : kinds) {
     for (const bool back : {false, true}) {

@@ -4,12 +4,12 @@
 
 #include <gtest/gtest.h>
 
-#include <QApplication>
 #include <QAbstractTextDocumentLayout>
+#include <QApplication>
 #include <QScrollBar>
+#include <QTest>
 #include <QTextBlock>
 #include <QTextLayout>
-#include <QTest>
 #include <memory>
 
 #include "grid/cell_editors.h"
