@@ -11,7 +11,9 @@
 #include <QMouseEvent>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QToolTip>
 
+#include <algorithm>
 #include <memory>
 #include <string>
 #include <vector>

@@ -17,6 +17,7 @@
 #include <QTest>
 #include <QWheelEvent>
 
+#include <algorithm>
 #include <fstream>
 #include <memory>
 #include <string>
@@ -495,6 +496,44 @@ TEST_F(ScrollTest, AParagraphOfOneHugeWordShowsWhatShows) {
        {QRect(0, 0, 7, 400), QRect(7, 0, 50, 9), QRect(7, 9, 50, 400), QRect(57, 0, 133, 400), QRect(190, 0, 400, 400)})
     panel->render(&pieces, r.topLeft(), QRegion(r));
   EXPECT_EQ(pieces, whole);
+}
+
+// A preformatted line wider than the window: the horizontal bar takes the
+// window to its end, where the line's end shows; inside a table cell the
+// line keeps to the cell and does not run over what stands right of it.
+TEST_F(ScrollTest, APreformattedLineWiderThanTheWindowScrollsIntoViewAndKeepsToItsCell) {
+  std::string line;
+  for (int i = 100; i < 400; ++i) line += std::to_string(i) + "=";
+  line += "END";
+  Load("<body bgcolor=white><pre>" + line + "</pre></body>");
+  QScrollBar* bar = viewer->HScrollBar();
+  ASSERT_TRUE(bar->isVisible());
+  const QRect lineBand(0, 0, viewer->PaintPanelWidget()->width(), 40);
+  EXPECT_GT(CountNot(Grab(), qRgb(255, 255, 255), lineBand), 100);
+  for (const int at : {bar->maximum() / 2, bar->maximum()}) {
+    SCOPED_TRACE(at);
+    bar->setValue(at);
+    ASSERT_EQ(viewer->HScrollPos(), at);
+    EXPECT_GT(CountNot(Grab(), qRgb(255, 255, 255), lineBand), 100) << "the line shows where the bar took it";
+  }
+
+  // In a cell, a line longer than the widest a cell takes for it (2000
+  // pixels) stops at the cell's edge; a paragraph after the table keeps
+  // the page wide enough to look past that edge.
+  Load("<body bgcolor=white><table cellspacing=0 cellpadding=0><tr><td bgcolor=#ffff00><pre>" + line +
+       "</pre></td></tr></table><p>" + std::string(700, 'w') + "</p></body>");
+  ASSERT_GT(viewer->HScrollBar()->maximum(), 2100);
+  viewer->HScrollBar()->setValue(1900);
+  const QImage image = Grab();
+  int edge = -1;  // the cell's right edge: its last yellow pixel
+  for (int y = 0; y < 30; ++y)
+    for (int x = 0; x < image.width(); ++x)
+      if ((image.pixel(x, y) & 0xFFFFFF) == 0xFFFF00) edge = std::max(edge, x);
+  ASSERT_GT(edge, 20);
+  ASSERT_LT(edge, image.width() - 60);
+  EXPECT_GT(CountNot(image, qRgb(255, 255, 0), QRect(0, 0, edge, 30)), 20) << "the line up to the cell's edge";
+  EXPECT_EQ(CountNot(image, qRgb(255, 255, 255), QRect(edge + 1, 0, image.width() - edge - 1, 30)), 0)
+      << "nothing of it past the edge";
 }
 
 struct NavigationTest : ViewerTest {
