@@ -208,6 +208,10 @@ void TPaintPanel::paintEvent(QPaintEvent* event) {
 
 void TPaintPanel::mousePressEvent(QMouseEvent* event) {
   const QPoint p = event->position().toPoint();
+  if (event->button() == Qt::LeftButton) {
+    pressed_ = true;
+    pressTime_ = event->timestamp();
+  }
   Guarded([&] {
     viewer_->PanelMouseDown(ViewerButton(event->button()), ViewerShift(event->modifiers(), event->buttons()), p.x(),
                             p.y());
@@ -228,6 +232,18 @@ void TPaintPanel::mouseReleaseEvent(QMouseEvent* event) {
 }
 
 void TPaintPanel::mouseDoubleClickEvent(QMouseEvent* event) {
+  // The window system pairs two presses by the top-level window. The first
+  // may have gone to another panel: a click on a link whose page put this
+  // panel where that one was. Here the second press is a press of its own,
+  // as it is for any window that did not get the first.
+  const auto interval = static_cast<quint64>(std::max(0, QGuiApplication::styleHints()->mouseDoubleClickInterval()));
+  const bool paired = event->button() == Qt::LeftButton && pressed_ && event->timestamp() >= pressTime_ &&
+                      event->timestamp() - pressTime_ <= interval;
+  pressed_ = false;
+  if (event->button() == Qt::LeftButton && !paired) {
+    mousePressEvent(event);
+    return;
+  }
   const QPoint p = event->position().toPoint();
   Guarded([&] {
     viewer_->PanelDoubleClick(ViewerButton(event->button()),

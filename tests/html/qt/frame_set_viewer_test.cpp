@@ -32,6 +32,7 @@
 #include "platform/core/string_list.h"
 #include "platform/ui/canvas.h"
 #include "platform/ui/message_boxes.h"
+#include "tests/common/widget_clicks.h"
 
 using namespace qx;
 using namespace qx::html;
@@ -359,6 +360,35 @@ TEST_F(FrameViewerTest, ALinkOutOfASingleDocumentMakesANewDocumentStep) {
   ASSERT_EQ(fv->History().size(), 2u);
   fv->GoBack();
   EXPECT_EQ(fv->GetCurrentFile(), Path("one.htm"));
+}
+
+// A double click on a link: its first click opens the link's page, whose
+// window then stands under the pointer and gets the second press of the
+// pair. That press is a press of its own there, not the double click the
+// host answers (the web window goes to its home page on one). A double
+// click on the page's text is one.
+TEST_F(FrameViewerTest, ADoubleClickOnALinkOpensItsPageAndNoDoubleClickFollows) {
+  Write("one.htm", Page("One", "<p><a href=two.htm>two</a> words of one</p>"));
+  Write("two.htm", Page("Two", "<p>plain text of the second page</p>"));
+  int doubles = 0;
+  fv->OnMouseDouble = [&](TPageViewer*, TMouseButton, unsigned, int, int) { ++doubles; };
+  fv->ViewerEventsChanged();
+  for (const int history : {0, 10}) {
+    SCOPED_TRACE(history);
+    fv->SetHistoryMaxCount(history);
+    fv->LoadFromFile(Path("one.htm"));
+    TPageViewerWidget* v = fv->GetViewer(0);
+    qx::testing::DoubleClickAt(v->PaintPanelWidget(), At(v, 1));
+    QApplication::processEvents();
+    EXPECT_EQ(fv->GetCurrentFile(), Path("two.htm"));
+    EXPECT_EQ(doubles, 0);
+    // On the new page a double click on a word is a double click.
+    TPageViewerWidget* two = fv->GetViewer(0);
+    qx::testing::DoubleClickAt(two->PaintPanelWidget(), At(two, 2));
+    EXPECT_EQ(doubles, 1);
+    EXPECT_EQ(fv->GetCurrentFile(), Path("two.htm"));
+    doubles = 0;
+  }
 }
 
 TEST_F(FrameViewerTest, TargetsThatNameNoFrameGoToTheHostOrNowhere) {
