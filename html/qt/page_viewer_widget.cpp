@@ -221,6 +221,29 @@ void TPaintPanel::mousePressEvent(QMouseEvent* event) {
 void TPaintPanel::mouseMoveEvent(QMouseEvent* event) {
   const QPoint p = event->position().toPoint();
   Guarded([&] { viewer_->PanelMouseMove(ViewerShift(event->modifiers(), event->buttons()), p.x(), p.y()); });
+  FollowTitle(event->globalPosition().toPoint());
+}
+
+bool TPaintPanel::event(QEvent* event) {
+  if (event->type() != QEvent::ToolTip) return QWidget::event(event);
+  const QString title = ToQ(viewer_->HoverTitle);
+  if (title.isEmpty()) {
+    QToolTip::hideText();
+    event->ignore();
+  } else {
+    QToolTip::showText(static_cast<QHelpEvent*>(event)->globalPos(), title, this);
+  }
+  return true;
+}
+
+void TPaintPanel::FollowTitle(const QPoint& globalPos) {
+  // A hint that shows already goes with the pointer to the next title, or
+  // away where there is none; a new one waits for the pointer to rest.
+  if (!QToolTip::isVisible() || QToolTip::text() == ToQ(viewer_->HoverTitle)) return;
+  if (viewer_->HoverTitle.empty())
+    QToolTip::hideText();
+  else
+    QToolTip::showText(globalPos, ToQ(viewer_->HoverTitle), this);
 }
 
 void TPaintPanel::mouseReleaseEvent(QMouseEvent* event) {

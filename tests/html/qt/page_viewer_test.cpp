@@ -935,6 +935,22 @@ TEST_F(ViewerTest, TheHostsPictureRequestServesThePagesPictures) {
   EXPECT_EQ(processing, (std::vector<bool>{true, false, true, false}));
 }
 
+// Boxes, paragraphs, tables and cells whose background picture cannot be
+// had: the page shows as it would without those pictures from its first
+// showing, with no error picture tiled behind the text.
+TEST_F(ViewerTest, BackgroundPicturesThatCannotBeHadAreDroppedAtTheFirstShowing) {
+  const auto page = [](const std::string& attribute) {
+    return "<body bgcolor=white><div" + attribute + "><p>text of the box</p></div><p" + attribute +
+           ">a paragraph</p><table" + attribute + "><tr><td>table</td></tr></table><table><tr><td" + attribute +
+           ">cell</td></tr></table></body>";
+  };
+  viewer->LoadFromFile(Write("plain.htm", page("")));
+  const QImage plain = GrabWithPictures();
+  viewer->LoadFromFile(Write("missing.htm", page(" background=nosuch.png")));
+  EXPECT_TRUE(viewer->PicturesWaiting()) << "the pictures are asked for after the first paint";
+  EXPECT_EQ(GrabWithPictures(), plain);
+}
+
 TEST_F(NavigationTest, TabbingIntoAControlOutOfSightScrollsItIntoView) {
   std::string page = "<body bgcolor=white><form><input name=a size=8>";
   for (int i = 0; i < 60; ++i) page += "<p>filler " + std::to_string(i) + "</p>";
