@@ -132,6 +132,7 @@ TPageViewer::TPageViewer() : Document(std::make_unique<TSectionList>()) {
       InvalidatePanel();
     }
   };
+  Document->ControlKeyDown = [this](int key) { return ControlPassedKey(key); };
   ApplyDefaults();
 }
 

@@ -366,6 +366,9 @@ class TPageViewer : public TParseViewer {
   // Posts the event whose handler calls PictureTurn (after the event that
   // painted the page).
   virtual void PostPictureTurn() {}
+  // A key a form control of the page passes on, handled as a key of the
+  // viewer's own (the host's OnKeyDown, then KeyDown); true when used.
+  virtual bool ControlPassedKey(int key) { return KeyDown(key); }
   virtual void FocusViewer() {}
   virtual bool ViewerFocused() const { return false; }
   virtual void UpdateBorder() {}

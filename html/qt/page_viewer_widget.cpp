@@ -391,6 +391,11 @@ void TPageViewerWidget::keyPressEvent(QKeyEvent* event) {
   if (!used) QWidget::keyPressEvent(event);
 }
 
+bool TPageViewerWidget::ControlPassedKey(int key) {
+  if (OnKeyDown && OnKeyDown(this, key, ViewerShift(QGuiApplication::keyboardModifiers(), Qt::NoButton))) return true;
+  return KeyDown(key);
+}
+
 void TPageViewerWidget::keyReleaseEvent(QKeyEvent* event) {
   if (OnKeyUp && !event->isAutoRepeat() &&
       OnKeyUp(this, VirtualKey(event->key()), ViewerShift(event->modifiers(), Qt::NoButton)))

@@ -157,6 +157,7 @@ class TPageViewerWidget : public QWidget, public TPageViewer {
   // is still being read (their deletion waits until none is).
   void LetMessagesThrough() override;
   void PostPictureTurn() override;
+  bool ControlPassedKey(int key) override;
   void FocusViewer() override;
   bool ViewerFocused() const override;
   void UpdateBorder() override;

@@ -5,11 +5,13 @@
 // and form contents, visited links, META refresh and form submission.
 #include <gtest/gtest.h>
 
+#include <QAbstractButton>
 #include <QApplication>
 #include <QDeadlineTimer>
 #include <QDir>
 #include <QFile>
 #include <QImage>
+#include <QKeySequence>
 #include <QLineEdit>
 #include <QStyle>
 #include <QStyleOptionSlider>
@@ -983,6 +985,46 @@ TEST_F(NavigationTest, TabbingIntoAControlOutOfSightScrollsItIntoView) {
   EXPECT_TRUE(ControlWidget(1)->isVisible());
   EXPECT_GE(ControlWidget(1)->y(), 0);
   EXPECT_LT(ControlWidget(1)->y(), viewer->PaintPanelWidget()->height());
+}
+
+// The keys on a focused check box go to the page: the arrows scroll it,
+// once each, and the focus stays on the box; Space still checks it and Tab
+// still moves on.
+TEST_F(NavigationTest, KeysOnAFocusedCheckBoxScrollThePageOnceAndLeaveItTheFocus) {
+  std::string page =
+      "<body bgcolor=white><form><input name=a size=8><input type=checkbox name=c1>"
+      "<input type=checkbox name=c2><input name=b size=8>";
+  for (int i = 0; i < 60; ++i) page += "<p>filler " + std::to_string(i) + "</p>";
+  page += "<p>" + std::string(100, 'w') + "</p></form></body>";
+  viewer->LoadFromBuffer(page.data(), static_cast<int>(page.size()));
+  Grab();
+  viewer->activateWindow();
+  ASSERT_TRUE(QTest::qWaitForWindowActive(viewer.get()));
+  QWidget* box = ControlWidget(1);
+  box->setFocus(Qt::OtherFocusReason);
+  QApplication::processEvents();
+  ASSERT_TRUE(box->hasFocus());
+  ASSERT_EQ(viewer->VScrollPos(), 0);
+  struct Step {
+    Qt::Key key;
+    int v, h;
+  };
+  for (const Step& step :
+       {Step{Qt::Key_Down, 16, 0}, Step{Qt::Key_Down, 32, 0}, Step{Qt::Key_Up, 16, 0}, Step{Qt::Key_Right, 16, 15},
+        Step{Qt::Key_Right, 16, 30}, Step{Qt::Key_Left, 16, 15}, Step{Qt::Key_Home, 0, 15}}) {
+    SCOPED_TRACE(QKeySequence(step.key).toString().toStdString());
+    QTest::keyClick(QApplication::focusWidget(), step.key);
+    EXPECT_TRUE(box->hasFocus());
+    EXPECT_EQ(viewer->VScrollPos(), step.v);
+    EXPECT_EQ(viewer->HScrollPos(), step.h);
+  }
+  auto* check = qobject_cast<QAbstractButton*>(box);
+  ASSERT_NE(check, nullptr);
+  EXPECT_FALSE(check->isChecked());
+  QTest::keyClick(box, Qt::Key_Space);
+  EXPECT_TRUE(check->isChecked());
+  QTest::keyClick(box, Qt::Key_Tab);
+  EXPECT_TRUE(ControlWidget(2)->hasFocus());
 }
 
 // Tab moves through the page's controls in the document's order, though
