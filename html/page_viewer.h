@@ -147,6 +147,8 @@ class TPageViewer : public TParseViewer {
   void LoadPictureFile(const std::string& fileName);
   void LoadFromStrings(const std::vector<std::string>& strings);
   void LoadFromBuffer(const char* buffer, int size);
+  // Reads the stream from its start, no further than a lowered document
+  // room (DocumentRoom); a longer stream leaves the page cut.
   void LoadFromStream(TStream& stream);
   virtual void Clear();
   // Lays the document out again at the present size, keeping its position.

@@ -24,6 +24,7 @@
 #include <string>
 #include <vector>
 
+#include "html/image_cache.h"
 #include "html/layout_error_host.h"
 #include "html/page_budget.h"
 #include "html/qt/html_qt_canvas.h"
@@ -1070,6 +1071,59 @@ TEST_F(FrameViewerTest, AFramesFileIsReadOnlyAsFarAsTheWindowHasRoom) {
   EXPECT_GE(whole->Document->FindText(0, "short and whole", true), 0);
   EXPECT_EQ(std::count(told.messages.begin(), told.messages.end(), PageCutMessage(pcMemory)), 1);
   EXPECT_EQ(told.messages.size(), 1u);
+}
+
+// A host that keeps the last page it read and serves it again for the same
+// name (as the program's web window does) hands every frame of a set the
+// whole page. Each frame takes no more of it than the window has room for,
+// so the window's account, what its frames' texts and structures are
+// charged, stays within its ceiling however many frames show the page.
+TEST_F(FrameViewerTest, FramesServedAPageKeptByTheHostTakeOnlyTheRoomTheWindowHas) {
+  struct Told : LayoutErrorHost {
+    std::vector<std::string> messages;
+    void ShowError(const std::string& message) override { messages.push_back(message); }
+  } told;
+  ScopedLayoutErrorHost host(&told);
+  TPageBudget budget;
+  budget.Bytes = 4 << 20;
+  budget.WindowBytes = 6 << 20;
+  ScopedPageBudget scoped(budget);
+  const std::int64_t room = budget.Bytes / kTextByteBytes;
+  const std::string longPage = "<body><p>Beginning of the page</p><!--" +
+                               std::string(static_cast<std::size_t>(3 * room), 'x') + "--><p>End</p></body>";
+  std::string set = "<frameset cols=\"*";
+  for (int i = 1; i < 16; ++i) set += ",*";
+  set += "\">";
+  for (int i = 0; i < 16; ++i) set += "<frame src=f.htm>";
+  set += "</frameset>";
+  std::string keptName;
+  TMemoryStream kept;
+  int reads = 0;
+  fv->OnStreamRequest = [&](TFrameSet*, const std::string& src, TStream*& out) {
+    if (src != keptName) {
+      keptName = src;
+      ++reads;
+      kept.Clear();
+      kept.WriteString(src == "set.htm" ? set : longPage);
+    }
+    kept.Seek(0, SeekOrigin::Beginning);
+    out = &kept;
+  };
+  fv->LoadURL("set.htm");
+  ASSERT_EQ(fv->GetViewerCount(), 16);
+  EXPECT_EQ(reads, 2) << "the host read the frames' page once";
+  std::int64_t texts = 0;
+  for (int i = 0; i < fv->GetViewerCount(); ++i) {
+    TPageViewerWidget* v = fv->GetViewer(i);
+    EXPECT_LE(static_cast<std::int64_t>(v->DocumentSource().size()), room) << i;
+    texts += static_cast<std::int64_t>(v->DocumentSource().size());
+  }
+  EXPECT_GE(fv->GetViewer(0)->Document->FindText(0, "Beginning of the page", true), 0);
+  EXPECT_LE(texts, budget.WindowBytes);
+  const auto& cache = fv->GetViewer(0)->Document->ImageCache;
+  ASSERT_NE(cache, nullptr);
+  EXPECT_LE(cache->WindowBytes(), budget.WindowBytes);
+  EXPECT_FALSE(told.messages.empty());
 }
 
 }  // namespace
