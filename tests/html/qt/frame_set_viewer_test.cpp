@@ -12,6 +12,7 @@
 #include <gtest/gtest.h>
 
 #include <QApplication>
+#include <QEventLoop>
 #include <QImage>
 #include <QPrinter>
 #include <QTemporaryDir>
@@ -28,6 +29,7 @@
 #include "html/layout_error_host.h"
 #include "html/page_budget.h"
 #include "html/qt/html_qt_canvas.h"
+#include "html/qt/layout_error_boxes.h"
 #include "platform/core/font_metrics_service.h"
 #include "platform/core/streams.h"
 #include "platform/core/string_list.h"
@@ -1124,6 +1126,49 @@ TEST_F(FrameViewerTest, FramesServedAPageKeptByTheHostTakeOnlyTheRoomTheWindowHa
   ASSERT_NE(cache, nullptr);
   EXPECT_LE(cache->WindowBytes(), budget.WindowBytes);
   EXPECT_FALSE(told.messages.empty());
+}
+
+// A page cut at its budget is told in a box, once the window's pages are
+// in: a box shown while a frame's page is still being read (a host that lets
+// the window's messages run while it serves it, as a slow server makes the
+// web window do) would hold the reading up under it until the user answers.
+TEST_F(FrameViewerTest, ACutPagesBoxWaitsUntilTheFramesPagesAreIn) {
+  struct Boxes : ScriptedInteraction {
+    std::vector<bool> whileReading;
+    int MessageBox(const TMessageRequest& request) override {
+      whileReading.push_back(PageWorkRunning());
+      return ScriptedInteraction::MessageBox(request);
+    }
+  } boxes;
+  ScopedInteraction interaction(&boxes);
+  TLayoutErrorBoxes errorBoxes;
+  ScopedLayoutErrorHost host(&errorBoxes);
+  TPageBudget budget;
+  budget.Bytes = 4 << 20;
+  budget.WindowBytes = 6 << 20;
+  ScopedPageBudget scoped(budget);
+  const std::string longPage =
+      "<body><p>Beginning</p><!--" + std::string(static_cast<std::size_t>(budget.Bytes), 'x') + "--></body>";
+  TMemoryStream served;
+  fv->OnStreamRequest = [&](TFrameSet*, const std::string& src, TStream*& out) {
+    served.Clear();
+    if (src == "set.htm")
+      served.WriteString("<frameset cols=\"*,*\"><frame src=long.htm><frame src=slow.htm></frameset>");
+    if (src == "long.htm") served.WriteString(longPage);
+    if (src == "slow.htm") {
+      // A slow server: the window's messages run while the page comes.
+      for (int i = 0; i < 5; ++i) QCoreApplication::processEvents(QEventLoop::AllEvents, 50);
+      served.WriteString(Page("Slow", "<p>slow page</p>"));
+    }
+    served.Seek(0, SeekOrigin::Beginning);
+    out = &served;
+  };
+  fv->LoadURL("set.htm");
+  ASSERT_EQ(fv->GetViewerCount(), 2);
+  EXPECT_TRUE(boxes.whileReading.empty()) << "a box came up while a frame's page was read";
+  QTRY_COMPARE_WITH_TIMEOUT(boxes.whileReading.size(), std::size_t{1}, 10000);
+  EXPECT_EQ(boxes.whileReading, std::vector<bool>{false});
+  EXPECT_EQ(boxes.Texts(ScriptedInteraction::kMessage), std::vector<std::string>{PageCutMessage(pcMemory)});
 }
 
 }  // namespace
