@@ -208,7 +208,7 @@ TEST_F(MouseTest, ADoubleClickRightAfterAFollowedLinkSelectsNothing) {
 // with the pointer from one title to the next.
 TEST_F(MouseTest, TheTitleUnderThePointerShowsAsItsHint) {
   Load(
-      "<body bgcolor=white><div title=\"Box hint\"><p>words in the box</p></div>"
+      "<body bgcolor=white><div title=\"Box hint\" style=\"height: 60px\"><p>words in the box</p></div>"
       "<p><a href=x.htm title=\"Link hint\">the link</a> plain words</p>"
       "<p><img src=nosuch.png title=\"Picture hint\" width=40 height=40></p></body>");
   viewer->activateWindow();
@@ -231,7 +231,8 @@ TEST_F(MouseTest, TheTitleUnderThePointerShowsAsItsHint) {
     QHelpEvent help(QEvent::ToolTip, at, Panel()->mapToGlobal(at));
     QApplication::sendEvent(Panel(), &help);
   };
-  rest(At(2));
+  // Over the box's blank, right of and below its text.
+  rest(At(2) + QPoint(150, 30));
   EXPECT_TRUE(QToolTip::isVisible());
   EXPECT_EQ(QToolTip::text(), "Box hint");
   QTest::mouseMove(Panel(), At(link + 2));
