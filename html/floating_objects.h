@@ -124,6 +124,9 @@ class TImageObj : public TFloatingObj {
   // the image's size may change with it, or a background picture that
   // cannot be had is to be dropped before it is ever drawn.
   bool FetchWaiting();
+  // A picture the host said would come later waits again, to be asked for
+  // on a later turn.
+  void WaitAgain();
   // The size the image is drawn at for a picture of the given size, when
   // that size is fixed; false when it follows the line's width or the picture.
   bool DrawSizeOf(int pictureWidth, int pictureHeight, int& width, int& height) const;
