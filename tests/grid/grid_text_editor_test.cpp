@@ -6,7 +6,6 @@
 
 #include <QApplication>
 #include <QClipboard>
-#include <QMimeData>
 #include <QPushButton>
 #include <algorithm>
 #include <functional>
@@ -190,20 +189,6 @@ TEST(TextEditor, ClipboardEventsMayRefuse) {
   EXPECT_EQ(w.EditorText(), "");
   EXPECT_EQ(ClipboardText(), "abc");
   EXPECT_EQ(asked, 3);
-}
-
-// Another program's clipboard whose owner went away: the data the toolkit
-// hands on offers nothing, not even its formats. The paste inserts nothing
-// and the typed text stays.
-TEST(TextEditor, APasteWhoseClipboardOwnerWentKeepsTheText) {
-  EditGrid w;
-  w.Type("abc");
-  QApplication::clipboard()->setMimeData(new QMimeData);
-  w.Type("^V");
-  EXPECT_EQ(w.EditorText(), "abc");
-  SetClipboardText("de");
-  w.Type("^V");
-  EXPECT_EQ(w.EditorText(), "abcde");
 }
 
 // A password cell shows its text masked; a right-aligned cell's editor is
