@@ -9,6 +9,7 @@
 #include <QMdiSubWindow>
 #include <QMenuBar>
 #include <QPainter>
+#include <QPushButton>
 #include <QPointer>
 #include <QScreen>
 #include <QVBoxLayout>
@@ -16,6 +17,7 @@
 #include <QWindow>
 #include <QWindowStateChangeEvent>
 #include <algorithm>
+#include <optional>
 #include <vector>
 
 #include "platform/ui/desktop.h"
@@ -24,6 +26,7 @@
 #include "platform/ui/qt_text.h"
 #include "platform/ui/standard_controls.h"
 #include "platform/ui/window_rules.h"
+#include "platform/ui/window_rules_internal.h"
 #include "platform/ui/x11_window_state.h"
 
 namespace qx {
@@ -291,6 +294,9 @@ Qt::WindowFlags TForm::TopLevelFlags() const {
 
 void TForm::ApplyStyle() {
   const bool wasVisible = Visible();
+  // Shown, it comes back as it was: with its owner, and active only if it was.
+  std::optional<TRemadeWindowScope> remade;
+  if (wasVisible && !SubWindow()) remade.emplace(*this);
   const QRect bounds(Left(), Top(), Width(), Height());
   TMainForm* host = style_ == fsMDIChild ? Host() : nullptr;
   if (host) {
@@ -872,6 +878,14 @@ void TForm::keyPressEvent(QKeyEvent* e) {
         return;
       }
     }
+    // Return that no control took presses the form's default button.
+    if (key == Qt::Key_Return && !e->isAutoRepeat())
+      for (QPushButton* b : findChildren<QPushButton*>())
+        if (b->isDefault() && b->isVisible() && b->isEnabled() && OwningForm(b) == this) {
+          e->accept();
+          b->click();
+          return;
+        }
     // Escape that no control took leaves a dialog, as its close box does.
     if (key == Qt::Key_Escape && !SubWindow() && (border_ == bsDialog || loop_)) {
       e->accept();
