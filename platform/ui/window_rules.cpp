@@ -366,10 +366,16 @@ void KeepModalWindowsOnTop(QWidget* raised) {
   const std::vector<QWidget*> chain = ModalChain();
   if (chain.empty()) return;
   if (std::find(chain.begin(), chain.end(), raised) != chain.end() || OwnedBy(raised, chain.back())) return;
+  // A window that belongs to a window of the run below the top one (the
+  // object editor's Lists window while a box over the editor runs) stays
+  // over that one: only the modal windows above it go back on top.
+  std::size_t from = 0;
+  for (std::size_t i = 0; i < chain.size(); ++i)
+    if (OwnedBy(raised, chain[i])) from = i + 1;
   busy = true;
-  for (QWidget* modal : chain) {
-    modal->raise();
-    if (auto* f = dynamic_cast<TForm*>(modal)) RaiseOwned(*f, false);
+  for (std::size_t i = from; i < chain.size(); ++i) {
+    chain[i]->raise();
+    if (auto* f = dynamic_cast<TForm*>(chain[i])) RaiseOwned(*f, false);
   }
   busy = false;
 }
@@ -667,8 +673,28 @@ void TWindowRules::TakeOwner(TForm& form) {
 void TWindowRules::TakeNamedWindows(TForm& form) {
   for (QWidget* w : QApplication::topLevelWidgets())
     if (auto* f = dynamic_cast<TForm*>(w);
-        f && f != &form && f->isVisible() && f->BelongsTo() && f->BelongsTo()->window() == &form)
+        f && f != &form && f->isVisible() && f->BelongsTo() && f->BelongsTo()->window() == &form) {
+      const QWidget* before = OwnerOf(f);
       TakeOwner(*f);
+      // A window manager stacks a window on the screen by the owner it had
+      // when it framed it (openbox keeps the Lists window, left open when
+      // its editor closed, under that editor opened again): the window
+      // shows anew, by itself, as its owner reaches the screen.
+      if (before != &form && OwnerOf(f) == &form && WindowManagerRunning() &&
+          QGuiApplication::platformName() == QLatin1String("xcb")) {
+        QPointer<TForm> window(f), owner(&form);
+        QMetaObject::invokeMethod(
+            qApp,
+            [window, owner] {
+              if (!window || !owner || !ShowsAsWindow(window) || !ShowsAsWindow(owner) || OwnerOf(window) != owner)
+                return;
+              TQuietShow quiet;
+              window->hide();
+              window->Show();
+            },
+            Qt::QueuedConnection);
+      }
+    }
 }
 
 void TWindowRules::PassOnOwnedWindows(const TForm& modal) {

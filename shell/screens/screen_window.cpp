@@ -177,17 +177,12 @@ bool AskFraction(const std::string& title, const std::string& fallback, const st
   }
 }
 
-// Each column as wide as its widest text (the names whole), the name column
-// taking what room the list has left over.
+// Each column as wide as its widest text and its header (the names whole).
 void FitColumns(qx::TListView* list) {
-  int used = 0;
   for (int c = 0; c < list->columnCount(); ++c) {
     list->resizeColumnToContents(c);
     list->setColumnWidth(c, list->columnWidth(c) + 8);
-    used += list->columnWidth(c);
   }
-  const int room = list->viewport()->width() - used;
-  if (room > 0) list->setColumnWidth(0, list->columnWidth(0) + room);
 }
 
 }  // namespace
