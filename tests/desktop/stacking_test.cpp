@@ -172,9 +172,10 @@ TEST_F(ListsOverEditors, TheListsWindowAndConvergenceParametersStayOverTheEditor
   WaitPaintedWindow(*names);
   // (Under openbox a modal window over the object editor still takes the
   // Lists window under the editor while it runs: not held there yet.)
-  if (!WithWm())
+  if (!WithWm()) {
     EXPECT_TRUE(StaysAbove(*lists, *seen.editor, "the Lists window while \"Names\" runs over the object editor"))
         << Shot("lists-under-names");
+  }
   EXPECT_TRUE(StaysOnTop(*names, "\"Names\""));
   EXPECT_TRUE(KeyLandsIn(names, "Down", "\"Names\""));
   D().Key("Escape");
@@ -218,7 +219,9 @@ TEST_F(ListsOverEditors, TheListsWindowAndConvergenceParametersStayOverTheEditor
   ASSERT_TRUE(convergence);
   ASSERT_EQ(D().NameOf(*convergence), "Convergence Parameters");
   ASSERT_TRUE(StaysOnTop(*convergence, "Convergence Parameters"));
-  if (!WithWm()) EXPECT_TRUE(StaysAbove(*lists, *seen.editor, "the Lists window while the model editor runs"));
+  if (!WithWm()) {
+    EXPECT_TRUE(StaysAbove(*lists, *seen.editor, "the Lists window while the model editor runs"));
+  }
   const Rect cf = D().FrameRectOf(*convergence);
   const Image img = D().WaitStill(mr, 30s);
   const int top = CaptionBottom(img, mr);
@@ -238,8 +241,9 @@ TEST_F(ListsOverEditors, TheListsWindowAndConvergenceParametersStayOverTheEditor
     D().Click(mr.x + 200, captionY);
     EXPECT_TRUE(StaysOnTop(*convergence, "Convergence Parameters after a click on the model editor's caption"))
         << Shot("convergence-under-the-editors");
-    if (!WithWm())
+    if (!WithWm()) {
       EXPECT_TRUE(StaysAbove(*lists, *seen.editor, "the Lists window after a click on the model editor's caption"));
+    }
     EXPECT_TRUE(KeyLandsIn(model, "Shift_L", "the model editor after a click on its caption"));
   }
   // (Three seconds on, as the reading found it: still on top.)
