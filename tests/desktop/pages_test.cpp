@@ -998,3 +998,27 @@ TEST_F(PageFromALateServer, AMenuOpenedWhileThePageWaitsStaysOpenWithTheKeys) {
   EXPECT_TRUE(WaitFor([] { return D().Popups().empty(); }, 10s))
       << "Escape did not reach the File menu after the page arrived" << Shot("late-page-menu-escape");
 }
+
+// ---- the start page's caption icon -------------------------------------------------------
+
+// The start page "Preface" (the program started without command words)
+// shows the program's icon at its caption's left end, as every caption
+// does: a picture of several colours, not the caption's black.
+TEST_F(StartPage, TheCaptionShowsTheProgramsIcon) {
+  auto page = D().WaitNamed("Preface", 30s);
+  ASSERT_TRUE(page) << "started without command words, the program showed no start page \"Preface\"";
+  const Rect r = D().RootRectOf(*page);
+  const Image img = WaitPaintedWindow(*page, true);
+  const int x = r.x + r.w * 3 / 4;
+  int top = r.y;
+  while (top < r.y + 60 && Neutral(img.At(x, top))) ++top;
+  int bottom = top;
+  while (bottom < r.y + 60 && !Neutral(img.At(x, bottom))) ++bottom;
+  ASSERT_GT(bottom - top, 8) << "the start page shows no painted caption";
+  const int h = bottom - top - 2;
+  const Rect icon{r.x + 2, top + 1, h, h};
+  const AreaColours c = ColoursOf(img, icon);
+  ShotOf("start-page-icon", img, {r.x, top, 200, bottom - top});
+  EXPECT_GE(c.Distinct, 3) << "the start page's caption shows no icon at " << icon.Text();
+  EXPECT_LT(c.BlackShare, 0.8) << "the start page's icon cell at " << icon.Text() << " is black";
+}
