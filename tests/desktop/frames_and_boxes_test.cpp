@@ -1340,14 +1340,20 @@ TEST_F(ScreenSize, TheFullScreenMainWindowFollowsTheScreenAndTheViewBarKeepsClea
     const Image img = D().WaitStill(30s);
     const Rect mr = D().RootRectOf(*main_), bar = D().RootRectOf(*bar_);
     const std::vector<Rect> boxes = CaptionBoxesOf(img, mr);
-    if (boxes.empty()) return ::testing::AssertionFailure() << "the main window's caption shows no boxes " << when;
+    // Roll-up, minimise, maximise, close: each in sight.
+    if (boxes.size() < 4)
+      return ::testing::AssertionFailure() << "the main window's caption shows " << boxes.size() << " of its 4 boxes "
+                                           << when << " (the view bar at " << bar.Text() << ")"
+                                           << Shot("view-bar-over-boxes");
     for (const Rect& b : boxes)
       if (!b.Intersect(bar).Empty())
         return ::testing::AssertionFailure() << "the view bar at " << bar.Text() << " covers the main window's box at "
                                              << b.Text() << " " << when << Shot("view-bar-over-boxes");
     return ::testing::AssertionSuccess();
   };
-  for (const auto& [w, h] : {std::pair{1024, 768}, std::pair{1280, 1024}}) {
+  for (const std::pair<int, int>& size2 : {std::pair{1024, 768}, std::pair{1280, 1024}}) {
+    // (Copies: a lambda takes no structured binding with clang 14.)
+    const int w = size2.first, h = size2.second;
     const std::string size = std::to_string(w) + " x " + std::to_string(h);
     SCOPED_TRACE("the screen " + size);
     ASSERT_TRUE(SetSize(w, h));

@@ -1003,7 +1003,7 @@ TEST_F(PageFromALateServer, AMenuOpenedWhileThePageWaitsStaysOpenWithTheKeys) {
 
 // The start page "Preface" (the program started without command words)
 // shows the program's icon at its caption's left end, as every caption
-// does: a picture of several colours, not the caption's black.
+// does: light strokes on the caption's near-black left end.
 TEST_F(StartPage, TheCaptionShowsTheProgramsIcon) {
   auto page = D().WaitNamed("Preface", 30s);
   ASSERT_TRUE(page) << "started without command words, the program showed no start page \"Preface\"";
@@ -1017,8 +1017,10 @@ TEST_F(StartPage, TheCaptionShowsTheProgramsIcon) {
   ASSERT_GT(bottom - top, 8) << "the start page shows no painted caption";
   const int h = bottom - top - 2;
   const Rect icon{r.x + 2, top + 1, h, h};
-  const AreaColours c = ColoursOf(img, icon);
   ShotOf("start-page-icon", img, {r.x, top, 200, bottom - top});
-  EXPECT_GE(c.Distinct, 3) << "the start page's caption shows no icon at " << icon.Text();
-  EXPECT_LT(c.BlackShare, 0.8) << "the start page's icon cell at " << icon.Text() << " is black";
+  // (The caption's shading is near black there: the icon's strokes are light.)
+  int light = 0;
+  for (int y = icon.y; y < icon.Bottom(); ++y)
+    for (int x = icon.x; x < icon.Right(); ++x) light += Luma(img.At(x, y)) > 80;
+  EXPECT_GE(light, 8) << "the start page's caption shows no icon at " << icon.Text();
 }
