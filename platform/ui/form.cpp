@@ -122,7 +122,10 @@ bool TForm::FramedByOthers() const {
 QMargins TForm::FrameMargins() const {
   QWindow* w = windowHandle();
   const QMargins m = w ? w->frameMargins() : QMargins();
-  if (!FramedByOthers()) return m;
+  // A window without a border has no frame, also while the window system
+  // still tells the frame it had before it lost its border (the tool box
+  // docked from floating).
+  if (!FramedByOthers()) return border_ == bsNone && !SubWindow() ? QMargins() : m;
   // (A window typed as a tool window keeps the frame its type gives it.)
   const bool sizeable = !FramedByItsBorder(*this) || OffersOf(border_, icons_).Resize;
   if (!m.isNull()) {

@@ -1015,12 +1015,13 @@ TEST_F(StartPage, TheCaptionShowsTheProgramsIcon) {
   int bottom = top;
   while (bottom < r.y + 60 && !Neutral(img.At(x, bottom))) ++bottom;
   ASSERT_GT(bottom - top, 8) << "the start page shows no painted caption";
-  const int h = bottom - top - 2;
-  const Rect icon{r.x + 2, top + 1, h, h};
+  // (Inside the frame's light edge at the left.)
+  const int h = bottom - top;
+  const Rect icon{r.x + 6, top + 3, h - 8, h - 6};
   ShotOf("start-page-icon", img, {r.x, top, 200, bottom - top});
   // (The caption's shading is near black there: the icon's strokes are light.)
   int light = 0;
   for (int y = icon.y; y < icon.Bottom(); ++y)
     for (int x = icon.x; x < icon.Right(); ++x) light += Luma(img.At(x, y)) > 80;
-  EXPECT_GE(light, 8) << "the start page's caption shows no icon at " << icon.Text();
+  EXPECT_GE(light, 6) << "the start page's caption shows no icon at " << icon.Text();
 }

@@ -268,6 +268,9 @@ TEST_F(DefaultSizeDocking, TheDialogKeepsTheKeysOverTheDockedToolBoxAndCancelUnd
     // The tool box docks at once, under the dialog, which keeps the keys.
     EXPECT_TRUE(WaitFor([&] { return D().RootRectOf(*box).h < 60; }, 30s))
         << "\"Bottom of Form\" did not dock the tool box: " << D().RootRectOf(*box).Text();
+    // Docked under the views its rows show whole: 48 pixels high.
+    EXPECT_TRUE(WaitFor([&] { return D().RootRectOf(*box).h >= 46; }, 30s))
+        << "the docked tool box at " << D().RootRectOf(*box).Text() << " cuts its rows";
     EXPECT_TRUE(StaysOnTop(*dialog, "\"Default Size\" after \"Bottom of Form\"")) << Shot("default-size-docked");
     EXPECT_TRUE(TakesTheKeys(dialog, "\"Default Size\" after \"Bottom of Form\""));
     // Tab moves the dialog's focus: its face changes, and it keeps the keys.
