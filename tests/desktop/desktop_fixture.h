@@ -1215,7 +1215,7 @@ inline std::string Joined(const std::vector<std::string>& words) {
 // minimised, maximised, made full-screen nor sized; a sizeable window all of
 // them but full screen), and a drag of a fixed dialog's frame corner leaves
 // its size. Without one: the boxes the window's own caption draws (a fixed
-// dialog its close box or none, as its icons ask, a sizeable window its minimise, maximise
+// dialog its close box, a sizeable window its minimise, maximise
 // and close boxes, beside the boxes a skin may add), and the same drag.
 inline void ExpectFrameOffersOfItsBorder(Window w, const std::string& what) {
   const FrameKind kind = FrameKindOf(D().NameOf(w));
@@ -1246,12 +1246,11 @@ inline void ExpectFrameOffersOfItsBorder(Window w, const std::string& what) {
     const Rect r = D().RootRectOf(w);
     D().WaitStill({r.x, r.y, r.w, 40}, 30s);
     const std::vector<Rect> boxes = CaptionBoxesOf(D().Grab(), r);
-    // (The names row dialog and Screen Location ask for no box at all.)
-    const std::string name = D().NameOf(w);
-    const size_t closeBox = name == "Names" || name == "Screen Location" ? 0 : 1;
+    // (Every fixed dialog shows its close box, the names row dialog and
+    // Screen Location too: it leaves them as Cancel does.)
     if (kind == FrameKind::Fixed)
-      EXPECT_EQ(boxes.size(), closeBox) << what << "'s caption shows other boxes than the ones it asks for"
-                                        << Shot("frame-boxes-" + SafeName(what));
+      EXPECT_EQ(boxes.size(), 1u) << what << "'s caption shows other boxes than its close box"
+                                  << Shot("frame-boxes-" + SafeName(what));
     else
       EXPECT_GE(boxes.size(), 3u) << what << "'s caption does not show its minimise, maximise and close boxes"
                                   << Shot("frame-boxes-" + SafeName(what));
