@@ -12,9 +12,9 @@
 #include <QKeyEvent>
 #include <QLineEdit>
 #include <QPlainTextEdit>
+#include <QScreen>
 #include <QTabBar>
 #include <QTextEdit>
-#include <QScreen>
 #include <QTimer>
 #include <QWindow>
 #include <algorithm>
@@ -784,8 +784,7 @@ void TWindowRules::Minimised(TForm& form, bool spontaneous) {
     QTimer::singleShot(0, qApp, [self] {
       if (!self || !self->isVisible() || self->windowModality() == Qt::NonModal) return;
       TForm* main = MainForm();
-      if (main && main != self && main->isMinimized())
-        main->setWindowState(main->windowState() & ~Qt::WindowMinimized);
+      if (main && main != self && main->isMinimized()) main->setWindowState(main->windowState() & ~Qt::WindowMinimized);
       if (self->isMinimized()) self->setWindowState(self->windowState() & ~Qt::WindowMinimized);
       ActivateOwnerAgain(self.data());
     });

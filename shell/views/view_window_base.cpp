@@ -200,8 +200,7 @@ TViewForm::TViewForm(engine::BasicObject* view, int width, int height) : TForm(f
   // button does, at the window's top left.
   OnKeyDown = [this](int& key, Qt::KeyboardModifiers shift) {
     const auto mods = shift & (Qt::ShiftModifier | Qt::ControlModifier | Qt::AltModifier);
-    if (!((key == Qt::Key_Menu && mods == Qt::NoModifier) || (key == Qt::Key_F10 && mods == Qt::ShiftModifier)))
-      return;
+    if (!((key == Qt::Key_Menu && mods == Qt::NoModifier) || (key == Qt::Key_F10 && mods == Qt::ShiftModifier))) return;
     key = 0;
     const QPoint g = Client()->mapToGlobal(QPoint(24, 24));
     PopupMenu1->Popup(g.x(), g.y());

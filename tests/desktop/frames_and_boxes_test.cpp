@@ -1342,9 +1342,9 @@ TEST_F(ScreenSize, TheFullScreenMainWindowFollowsTheScreenAndTheViewBarKeepsClea
     const std::vector<Rect> boxes = CaptionBoxesOf(img, mr);
     // Roll-up, minimise, maximise, close: each in sight.
     if (boxes.size() < 4)
-      return ::testing::AssertionFailure() << "the main window's caption shows " << boxes.size() << " of its 4 boxes "
-                                           << when << " (the view bar at " << bar.Text() << ")"
-                                           << Shot("view-bar-over-boxes");
+      return ::testing::AssertionFailure()
+             << "the main window's caption shows " << boxes.size() << " of its 4 boxes " << when << " (the view bar at "
+             << bar.Text() << ")" << Shot("view-bar-over-boxes");
     for (const Rect& b : boxes)
       if (!b.Intersect(bar).Empty())
         return ::testing::AssertionFailure() << "the view bar at " << bar.Text() << " covers the main window's box at "

@@ -698,7 +698,8 @@ TEST_F(SampleApplication, TheGraphsMenuKeyOpensItsPopUpAndScreenLocationTakesRet
       D().MoveTo(boxes.back().CentreX(), boxes.back().CentreY());
       D().Click(boxes.back().CentreX(), boxes.back().CentreY());
     }
-    EXPECT_TRUE(D().WaitGone(*place, 30s)) << how << " did not close \"Screen Location\"" << Shot("screen-location-open");
+    EXPECT_TRUE(D().WaitGone(*place, 30s))
+        << how << " did not close \"Screen Location\"" << Shot("screen-location-open");
     EXPECT_TRUE(KeyLandsIn(graph, "Shift_L", "the time graph after \"Screen Location\""));
   }
 }

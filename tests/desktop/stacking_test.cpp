@@ -37,9 +37,7 @@ class ListsOverEditors : public SampleApplication {
   }
   // The object editor's command buttons end its row of page buttons, 72
   // pixels apart: "Application", "Lists", "Names", "New", "Del".
-  static int CommandX(const ObjectEditorSeen& seen, int fromDel) {
-    return seen.pages.back().CentreX() - fromDel * 72;
-  }
+  static int CommandX(const ObjectEditorSeen& seen, int fromDel) { return seen.pages.back().CentreX() - fromDel * 72; }
 };
 
 }  // namespace
@@ -71,8 +69,8 @@ TEST_F(ListsOverEditors, TheListsWindowAndConvergenceParametersStayOverTheEditor
   // (a window manager's title bar above it, or its own caption).
   {
     const Rect lr = D().RootRectOf(*lists), frame = D().FrameRectOf(*lists);
-    const int captionY = frame.y < lr.y ? frame.y + (lr.y - frame.y) / 2
-                                        : lr.y + (CaptionBottom(D().WaitStill(lr, 30s), lr) - lr.y) / 2;
+    const int captionY =
+        frame.y < lr.y ? frame.y + (lr.y - frame.y) / 2 : lr.y + (CaptionBottom(D().WaitStill(lr, 30s), lr) - lr.y) / 2;
     D().MoveTo(lr.x + 60, captionY);
     D().Press(1);
     for (int step = 1; step <= 8; ++step) {
@@ -121,7 +119,8 @@ TEST_F(ListsOverEditors, TheListsWindowAndConvergenceParametersStayOverTheEditor
   // editor; the box has the keys, and after it the editor.
   known = D().NamedWindows();
   {
-    const std::vector<Rect> row = WordRow(D().WaitStill(seen.rect, 30s), {seen.rect.x, seen.rect.y, seen.rect.w, 90}, 12);
+    const std::vector<Rect> row =
+        WordRow(D().WaitStill(seen.rect, 30s), {seen.rect.x, seen.rect.y, seen.rect.w, 90}, 12);
     ASSERT_GE(row.size(), 3u) << "the object editor shows no \"Names\" button";
     D().MoveTo(row[row.size() - 3].CentreX(), row[row.size() - 3].CentreY());
     D().Click(row[row.size() - 3].CentreX(), row[row.size() - 3].CentreY());

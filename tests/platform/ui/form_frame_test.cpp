@@ -7,11 +7,11 @@
 
 #include <QApplication>
 #include <QImage>
-#include <algorithm>
 #include <QMdiSubWindow>
 #include <QMenu>
 #include <QPointer>
 #include <QTest>
+#include <algorithm>
 #include <optional>
 
 #include "platform/ui/desktop.h"
