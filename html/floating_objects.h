@@ -122,6 +122,9 @@ class TImageObj : public TFloatingObj {
   bool Waiting() const { return waiting_; }
   // Fetches a waiting picture; true when the image's size may change with it.
   bool FetchWaiting();
+  // A picture the host said would come later waits again, to be asked for
+  // on a later turn.
+  void WaitAgain();
   // The size the image is drawn at for a picture of the given size, when
   // that size is fixed; false when it follows the line's width or the picture.
   bool DrawSizeOf(int pictureWidth, int pictureHeight, int& width, int& height) const;

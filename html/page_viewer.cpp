@@ -6,6 +6,7 @@
 #include <iterator>
 #include <sstream>
 
+#include "html/floating_objects.h"
 #include "html/layout_error_host.h"
 #include "platform/core/input_limits.h"
 #include "platform/core/paths.h"
@@ -607,7 +608,31 @@ void TPageViewer::PaintPanel(THtmlCanvas& canvas, const THtmlRect& clip) {
 
 void TPageViewer::PictureTurn() {
   pictureTurnPosted_ = false;
+  if (!processing_ && !layingOut_ && Document->ShowImages && !Document->BackgroundImageLoaded &&
+      !Document->BackgroundImageName.empty()) {
+    // The background the host delivers late.
+    Document->GetBackgroundImage();
+    InvalidatePanel();
+  }
   FetchWaitingPictures();
+}
+
+void TPageViewer::AskMissingImagesAgain() {
+  std::vector<std::pair<std::string, void*>> missing;
+  missing.swap(Document->MissingImages);
+  if (missing.empty()) return;
+  for (const auto& entry : missing) {
+    if (entry.second == static_cast<TDocumentImages*>(Document.get()))
+      Document->BackgroundImageLoaded = false;
+    else
+      static_cast<TImageObj*>(entry.second)->WaitAgain();
+  }
+  // The pictures' turn comes after what runs now (a load or another turn
+  // keeps them waiting until it is over).
+  if (!pictureTurnPosted_ && GivesPictureTurns()) {
+    pictureTurnPosted_ = true;
+    PostPictureTurn();
+  }
 }
 
 void TPageViewer::FetchWaitingPictures(bool all) {

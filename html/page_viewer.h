@@ -329,6 +329,10 @@ class TPageViewer : public TParseViewer {
   // then lays the page out again when a picture changed its size, and
   // repaints.
   void FetchWaitingPictures(bool all = false);
+  // The pictures the host said would come later (the document's missing
+  // images, the page's background among them) are asked for again on the
+  // next turn.
+  void AskMissingImagesAgain();
   bool PicturesWaiting() const { return !Document->WaitingImages.empty(); }
   // The posted turn's handler.
   void PictureTurn();

@@ -1,5 +1,6 @@
 #include "html/qt/page_viewer_widget.h"
 
+#include <QAbstractEventDispatcher>
 #include <QCoreApplication>
 #include <QEvent>
 #include <QFocusEvent>
@@ -102,7 +103,9 @@ int& HostRequestsWaiting() {
 // messages through while its page is read or its documents are asked for,
 // and of the windows around it (the user closed the window meanwhile). Each
 // deletion asked for is made again once no page is being read and no
-// request waits any more.
+// request waits any more. That is looked at whenever the window loop wakes
+// or is about to sleep, and only then is one turn posted to release them:
+// nothing of its own keeps a loop that waits on a slow server awake.
 class TDeletionHold : public QObject {
  public:
   static TDeletionHold& Instance() {
@@ -115,7 +118,10 @@ class TDeletionHold : public QObject {
     viewers_.emplace_back(viewer);
     if (viewers_.size() == 1) {
       QCoreApplication::instance()->installEventFilter(this);
-      release_.start();
+      if (QAbstractEventDispatcher* loop = QAbstractEventDispatcher::instance()) {
+        asleep_ = QObject::connect(loop, &QAbstractEventDispatcher::aboutToBlock, this, [this] { WorkMayBeOver(); });
+        awake_ = QObject::connect(loop, &QAbstractEventDispatcher::awake, this, [this] { WorkMayBeOver(); });
+      }
     }
   }
 
@@ -132,15 +138,24 @@ class TDeletionHold : public QObject {
   }
 
  private:
-  TDeletionHold() {
-    release_.setInterval(0);
-    QObject::connect(&release_, &QTimer::timeout, this, [this] { Release(); });
+  TDeletionHold() = default;
+  // The loop woke or is about to sleep: once the work is over, the release
+  // gets a turn of its own (deletions are asked for from inside a turn, as
+  // from any handler).
+  void WorkMayBeOver() {
+    if (releasePosted_ || viewers_.empty() || PageWorkRunning()) return;
+    releasePosted_ = true;
+    QTimer::singleShot(0, this, [this] {
+      releasePosted_ = false;
+      Release();
+    });
   }
   // Once no page is being read and no request waits: the deletions held are
   // asked for again.
   void Release() {
-    if (PageWorkRunning()) return;
-    release_.stop();
+    if (PageWorkRunning() || viewers_.empty()) return;
+    QObject::disconnect(asleep_);
+    QObject::disconnect(awake_);
     QCoreApplication::instance()->removeEventFilter(this);
     viewers_.clear();
     std::vector<QPointer<QObject>> held;
@@ -150,7 +165,8 @@ class TDeletionHold : public QObject {
   }
   std::vector<QPointer<QWidget>> viewers_;
   std::vector<QPointer<QObject>> held_;
-  QTimer release_;
+  QMetaObject::Connection asleep_, awake_;
+  bool releasePosted_ = false;
 };
 
 }  // namespace
