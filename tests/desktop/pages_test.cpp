@@ -1030,6 +1030,7 @@ TEST_F(StartPage, TheCaptionShowsTheProgramsIcon) {
   for (int y = icon.y; y < icon.Bottom(); ++y)
     for (int x = icon.x; x < icon.Right(); ++x) light += Luma(img.At(x, y)) > 80;
   EXPECT_GE(light, 6) << "the start page's caption shows no icon at " << icon.Text();
+}
 
 // ---- a frame set over HTTP ----------------------------------------------------------------
 
