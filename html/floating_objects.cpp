@@ -159,6 +159,7 @@ std::unique_ptr<TImageObj> TImageObj::CreateBackground(TSectionList* list, const
   image->Align = ABottom;
   image->Source = name;
   image->NoBorder = true;
+  image->background_ = true;
   return image;
 }
 
@@ -178,6 +179,7 @@ std::unique_ptr<TFloatingObj> TImageObj::CreateCopy(TSectionList* list) const {
   copy->IsMap = IsMap;
   copy->Transparency = Transparency;
   copy->HasBorder = HasBorder;
+  copy->background_ = background_;
   // The copy shares the picture and mask; it keeps them alive but takes no
   // cache use of its own.
   copy->FetchedPicture = FetchedPicture;
@@ -368,6 +370,10 @@ bool TImageObj::FetchWaiting() {
   waiting_ = false;
   Picture = nullptr;
   ObtainPicture(false);
+  // A box, table, cell or list item lays itself out again without a
+  // background or bullet picture that failed, so that its error picture is
+  // never tiled behind the text.
+  if (background_ && Picture == &ErrorImageBitmap()) return true;
   // A size given in full stays; any other follows the picture.
   return !SizeFixed;
 }

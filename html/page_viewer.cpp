@@ -133,6 +133,7 @@ TPageViewer::TPageViewer() : Document(std::make_unique<TSectionList>()) {
       InvalidatePanel();
     }
   };
+  Document->ControlKeyDown = [this](int key) { return ControlPassedKey(key); };
   ApplyDefaults();
 }
 
@@ -377,14 +378,29 @@ void TPageViewer::LoadFromBuffer(const char* buffer, int size) {
 void TPageViewer::LoadFromStream(TStream& stream) {
   if (processing_) return;
   stream.Seek(0, SeekOrigin::Beginning);
+  // A page read while the document room is lowered (a frame's, as far as
+  // its window has room) takes no more of the stream than that, however
+  // much the host's stream holds (a page it kept from an earlier request).
+  const std::int64_t room = DocumentRoom() < kMaxDocumentBytes ? DocumentRoom() : -1;
   std::string text;
   char chunk[65536];
+  bool cut = false;
   for (;;) {
-    const std::int64_t n = stream.Read(chunk, sizeof chunk);
+    std::int64_t want = sizeof chunk;
+    if (room >= 0) {
+      want = std::min<std::int64_t>(want, room - static_cast<std::int64_t>(text.size()));
+      if (want <= 0) {
+        char probe = 0;
+        cut = stream.Read(&probe, 1) > 0;
+        break;
+      }
+    }
+    const std::int64_t n = stream.Read(chunk, want);
     if (n <= 0) break;
     text.append(chunk, static_cast<std::size_t>(n));
   }
   LoadMemory(std::move(text), 1);
+  if (cut) MarkCut(pcMemory);
 }
 
 void TPageViewer::Clear() {

@@ -147,6 +147,8 @@ class TPageViewer : public TParseViewer {
   void LoadPictureFile(const std::string& fileName);
   void LoadFromStrings(const std::vector<std::string>& strings);
   void LoadFromBuffer(const char* buffer, int size);
+  // Reads the stream from its start, no further than a lowered document
+  // room (DocumentRoom); a longer stream leaves the page cut.
   void LoadFromStream(TStream& stream);
   virtual void Clear();
   // Lays the document out again at the present size, keeping its position.
@@ -370,6 +372,9 @@ class TPageViewer : public TParseViewer {
   // Posts the event whose handler calls PictureTurn (after the event that
   // painted the page).
   virtual void PostPictureTurn() {}
+  // A key a form control of the page passes on, handled as a key of the
+  // viewer's own (the host's OnKeyDown, then KeyDown); true when used.
+  virtual bool ControlPassedKey(int key) { return KeyDown(key); }
   virtual void FocusViewer() {}
   virtual bool ViewerFocused() const { return false; }
   virtual void UpdateBorder() {}

@@ -5,14 +5,18 @@
 #include <QEvent>
 #include <QFocusEvent>
 #include <QGuiApplication>
+#include <QHelpEvent>
 #include <QKeyEvent>
 #include <QMouseEvent>
 #include <QPaintEvent>
 #include <QPainter>
 #include <QPointer>
 #include <QResizeEvent>
+#include <QStyleHints>
 #include <QTimer>
+#include <QToolTip>
 #include <QWheelEvent>
+#include <algorithm>
 #include <vector>
 
 #include "platform/ui/application.h"
@@ -220,6 +224,10 @@ void TPaintPanel::paintEvent(QPaintEvent* event) {
 
 void TPaintPanel::mousePressEvent(QMouseEvent* event) {
   const QPoint p = event->position().toPoint();
+  if (event->button() == Qt::LeftButton) {
+    pressed_ = true;
+    pressTime_ = event->timestamp();
+  }
   Guarded([&] {
     viewer_->PanelMouseDown(ViewerButton(event->button()), ViewerShift(event->modifiers(), event->buttons()), p.x(),
                             p.y());
@@ -229,6 +237,29 @@ void TPaintPanel::mousePressEvent(QMouseEvent* event) {
 void TPaintPanel::mouseMoveEvent(QMouseEvent* event) {
   const QPoint p = event->position().toPoint();
   Guarded([&] { viewer_->PanelMouseMove(ViewerShift(event->modifiers(), event->buttons()), p.x(), p.y()); });
+  FollowTitle(event->globalPosition().toPoint());
+}
+
+bool TPaintPanel::event(QEvent* event) {
+  if (event->type() != QEvent::ToolTip) return QWidget::event(event);
+  const QString title = ToQ(viewer_->HoverTitle);
+  if (title.isEmpty()) {
+    QToolTip::hideText();
+    event->ignore();
+  } else {
+    QToolTip::showText(static_cast<QHelpEvent*>(event)->globalPos(), title, this);
+  }
+  return true;
+}
+
+void TPaintPanel::FollowTitle(const QPoint& globalPos) {
+  // A hint that shows already goes with the pointer to the next title, or
+  // away where there is none; a new one waits for the pointer to rest.
+  if (!QToolTip::isVisible() || QToolTip::text() == ToQ(viewer_->HoverTitle)) return;
+  if (viewer_->HoverTitle.empty())
+    QToolTip::hideText();
+  else
+    QToolTip::showText(globalPos, ToQ(viewer_->HoverTitle), this);
 }
 
 void TPaintPanel::mouseReleaseEvent(QMouseEvent* event) {
@@ -240,6 +271,18 @@ void TPaintPanel::mouseReleaseEvent(QMouseEvent* event) {
 }
 
 void TPaintPanel::mouseDoubleClickEvent(QMouseEvent* event) {
+  // The window system pairs two presses by the top-level window. The first
+  // may have gone to another panel: a click on a link whose page put this
+  // panel where that one was. Here the second press is a press of its own,
+  // as it is for any window that did not get the first.
+  const auto interval = static_cast<quint64>(std::max(0, QGuiApplication::styleHints()->mouseDoubleClickInterval()));
+  const bool paired = event->button() == Qt::LeftButton && pressed_ && event->timestamp() >= pressTime_ &&
+                      event->timestamp() - pressTime_ <= interval;
+  pressed_ = false;
+  if (event->button() == Qt::LeftButton && !paired) {
+    mousePressEvent(event);
+    return;
+  }
   const QPoint p = event->position().toPoint();
   Guarded([&] {
     viewer_->PanelDoubleClick(ViewerButton(event->button()),
@@ -362,6 +405,11 @@ void TPageViewerWidget::keyPressEvent(QKeyEvent* event) {
   const std::string typed = FromQ(event->text());
   if (OnKeyPress && typed.size() == 1 && OnKeyPress(this, typed[0])) return;
   if (!used) QWidget::keyPressEvent(event);
+}
+
+bool TPageViewerWidget::ControlPassedKey(int key) {
+  if (OnKeyDown && OnKeyDown(this, key, ViewerShift(QGuiApplication::keyboardModifiers(), Qt::NoButton))) return true;
+  return KeyDown(key);
 }
 
 void TPageViewerWidget::keyReleaseEvent(QKeyEvent* event) {

@@ -746,9 +746,12 @@ std::string Desktop::WindowList() const {
 
 // ---- input -------------------------------------------------------------------------------
 
+// Each input action ends once the window manager and the programs on the
+// screen have taken it (Settle), so the next acts on what it did.
+
 namespace {
 
-// The time an input event is given to reach the program before the next.
+// A button or key held down as a hand holds it, before it is let go.
 void InputPause(Clock::duration d) {
   std::this_thread::sleep_for(d);
   WaitLedger::Get().AddInputPause(d);
@@ -759,7 +762,7 @@ void InputPause(Clock::duration d) {
 void Desktop::MoveTo(int x, int y) {
   XTestFakeMotionEvent(dpy_, DefaultScreen(dpy_), x, y, CurrentTime);
   XSync(dpy_, False);
-  InputPause(30ms);
+  Settle();
 }
 
 void Desktop::Click(int x, int y, unsigned button) {
@@ -769,7 +772,7 @@ void Desktop::Click(int x, int y, unsigned button) {
   InputPause(40ms);
   XTestFakeButtonEvent(dpy_, button, False, CurrentTime);
   XSync(dpy_, False);
-  InputPause(60ms);
+  Settle();
 }
 
 void Desktop::Click(int x, int y, unsigned button, const std::vector<std::string>& modifiers) {
@@ -777,23 +780,23 @@ void Desktop::Click(int x, int y, unsigned button, const std::vector<std::string
   for (const std::string& m : modifiers) mods.push_back(XKeysymToKeycode(dpy_, XStringToKeysym(m.c_str())));
   for (KeyCode m : mods) XTestFakeKeyEvent(dpy_, m, True, CurrentTime);
   XSync(dpy_, False);
-  InputPause(30ms);
+  Settle();
   Click(x, y, button);
   for (auto it = mods.rbegin(); it != mods.rend(); ++it) XTestFakeKeyEvent(dpy_, *it, False, CurrentTime);
   XSync(dpy_, False);
-  InputPause(60ms);
+  Settle();
 }
 
 void Desktop::Press(unsigned button) {
   XTestFakeButtonEvent(dpy_, button, True, CurrentTime);
   XSync(dpy_, False);
-  InputPause(40ms);
+  Settle();
 }
 
 void Desktop::Release(unsigned button) {
   XTestFakeButtonEvent(dpy_, button, False, CurrentTime);
   XSync(dpy_, False);
-  InputPause(60ms);
+  Settle();
 }
 
 void Desktop::DoubleClick(int x, int y) {
@@ -806,6 +809,7 @@ void Desktop::DoubleClick(int x, int y) {
     XSync(dpy_, False);
     InputPause(40ms);
   }
+  Settle();
 }
 
 void Desktop::Key(const std::string& keysym, const std::vector<std::string>& modifiers) {
@@ -821,19 +825,19 @@ void Desktop::Key(const std::string& keysym, const std::vector<std::string>& mod
   XTestFakeKeyEvent(dpy_, code, False, CurrentTime);
   for (auto it = mods.rbegin(); it != mods.rend(); ++it) XTestFakeKeyEvent(dpy_, *it, False, CurrentTime);
   XSync(dpy_, False);
-  InputPause(60ms);
+  Settle();
 }
 
 void Desktop::KeyDown(const std::string& keysym) {
   XTestFakeKeyEvent(dpy_, XKeysymToKeycode(dpy_, XStringToKeysym(keysym.c_str())), True, CurrentTime);
   XSync(dpy_, False);
-  InputPause(30ms);
+  Settle();
 }
 
 void Desktop::KeyUp(const std::string& keysym) {
   XTestFakeKeyEvent(dpy_, XKeysymToKeycode(dpy_, XStringToKeysym(keysym.c_str())), False, CurrentTime);
   XSync(dpy_, False);
-  InputPause(60ms);
+  Settle();
 }
 
 void Desktop::Type(const std::string& text) {
