@@ -20,8 +20,10 @@
 
 #include "documents/file_finder.h"
 #include "engine/directories.h"
+#include "imaging/picture_file.h"
 #include "imaging/png_graphic.h"
 #include "imaging/qt/picture_drawing.h"
+#include "imaging/tiff_graphic.h"
 #include "platform/ui/menus.h"
 #include "shell/startup/startup.h"
 #include "skin/dock_bar.h"
@@ -222,6 +224,43 @@ TEST_F(ChalkboardTest, AnEmptyClipboardKeepsThePicture) {
   const QImage before = board->Shown();
   ClickOn(board->InputOutputButton("Paste From Clipbaord"));
   EXPECT_EQ(script.Texts(ScriptedInteraction::kMessage), std::vector<std::string>{kNoGraphicsMessage});
+  EXPECT_EQ(board->Shown(), before);
+}
+
+// The board's own picture file goes through the picture library: an 8-bit
+// RGB TIFF (which no reader of the toolkit here takes) shows through File >
+// "Paste from Clipboard"; a damaged one says the library's message and the
+// picture stays.
+TEST_F(ChalkboardTest, TheFileMenuReadsATiffThroughThePictureLibrary) {
+  imaging::TTiffGraphic tiff;
+  tiff.NewImage(40, 30, imaging::ifTrueColor, nullptr, 0, 0);
+  for (int y = 0; y < 30; ++y)
+    for (int x = 0; x < 40; ++x)
+      tiff.SetPixel(x, y, x < 20 ? imaging::MakeColor(200, 30, 30) : imaging::MakeColor(30, 30, 200));
+  const std::string file = (dir.path() / "c8.tif").string();
+  tiff.SaveToFile(file);
+  qx::testing::Spit(dir.path() / "cut.tif", qx::testing::Slurp(dir.path() / "c8.tif").substr(0, 60));
+  std::string libraryMessage;
+  try {
+    imaging::LoadPictureFile((dir.path() / "cut.tif").string());
+  } catch (const std::exception& e) {
+    libraryMessage = e.what();
+  }
+  ASSERT_FALSE(libraryMessage.empty());
+
+  TMenuItem* paste = board->MainMenu1->Items()->Find("File")->Find("Paste from Clipboard");
+  ASSERT_NE(paste, nullptr);
+  board->DrawingDirectory = dir.path().string() + "/";
+  board->DrawingFileName = "c8.tif";
+  paste->Click();
+  EXPECT_EQ(script.Texts(ScriptedInteraction::kMessage), std::vector<std::string>{});
+  ASSERT_EQ(board->Shown().size(), QSize(40, 30));
+  EXPECT_EQ(board->Shown().pixelColor(5, 5), QColor(200, 30, 30));
+  EXPECT_EQ(board->Shown().pixelColor(35, 25), QColor(30, 30, 200));
+  const QImage before = board->Shown();
+  board->DrawingFileName = "cut.tif";
+  paste->Click();
+  EXPECT_EQ(script.Texts(ScriptedInteraction::kMessage), std::vector<std::string>{libraryMessage});
   EXPECT_EQ(board->Shown(), before);
 }
 

@@ -1152,6 +1152,19 @@ TEST_F(WebWindowBrowsing, ThePopupMenuIsOwnerDrawnAndChosenByMouseAndKeys) {
   EXPECT_EQ(Title(), "One");
 }
 
+// Without a "toc.txt" in the pages' folder the TOC button has nothing to
+// offer: no menu at all.
+TEST_F(WebWindowBrowsing, WithoutAContentsListTheContentsButtonPopsUpNoMenu) {
+  form->ToggleToolBar();
+  qx::ProcessMessagesNow();
+  QMenu* shown = nullptr;
+  TPopupShower old = SetPopupShower([&](QMenu* m, QPoint) { shown = m; });
+  qx::testing::ClickOn(form->ToolButton("TOC"));
+  SetPopupShower(old);
+  EXPECT_EQ(shown, nullptr) << "an empty menu popped up";
+  EXPECT_EQ(Title(), "One");
+}
+
 // The tool bar's TOC button pops up the contents of the pages' folder with
 // the page on show marked; an entry opens its page.
 TEST_F(WebWindowBrowsing, TheContentsButtonMarksThePageOnShowAndOpensAnEntry) {
