@@ -253,6 +253,10 @@ void TDrawForm::LoadFile1(const std::string& path) {
 
 void TDrawForm::SavePicture(const std::string& fileName) {
   imaging::TPngGraphic png;
+  // The file says its pixels are the screen's: read back through the
+  // picture library they come back as they were, where the class's own
+  // file gamma (0.5) would lighten the mid-tones at every reading.
+  png.Gamma = 1.0 / imaging::DisplayGamma;
   imaging::AssignQImage(png, shown_);
   TMemoryStream stream;
   png.SaveToStream(stream);

@@ -464,10 +464,11 @@ TEST_F(HelpWindowTest, AFailedPrintIsReportedAndTheDarkSchemeStays) {
   html::TFrameSetViewer* v = form->HelpTab(0)->Viewer;
   EXPECT_EQ(v->DefBackground(), 0x000000u);
   EXPECT_EQ(v->DefFontColor(), 0xFFFFFFu);
-  // The scheme goes back to white on a second click.
+  // The scheme goes back to white on a second click, with the tab's own
+  // red links.
   Click(form->DockButton("Color Scheme"));
   EXPECT_EQ(v->DefBackground(), 0xFFFFFFu);
-  EXPECT_EQ(v->DefHotSpotColor(), 0xFF0000u);
+  EXPECT_EQ(v->DefHotSpotColor(), 255u);
 }
 
 // A file from the disk loads into the current tab; a missing one is
