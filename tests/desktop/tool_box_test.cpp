@@ -1,0 +1,532 @@
+// The desktop test: the tool box: its experiments, its bars dragged and floating, its log and menu, its boxes.
+#include "tests/desktop/desktop_fixture.h"
+
+namespace {
+
+// The longest run of pixels along row y that alternate between black and
+// white (a dotted outline's edge); its first column in start.
+int DottedRun(const Image& img, int y, int& start) {
+  int best = 0, run = 0;
+  for (int x = 0; x < img.Width(); ++x) {
+    const std::uint32_t c = img.At(x, y);
+    const bool dot = c == 0 || c == 0xFFFFFF;
+    run = dot && run > 0 && img.At(x - 1, y) != c ? run + 1 : (dot ? 1 : 0);
+    if (run > best) best = run, start = x - run + 1;
+  }
+  return best;
+}
+
+// ---- the tool box and the boxes it opens -----------------------------------------------
+
+// The sample in a run of its own: the checks change the Model Date and the
+// values of a variable.
+class ToolBoxBoxes : public SampleApplication {
+ protected:
+  static void SetUpTestSuite() {
+    if (!Session::Get().Up()) return;
+    Session::Get().StartSample("tool-box");
+  }
+};
+
+}  // namespace
+
+TEST_F(SampleApplication, ToolBoxRunsAnExperimentAndTheGraphFollows) {
+  Image img = D().WaitStill(30s);
+  const std::vector<Rect> buttons = ViewBarButtons(img, barRect_);
+  ASSERT_FALSE(buttons.empty());
+  auto graph = Largest(" ");
+  ASSERT_TRUE(graph);
+  const Rect graphRect = D().RootRectOf(*graph);
+  // The first view button ("T") puts the tool box away where an earlier
+  // check left it on the screen, and shows it, captioned with the project's
+  // name.
+  if (auto shown = D().FindNamed([](const std::string& n) { return n == "Multiplier-Accelerator"; })) {
+    D().Click(buttons[0].CentreX(), buttons[0].CentreY());
+    EXPECT_TRUE(D().WaitGone(*shown, 30s)) << "the view bar's \"T\" left the tool box on the screen";
+    D().WaitStill(30s);
+  }
+  D().Click(buttons[0].CentreX(), buttons[0].CentreY());
+  auto box = D().WaitNamed("Multiplier-Accelerator", 30s);
+  ASSERT_TRUE(box) << "the view bar's \"T\" showed no tool box";
+  const Rect boxRect = D().RootRectOf(*box);
+  // It shows whole, its frame's foot (a window manager's, a few pixels)
+  // within the screen.
+  EXPECT_LE(boxRect.Bottom() + (WithWm() ? 5 : 0), D().Screen().h)
+      << "the tool box at " << boxRect.Text() << " reaches below the screen";
+  const Image before = WaitPainted(*box);
+  EXPECT_TRUE(Painted(before, boxRect, "the tool box"));
+  // Its top strip lists the experiments: "Baseline", "Shock", "TaxRange".
+  const int top = ContentTop(before, boxRect);
+  const std::vector<Rect> experiments = Clusters(before, {boxRect.x + 30, top + 1, boxRect.w / 2, 16}, true, 6, Dark);
+  ASSERT_GE(experiments.size(), 2u) << "the tool box shows no experiment strip";
+  D().Click(experiments[1].CentreX(), experiments[1].CentreY());
+  bool changed = false;
+  const Image after = D().WaitPixels(
+      [&](const Image& i) { return DifferingShare(before, i, graphRect.Inset(30, 30)) > 0.002; }, 15s, &changed);
+  EXPECT_TRUE(changed) << "the time graph's pixels did not change after the experiment \"Shock\"";
+  const Image still = D().WaitStill(30s);
+  EXPECT_TRUE(Painted(still, graphRect, "the time graph after the experiment"));
+  EXPECT_TRUE(Painted(still, boxRect, "the tool box after the experiment"));
+  EXPECT_TRUE(Painted(still, barRect_, "the view bar after the experiment"));
+  if (auto page = D().FindNamed([](const std::string& n) { return n == "Index Page"; })) {
+    EXPECT_TRUE(Painted(still, D().RootRectOf(*page), "the index page after the experiment"));
+  }
+  Shot("sample-after-experiment");
+  if (!WithWm()) {
+    // Without a window manager the tool box moves by its own caption.
+    const int y = boxRect.y + (ContentTop(still, boxRect) - boxRect.y) / 2;
+    D().MoveTo(boxRect.CentreX(), y);
+    D().Press(1);
+    D().MoveTo(boxRect.CentreX() + 10, y - 10);
+    D().MoveTo(boxRect.CentreX() + 30, y - 40);
+    D().Release(1);
+    WaitFor([&] { return D().RootRectOf(*box).y != boxRect.y; }, 30s);
+    const Rect moved = D().RootRectOf(*box);
+    EXPECT_EQ(moved.x - boxRect.x, 30) << "the tool box's caption did not move it";
+    EXPECT_EQ(moved.y - boxRect.y, -40) << "the tool box's caption did not move it";
+    // And back where it was, for the checks that follow.
+    D().MoveTo(boxRect.CentreX() + 30, y - 40);
+    D().Press(1);
+    D().MoveTo(boxRect.CentreX() + 10, y - 10);
+    D().MoveTo(boxRect.CentreX(), y);
+    D().Release(1);
+    WaitFor([&] { return D().RootRectOf(*box).y == boxRect.y; }, 30s);
+  }
+}
+
+// The report writer's tool bar dragged off its place shows an outline of
+// where it would go: dotted edges that show on any screen, and what lies
+// inside stays to be seen. Dropped there it floats; narrowed by its side,
+// its window takes rows and every button shows in them.
+TEST_F(SampleApplication, ADraggedToolBarShowsItsOutlineAndNarrowedFloatingKeepsEveryButton) {
+  const Image start = D().WaitStill(30s);
+  const auto button = LastViewBarButton(start, barRect_, Reddish);
+  ASSERT_TRUE(button) << "the view bar shows no red button of the report writer";
+  D().Click(button->CentreX(), button->CentreY());
+  auto writer =
+      D().WaitNamed([](const std::string& n) { return NameHas(n, "DezoruReveza") && !NameHas(n, "Tools"); }, 30s);
+  ASSERT_TRUE(writer) << "the report writer's button showed no \"DezoruReveza\" window";
+  CloseWhenDone done{{"DezoruReveza Tools"}};
+  const Image shot = WaitPaintedWindow(*writer);
+  const Rect wr = D().RootRectOf(*writer);
+  const std::vector<Rect> titles = MenuTitles(shot, wr);
+  ASSERT_FALSE(titles.empty()) << "the report writer shows no menu bar";
+  const std::vector<Rect> words = WordRow(shot, {wr.x, titles[0].Bottom() + 2, std::min(wr.w, 1000), 60}, 8);
+  ASSERT_GE(words.size(), 8u) << "the report writer shows no row of tool buttons under its menu";
+  // An empty spot of the bar, right of its last button.
+  const int x = words.back().Right() + 80, y = words.front().CentreY();
+  ASSERT_LT(x, wr.Right() - 60);
+
+  // The drag: the outline follows the pointer, well below the docking zones.
+  D().MoveTo(x, y);
+  const Image before = D().WaitStill(30s);
+  D().Press(1);
+  for (int step = 1; step <= 8; ++step) D().MoveTo(x - 10 * step, y + 30 * step);
+  const int px = x - 80, py = y + 240;
+  int top = -1, bottom = -1, left = 0, length = 0;
+  const Image during = D().WaitPixels(
+      [&](const Image& img) {
+        top = bottom = -1;
+        for (int row = std::max(0, py - 200); row < std::min(img.Height(), py + 200); ++row) {
+          int at = 0;
+          const int run = DottedRun(img, row, at);
+          if (run < 100 || at > px || at + run < px) continue;
+          if (top < 0 || row < top) top = row, left = at, length = run;
+          bottom = std::max(bottom, row);
+        }
+        return top >= 0 && top < py && bottom > py;
+      },
+      30s);
+  Shot("tool-bar-drag-outline");
+  D().Release(1);
+  ASSERT_GE(top, 0) << "no dotted outline around the pointer at (" << px << ", " << py << ") while dragging";
+  EXPECT_GT(bottom - top, 20) << "the outline has no bottom edge below its top";
+  // The inside shows what was there: no box covers it.
+  const Rect inside{left + 6, top + 6, length - 12, bottom - top - 12};
+  EXPECT_TRUE(Unchanged(before, during, inside, "the inside of the drag outline"));
+  EXPECT_LT(ColoursOf(during, inside).BlackShare, 0.3) << "the outline is filled";
+
+  // Dropped there, the bar floats in a window of its own, one row long.
+  auto tools = D().WaitNamed("DezoruReveza Tools", 30s);
+  ASSERT_TRUE(tools) << "the tool bar dropped away from the edges does not float; windows:\n" << D().WindowList();
+  D().MoveTo(wr.x + 40, wr.Bottom() - 40);  // the pointer off the buttons
+  Image img = WaitPaintedWindow(*tools);
+  Rect fr = D().RootRectOf(*tools);
+  // The captions of the buttons, row by row, inside the window's frame.
+  auto captions = [&](const Image& im, const Rect& r, int& rows) {
+    const int content = CaptionBottom(im, r);
+    const Rect area{r.x + 6, content + 1, r.w - 12, r.Bottom() - 6 - content - 1};
+    int n = 0;
+    rows = 0;
+    for (const Rect& row : TextRows(im, area)) {
+      ++rows;
+      n += static_cast<int>(Clusters(im, row, true, 5, Dark).size());
+    }
+    return n;
+  };
+  int rows = 0;
+  const int all = captions(img, fr, rows);
+  ShotOf("tool-bar-floating", img, fr);
+  EXPECT_EQ(rows, 1) << "the floating bar shows its buttons in one row at first";
+  EXPECT_GE(all, 12) << "the floating bar shows too few button captions";
+
+  // Narrowed by its right side to about half: rows, and every caption.
+  const int ex = fr.Right() - 2, ey = fr.CentreY() + 4;
+  D().MoveTo(ex, ey);
+  D().Press(1);
+  for (int step = 1; step <= 6; ++step) D().MoveTo(ex - fr.w / 12 * step, ey);
+  D().Release(1);
+  WaitFor([&] { return D().RootRectOf(*tools).h > fr.h + 10; }, 30s);
+  D().MoveTo(wr.x + 40, wr.Bottom() - 40);
+  img = WaitPaintedWindow(*tools);
+  const Rect narrowed = D().RootRectOf(*tools);
+  ShotOf("tool-bar-floating-narrowed", img, narrowed);
+  EXPECT_LT(narrowed.w, fr.w * 3 / 4) << "the floating bar did not narrow: " << narrowed.Text();
+  const int shown = captions(img, narrowed, rows);
+  EXPECT_GE(rows, 2) << "the narrowed bar at " << narrowed.Text() << " shows its buttons in " << rows << " row(s)";
+  EXPECT_EQ(shown, all) << "the narrowed bar at " << narrowed.Text() << " shows " << shown << " of its " << all
+                        << " button captions";
+
+  // The floating bar stays above the windows that come forward and is drawn
+  // over them: a guide page opened by its view bar button (the first red
+  // one); the bar dragged by its caption over the page, and the page
+  // brought forward again by its button after the writer's button put the
+  // writer over it; and the writer clicked.
+  Rect floating = narrowed;
+  {
+    const std::vector<Rect> buttons = ViewBarButtons(D().WaitStill(barRect_, 30s), barRect_);
+    std::optional<Rect> guideButton;
+    for (const Rect& b : buttons) {
+      int n = 0;
+      for (int y = b.y; y < b.Bottom(); ++y)
+        for (int x0 = b.x; x0 < b.Right(); ++x0) n += Reddish(start.At(x0, y));
+      if (n >= 20 && !guideButton) guideButton = b;
+    }
+    EXPECT_TRUE(guideButton && guideButton->x < button->x) << "the view bar shows no button of the guide page";
+    auto guide = guideButton
+                     ? OpenedBy([&] { D().Click(guideButton->CentreX(), guideButton->CentreY()); }, "the guide page")
+                     : std::nullopt;
+    if (guide) {
+      EXPECT_TRUE(WaitFor([&] { return StacksAbove(*tools, *guide); }, 30s))
+          << "the floating bar lies under the guide page opened by its button";
+      // Dragged by its caption, the bar's left edge goes to the page's middle.
+      const Rect gr = D().RootRectOf(*guide);
+      const int grip = (narrowed.y + CaptionBottom(img, narrowed)) / 2;
+      const int gx = narrowed.x + 20, gy = grip > narrowed.y ? grip : narrowed.y + 6;
+      const int dx = gr.CentreX() - narrowed.x, dy = gr.CentreY() - narrowed.y;
+      D().MoveTo(gx, gy);
+      D().Press(1);
+      for (int step = 1; step <= 8; ++step) D().MoveTo(gx + dx * step / 8, gy + dy * step / 8);
+      D().Release(1);
+      EXPECT_TRUE(WaitFor(
+          [&] {
+            const Rect r = D().RootRectOf(*tools);
+            return std::abs(r.x - gr.CentreX()) <= 10 && std::abs(r.y - gr.CentreY()) <= 10;
+          },
+          30s))
+          << "the floating bar dragged to " << gr.CentreX() << ", " << gr.CentreY() << " lies at "
+          << D().RootRectOf(*tools).Text();
+      D().MoveTo(wr.x + 40, wr.Bottom() - 40);  // the pointer off the bar
+      floating = D().RootRectOf(*tools);
+      // Its buttons as they show over the page (its caption reads active or
+      // inactive as the focus moves).
+      const Image bar = WaitPaintedWindow(*tools);
+      const int below = CaptionBottom(bar, floating);
+      const Rect overPage = Rect{floating.x, below, floating.w, floating.Bottom() - below}.Intersect(gr);
+      EXPECT_FALSE(overPage.Empty()) << "the floating bar at " << floating.Text() << " is not over the guide page at "
+                                     << gr.Text();
+      // The writer's button shows the writer over the page; the page's
+      // button brings the page over the writer again.
+      D().Click(button->CentreX(), button->CentreY());
+      EXPECT_TRUE(WaitFor([&] { return StacksAbove(*writer, *guide); }, 30s))
+          << "the writer's button did not show the writer over the guide page";
+      D().Click(guideButton->CentreX(), guideButton->CentreY());
+      EXPECT_TRUE(WaitFor([&] { return StacksAbove(*guide, *writer) && D().HasInputFocus(*guide); }, 30s))
+          << "the guide page's button did not bring the page forward";
+      EXPECT_TRUE(WaitFor([&] { return StacksAbove(*tools, *guide); }, 30s))
+          << "the floating bar lies under the guide page brought forward by its button";
+      const Image now = WaitPaintedWindow(*guide);
+      if (!overPage.Empty()) {
+        EXPECT_TRUE(Unchanged(bar, now, overPage, "the floating bar over the guide page brought forward"));
+      }
+      CloseByWindowManager(*guide);
+    }
+    D().MoveTo(wr.x + 40, wr.Bottom() - 40);
+    D().Click(wr.x + 40, wr.Bottom() - 40);
+    D().WaitStill(30s);
+    EXPECT_TRUE(WaitFor([&] { return StacksAbove(*tools, *writer); }, 30s))
+        << "the floating bar lies under the writer clicked";
+    // The writer made active by a click on its caption (the point clicked
+    // above may lie under a window over the writer); a click into the
+    // floating bar (its caption) then keeps the caption of the writer that
+    // holds it active.
+    const Rect writerNow = D().RootRectOf(*writer), barFrame = D().FrameRectOf(*tools);
+    const auto writerBand = CaptionBand(D().WaitStill(30s), writerNow);
+    EXPECT_TRUE(writerBand) << "the report writer shows no caption of its own";
+    if (writerBand) {
+      const int my = (writerBand->first + writerBand->second) / 2;
+      int mx = writerNow.x + writerNow.w / 2;
+      for (const int x : {writerNow.x + 150, writerNow.Right() - 250})
+        if (mx >= barFrame.x && mx < barFrame.Right() && my >= barFrame.y && my < barFrame.Bottom()) mx = x;
+      D().MoveTo(mx, my);
+      D().Click(mx, my);
+      EXPECT_TRUE(WaitFor([&] { return D().HasInputFocus(*writer); }, 30s))
+          << "a click on the writer's caption left it without the keys";
+    }
+    const Image active = D().WaitStill(30s);
+    if (writerBand) {
+      const Rect barNow = D().RootRectOf(*tools);
+      const int grip = (barNow.y + CaptionBottom(active, barNow)) / 2;
+      D().MoveTo(barNow.x + 20, grip > barNow.y ? grip : barNow.y + 6);
+      D().Click(barNow.x + 20, grip > barNow.y ? grip : barNow.y + 6);
+      D().MoveTo(wr.x + 40, wr.Bottom() - 40);
+      const Image after = D().WaitStill(30s);
+      // (Where the bar lies over the caption, the part left of it.)
+      Rect captionRows{writerNow.x, writerBand->first, writerNow.w, writerBand->second - writerBand->first};
+      if (!captionRows.Intersect(D().FrameRectOf(*tools)).Empty())
+        captionRows.w = std::max(0, D().FrameRectOf(*tools).x - writerNow.x);
+      EXPECT_TRUE(Unchanged(active, after, captionRows.Intersect({0, 0, after.Width(), after.Height()}),
+                            "the writer's caption after a click into its floating bar", 0.02))
+          << Shot("floating-bar-click-caption");
+    }
+  }
+
+  // A double click on its caption docks it again; the writer closes.
+  img = D().WaitStill(floating, 30s);
+  const int caption = (floating.y + CaptionBottom(img, floating)) / 2;
+  D().DoubleClick(floating.x + 20, caption > floating.y ? caption : floating.y + 6);
+  EXPECT_TRUE(D().WaitGone(*tools, 30s)) << "the floating bar did not dock again";
+  // Closing may ask whether to save what an earlier check typed: no.
+  const std::vector<Window> known = D().NamedWindows();
+  D().SendDeleteWindow(*writer);
+  std::optional<Window> ask;
+  WaitFor(
+      [&] {
+        if (!D().Viewable(*writer)) return true;
+        ask = WaitNewWindow(known, 0s);
+        return ask.has_value();
+      },
+      30s);
+  if (ask) {
+    const Rect ar = D().RootRectOf(*ask);
+    D().MoveTo(ar.CentreX(), ar.CentreY());
+    D().Key("n");
+  }
+  EXPECT_TRUE(D().WaitGone(*writer, 30s)) << "the report writer did not close";
+}
+
+// The right button on the tool box's log opens the tool box's own menu (its
+// docking places, "Hide" and "Help"), and no second menu of the log's own.
+TEST_F(SampleApplication, TheToolBoxsLogOpensTheToolBoxsMenuAlone) {
+  D().WaitStill(30s);
+  TCloseNewWindows leftovers;
+  auto box = ShownToolBox();
+  ASSERT_TRUE(box) << "the view bar showed no tool box";
+  const Rect r = D().RootRectOf(*box);
+  const int top = ContentTop(WaitPainted(*box), r);
+  // The floating tool box's log: right of the solve buttons, below the strips.
+  D().Click(r.x + r.w / 2, top + 64, 3);
+  std::vector<Window> menus;
+  WaitFor(
+      [&] {
+        menus = MenuPopups();
+        return !menus.empty();
+      },
+      30s);
+  ASSERT_FALSE(menus.empty()) << "the right button on the log opened no menu";
+  D().WaitStill(30s);
+  menus = MenuPopups();
+  Shot("tool-box-log-menu");
+  EXPECT_EQ(menus.size(), 1u) << "the right button on the log opened " << menus.size() << " menus";
+  const Rect mr = D().RootRectOf(menus.back());
+  EXPECT_EQ(MenuRows(D().WaitStill(mr, 30s), mr).size(), 5u)
+      << "the menu is not the tool box's (Docked to Multi-View Screens, Docked to Screen Bottom, Floating, Hide, "
+         "Help)";
+  for (int i = 0; i < 3 && !D().Popups().empty(); ++i) D().Key("Escape");
+  WaitFor([] { return MenuPopups().empty(); }, 30s);
+}
+
+// The floating tool box shows its rows whole, its own caption allowed for:
+// the button at the log's lower right corner ("Expand Model Solution Log",
+// the only way to the Message Center) is there to click, also after the
+// tool box's menu docked it and made it float again.
+TEST_F(SampleApplication, TheFloatingToolBoxShowsTheLogsExpandButton) {
+  D().WaitStill(30s);
+  TCloseNewWindows leftovers;
+  auto box = ShownToolBox();
+  ASSERT_TRUE(box) << "the view bar showed no tool box";
+  // Chooses a row of the tool box's menu, opened on its log.
+  auto dock = [&](size_t row, const std::string& item) {
+    const Rect r = D().RootRectOf(*box);
+    const int top = ContentTop(WaitPainted(*box), r);
+    // The log: right of the solve column, which starts at the middle when
+    // docked and at the left when floating (then below the strips).
+    D().Click(r.x + r.w / 2 + 120, top + (r.h > 100 ? 64 : 24), 3);
+    std::optional<Window> menu;
+    WaitFor(
+        [&] {
+          const std::vector<Window> menus = MenuPopups();
+          if (!menus.empty()) menu = menus.back();
+          return menu.has_value();
+        },
+        30s);
+    ASSERT_TRUE(menu) << "the tool box opened no menu";
+    ChooseRow(*menu, row, item);
+    WaitFor([] { return MenuPopups().empty(); }, 30s);
+  };
+  const struct {
+    int dockRow;  // -1: as it first shows
+    const char* dockedTo;
+  } ways[] = {{-1, "nowhere"}, {1, "Docked to Screen Bottom"}, {0, "Docked to Multi-View Screens"}};
+  for (const auto& way : ways) {
+    SCOPED_TRACE(way.dockedTo);
+    // The caption the tool box draws itself is the one without a window
+    // manager; under one, where the window manager frames it, the first
+    // showing is checked.
+    if (way.dockRow >= 0 && WithWm()) break;
+    if (way.dockRow >= 0) {
+      const int floatingWidth = D().RootRectOf(*box).w;
+      dock(static_cast<size_t>(way.dockRow), way.dockedTo);
+      WaitFor([&] { return D().RootRectOf(*box).w != floatingWidth; }, 30s);
+      dock(2, "Floating");
+      WaitFor([&] { return D().RootRectOf(*box).w == floatingWidth; }, 30s);
+    }
+    D().WaitStill(30s);
+    const Rect r = D().RootRectOf(*box);
+    const std::vector<Window> known = D().NamedWindows();
+    // 16 x 16, 20 pixels in from the log's right end and 16 up from its
+    // foot, which is the client area's; the log ends 74 pixels left of the
+    // client's right edge (the spin edit and three buttons).
+    D().Click(r.Right() - 90, r.Bottom() - 12);
+    auto center = WaitNew(known, "Message Center", 30s);
+    EXPECT_TRUE(center) << "a click on the log's lower right corner opened no \"Message Center\"";
+    if (!center) {
+      Shot("tool-box-without-expand-button");
+      return;
+    }
+    CloseByWindowManager(*center);
+    // (Under a window manager the tool box may step away as the Message
+    // Center goes: the view bar's first button brings it back.)
+    D().WaitStill(30s);
+    box = ShownToolBox();
+    ASSERT_TRUE(box) << "no tool box after the Message Center";
+  }
+}
+
+// The floating tool box asks to stay above the program's windows. Each box
+// it opens comes up above it; once the box is answered the tool box is still
+// there, above the main window and the views: the Model Date's "You need
+// room for 2 lags.", Ctrl+Up's value box, Ctrl+Reset's "What file?" and the
+// Message Center.
+TEST_F(ToolBoxBoxes, TheToolBoxStaysAfterTheBoxesItOpensAreAnswered) {
+  // (The program's start settles first: it shows the tool box itself.)
+  D().WaitStill(30s);
+  auto box = ShownToolBox();
+  ASSERT_TRUE(box) << "the view bar's \"T\" showed no tool box";
+  const Rect r = D().RootRectOf(*box);
+  const Image img = WaitPaintedWindow(*box);
+  // Its clear button (a red cross) at the right, 24 pixels a button: the
+  // reset button two to its left, the up button two rows above it, the
+  // Model Date's spin edit under it (ending with its right edge), the
+  // Message Center's button at the log's foot, left of the reset button.
+  const std::vector<Rect> red = Clusters(img, {r.Right() - 120, r.y, 120, r.h}, true, 4, Reddish);
+  ASSERT_FALSE(red.empty()) << "the tool box shows no clear button";
+  const Rect clearGlyph = Clusters(img, red.back(), false, 4, Reddish).front();
+  const int cx = red.back().CentreX(), cy = clearGlyph.CentreY();
+  const int spinRight = cx + 12, spinTop = cy + 12;
+  struct Case {
+    std::string what;
+    std::function<void()> act;  // opens the box
+    std::string name;           // the box's caption ("" where any)
+    std::string answer;         // the key that answers it
+    std::function<void()> after = {};
+  };
+  auto spin = [&](bool up, int times) {
+    for (int i = 0; i < times; ++i) {
+      D().MoveTo(spinRight - 6, spinTop + (up ? 6 : 16));
+      D().Click(spinRight - 6, spinTop + (up ? 6 : 16));
+      D().WaitStill(r, 30s);
+    }
+  };
+  // A variable of the strip selected (its first, "Income"), the up and
+  // down buttons are on.
+  // The Message Center's button: the dark arrow lowest in its column.
+  const std::vector<Rect> arrows = Clusters(img, {cx - 84, cy + 14, 20, r.Bottom() - cy - 14}, false, 2, Dark);
+  const int openY = arrows.empty() ? r.Bottom() - 8 : arrows.back().CentreY();
+  // (The variables' strip ends 12 pixels above the clear button.)
+  const std::vector<Rect> variables = Clusters(img, {r.x + 28, cy - 27, r.w / 2 - 28, 12}, true, 6, Dark);
+  std::vector<Case> cases{
+      // The Model Date down from 5 to 2, below the room the lags need; back
+      // to 5 after.
+      {"the Model Date's message", [&] { spin(false, 3); }, "", "Return", [&] { spin(true, 2); }},
+      {"Ctrl+Up's value box",
+       [&] {
+         if (!variables.empty()) D().Click(variables[0].CentreX(), variables[0].CentreY());
+         D().WaitStill(r, 30s);
+         D().Click(cx, cy - 48, 1, {"Control_L"});
+       },
+       "Quorlix", "Escape"},
+      {"Ctrl+Reset's \"What file?\"", [&] { D().Click(cx - 48, cy, 1, {"Control_L"}); }, "", "Return"},
+  };
+  // The Message Center's button shows where a window manager frames the
+  // tool box (the caption the floating tool box draws itself without one
+  // takes the height of the log's foot).
+  if (WithWm()) cases.push_back({"the Message Center", [&] { D().Click(cx - 74, openY); }, "Message Center", ""});
+  auto graph = Largest(" ");
+  auto page = D().FindNamed([](const std::string& n) { return n == "Index Page"; });
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    auto opened = OpenedBy(c.act, c.what);
+    if (!opened) continue;
+    if (!c.name.empty()) {
+      EXPECT_EQ(D().NameOf(*opened), c.name);
+    }
+    EXPECT_TRUE(StaysOnTop(*opened, c.what));
+    const Rect br = D().RootRectOf(*opened);
+    D().MoveTo(br.CentreX(), br.CentreY());
+    if (c.answer.empty())
+      D().SendDeleteWindow(*opened);
+    else
+      D().Key(c.answer);
+    EXPECT_TRUE(D().WaitGone(*opened, 30s)) << c.what << " did not close";
+    D().WaitStill(30s);
+    EXPECT_TRUE(D().Viewable(*box)) << "the tool box went after " << c.what << " closed";
+    for (const auto& [other, name] : std::vector<std::pair<std::optional<Window>, std::string>>{
+             {main_, "the main window"}, {graph, "the time graph"}, {page, "the index page"}})
+      if (other) {
+        EXPECT_TRUE(StacksAbove(*box, *other))
+            << "the tool box lies under " << name << " after " << c.what << " closed";
+      }
+    if (c.after) c.after();
+  }
+  EXPECT_TRUE(Session::Get().ProgramRunning());
+}
+
+// The tool box shown by the view bar's "T" goes when the index page's
+// button on the bar brings the page forward; a click in the main window
+// brings it back (it was hidden by the page, not by the user).
+TEST_F(SampleApplication, TheToolBoxAPageButtonHidComesBackWithTheMainWindow) {
+  auto toolBox = [] {
+    auto box = D().FindNamed([](const std::string& n) { return n == "Multiplier-Accelerator"; });
+    return box && D().RootRectOf(*box).h < 300 ? box : std::nullopt;
+  };
+  D().WaitStill(30s);
+  ASSERT_TRUE(ShownToolBox()) << "the view bar's \"T\" showed no tool box";
+  const std::vector<Rect> buttons = ViewBarButtons(D().WaitStill(barRect_, 30s), barRect_);
+  ASSERT_GE(buttons.size(), 3u) << "the view bar is not seen whole on the screen";
+  D().MoveTo(buttons[2].CentreX(), buttons[2].CentreY());
+  D().Click(buttons[2].CentreX(), buttons[2].CentreY());
+  auto page = D().WaitNamed("Index Page", 30s);
+  ASSERT_TRUE(page) << "the view bar's third button showed no index page";
+  EXPECT_TRUE(WaitFor([&] { return !toolBox(); }, 30s)) << "the index page's button left the tool box on the screen";
+  EXPECT_TRUE(TakesTheKeys(page, "the index page brought forward by its button"));
+  const std::vector<Rect> titles = MenuTitles(D().WaitStill(30s), mainRect_);
+  ASSERT_FALSE(titles.empty()) << "the main window shows no menu titles";
+  const int gx = titles.back().Right() + 150, gy = titles.back().CentreY();
+  D().MoveTo(gx, gy);
+  D().Click(gx, gy);
+  EXPECT_TRUE(TakesTheKeys(main_, "the main window after a click in it"));
+  EXPECT_TRUE(WaitFor([&] { return toolBox().has_value(); }, 30s))
+      << "a click in the main window did not bring back the tool box the page's button hid"
+      << Shot("tool-box-not-back");
+}
