@@ -235,11 +235,12 @@ void ToxForm::ArrangeCaptionButtons() {
   }
   const int start = form_->Width() - (SystemButtonsWidth() + 2);
   // Where the caption cover stands over the caption (window pixels, from
-  // the left of the cover to its right): none when it does not.
+  // the left of the cover to its right): none when it does not, nor over a
+  // window that runs modally (it stands above the cover meanwhile).
   int coverLeft = 0, coverRight = 0;
   QWidget* cover = CaptionCover();
   if (KeepButtonsClear && cover != nullptr && cover != form_ && cover->isVisible() && form_->isVisible() &&
-      !form_->isMinimized()) {
+      !form_->isMinimized() && !form_->InModal()) {
     const QRect c = cover->frameGeometry().translated(-form_->mapToGlobal(QPoint(0, 0)));
     if (c.top() < top + h && c.bottom() >= top && c.right() >= 0 && c.left() < form_->Width()) {
       coverLeft = c.left();

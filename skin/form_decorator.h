@@ -294,7 +294,8 @@ class ToxForm : public ToxBaseSubClass {
   virtual void DoTrayDblClk();
   // The buttons from the right end of the caption leftwards; where the
   // caption cover (SetCaptionCover) stands over some of them, those and the
-  // ones left of them stand left of it instead, when the caption has room.
+  // ones left of them stand left of it instead, when the caption has room
+  // (not while the window runs modally, above the cover).
   virtual void ArrangeCaptionButtons();
   // Off: the buttons stay at the caption's right end under the cover (the
   // main window, whose caption the cover keeps clear of by itself).
