@@ -52,6 +52,9 @@ std::string ExtensionOf(const std::string& fileName) {
 
 // A JPEG, decoded whole into a true-colour or 256-grey picture.
 std::unique_ptr<TDibGraphic> ReadJpeg(TStream& stream) {
+  // The file is decoded from memory: one larger than any picture the
+  // library holds is not read.
+  if (stream.Size() > MaxImageBytes) throw EImageError("Picture too large");
   const std::string bytes = stream.ReadRest();
   jpeg::JpegDecompressor* d = jpeg::CreateDecompress();
   if (d == nullptr) throw EImageError("Out of memory");

@@ -379,10 +379,13 @@ TEST_F(WebWindowInTheProgram, ColourLinksRecolourThePageAndItsTextAtOnce) {
   auto [white, black] = counts();
   EXPECT_GT(black, white * 4) << "the page is not dark";
   EXPECT_GT(white, 100) << "no light text on the dark page";
+  // A visited link reads on the black as well.
+  EXPECT_EQ(web->FrameViewer1->DefVisitedLinkColor(), kVisitedOnBlack);
   ClickLink("Light page");
   std::tie(white, black) = counts();
   EXPECT_GT(white, black * 4) << "the page is not light";
   EXPECT_GT(black, 100) << "no dark text on the light page";
+  EXPECT_EQ(web->FrameViewer1->DefVisitedLinkColor(), clPurple);
   EXPECT_EQ(web->FrameViewer1->GetDocumentTitle(), "Colours");
 }
 

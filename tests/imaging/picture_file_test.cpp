@@ -284,4 +284,30 @@ TEST(LoadPictureFile, ADamagedFileGetsItsReadersMessage) {
   EXPECT_EQ(messageOf([&] { LoadPictureFile(missing); }).rfind("Cannot open file \"" + missing + "\"", 0), 0u);
 }
 
+// A picture larger than the library holds is refused with the library's
+// message, a JPEG (decoded from memory) before it is read.
+TEST(LoadPictureFile, APictureLargerThanTheLibraryHoldsIsRefused) {
+  qx::testing::ScratchDir dir;
+  ASSERT_TRUE(dir.ok());
+  const fs::path jpeg = dir.path() / "big.jpg", tiff = dir.path() / "big.tif";
+  WriteFileOf(jpeg, JpegOfTestPicture(false));
+  TTiffGraphic t;
+  FillTestPicture(t);
+  t.SaveToFile(tiff.string());
+  const std::int64_t saved = MaxImageBytes;
+  MaxImageBytes = 40;
+  auto messageOf = [](const fs::path& file) {
+    try {
+      LoadPictureFile(file.string());
+    } catch (const std::exception& e) {
+      return std::string(e.what());
+    }
+    return std::string("(no error)");
+  };
+  EXPECT_EQ(messageOf(jpeg), "Picture too large");
+  EXPECT_NE(messageOf(tiff), "(no error)");
+  MaxImageBytes = saved;
+  EXPECT_EQ(messageOf(jpeg), "(no error)");
+}
+
 }  // namespace
