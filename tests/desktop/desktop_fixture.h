@@ -211,11 +211,12 @@ inline ::testing::AssertionResult Unchanged(const Image& before, const Image& af
 
 // Waits (bounded) until the window's area is painted and still; returns the
 // screen. A dark page (the start page, the chalkboard) may be mostly black.
-inline Image WaitPaintedWindow(Window w, bool darkPage = false, Clock::duration timeout = 30s) {
+inline Image WaitPaintedWindow(Window w, bool darkPage = false, Clock::duration timeout = 30s,
+                               const char* file = __builtin_FILE(), int line = __builtin_LINE()) {
   bool held = false;
   D().WaitPixels([&](const Image& img) { return static_cast<bool>(Painted(img, D().RootRectOf(w), "", darkPage)); },
-                 timeout, &held);
-  return D().WaitStill(D().RootRectOf(w), 30s);
+                 timeout, &held, file, line);
+  return D().WaitStill(D().RootRectOf(w), 30s, file, line);
 }
 
 // ---- finding things on the screen by their pixels --------------------------------------
@@ -346,6 +347,14 @@ inline std::optional<Window> MainWindow() {
   for (Window w : D().NamedWindows())
     if (const Rect r = D().RootRectOf(w); r.w * r.h > area && D().NameOf(w) != " ") area = r.w * r.h, best = w;
   return best;
+}
+
+// The window manager and the program have handled what the test sent them
+// and what followed from it (see Desktop::Settle), against the program's
+// main window.
+inline bool SettleProgram() {
+  const std::optional<Window> main = MainWindow();
+  return main && D().Settle(*main);
 }
 
 // Menus and tips are not windows of the program's stacking.
@@ -647,7 +656,10 @@ class TCloseNewWindows {
       const Rect r = D().RootRectOf(*newest);
       D().MoveTo(r.CentreX(), r.CentreY());
       D().Key("Escape");
-      if (!D().WaitGone(*newest, 2s)) D().SendDeleteWindow(*newest);
+      // (Escape closes most windows; the others go by the window manager's
+      // close request once the program has taken the key.)
+      SettleProgram();
+      if (D().Viewable(*newest)) D().SendDeleteWindow(*newest);
       D().WaitGone(*newest, 30s);
     }
   }
@@ -1225,11 +1237,11 @@ inline void ExpectFrameOffersOfItsBorder(Window w, const std::string& what) {
     std::this_thread::sleep_for(50ms);
   }
   D().Release();
-  // (A window sized by the drag is so once its window manager has taken the
-  // pointer's last move; the about box's text never stops moving.)
-  D().Sync();
-  Rect after = D().RootRectOf(w);
-  WaitFor([&] { return D().Viewable(w) && (after = D().RootRectOf(w)).w != before.w; }, 2s);
+  // (A window sized by the drag is so once its window manager and the
+  // program have taken the pointer's last move and what followed from it.)
+  EXPECT_TRUE(SettleProgram()) << "the window manager or the program did not answer after a drag of " << what
+                             << "'s frame corner";
+  const Rect after = D().RootRectOf(w);
   EXPECT_TRUE(D().Viewable(w)) << "a drag of " << what << "'s frame corner closed it";
   EXPECT_TRUE(after.w == before.w && after.h == before.h)
       << "a drag of " << what << "'s frame corner sized it from " << before.Text() << " to " << after.Text();

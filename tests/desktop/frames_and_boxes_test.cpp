@@ -534,7 +534,9 @@ TEST_F(BoxCaptions, EveryKindOfBoxShowsItsCaptionMovesByItAndClosesByItsCloseBox
       {"the writer's question (Ctrl+O with changes)", "Confirm", ctrlO, inWriter,
        [&] {
          // Cancel: no file dialog follows.
-         EXPECT_FALSE(D().WaitNamed("Quorlix Documents", 2s)) << "the question's close box answered as Yes or No";
+         SettleProgram();
+         EXPECT_FALSE(D().FindNamed([](const std::string& n) { return n == "Quorlix Documents"; }))
+             << "the question's close box answered as Yes or No";
          typedInWriter("the question");
        }},
       {"the writer's file dialog (Ctrl+O, not saved)", "Quorlix Documents",
@@ -554,7 +556,8 @@ TEST_F(BoxCaptions, EveryKindOfBoxShowsItsCaptionMovesByItAndClosesByItsCloseBox
        [&] { return *page; },
        [] {
          // Cancel: no web window opens.
-         EXPECT_FALSE(D().WaitNamed([](const std::string& n) { return NameHas(n, "http"); }, 2s))
+         SettleProgram();
+         EXPECT_FALSE(D().FindNamed([](const std::string& n) { return NameHas(n, "http"); }))
              << "the input box's close box answered as OK";
        }},
       // Boxes the toolkit's dialogs raise by themselves.
@@ -694,7 +697,7 @@ TEST_F(BoxCaptions, EveryKindOfBoxShowsItsCaptionMovesByItAndClosesByItsCloseBox
   // The writer closes, its changes not kept.
   const std::vector<Window> known = D().NamedWindows();
   D().SendDeleteWindow(*writer);
-  if (!D().WaitGone(*writer, 5s))
+  if (SettleProgram(); D().Viewable(*writer))
     if (auto ask = WaitNewWindow(known, 30s)) {
       WaitPaintedWindow(*ask);
       D().Key("n");

@@ -179,7 +179,7 @@ TEST_F(SampleApplication, EconomicsHelpShowsTheViewsPageOrOneMessageWhenItIsMiss
   EXPECT_EQ(boxes, 1) << "more than one box for the missing page; windows:\n" << D().WindowList();
   D().MoveTo(mr.CentreX(), mr.CentreY());
   D().Key("Return");
-  if (!D().WaitGone(*message, 3s)) D().SendDeleteWindow(*message);
+  if (SettleProgram(); D().Viewable(*message)) D().SendDeleteWindow(*message);
   D().WaitGone(*message, 30s);
 
   known = D().NamedWindows();

@@ -146,7 +146,7 @@ TEST_F(SampleApplication, TheWindowTheUserOpensTakesTheKeysAndGivesThemBack) {
   // case is asked about first: its box has the keys, and "n" answers it.)
   const std::vector<Window> known = D().NamedWindows();
   D().SendDeleteWindow(*writer);
-  if (!D().WaitGone(*writer, 5s))
+  if (SettleProgram(); D().Viewable(*writer))
     if (auto ask = WaitNewWindow(known, 30s)) {
       EXPECT_TRUE(TakesTheKeys(ask, "the report writer's question as it closes"));
       D().Key("n");
@@ -311,7 +311,7 @@ TEST_F(SampleApplication, TheKeysGoBackToTheWindowUnderTheMorePopup) {
   WaitFor([&] { return D().RootRectOf(*writer).w >= wide.w - 2; }, 30s);
   const std::vector<Window> beforeClose = D().NamedWindows();
   D().SendDeleteWindow(*writer);
-  if (!D().WaitGone(*writer, 5s))
+  if (SettleProgram(); D().Viewable(*writer))
     if (auto ask = WaitNewWindow(beforeClose, 30s)) D().Key("n");
   EXPECT_TRUE(D().WaitGone(*writer, 30s)) << "the report writer did not close";
 }
@@ -406,7 +406,7 @@ TEST_F(SampleApplication, TheKeysGoBackToTheWritersTextAfterItsPickersAndBoxes) 
        },
        [&](Window picker) {
          D().Key("Escape");
-         if (!D().WaitGone(picker, 3s)) D().SendDeleteWindow(picker);
+         if (SettleProgram(); D().Viewable(picker)) D().SendDeleteWindow(picker);
        }},
       {"the File Finder",
        [&]() -> std::optional<Window> {
@@ -493,7 +493,7 @@ TEST_F(SampleApplication, TheKeysGoBackToTheWritersTextAfterItsPickersAndBoxes) 
   D().WaitStill(wr, 30s);
   const std::vector<Window> known = D().NamedWindows();
   D().SendDeleteWindow(*writer);
-  if (!D().WaitGone(*writer, 5s))
+  if (SettleProgram(); D().Viewable(*writer))
     if (auto ask = WaitNewWindow(known, 30s)) {
       EXPECT_TRUE(TakesTheKeys(ask, "the report writer's question as it closes"));
       D().Key("n");

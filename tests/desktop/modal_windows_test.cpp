@@ -126,7 +126,7 @@ TEST_F(SampleApplication, DialogButtonCaptionsAreCentred) {
       << ".." << right << ")";
   D().MoveTo(r.x + r.w - 8, r.y + r.h - 4);
   D().Key("Escape");
-  if (!D().WaitGone(*dialog, 2s)) D().SendDeleteWindow(*dialog);
+  if (SettleProgram(); D().Viewable(*dialog)) D().SendDeleteWindow(*dialog);
   D().WaitGone(*dialog, 30s);
   if (box && !WithWm()) DragToolBox(*box, 0, lift);
 }
@@ -159,7 +159,7 @@ TEST_F(SampleApplication, ADialogOfTheIndexPageComesUpOverIt) {
     EXPECT_TRUE(t.Intersect(dr).Empty()) << "the dialog covers the main window's menu titles";
   D().MoveTo(dr.CentreX(), dr.CentreY());
   D().Key("Escape");
-  if (!D().WaitGone(*dialog, 3s)) D().SendDeleteWindow(*dialog);
+  if (SettleProgram(); D().Viewable(*dialog)) D().SendDeleteWindow(*dialog);
   EXPECT_TRUE(D().WaitGone(*dialog, 30s));
 }
 
@@ -214,7 +214,7 @@ TEST_F(SampleApplication, ModalWindowsComeUpAboveTheObjectEditorAndStayThere) {
     const Rect r = D().RootRectOf(w);
     D().MoveTo(r.CentreX(), r.CentreY());
     D().Key("Escape");
-    if (!D().WaitGone(w, 3s)) D().SendDeleteWindow(w);
+    if (SettleProgram(); D().Viewable(w)) D().SendDeleteWindow(w);
     EXPECT_TRUE(D().WaitGone(w, 30s)) << what << " did not close";
   };
   auto openNode = [&](const std::string& what) -> std::optional<Window> {
@@ -332,7 +332,7 @@ TEST_F(SampleApplication, DialogTextsShowWhole) {
           << "the title of the Style dialog's group " << i + 1 << " is cut where the next group begins";
     D().MoveTo(r.CentreX(), r.CentreY());
     D().Key("Escape");
-    if (!D().WaitGone(*style, 3s)) D().SendDeleteWindow(*style);
+    if (SettleProgram(); D().Viewable(*style)) D().SendDeleteWindow(*style);
     D().WaitGone(*style, 30s);
   }
 
@@ -367,7 +367,7 @@ TEST_F(SampleApplication, DialogTextsShowWhole) {
         << "the file dialog's list cuts its columns short";
     D().MoveTo(dr.CentreX(), dr.CentreY());
     D().Key("Escape");
-    if (!D().WaitGone(*dialog, 3s)) D().SendDeleteWindow(*dialog);
+    if (SettleProgram(); D().Viewable(*dialog)) D().SendDeleteWindow(*dialog);
     D().WaitGone(*dialog, 30s);
   }
 
@@ -390,7 +390,7 @@ TEST_F(SampleApplication, DialogTextsShowWhole) {
         << "the box's title is cut short in its title bar";
     D().MoveTo(br.CentreX(), br.CentreY());
     D().Key("Escape");
-    if (!D().WaitGone(*box, 3s)) D().SendDeleteWindow(*box);
+    if (SettleProgram(); D().Viewable(*box)) D().SendDeleteWindow(*box);
     D().WaitGone(*box, 30s);
   }
 }

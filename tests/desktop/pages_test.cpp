@@ -560,7 +560,7 @@ TEST_F(StartPage, TheCaptionReadsActiveAndInactive) {
   Shot("start-page-inactive");
   EXPECT_TRUE(CaptionReads(inactive, *page, "the start page, inactive"));
   D().Key("Escape");
-  if (!D().WaitGone(*history, 3s)) D().SendDeleteWindow(*history);
+  if (SettleProgram(); D().Viewable(*history)) D().SendDeleteWindow(*history);
   EXPECT_TRUE(D().WaitGone(*history, 30s));
 }
 
@@ -642,13 +642,17 @@ TEST_F(StartPageLinks, SampleThenLastApplicationThenAFailedStart) {
   int messages = 0;
   for (int round = 0; round < 4; ++round) {
     std::optional<Window> message;
-    WaitFor(
-        [&] {
-          for (Window w : D().NamedWindows())
-            if (w != *first && D().NameOf(w) != "Preface" && D().RootRectOf(w).h < 300) message = w;
-          return message.has_value();
-        },
-        round == 0 ? 30s : 3s);
+    auto find = [&] {
+      for (Window w : D().NamedWindows())
+        if (w != *first && D().NameOf(w) != "Preface" && D().RootRectOf(w).h < 300) message = w;
+      return message.has_value();
+    };
+    // (The first message comes; after each answer, the next is on the
+    // screen once the program has taken the answer, or none comes.)
+    if (round == 0)
+      WaitFor(find, 30s);
+    else if (D().Settle(*first))
+      find();
     if (!message) break;
     ++messages;
     const Rect mr = D().RootRectOf(*message);
@@ -656,7 +660,7 @@ TEST_F(StartPageLinks, SampleThenLastApplicationThenAFailedStart) {
     if (round == 0) Shot("start-link-failed-last-message");
     D().MoveTo(mr.CentreX(), mr.CentreY());
     D().Key("Return");
-    if (!D().WaitGone(*message, 3s)) D().SendDeleteWindow(*message);
+    if (SettleProgram(); D().Viewable(*message)) D().SendDeleteWindow(*message);
   }
   ASSERT_GE(messages, 1) << "no message that the last application did not start; windows:\n" << D().WindowList();
   // The main window: an ordinary window with its start buttons, not the

@@ -28,16 +28,14 @@ std::optional<Window> OpenChalkboard(const Rect& barRect) {
     ADD_FAILURE() << "the chalkboard's button showed no \"VerazUroru\" window";
     return board;
   }
+  // (The message shows as the board opens, or none: the program has
+  // done either once it has handled the click and what followed.)
   std::optional<Window> message;
-  WaitFor(
-      [&] {
-        for (Window w : D().NamedWindows())
-          if (std::find(known.begin(), known.end(), w) == known.end() && D().NameOf(w) == "Quorlix" &&
-              D().RootRectOf(w).w < 600)
-            message = w;
-        return message.has_value();
-      },
-      30s);
+  SettleProgram();
+  for (Window w : D().NamedWindows())
+    if (std::find(known.begin(), known.end(), w) == known.end() && D().NameOf(w) == "Quorlix" &&
+        D().RootRectOf(w).w < 600)
+      message = w;
   if (message) {
     const Rect mr = D().RootRectOf(*message);
     Shot("chalkboard-message");
@@ -45,7 +43,7 @@ std::optional<Window> OpenChalkboard(const Rect& barRect) {
         << "the message at " << mr.Text() << " is not over the chalkboard at " << D().RootRectOf(*board).Text();
     D().MoveTo(mr.CentreX(), mr.CentreY());
     D().Key("Return");
-    if (!D().WaitGone(*message, 3s)) D().SendDeleteWindow(*message);
+    if (SettleProgram(); D().Viewable(*message)) D().SendDeleteWindow(*message);
     D().WaitGone(*message, 30s);
   }
   return board;
@@ -174,7 +172,7 @@ TEST_F(SampleApplication, AClickOnACaptionMovesNothing) {
   D().MoveTo(now.x + now.w / 3 - 10, now.y - 2);
   D().MoveTo(now.x + now.w / 3 - (now.x - before.x), now.y + 8 - (now.y - before.y));
   D().Release(1);
-  WaitFor([&] { return std::abs(D().RootRectOf(*page).y - before.y) <= 2; }, 30s);
+  SettleProgram();
 }
 
 // Without a window manager the main window's minimise box puts it away, and
@@ -415,7 +413,7 @@ TEST_F(SampleApplication, SpreadsheetWithItsLinksBarThenPopupMenusArePainted) {
     }
     D().MoveTo(br.CentreX(), br.CentreY());
     D().Key("Return");
-    if (!D().WaitGone(*box, 3s)) D().SendDeleteWindow(*box);
+    if (SettleProgram(); D().Viewable(*box)) D().SendDeleteWindow(*box);
     D().WaitGone(*box, 30s);
   }
   // A popup menu afterwards: the main window's Help menu.
@@ -613,7 +611,7 @@ TEST_F(SampleApplication, TheObjectEditorShowsWholeOverTheViewBar) {
   EXPECT_GT(DifferingShare(before, img, barRect_), 0.3) << "the view bar covers the object editor's caption";
   D().MoveTo(er.CentreX(), er.CentreY());
   D().Key("Escape");
-  if (!D().WaitGone(*editor, 3s)) D().SendDeleteWindow(*editor);
+  if (SettleProgram(); D().Viewable(*editor)) D().SendDeleteWindow(*editor);
   EXPECT_TRUE(D().WaitGone(*editor, 30s));
   // The view bar shows whole again.
   const Image after = D().WaitStill(30s);
@@ -647,7 +645,7 @@ TEST_F(SampleApplication, TheAboutBoxStaysOpenWhileItsTextScrolls) {
   EXPECT_TRUE(scrolls) << "the about box's text does not scroll";
   D().MoveTo(ar.CentreX(), ar.CentreY());
   D().Key("Escape");
-  if (!D().WaitGone(*about, 3s)) D().SendDeleteWindow(*about);
+  if (SettleProgram(); D().Viewable(*about)) D().SendDeleteWindow(*about);
   EXPECT_TRUE(D().WaitGone(*about, 30s));
 }
 
@@ -955,7 +953,7 @@ TEST_F(SampleApplication, EveryViewBarButtonShowsPaintedWindows) {
       if (D().NameOf(w) != "Quorlix") continue;
       D().MoveTo(wr.CentreX(), wr.CentreY());
       D().Key("Return");
-      if (!D().WaitGone(w, 3s)) D().SendDeleteWindow(w);
+      if (SettleProgram(); D().Viewable(w)) D().SendDeleteWindow(w);
     }
     const Image img = D().WaitStill(30s);
     Shot("view-bar-button-" + std::to_string(i));

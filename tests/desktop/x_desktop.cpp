@@ -313,10 +313,108 @@ Desktop::Desktop(const std::string& displayName) {
   int ev = 0, err = 0, major = 0, minor = 0;
   if (!XTestQueryExtension(dpy_, &ev, &err, &major, &minor))
     throw std::runtime_error("the X server has no XTest extension");
+  trip_ = XOpenDisplay(displayName.c_str());
+  if (!trip_) throw std::runtime_error("cannot open a second connection to " + displayName);
 }
 
 Desktop::~Desktop() {
+  if (trip_) XCloseDisplay(trip_);
   if (dpy_) XCloseDisplay(dpy_);
+}
+
+// ---- round trips -------------------------------------------------------------------------
+
+bool Desktop::WaitEvent(const std::function<bool(const XEvent&)>& match, Clock::duration timeout) const {
+  const auto end = Clock::now() + timeout;
+  const int fd = ConnectionNumber(trip_);
+  for (;;) {
+    while (XPending(trip_)) {
+      XEvent e;
+      XNextEvent(trip_, &e);
+      if (match(e)) return true;
+    }
+    const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(end - Clock::now()).count();
+    if (left <= 0) return false;
+    pollfd p{fd, POLLIN, 0};
+    poll(&p, 1, static_cast<int>(std::min<long long>(left, 100)));
+  }
+}
+
+bool Desktop::WindowManagerRoundTrip(Clock::duration timeout) const {
+  if (!ManagerCheckWindow()) return true;
+  WaitLedger::Scope scope("WindowManagerRoundTrip", __FILE__, __LINE__, timeout);
+  const Window root = DefaultRootWindow(trip_);
+  XSetWindowAttributes a{};
+  a.event_mask = PropertyChangeMask;
+  const Window probe = XCreateWindow(trip_, root, -10, -10, 1, 1, 0, CopyFromParent, InputOutput, CopyFromParent,
+                                     CWEventMask, &a);
+  const Atom extents = XInternAtom(trip_, "_NET_FRAME_EXTENTS", False);
+  XEvent e{};
+  e.xclient.type = ClientMessage;
+  e.xclient.window = probe;
+  e.xclient.message_type = XInternAtom(trip_, "_NET_REQUEST_FRAME_EXTENTS", False);
+  e.xclient.format = 32;
+  XSendEvent(trip_, root, False, SubstructureNotifyMask | SubstructureRedirectMask, &e);
+  XFlush(trip_);
+  const bool answered = WaitEvent(
+      [&](const XEvent& ev) {
+        return ev.type == PropertyNotify && ev.xproperty.window == probe && ev.xproperty.atom == extents;
+      },
+      timeout);
+  XDestroyWindow(trip_, probe);
+  XSync(trip_, False);
+  if (!answered) scope.RanToLimit();
+  return answered;
+}
+
+bool Desktop::ProgramRoundTrip(Window programWindow, Clock::duration timeout) const {
+  if (!Exists(programWindow)) return false;
+  WaitLedger::Scope scope("ProgramRoundTrip", __FILE__, __LINE__, timeout);
+  const Window root = DefaultRootWindow(trip_);
+  // The program answers a ping to the root window, for the window manager,
+  // under the masks of a window manager's selection (the toolkit's answer
+  // goes to StructureNotify listeners); the test listens there for the time
+  // of the trip.
+  XSelectInput(trip_, root, StructureNotifyMask | SubstructureNotifyMask);
+  const Atom protocols = XInternAtom(trip_, "WM_PROTOCOLS", False), ping = XInternAtom(trip_, "_NET_WM_PING", False);
+  static long serial = 1;
+  bool answered = true;
+  for (int trip = 0; trip < 2 && answered; ++trip) {
+    const long mark = ++serial;
+    XEvent e{};
+    e.xclient.type = ClientMessage;
+    e.xclient.window = programWindow;
+    e.xclient.message_type = protocols;
+    e.xclient.format = 32;
+    e.xclient.data.l[0] = static_cast<long>(ping);
+    e.xclient.data.l[1] = mark;
+    e.xclient.data.l[2] = static_cast<long>(programWindow);
+    XSendEvent(trip_, programWindow, False, NoEventMask, &e);
+    XFlush(trip_);
+    answered = WaitEvent(
+        [&](const XEvent& ev) {
+          return ev.type == ClientMessage && ev.xclient.message_type == protocols &&
+                 static_cast<Atom>(ev.xclient.data.l[0]) == ping && ev.xclient.data.l[1] == mark;
+        },
+        timeout);
+  }
+  XSelectInput(trip_, root, NoEventMask);
+  XSync(trip_, True);
+  if (!answered) scope.RanToLimit();
+  return answered;
+}
+
+bool Desktop::Settle(Window programWindow, Clock::duration timeout) const {
+  XSync(dpy_, False);
+  // Input may reach the program through the window manager (its frame's
+  // boxes) and the program's answer may go back through it (a window it
+  // maps): both, twice.
+  bool answered = true;
+  for (int turn = 0; turn < 2; ++turn) {
+    answered = WindowManagerRoundTrip(timeout) && answered;
+    answered = ProgramRoundTrip(programWindow, timeout) && answered;
+  }
+  return answered;
 }
 
 Rect Desktop::Screen() const {
@@ -724,14 +822,28 @@ Image Desktop::Grab() const {
     return n;
   };
   const int rs = shift(rm), gs = shift(gm), bs = shift(bm);
-  for (int y = 0; y < s.h; ++y)
-    for (int xx = 0; xx < s.w; ++xx) {
-      const unsigned long p = XGetPixel(x, xx, y);
-      const std::uint32_t r = static_cast<std::uint32_t>((p & rm) >> rs) & 0xff;
-      const std::uint32_t g = static_cast<std::uint32_t>((p & gm) >> gs) & 0xff;
-      const std::uint32_t b = static_cast<std::uint32_t>((p & bm) >> bs) & 0xff;
-      out.Set(xx, y, (r << 16) | (g << 8) | b);
+  auto rgb = [&](unsigned long p) {
+    const std::uint32_t r = static_cast<std::uint32_t>((p & rm) >> rs) & 0xff;
+    const std::uint32_t g = static_cast<std::uint32_t>((p & gm) >> gs) & 0xff;
+    const std::uint32_t b = static_cast<std::uint32_t>((p & bm) >> bs) & 0xff;
+    return (r << 16) | (g << 8) | b;
+  };
+  // A screen of 32-bit pixels in this machine's byte order is read row by
+  // row (a grab is taken many times a second while a check waits); any
+  // other through the pixel call.
+  const std::uint32_t one = 1;
+  const bool hostLsb = *reinterpret_cast<const unsigned char*>(&one) == 1;
+  if (x->bits_per_pixel == 32 && (x->byte_order == LSBFirst) == hostLsb) {
+    std::vector<std::uint32_t> row(static_cast<size_t>(s.w));
+    for (int y = 0; y < s.h; ++y) {
+      std::memcpy(row.data(), x->data + static_cast<size_t>(y) * static_cast<size_t>(x->bytes_per_line),
+                  row.size() * sizeof(std::uint32_t));
+      for (int xx = 0; xx < s.w; ++xx) out.Set(xx, y, rgb(row[static_cast<size_t>(xx)]));
     }
+  } else {
+    for (int y = 0; y < s.h; ++y)
+      for (int xx = 0; xx < s.w; ++xx) out.Set(xx, y, rgb(XGetPixel(x, xx, y)));
+  }
   XDestroyImage(x);
   return out;
 }

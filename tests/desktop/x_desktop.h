@@ -181,6 +181,16 @@ class Desktop {
                    const char* file = __builtin_FILE(), int line = __builtin_LINE()) const;
 
   void Sync() const;
+  // Round trips that end waits by construction, not by the clock: once one
+  // answers, what was asked before it has been handled. The window manager
+  // answers a frame-extents request for a window of the test's own (at once
+  // true without a window manager); the program of the window answers the
+  // window manager's ping twice, so that what its first events posted has
+  // run too. Settle does both. Each is false when no answer came in time (a
+  // hang guard, not a pause).
+  bool WindowManagerRoundTrip(Clock::duration timeout = 10s) const;
+  bool ProgramRoundTrip(Window programWindow, Clock::duration timeout = 10s) const;
+  bool Settle(Window programWindow, Clock::duration timeout = 10s) const;
   // Sends the window manager's close request (WM_DELETE_WINDOW) as a window manager does.
   void SendDeleteWindow(Window w) const;
   // Puts the window on top of its siblings, as a window manager may.
@@ -189,7 +199,10 @@ class Desktop {
  private:
   void CollectNamed(Window w, std::vector<Window>& out, Window skip) const;
   Window ManagerCheckWindow() const;
+  // Waits on the round-trip connection for an event that match takes.
+  bool WaitEvent(const std::function<bool(const XEvent&)>& match, Clock::duration timeout) const;
   Display* dpy_ = nullptr;
+  Display* trip_ = nullptr;  // a connection of its own for the round trips' answers
   Window root_ = 0;
 };
 
