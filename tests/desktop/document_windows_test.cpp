@@ -42,16 +42,16 @@ std::string TwoColourTiff(int w, int h, Rgb left, Rgb right) {
     }
   };
   const auto uw = static_cast<std::uint32_t>(w), uh = static_cast<std::uint32_t>(h);
-  entry(256, 3, 1, uw);                  // ImageWidth
-  entry(257, 3, 1, uh);                  // ImageLength
-  entry(258, 3, 3, kBitsPerSample);      // BitsPerSample 8, 8, 8
-  entry(259, 3, 1, 1);                   // no compression
-  entry(262, 3, 1, 2);                   // RGB
-  entry(273, 4, 1, kPixels);             // StripOffsets
-  entry(277, 3, 1, 3);                   // SamplesPerPixel
-  entry(278, 3, 1, uh);                  // RowsPerStrip: one strip
-  entry(279, 4, 1, uw * uh * 3);         // StripByteCounts
-  entry(284, 3, 1, 1);                   // contiguous
+  entry(256, 3, 1, uw);              // ImageWidth
+  entry(257, 3, 1, uh);              // ImageLength
+  entry(258, 3, 3, kBitsPerSample);  // BitsPerSample 8, 8, 8
+  entry(259, 3, 1, 1);               // no compression
+  entry(262, 3, 1, 2);               // RGB
+  entry(273, 4, 1, kPixels);         // StripOffsets
+  entry(277, 3, 1, 3);               // SamplesPerPixel
+  entry(278, 3, 1, uh);              // RowsPerStrip: one strip
+  entry(279, 4, 1, uw * uh * 3);     // StripByteCounts
+  entry(284, 3, 1, 1);               // contiguous
   u32(0);
   u16(8);
   u16(8);
@@ -89,8 +89,7 @@ std::vector<Rect> CaptionBoxesBesideTheBar(const Image& img, const Rect& r, cons
     std::vector<Rect> boxes;
     for (const Rect& c : Clusters(img, {r.x + r.w / 3, y, r.w * 2 / 3, 1}, true, 0,
                                   [](std::uint32_t px) { return Neutral(px) && Luma(px) > 200; }))
-      if (c.w >= 8 && c.w <= 30 && (c.Right() <= bar.x || c.x >= bar.Right() || y >= bar.Bottom()))
-        boxes.push_back(c);
+      if (c.w >= 8 && c.w <= 30 && (c.Right() <= bar.x || c.x >= bar.Right() || y >= bar.Bottom())) boxes.push_back(c);
     if (boxes.size() > best.size()) best = boxes;
   }
   return best;
