@@ -350,12 +350,8 @@ inline std::optional<Window> MainWindow() {
 }
 
 // The window manager and the program have handled what the test sent them
-// and what followed from it (see Desktop::Settle), against the program's
-// main window.
-inline bool SettleProgram() {
-  const std::optional<Window> main = MainWindow();
-  return main && D().Settle(*main);
-}
+// and what followed from it (see Desktop::Settle).
+inline bool SettleProgram() { return D().Settle(); }
 
 // Menus and tips are not windows of the program's stacking.
 inline bool OverrideRedirect(Window w) {
@@ -704,9 +700,11 @@ class SampleApplication : public ::testing::Test {
     // project has set the view bar up (its buttons, its place) before.
     static int settled = -1;
     if (settled != Session::Get().ProgramPid()) {
-      ASSERT_TRUE(D().WaitNamed("Index Page", 60s) && D().WaitNamed(" ", 60s))
-          << "the program's start showed no preloaded views; windows:\n"
-          << D().WindowList();
+      const auto page = D().WaitNamed("Index Page", 60s), graph = D().WaitNamed(" ", 60s);
+      ASSERT_TRUE(page && graph) << "the program's start showed no preloaded views; windows:\n" << D().WindowList();
+      // (The index page is black until its page is laid out.)
+      WaitPaintedWindow(*page);
+      SettleProgram();
       settled = Session::Get().ProgramPid();
     }
     // The main window fills the screen; it is the largest window.

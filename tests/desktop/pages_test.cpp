@@ -1,6 +1,8 @@
-// The desktop test: pages: the web window's links and dialogs, the start page and its links, a maximised page, a long form, pages
-// from silent and late servers, the communications centre, the web page's specification form.
+// The desktop test: pages: the web window's links and dialogs, the start page and its links, a maximised page, a long
+// form, pages from silent and late servers, a frame set over HTTP, the communications centre, the web page's
+// specification form.
 #include "tests/desktop/desktop_fixture.h"
+#include "tests/net/loopback_site.h"
 
 namespace {
 
@@ -651,7 +653,7 @@ TEST_F(StartPageLinks, SampleThenLastApplicationThenAFailedStart) {
     // screen once the program has taken the answer, or none comes.)
     if (round == 0)
       WaitFor(find, 30s);
-    else if (D().Settle(*first))
+    else if (D().Settle())
       find();
     if (!message) break;
     ++messages;
@@ -1063,4 +1065,141 @@ TEST_F(PageFromALateServer, AMenuOpenedWhileThePageWaitsStaysOpenWithTheKeys) {
   D().Key("Escape");
   EXPECT_TRUE(WaitFor([] { return D().Popups().empty(); }, 10s))
       << "Escape did not reach the File menu after the page arrived" << Shot("late-page-menu-escape");
+}
+
+// ---- a frame set over HTTP ----------------------------------------------------------------
+
+namespace {
+
+// A picture of one colour as a PNG file's bytes (written through a file).
+std::string PngBytes(std::uint32_t colour, int side, const std::string& name) {
+  Image picture(side, side);
+  for (int y = 0; y < side; ++y)
+    for (int x = 0; x < side; ++x) picture.Set(x, y, colour);
+  const std::string path = g_out + "/" + name;
+  if (!picture.WritePng(path)) return {};
+  std::ifstream in(path, std::ios::binary);
+  return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+}
+
+// Types a web address (letters, digits, ".", ":" and "/") as the keys that
+// give each character.
+void TypeAddress(const std::string& address) {
+  for (char c : address) {
+    if (c == '.')
+      D().Key("period");
+    else if (c == '/')
+      D().Key("slash");
+    else if (c == ':')
+      D().Key("colon", {"Shift_L"});
+    else
+      D().Type(std::string(1, c));
+  }
+}
+
+// The pixels of the colour in the area.
+int PixelsOf(const Image& img, const Rect& area0, std::uint32_t colour) {
+  const Rect area = area0.Intersect({0, 0, img.Width(), img.Height()});
+  int n = 0;
+  for (int y = area.y; y < area.Bottom(); ++y)
+    for (int x = area.x; x < area.Right(); ++x) n += (img.At(x, y) & 0xFFFFFF) == colour;
+  return n;
+}
+
+}  // namespace
+
+// The index page's "World Wide Web" opens a frame set from a web site: two
+// frames, one of them from a sub folder, each page with its pictures and a
+// sheet. Every page, sheet and picture is asked of the site by the address
+// its page gives it (the site's log shows each request) and every picture is
+// drawn; a picture of the first frame that links to a big picture, clicked,
+// shows the big picture in that frame, asked for once. "Home Page" then
+// brings the index page back.
+TEST_F(SampleApplication, AFrameSetFromTheWebShowsEveryPictureAndAPictureLinkShowsThePicture) {
+  qx::test::LoopbackSite site;
+  const std::vector<std::pair<std::string, std::uint32_t>> pictures = {
+      {"/fs/a.png", 0xC81E1E}, {"/o.png", 0x1EC81E}, {"/fs/sub/b.png", 0x1E1EC8}, {"/fs/r.png", 0xC8C81E}};
+  const std::uint32_t big = 0x0DB163;
+  site.Put("/fs/frames.htm",
+           "<html><head><title>Frames</title></head><frameset cols=\"50%,50%\">"
+           "<frame src=\"one.htm\"><frame src=\"sub/two.htm\"></frameset></html>");
+  site.Put("/fs/one.htm",
+           "<html><head><link rel=stylesheet href=\"sub/s.css\"></head><body bgcolor=white>"
+           "<p>One</p><p><img src=\"a.png\" width=40 height=40> <img src=\"/o.png\" width=40 "
+           "height=40></p><p><a href=\"big.png\"><img src=\"a.png\" width=20 height=20 border=0></a>"
+           "</p></body></html>");
+  site.Put("/fs/sub/two.htm",
+           "<html><body bgcolor=white><p>Two</p><img src=\"b.png\" width=40 height=40> "
+           "<img src=\"../r.png\" width=40 height=40></body></html>");
+  site.Put("/fs/sub/s.css", "p { margin-left: 4px }", "text/css");
+  for (const auto& [path, colour] : pictures)
+    site.Put(path, PngBytes(colour, 40, "over-http" + std::to_string(colour) + ".png"), "image/png");
+  site.Put("/fs/big.png", PngBytes(big, 150, "over-http-big.png"), "image/png");
+
+  auto page = D().WaitNamed("Index Page", 60s);
+  ASSERT_TRUE(page) << "no \"Index Page\" window; windows:\n" << D().WindowList();
+  WaitPaintedWindow(*page);
+  Rect pr = D().RootRectOf(*page);
+  auto menu = MenuAt(pr.CentreX(), pr.y + pr.h * 3 / 4);
+  ASSERT_TRUE(menu) << "a right click on the index page opened no menu";
+  ChooseRow(*menu, 1, "World Wide Web");
+  auto box = D().WaitNamed("World Wide Web", 30s);
+  ASSERT_TRUE(box) << "\"World Wide Web\" asked nothing";
+  WaitPaintedWindow(*box);
+  TypeAddress(site.Address("/fs/frames.htm"));
+  D().Key("Return");
+  EXPECT_TRUE(D().WaitGone(*box, 30s)) << "the address box stays";
+
+  const std::vector<std::string> documents = {"/fs/frames.htm", "/fs/one.htm", "/fs/sub/s.css", "/fs/sub/two.htm"};
+  const bool asked = WaitFor(
+      [&] {
+        for (const std::string& p : documents)
+          if (site.Asked(p) == 0) return false;
+        for (const auto& [path, colour] : pictures)
+          if (site.Asked(path) == 0) return false;
+        return true;
+      },
+      60s);
+  EXPECT_TRUE(asked) << "the site was asked for:" << site.LogText() << Shot("over-http-asked");
+  pr = D().RootRectOf(*page);
+  const Image shown = D().WaitPixels(
+      [&](const Image& img) {
+        for (const auto& [path, colour] : pictures)
+          if (PixelsOf(img, pr, colour) < 40 * 40) return false;
+        return true;
+      },
+      60s);
+  Shot("over-http-frame-set");
+  for (const auto& [path, colour] : pictures)
+    EXPECT_GE(PixelsOf(shown, pr, colour), 40 * 40) << path << " is not drawn" << Shot("over-http-pictures");
+  for (const std::string& p : site.Log()) {
+    const bool known = std::find(documents.begin(), documents.end(), p) != documents.end() ||
+                       std::any_of(pictures.begin(), pictures.end(), [&](const auto& e) { return e.first == p; });
+    EXPECT_TRUE(known) << p << " is no address the pages give; the site was asked for:" << site.LogText();
+  }
+
+  // The small picture that links to the big one: the cluster of its colour
+  // 20 pixels across.
+  std::optional<Rect> link;
+  for (const Rect& r :
+       Clusters(shown, pr, false, 2, [&](std::uint32_t c) { return (c & 0xFFFFFF) == pictures[0].second; }))
+    for (const Rect& c :
+         Clusters(shown, r, true, 2, [&](std::uint32_t p) { return (p & 0xFFFFFF) == pictures[0].second; }))
+      if (c.w <= 24 && c.h <= 24 && c.w >= 16) link = c;
+  ASSERT_TRUE(link) << "the first frame shows no picture link" << Shot("over-http-no-link");
+  D().MoveTo(link->CentreX(), link->CentreY());
+  D().Click(link->CentreX(), link->CentreY());
+  const Image bigShown = D().WaitPixels([&](const Image& img) { return PixelsOf(img, pr, big) >= 150 * 150; }, 60s);
+  EXPECT_GE(PixelsOf(bigShown, pr, big), 150 * 150)
+      << "the picture link did not show the picture" << Shot("over-http-picture-link");
+  EXPECT_EQ(site.Asked("/fs/big.png"), 1) << site.LogText();
+  EXPECT_GE(PixelsOf(bigShown, pr, pictures[2].second), 40 * 40) << "the second frame changed";
+
+  // Home again, for the cases after this one.
+  menu = MenuAt(pr.x + pr.w / 4, pr.y + pr.h * 3 / 4);
+  ASSERT_TRUE(menu) << "a right click on the page opened no menu";
+  ChooseRow(*menu, 0, "Home Page");
+  EXPECT_TRUE(WaitFor([&] { return site.Asked("/fs/frames.htm") >= 1 && D().Popups().empty(); }, 30s));
+  D().WaitPixels([&](const Image& img) { return PixelsOf(img, pr, pictures[2].second) == 0; }, 30s);
+  D().WaitStill(30s);
 }

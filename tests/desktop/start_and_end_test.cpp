@@ -205,7 +205,10 @@ TEST_F(NewApplication, ThePathTypedAfterTheNotFoundBoxIsTheOneWrittenTo) {
     if (!next) break;
     WaitPaintedWindow(*next);
     D().Key("Return");
-    D().WaitGone(*next, 30s);
+    // (A box goes with Return; a window that stays, once the program has
+    // taken the key, is none of the chain's boxes.)
+    SettleProgram();
+    known.push_back(*next);
   }
   const auto written = [&] {
     for (const auto& e : fs::directory_iterator(chosen)) {

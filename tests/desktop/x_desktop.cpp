@@ -404,15 +404,54 @@ bool Desktop::ProgramRoundTrip(Window programWindow, Clock::duration timeout) co
   return answered;
 }
 
-bool Desktop::Settle(Window programWindow, Clock::duration timeout) const {
+std::vector<Window> Desktop::PingableWindows() const {
+  const Atom ping = XInternAtom(dpy_, "_NET_WM_PING", False);
+  auto pings = [&](Window w) {
+    Atom* protocols = nullptr;
+    int n = 0;
+    bool has = false;
+    if (XGetWMProtocols(dpy_, w, &protocols, &n)) {
+      has = std::find(protocols, protocols + n, ping) != protocols + n;
+      XFree(protocols);
+    }
+    return has;
+  };
+  // (A window's id carries its client's number in its top bits.)
+  std::vector<Window> out;
+  std::vector<unsigned long> clients;
+  auto take = [&](Window w) {
+    const unsigned long client = w >> 21;
+    if (std::find(clients.begin(), clients.end(), client) != clients.end() || !pings(w)) return false;
+    clients.push_back(client);
+    out.push_back(w);
+    return true;
+  };
+  Window rootRet = 0, parent = 0;
+  Window* children = nullptr;
+  unsigned n = 0;
+  if (!XQueryTree(dpy_, root_, &rootRet, &parent, &children, &n)) return out;
+  for (unsigned i = 0; i < n; ++i) {
+    if (take(children[i])) continue;
+    // A window manager's frame holds the client window.
+    Window* inner = nullptr;
+    unsigned m = 0;
+    if (XQueryTree(dpy_, children[i], &rootRet, &parent, &inner, &m))
+      for (unsigned j = 0; j < m; ++j) take(inner[j]);
+    if (inner) XFree(inner);
+  }
+  if (children) XFree(children);
+  return out;
+}
+
+bool Desktop::Settle(Clock::duration timeout) const {
   XSync(dpy_, False);
-  // Input may reach the program through the window manager (its frame's
+  // Input may reach a program through the window manager (its frame's
   // boxes) and the program's answer may go back through it (a window it
   // maps): both, twice.
   bool answered = true;
   for (int turn = 0; turn < 2; ++turn) {
     answered = WindowManagerRoundTrip(timeout) && answered;
-    answered = ProgramRoundTrip(programWindow, timeout) && answered;
+    for (Window w : PingableWindows()) answered = ProgramRoundTrip(w, timeout) && answered;
   }
   return answered;
 }
@@ -707,9 +746,12 @@ std::string Desktop::WindowList() const {
 
 // ---- input -------------------------------------------------------------------------------
 
+// Each input action ends once the window manager and the programs on the
+// screen have taken it (Settle), so the next acts on what it did.
+
 namespace {
 
-// The time an input event is given to reach the program before the next.
+// A button or key held down as a hand holds it, before it is let go.
 void InputPause(Clock::duration d) {
   std::this_thread::sleep_for(d);
   WaitLedger::Get().AddInputPause(d);
@@ -720,7 +762,7 @@ void InputPause(Clock::duration d) {
 void Desktop::MoveTo(int x, int y) {
   XTestFakeMotionEvent(dpy_, DefaultScreen(dpy_), x, y, CurrentTime);
   XSync(dpy_, False);
-  InputPause(30ms);
+  Settle();
 }
 
 void Desktop::Click(int x, int y, unsigned button) {
@@ -730,7 +772,7 @@ void Desktop::Click(int x, int y, unsigned button) {
   InputPause(40ms);
   XTestFakeButtonEvent(dpy_, button, False, CurrentTime);
   XSync(dpy_, False);
-  InputPause(60ms);
+  Settle();
 }
 
 void Desktop::Click(int x, int y, unsigned button, const std::vector<std::string>& modifiers) {
@@ -738,23 +780,23 @@ void Desktop::Click(int x, int y, unsigned button, const std::vector<std::string
   for (const std::string& m : modifiers) mods.push_back(XKeysymToKeycode(dpy_, XStringToKeysym(m.c_str())));
   for (KeyCode m : mods) XTestFakeKeyEvent(dpy_, m, True, CurrentTime);
   XSync(dpy_, False);
-  InputPause(30ms);
+  Settle();
   Click(x, y, button);
   for (auto it = mods.rbegin(); it != mods.rend(); ++it) XTestFakeKeyEvent(dpy_, *it, False, CurrentTime);
   XSync(dpy_, False);
-  InputPause(60ms);
+  Settle();
 }
 
 void Desktop::Press(unsigned button) {
   XTestFakeButtonEvent(dpy_, button, True, CurrentTime);
   XSync(dpy_, False);
-  InputPause(40ms);
+  Settle();
 }
 
 void Desktop::Release(unsigned button) {
   XTestFakeButtonEvent(dpy_, button, False, CurrentTime);
   XSync(dpy_, False);
-  InputPause(60ms);
+  Settle();
 }
 
 void Desktop::DoubleClick(int x, int y) {
@@ -767,6 +809,7 @@ void Desktop::DoubleClick(int x, int y) {
     XSync(dpy_, False);
     InputPause(40ms);
   }
+  Settle();
 }
 
 void Desktop::Key(const std::string& keysym, const std::vector<std::string>& modifiers) {
@@ -782,19 +825,19 @@ void Desktop::Key(const std::string& keysym, const std::vector<std::string>& mod
   XTestFakeKeyEvent(dpy_, code, False, CurrentTime);
   for (auto it = mods.rbegin(); it != mods.rend(); ++it) XTestFakeKeyEvent(dpy_, *it, False, CurrentTime);
   XSync(dpy_, False);
-  InputPause(60ms);
+  Settle();
 }
 
 void Desktop::KeyDown(const std::string& keysym) {
   XTestFakeKeyEvent(dpy_, XKeysymToKeycode(dpy_, XStringToKeysym(keysym.c_str())), True, CurrentTime);
   XSync(dpy_, False);
-  InputPause(30ms);
+  Settle();
 }
 
 void Desktop::KeyUp(const std::string& keysym) {
   XTestFakeKeyEvent(dpy_, XKeysymToKeycode(dpy_, XStringToKeysym(keysym.c_str())), False, CurrentTime);
   XSync(dpy_, False);
-  InputPause(60ms);
+  Settle();
 }
 
 void Desktop::Type(const std::string& text) {
@@ -853,7 +896,8 @@ Image Desktop::WaitStill(const Rect& area, Clock::duration timeout, const char* 
   const auto end = Clock::now() + timeout;
   Image last = Grab();
   for (;;) {
-    std::this_thread::sleep_for(150ms);
+    // (What the programs drew before they answered is on the screen.)
+    if (!Settle(timeout)) std::this_thread::sleep_for(150ms);
     Image next = Grab();
     const bool still = DifferingShare(last, next, area) == 0.0;
     last = std::move(next);
@@ -862,6 +906,8 @@ Image Desktop::WaitStill(const Rect& area, Clock::duration timeout, const char* 
       scope.RanToLimit();
       return last;
     }
+    // (Something moves on its own: a timer's or a thread's drawing.)
+    std::this_thread::sleep_for(50ms);
   }
 }
 
