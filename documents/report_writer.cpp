@@ -260,8 +260,9 @@ TRichEditForm::TRichEditForm(shell::DocumentObjectX* document) : document_(docum
   RichEdit1->viewport()->setMouseTracking(true);
 
   oxForm1 = new skin::ToxForm(this);
-  skin::ApplyFormDecoratorSettings(*oxForm1, kReportCaption, skin::CaptionButtonBit(skin::oxbRollUp) | skin::CaptionButtonBit(skin::oxbCustom),
-                                   {"S;;;Status Bar", "R;;;Ruler", "F;;;Formatting", "+;;;Tools"});
+  skin::ApplyFormDecoratorSettings(*oxForm1, kReportCaption,
+                                   skin::CaptionButtonBit(skin::oxbRollUp) | skin::CaptionButtonBit(skin::oxbCustom),
+                                   {"S;;;", "R;;;", "F;;;", "+;;;"});
   oxForm1->OnButtonClick = [this](skin::ToxForm*, const std::string& caption) {
     if (caption == "+") oxDockBar1->setVisible(oxDockBar1->isHidden());
     if (caption == "F") StandardToolBar->setVisible(StandardToolBar->isHidden());

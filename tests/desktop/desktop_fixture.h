@@ -1042,6 +1042,48 @@ inline ::testing::AssertionResult TakesTheKeys(std::optional<Window> w, const st
 // The names row dialog takes the keys at every opening, in one run of the
 // object editor and in the next: letters typed at once reach its field.
 
+// A key typed reaches the window: it has the keyboard before and after
+// (a key that closed it or moved the keys elsewhere shows).
+inline ::testing::AssertionResult KeyLandsIn(std::optional<Window> w, const std::string& key, const std::string& what) {
+  auto before = TakesTheKeys(w, what);
+  if (!before) return before;
+  D().Key(key);
+  D().WaitStill(30s);
+  return TakesTheKeys(w, what + " after \"" + key + "\" typed");
+}
+
+// A key typed reaches a window of the program (not the root window, not
+// none).
+inline ::testing::AssertionResult KeyLandsInTheProgram(const std::string& key, const std::string& what) {
+  const auto focused = [] {
+    Window focus = 0;
+    int revert = 0;
+    XGetInputFocus(D().Dpy(), &focus, &revert);
+    for (Window w : D().NamedWindows())
+      if (D().HasInputFocus(w)) return std::optional<Window>(w);
+    return std::optional<Window>();
+  };
+  if (!WaitFor([&] { return focused().has_value(); }, 30s))
+    return ::testing::AssertionFailure() << "no window of the program has the keys " << what;
+  D().Key(key);
+  D().WaitStill(30s);
+  if (focused()) return ::testing::AssertionSuccess();
+  return ::testing::AssertionFailure() << "no window of the program has the keys " << what << " after \"" << key
+                                       << "\" typed";
+}
+
+// The window stays over another in the X server's stacking (waited for,
+// bounded: a window manager restacks a moment after a click).
+inline ::testing::AssertionResult StaysAbove(Window a, Window b, const std::string& what) {
+  WaitFor([&] { return StacksAbove(a, b); }, 10s);
+  D().WaitStill(30s);
+  // (Read again some rounds later: a window that went back under stays there.)
+  std::this_thread::sleep_for(300ms);
+  if (StacksAbove(a, b)) return ::testing::AssertionSuccess();
+  return ::testing::AssertionFailure() << what << ": \"" << D().NameOf(a) << "\" at " << D().RootRectOf(a).Text()
+                                       << " lies under \"" << D().NameOf(b) << "\"";
+}
+
 // How many pixels of the area differ between two pictures of the screen.
 inline int ChangedPixels(const Image& a, const Image& b, const Rect& r) {
   int changed = 0;
@@ -1183,7 +1225,7 @@ inline std::string Joined(const std::vector<std::string>& words) {
 // minimised, maximised, made full-screen nor sized; a sizeable window all of
 // them but full screen), and a drag of a fixed dialog's frame corner leaves
 // its size. Without one: the boxes the window's own caption draws (a fixed
-// dialog its close box or none, as its icons ask, a sizeable window its minimise, maximise
+// dialog its close box, a sizeable window its minimise, maximise
 // and close boxes, beside the boxes a skin may add), and the same drag.
 inline void ExpectFrameOffersOfItsBorder(Window w, const std::string& what) {
   const FrameKind kind = FrameKindOf(D().NameOf(w));
@@ -1214,12 +1256,11 @@ inline void ExpectFrameOffersOfItsBorder(Window w, const std::string& what) {
     const Rect r = D().RootRectOf(w);
     D().WaitStill({r.x, r.y, r.w, 40}, 30s);
     const std::vector<Rect> boxes = CaptionBoxesOf(D().Grab(), r);
-    // (The names row dialog and Screen Location ask for no box at all.)
-    const std::string name = D().NameOf(w);
-    const size_t closeBox = name == "Names" || name == "Screen Location" ? 0 : 1;
+    // (Every fixed dialog shows its close box, the names row dialog and
+    // Screen Location too: it leaves them as Cancel does.)
     if (kind == FrameKind::Fixed)
-      EXPECT_EQ(boxes.size(), closeBox) << what << "'s caption shows other boxes than the ones it asks for"
-                                        << Shot("frame-boxes-" + SafeName(what));
+      EXPECT_EQ(boxes.size(), 1u) << what << "'s caption shows other boxes than its close box"
+                                  << Shot("frame-boxes-" + SafeName(what));
     else
       EXPECT_GE(boxes.size(), 3u) << what << "'s caption does not show its minimise, maximise and close boxes"
                                   << Shot("frame-boxes-" + SafeName(what));

@@ -1042,3 +1042,51 @@ TEST_F(ModelEditorWindows, AClickInTheModelEditorLeavesConvergenceParametersAbov
   D().Key("Escape");
   EXPECT_TRUE(D().WaitGone(*editor, 30s)) << "Escape did not close the object editor";
 }
+
+// ---- the multi-view screen editor's names ------------------------------------------------
+
+namespace {
+
+// The sample in a run of its own: its multi-view screen is shown.
+class ScreenEditor : public SampleApplication {
+ protected:
+  static void SetUpTestSuite() {
+    if (!Session::Get().Up()) return;
+    Session::Get().StartSample("screen-editor");
+  }
+};
+
+}  // namespace
+
+// Views > Multi-View Screen > Specify with the sample's screen shown: the
+// editor's Name column shows each view's name whole as it opens ("Income
+// and Spending", not "Income and S..."); the editor has the keys.
+TEST_F(ScreenEditor, TheNameColumnShowsTheNamesWholeAsItOpens) {
+  TCloseNewWindows leftovers;
+  const std::vector<Rect> buttons = ViewBarButtons(D().WaitStill(barRect_, 30s), barRect_);
+  ASSERT_GE(buttons.size(), 5u) << "the view bar shows too few view buttons";
+  D().MoveTo(buttons[4].CentreX(), buttons[4].CentreY());
+  D().Click(buttons[4].CentreX(), buttons[4].CentreY());
+  ASSERT_TRUE(WaitFor([&] { return D().NameOf(*main_) == "Cycle Screen"; }, 30s))
+      << "no view-bar button showed the multi-view screen \"Cycle Screen\"";
+  D().WaitStill(30s);
+  auto views = OpenMenu(2, "Views");
+  ASSERT_TRUE(views);
+  auto screen = OpenSubMenu(*views, 2, "Multi-View Screen");
+  ASSERT_TRUE(screen);
+  ChooseRow(*screen, 3, "Specify");
+  auto editor = D().WaitNamed("Multi-View Screen Editor", 30s);
+  ASSERT_TRUE(editor) << "Specify showed no \"Multi-View Screen Editor\"";
+  const Rect er = D().RootRectOf(*editor);
+  const Image img = WaitPaintedWindow(*editor);
+  ShotOf("screen-editor", img, er);
+  const int top = ContentTop(img, er);
+  // The rows below the header: names at the left, numbers right of them.
+  const Rect rows{er.x + 4, top + 20, er.w * 2 / 5, 60};
+  EXPECT_GT(DarkPixels(img, rows), 100) << "the editor lists no views at " << rows.Text();
+  EXPECT_FALSE(HasEllipsis(img, rows)) << "a name is cut short in the Name column" << Shot("screen-editor-names-cut");
+  EXPECT_TRUE(KeyLandsIn(editor, "Down", "the multi-view screen editor"));
+  D().Key("Escape");
+  EXPECT_TRUE(D().WaitGone(*editor, 30s)) << "Escape did not close the multi-view screen editor";
+  EXPECT_TRUE(KeyLandsIn(main_, "Shift_L", "the main window after the screen editor"));
+}

@@ -1067,6 +1067,33 @@ TEST_F(PageFromALateServer, AMenuOpenedWhileThePageWaitsStaysOpenWithTheKeys) {
       << "Escape did not reach the File menu after the page arrived" << Shot("late-page-menu-escape");
 }
 
+// ---- the start page's caption icon -------------------------------------------------------
+
+// The start page "Preface" (the program started without command words)
+// shows the program's icon at its caption's left end, as every caption
+// does: light strokes on the caption's near-black left end.
+TEST_F(StartPage, TheCaptionShowsTheProgramsIcon) {
+  auto page = D().WaitNamed("Preface", 30s);
+  ASSERT_TRUE(page) << "started without command words, the program showed no start page \"Preface\"";
+  const Rect r = D().RootRectOf(*page);
+  const Image img = WaitPaintedWindow(*page, true);
+  const int x = r.x + r.w * 3 / 4;
+  int top = r.y;
+  while (top < r.y + 60 && Neutral(img.At(x, top))) ++top;
+  int bottom = top;
+  while (bottom < r.y + 60 && !Neutral(img.At(x, bottom))) ++bottom;
+  ASSERT_GT(bottom - top, 8) << "the start page shows no painted caption";
+  // (Inside the frame's light edge at the left.)
+  const int h = bottom - top;
+  const Rect icon{r.x + 6, top + 3, h - 8, h - 6};
+  ShotOf("start-page-icon", img, {r.x, top, 200, bottom - top});
+  // (The caption's shading is near black there: the icon's strokes are light.)
+  int light = 0;
+  for (int y = icon.y; y < icon.Bottom(); ++y)
+    for (int x = icon.x; x < icon.Right(); ++x) light += Luma(img.At(x, y)) > 80;
+  EXPECT_GE(light, 6) << "the start page's caption shows no icon at " << icon.Text();
+}
+
 // ---- a frame set over HTTP ----------------------------------------------------------------
 
 namespace {

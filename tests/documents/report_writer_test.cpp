@@ -116,6 +116,18 @@ void TypeKeys(const char* text) {
 
 // One user action is one undo step: a run of typing, each paste. Ctrl+Z
 // takes back the last of them alone.
+// The caption's own buttons are "S", "R", "F" and "+", without tips (the
+// window gives them none; the roll-up box keeps its standard one).
+TEST_F(ReportWriterTest, TheCaptionsButtonsShowNoTips) {
+  std::vector<std::string> captions;
+  for (int i = 0; i < form->oxForm1->CustomButtonCount(); ++i) {
+    const skin::TNCButton* b = form->oxForm1->CustomButton(i);
+    captions.push_back(b->Caption);
+    EXPECT_EQ(b->TipText(), "") << "the caption button " << b->Caption << " shows a tip";
+  }
+  EXPECT_EQ(captions, (std::vector<std::string>{"S", "R", "F", "+"}));
+}
+
 TEST_F(ReportWriterTest, EachPasteAndEachRunOfTypingIsOneUndoStep) {
   QTextEdit* edit = form->RichEdit1;
   const auto text = [&] { return edit->toPlainText().toStdString(); };
