@@ -443,6 +443,11 @@ void TFsCustomShellList::Refresh() {
   if (OnFillComplete) OnFillComplete(this);
 }
 
+void TFsCustomShellList::SetViewStyle(TViewStyle style) {
+  TFsCustomListView::SetViewStyle(style);
+  FitDetailColumns();
+}
+
 void TFsCustomShellList::FitDetailColumns() {
   // A size, a type or a date is read whole: the first fill after the
   // columns were set up widens a column its texts do not fit.

@@ -105,6 +105,9 @@ class TFsCustomShellList : public TFsCustomListView, public TFsShListOwner {
   int DelayedRefreshInterval() const { return refreshTimer_.Interval(); }
   // The row highlighted as a drop target, or -1.
   int DropHighlighted() const { return dropRow_; }
+  // A list filled in another style fits its detail columns as it turns to
+  // the report, as one filled in the report did.
+  void SetViewStyle(TViewStyle style) override;
 
   // TFsShListOwner
   PCItemIDList FolderIdList() const override { return folderIdList_.get(); }
