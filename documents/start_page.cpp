@@ -392,7 +392,9 @@ void TPrefaceForm::Processing(bool on) {
 void TPrefaceForm::KeyDown(int& key, Qt::KeyboardModifiers /*shift*/) {
   switch (key) {
     case Qt::Key_F2:
-      ShowHistory();
+      // The history form as it stands: the fetcher's trace of its web
+      // requests until a history was last shown, and no move after it.
+      BrowserXForm()->ShowModal();
       break;
     case Qt::Key_Space:
       SetWindowState(WindowState() == wsMaximized ? wsNormal : wsMaximized);

@@ -517,6 +517,8 @@ void TWeb1Form::ShowContents() {
   const std::size_t cut = name.find_last_of("/\\");
   if (cut != std::string::npos) name.erase(0, cut + 1);
   RebuildContents(base_.empty() ? current : base_ + name);
+  // Without a "toc.txt" there is nothing to choose: no menu.
+  if (PopupMenu2->Items()->Count() == 0) return;
   bool found = false;
   CheckTocItems(Upper(name), *PopupMenu2->Items(), found);
   PopupMenu2->Popup(50, 50);
@@ -628,6 +630,7 @@ void TWeb1Form::ApplyScheme(const TColorScheme& scheme) {
   FrameViewer1->SetDefFontColor(scheme.Font);
   FrameViewer1->SetDefHotSpotColor(scheme.Link);
   FrameViewer1->SetDefBackground(scheme.Background);
+  FrameViewer1->SetDefVisitedLinkColor(scheme.Visited);
   // The page's text took its colour when it was read: it is read again in
   // the new colours (from the page already fetched).  The link that asked
   // for it is still being handled by the page: the reading waits until the

@@ -32,11 +32,15 @@ inline constexpr const char* kArchiveLinkMessage =
     "You cannot load an Quorlix application\n from within another Quorlix application.";
 
 // The white and black colour schemes (24-bit colours, red in the low byte).
+// Visited links keep the viewer's purple on white; on black they take a
+// light violet that reads there.
 struct TColorScheme {
   TColor Font, Link, Background;
+  TColor Visited = clPurple;
 };
+inline constexpr TColor kVisitedOnBlack = 0xFF99CC;
 inline constexpr TColorScheme kWhiteScheme{0x000000, 0xFF0000, 0xFFFFFF};
-inline constexpr TColorScheme kBlackScheme{0xFFFFFF, 0x00FFFF, 0x000000};
+inline constexpr TColorScheme kBlackScheme{0xFFFFFF, 0x00FFFF, 0x000000, kVisitedOnBlack};
 
 // What the window hands on to the rest of the program. The wiring installs
 // it with SetWebWindowHost; without one, links go to the tool box's

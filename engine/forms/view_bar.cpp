@@ -22,6 +22,7 @@
 #include "platform/ui/desktop.h"
 #include "platform/ui/qt_text.h"
 #include "platform/ui/unsaved_work.h"
+#include "skin/form_decorator.h"
 
 namespace qx::engine {
 
@@ -186,9 +187,13 @@ TIconsForm::TIconsForm() : TEngineForm(fsStayOnTop) {
   AddFreeListener(this);
   Lists().AddObserver(this);
   ResetBar();
+  // The bar stays over the other windows' captions: their buttons keep
+  // clear of it.
+  skin::SetCaptionCover(this);
 }
 
 TIconsForm::~TIconsForm() {
+  if (skin::CaptionCover() == this) skin::SetCaptionCover(nullptr);
   if (&CurrentProjectViewBarHost() == this) SetProjectViewBarHost(nullptr);
   RemoveFreeListener(this);
   Lists().RemoveObserver(this);

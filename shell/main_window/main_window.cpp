@@ -119,6 +119,9 @@ TRtgForm::TRtgForm() {
     });
   }
   oxForm1 = new qx::skin::ToxForm(this);
+  // The view bar keeps clear of this caption's buttons (it stands left of
+  // them), not the other way round.
+  oxForm1->KeepButtonsClear = false;
   qx::skin::ApplyFormDecoratorSettings(*oxForm1, "Quorlix", qx::skin::CaptionButtonBit(qx::skin::oxbRollUp), {},
                                        false, [](qx::skin::ToxForm& f) {
                                          f.SetPicture(StartPicture());

@@ -566,6 +566,33 @@ TEST_F(StartPage, TheCaptionReadsActiveAndInactive) {
   EXPECT_TRUE(D().WaitGone(*history, 30s));
 }
 
+// F2 shows the history form as it stands: the trace of the web requests
+// made since a history was last listed (none here: the list is empty), not
+// the pages' titles; Escape closes it and the keys are the start page's
+// again.
+TEST_F(StartPage, F2ShowsTheHistoryFormAsItStands) {
+  auto page = D().WaitNamed("Preface", 30s);
+  ASSERT_TRUE(page) << "started without command words, the program showed no start page \"Preface\"";
+  WaitPaintedWindow(*page, true);
+  const Rect r = D().RootRectOf(*page);
+  D().MoveTo(r.CentreX(), r.CentreY());
+  ASSERT_TRUE(TakesTheKeys(page, "the start page"));
+  D().Key("F2");
+  auto history = D().WaitNamed("History", 30s);
+  ASSERT_TRUE(history) << "F2 on the start page showed no \"History\"; windows:\n" << D().WindowList();
+  ASSERT_TRUE(TakesTheKeys(history, "the history form"));
+  const Rect hr = D().RootRectOf(*history);
+  const Image img = WaitPaintedWindow(*history);
+  const int top = ContentTop(img, hr);
+  const std::vector<Rect> rows = TextRows(img, {hr.x + 4, top + 4, hr.w - 24, hr.Bottom() - top - 8});
+  EXPECT_TRUE(rows.empty()) << "the history form lists " << rows.size() << " rows before any web request"
+                            << Shot("start-page-f2");
+  D().Key("Escape");
+  if (!D().WaitGone(*history, 3s)) D().SendDeleteWindow(*history);
+  EXPECT_TRUE(D().WaitGone(*history, 30s));
+  EXPECT_TRUE(TakesTheKeys(page, "the start page after its history"));
+}
+
 // Without a window manager nothing could bring a minimised start page back
 // (it runs before any other window shows): its caption's minimise box takes
 // nothing away, and the page's links still start the sample.
@@ -850,6 +877,41 @@ TEST_F(CommunicationsCentre, ItsHelpBoxAndPagesComeUpAboveItAndOneEscapeClosesOn
       "the communications centre");
   ASSERT_TRUE(centre);
   EXPECT_EQ(D().NameOf(*centre), "Communications Center");
+  // Its first page, "Internet": the picture (a blue globe in a net of
+  // yellow links) in the middle of the page's black panel.
+  {
+    const Rect cr = D().RootRectOf(*centre);
+    const Image img = D().WaitStill(cr, 30s);
+    const int top = ContentTop(img, cr) + 30;
+    const auto picture = [](std::uint32_t c) {
+      const int r = (c >> 16) & 0xff, g = (c >> 8) & 0xff, b = c & 0xff;
+      return (b > 150 && r < 120) || (r > 200 && g > 150 && b < 140);
+    };
+    const Rect area{cr.x + 180, top, cr.w - 180, cr.Bottom() - top};
+    const std::vector<Rect> across = Clusters(img, area, true, 40, picture);
+    const std::vector<Rect> down = Clusters(img, area, false, 40, picture);
+    const auto widest = [](const Rect& a, const Rect& b) { return a.w < b.w; };
+    const auto tallest = [](const Rect& a, const Rect& b) { return a.h < b.h; };
+    ASSERT_FALSE(across.empty() || down.empty()) << "the Internet page shows no picture" << Shot("centre-internet");
+    const Rect cols = *std::max_element(across.begin(), across.end(), widest);
+    const Rect rows = *std::max_element(down.begin(), down.end(), tallest);
+    EXPECT_GT(cols.w, 100) << Shot("centre-internet");
+    // From the picture out to the panel's edges the page is black.
+    const auto black = [&](int x, int y) { return Luma(img.At(x, y)) < 16; };
+    const int cy = rows.CentreY(), cx = cols.CentreX();
+    int l = cols.x - 1, rt = cols.Right(), t = rows.y - 1, b = rows.Bottom();
+    while (l > cr.x && black(l, cy)) --l;
+    while (rt < cr.Right() - 1 && black(rt, cy)) ++rt;
+    while (t > top - 30 && black(cx, t)) --t;
+    while (b < cr.Bottom() - 1 && black(cx, b)) ++b;
+    EXPECT_LE(std::abs((cols.x - l) - (rt - cols.Right())), 8)
+        << "the picture is not centred across its black panel (" << cols.x - l << " left, " << rt - cols.Right()
+        << " right)" << Shot("centre-internet");
+    EXPECT_LE(std::abs((rows.y - t) - (b - rows.Bottom())), 8)
+        << "the picture is not centred down its black panel (" << rows.y - t << " above, " << b - rows.Bottom()
+        << " below)" << Shot("centre-internet");
+    EXPECT_GT(std::min(cols.x - l, rt - cols.Right()), 20) << "no black panel around the picture";
+  }
   EXPECT_TRUE(StaysOnTop(*centre, "the communications centre"));
   EXPECT_TRUE(FrameInsideTheScreen(*centre, "the communications centre"));
   // (The centre's own connection check runs a moment after it shows and

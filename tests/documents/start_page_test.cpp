@@ -378,6 +378,29 @@ TEST_F(StartPageTest, DockBarGraphicButtonsDoTheirCommands) {
   EXPECT_EQ(form->FrameViewer1->geometry().top(), 0);
 }
 
+// F2 shows the history form as it stands: the fetcher's trace of its web
+// requests, not the page titles in its place, and nothing chosen there moves
+// the page.
+TEST_F(StartPageTest, F2ShowsTheHistoryFormAsItIs) {
+  ShowWithLink("next.htm");
+  ClickLink();
+  ASSERT_EQ(ShownFile(), "next.htm");
+  const std::vector<std::string> trace = {"", "get>www.example.org/a.htm", "get>www.example.org/a.htm",
+                                          "hdr>HTTP/1.0 200 OK"};
+  BrowserXForm()->Fetcher().History.Lines = trace;
+  std::vector<std::string> listed;
+  interaction.AnswerModal(mrOk, [&](TForm& f) {
+    auto& history = static_cast<TBrowserXForm&>(f);
+    listed = history.ListBox1->Items();
+    history.ListBox1->item(1)->setSelected(true);
+  });
+  QWidget* focus = QApplication::focusWidget();
+  QTest::keyClick(focus ? focus : form.get(), Qt::Key_F2);
+  QApplication::processEvents();
+  EXPECT_EQ(listed, trace);
+  EXPECT_EQ(ShownFile(), "next.htm");
+}
+
 // The caption buttons "+ @ H < >" line up leftwards from the system buttons
 // at the caption's right end; a page sized otherwise goes back to the whole
 // screen after its resize, with its buttons following the right end.

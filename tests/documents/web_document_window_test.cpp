@@ -381,10 +381,13 @@ TEST_F(WebWindowInTheProgram, ColourLinksRecolourThePageAndItsTextAtOnce) {
   auto [white, black] = counts();
   EXPECT_GT(black, white * 4) << "the page is not dark";
   EXPECT_GT(white, 100) << "no light text on the dark page";
+  // A visited link reads on the black as well.
+  EXPECT_EQ(web->FrameViewer1->DefVisitedLinkColor(), kVisitedOnBlack);
   ClickLink("Light page");
   std::tie(white, black) = counts();
   EXPECT_GT(white, black * 4) << "the page is not light";
   EXPECT_GT(black, 100) << "no dark text on the light page";
+  EXPECT_EQ(web->FrameViewer1->DefVisitedLinkColor(), clPurple);
   EXPECT_EQ(web->FrameViewer1->GetDocumentTitle(), "Colours");
 }
 
@@ -1153,6 +1156,19 @@ TEST_F(WebWindowBrowsing, ThePopupMenuIsOwnerDrawnAndChosenByMouseAndKeys) {
   QTest::keyClick(popup, Qt::Key_Return);
   qx::ProcessMessagesNow();
   EXPECT_EQ(ui.Texts(qx::ScriptedInteraction::kInput), std::vector<std::string>{"Enter Internet address:"});
+  EXPECT_EQ(Title(), "One");
+}
+
+// Without a "toc.txt" in the pages' folder the TOC button has nothing to
+// offer: no menu at all.
+TEST_F(WebWindowBrowsing, WithoutAContentsListTheContentsButtonPopsUpNoMenu) {
+  form->ToggleToolBar();
+  qx::ProcessMessagesNow();
+  QMenu* shown = nullptr;
+  TPopupShower old = SetPopupShower([&](QMenu* m, QPoint) { shown = m; });
+  qx::testing::ClickOn(form->ToolButton("TOC"));
+  SetPopupShower(old);
+  EXPECT_EQ(shown, nullptr) << "an empty menu popped up";
   EXPECT_EQ(Title(), "One");
 }
 
