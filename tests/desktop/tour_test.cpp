@@ -4,51 +4,6 @@
 
 namespace {
 
-std::optional<Window> OpenChalkboard(const Rect& barRect);
-
-bool Greenish(std::uint32_t c) {
-  const int r = (c >> 16) & 0xff, g = (c >> 8) & 0xff, b = c & 0xff;
-  return g > r + 40 && g > b + 40;
-}
-
-// The chalkboard opened by its view bar button (the last green one). It
-// opens on the clipboard's picture; with none there a message says so,
-// answered as a user does (over the board).
-std::optional<Window> OpenChalkboard(const Rect& barRect) {
-  const Image img = D().WaitStill(30s);
-  const auto button = LastViewBarButton(img, barRect, Greenish);
-  if (!button) {
-    ADD_FAILURE() << "the view bar shows no green button of the chalkboard";
-    return std::nullopt;
-  }
-  const std::vector<Window> known = D().NamedWindows();
-  D().Click(button->CentreX(), button->CentreY());
-  auto board = D().WaitNamed([](const std::string& n) { return NameHas(n, "VerazUroru"); }, 30s);
-  if (!board) {
-    ADD_FAILURE() << "the chalkboard's button showed no \"VerazUroru\" window";
-    return board;
-  }
-  // (The message shows as the board opens, or none: the program has
-  // done either once it has handled the click and what followed.)
-  std::optional<Window> message;
-  SettleProgram();
-  for (Window w : D().NamedWindows())
-    if (std::find(known.begin(), known.end(), w) == known.end() && D().NameOf(w) == "Quorlix" &&
-        D().RootRectOf(w).w < 600)
-      message = w;
-  if (message) {
-    const Rect mr = D().RootRectOf(*message);
-    Shot("chalkboard-message");
-    EXPECT_FALSE(mr.Intersect(D().RootRectOf(*board)).Empty())
-        << "the message at " << mr.Text() << " is not over the chalkboard at " << D().RootRectOf(*board).Text();
-    D().MoveTo(mr.CentreX(), mr.CentreY());
-    D().Key("Return");
-    if (SettleProgram(); D().Viewable(*message)) D().SendDeleteWindow(*message);
-    D().WaitGone(*message, 30s);
-  }
-  return board;
-}
-
 // ---- a spreadsheet view that its project opens at the start ------------------------------
 
 // The sample application with a spreadsheet among its project's views,
