@@ -702,8 +702,10 @@ class SampleApplication : public ::testing::Test {
     if (settled != Session::Get().ProgramPid()) {
       const auto page = D().WaitNamed("Index Page", 60s), graph = D().WaitNamed(" ", 60s);
       ASSERT_TRUE(page && graph) << "the program's start showed no preloaded views; windows:\n" << D().WindowList();
-      // (The index page is black until its page is laid out.)
+      // (The index page is black until its page is laid out; the view bar
+      // shows its buttons once the project has set it up.)
       WaitPaintedWindow(*page);
+      D().WaitPixels([&](const Image& img) { return !ViewBarButtons(img, D().RootRectOf(*bar_)).empty(); }, 60s);
       SettleProgram();
       settled = Session::Get().ProgramPid();
     }
