@@ -140,6 +140,8 @@ TIconsForm::TIconsForm() : TEngineForm(fsStayOnTop) {
   SetBorderStyle(bsNone);
   SetOverWindowsBroughtForward(true);
   SetStaysWithoutMainWindow(true);
+  // Its buttons open windows; the keys go back past it.
+  SetUserWorksIn(false);
   SetColor(clActiveCaption);
   SetCaption("View Bar");
   // The bar shows its hints whichever window is the active one: it is never

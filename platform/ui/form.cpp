@@ -478,6 +478,9 @@ void TForm::PrepareFirstShow() {
 }
 
 void TForm::Show() {
+  // Hidden by the user a moment ago: the activation of the window the keys
+  // went to does not bring it back.
+  if (TWindowRules::ShowHeldBack(*this)) return;
   if (style_ == fsMDIChild && !SubWindow() && Host()) ApplyStyle();
   PrepareFirstShow();
   if (SubWindow()) {
@@ -633,6 +636,7 @@ void TForm::DoActivate() {
 void TForm::DoDeactivate() {
   if (OnDeactivate) Guarded(OnDeactivate);
 }
+void TForm::DoResume() {}
 bool TForm::DoCloseQuery() {
   bool can = true;
   if (OnCloseQuery) Guarded([&] { OnCloseQuery(can); });
@@ -686,7 +690,10 @@ void TForm::hideEvent(QHideEvent* e) {
   // window it belongs to, is active again.
   QWidget* back = e->spontaneous() ? nullptr : TWindowRules::ActiveGoes(*this);
   QWidget::hideEvent(e);
-  if (back) TWindowRules::ActivateOwnerAgain(back);
+  if (back) {
+    TWindowRules::WentAway(*this);
+    TWindowRules::ActivateOwnerAgain(back);
+  }
   if (!e->spontaneous()) {
     HoldSizeWhileMapped(false);
     DoHide();

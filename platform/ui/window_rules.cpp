@@ -11,6 +11,7 @@
 #include <QElapsedTimer>
 #include <QKeyEvent>
 #include <QLineEdit>
+#include <QMenuBar>
 #include <QPlainTextEdit>
 #include <QTabBar>
 #include <QTextEdit>
@@ -45,6 +46,56 @@ std::vector<QPointer<QWidget>>& ActiveHistory() {
 QPointer<QWidget>& InputWindow() {
   static QPointer<QWidget> window;
   return window;
+}
+
+// The window the user's last click or key went to, a menu bar's included
+// (not a menu's: that counts as the window it came from).
+QPointer<QWidget>& LastInputWindow() {
+  static QPointer<QWidget> window;
+  return window;
+}
+
+// A click on a window's menu bar while the user was in another window (a
+// view, with the main window's menu): the window the user was in, until his
+// next click or key outside the menus.
+QPointer<QWidget>& BeforeMenuBar() {
+  static QPointer<QWidget> window;
+  return window;
+}
+
+// The window the user asked to be active by a click where no window manager
+// runs, whose activation the window system has yet to report, and since
+// when: a click may close it before (a quick click on its close box).
+QPointer<QWidget>& ActivationAsked() {
+  static QPointer<QWidget> window;
+  return window;
+}
+QElapsedTimer& ActivationAskedClock() {
+  static QElapsedTimer clock;
+  return clock;
+}
+
+// The window the user hid or minimised (by its own box, the view bar's
+// button, a menu item) while it had the keys: the activation step the keys'
+// give-back runs does not show it again, until the user's next click or
+// key.
+QPointer<QWidget>& WentByTheUser() {
+  static QPointer<QWidget> window;
+  return window;
+}
+
+// How many activation (or resume) steps are running.
+int& ActivationSteps() {
+  static int steps = 0;
+  return steps;
+}
+
+// The give-back hands the keys over also where the toolkit takes that
+// window for the active one already (its activation by the click that went
+// before was never reported).
+bool& GiveBackForced() {
+  static bool forced = false;
+  return forced;
 }
 
 // The window that each key's last press went to.
@@ -178,6 +229,32 @@ bool OwnedBy(const QWidget* w, const QWidget* owner) {
   for (const QWindow* o = w->windowHandle()->transientParent(); o; o = o->transientParent())
     if (o == owner->windowHandle()) return true;
   return false;
+}
+
+// Whether the keys may go back to w when the window going goes (or when it
+// opens, to w as the window it was opened from): a window that shows, that
+// the user works in (not a bar of buttons), and that is neither the window
+// going nor one of its own.
+bool TakesKeysBack(QWidget* w, const QWidget* going) {
+  if (!ShowsAsWindow(w) || w == going || (going && OwnedBy(w, going))) return false;
+  const auto* f = dynamic_cast<const TForm*>(w);
+  return !f || f->UserWorksIn();
+}
+
+// Whether the user can reach w while a modal window runs: it is that window
+// or one of its own.
+bool WithinModalRun(const QWidget* w) {
+  const QWidget* modal = QApplication::activeModalWidget();
+  return !modal || w == modal || OwnedBy(w, modal);
+}
+
+// The newest window on the chain of windows the user was in that the keys
+// may go back to (nullptr: none).
+QWidget* NewestWindowTheUserWasIn(const QWidget* going) {
+  const auto& h = ActiveHistory();
+  for (auto it = h.rbegin(); it != h.rend(); ++it)
+    if (TakesKeysBack(it->data(), going) && WithinModalRun(it->data())) return it->data();
+  return nullptr;
 }
 
 // The windows that hold the input, outermost first: the modal window the
@@ -450,6 +527,8 @@ void BringForwardByClick(TForm& form) {
   RaiseOwned(form, true);
   if (!form.isActiveWindow() && !form.testAttribute(Qt::WA_ShowWithoutActivating)) {
     ResumeTarget() = nullptr;
+    ActivationAsked() = &form;
+    ActivationAskedClock().start();
     form.activateWindow();
   }
 }
@@ -491,6 +570,15 @@ class TInputWindowWatch : public QObject {
       }
       return false;
     }
+    // A menu at its end (chosen from, or closed by Escape or a click
+    // elsewhere) gives the keys back to the window the user opened it in,
+    // where the window system hands them elsewhere (the window that was
+    // active before a right click in another one, where no window manager
+    // runs).
+    if (w && t == QEvent::Hide && w->isWindow() && w->windowType() == Qt::Popup) {
+      GiveKeysBackAfterMenu();
+      return false;
+    }
     // A window that appears is where the user works next, as it takes the
     // input: a box it brings at once comes up over it, also before the
     // window system has made it the active window.
@@ -507,7 +595,10 @@ class TInputWindowWatch : public QObject {
     // (A second press soon after the first comes as a double click: a press all the same.)
     const bool press = t == QEvent::MouseButtonPress || t == QEvent::MouseButtonDblClick;
     if (!w || (!press && t != QEvent::KeyPress)) return false;
-    if (event->spontaneous()) NoteUserInput();
+    if (event->spontaneous()) {
+      NoteUserInput();
+      WentByTheUser() = nullptr;
+    }
     QWidget* window = w->window();
     if (t == QEvent::KeyPress) Note(KeyPressWindows(), static_cast<QKeyEvent*>(event)->key(), window);
     if (ResumeTarget()) {
@@ -525,12 +616,35 @@ class TInputWindowWatch : public QObject {
         KeepWindowsOverBroughtForward(*form);
         if (!WindowManagerRunning()) BringForwardByClick(*form);
       }
+    // A click on a window's menu bar leaves in mind the window the user was
+    // in: a window a menu item opens gives the keys back there.
+    if (press && qobject_cast<QMenuBar*>(w)) {
+      if (QWidget* before = InputWindow(); before != window && ShowsAsWindow(before)) BeforeMenuBar() = before;
+    } else if (event->spontaneous()) {
+      BeforeMenuBar() = nullptr;
+    }
+    LastInputWindow() = window;
     InputWindow() = window;
     if (t == QEvent::KeyPress) return CloseKey(w, static_cast<QKeyEvent*>(event));
     return false;
   }
 
  private:
+  static void GiveKeysBackAfterMenu() {
+    QPointer<QWidget> target = LastInputWindow(), input = InputWindow();
+    QMetaObject::invokeMethod(
+        qApp,
+        [target, input] {
+          // (Not while a menu of the same chain is still open, nor past a
+          // window the menu's command opened, modal or not.)
+          if (QApplication::activePopupWidget() || InputWindow() != input || !target) return;
+          if (!TakesKeysBack(target, nullptr) || !WithinModalRun(target)) return;
+          if (QApplication::activeWindow() == target) return;
+          TWindowRules::ActivateOwnerAgain(target);
+        },
+        Qt::QueuedConnection);
+  }
+
   // Alt+F4 closes the window, Ctrl+F4 the child window of the main window
   // the key is typed in, as the window system does where one runs, before
   // any control sees the key (a grid takes every key it gets).
@@ -608,7 +722,13 @@ void TWindowRules::Watch() {
 // ---- owner ------------------------------------------------------------------------------
 
 QWidget* DialogParent() {
-  if (QWidget* modal = QApplication::activeModalWidget(); ShowsAsWindow(modal)) return modal;
+  if (QWidget* modal = QApplication::activeModalWidget(); ShowsAsWindow(modal)) {
+    // A window of its own the user works in (the help opened over it) takes
+    // the input too: a box opened from there belongs to that window.
+    if (QWidget* input = InputWindow(); input != modal && TakesKeysBack(input, nullptr) && OwnedBy(input, modal))
+      return input;
+    return modal;
+  }
   // Where the user works: a window manager may leave the focus elsewhere (on
   // a window that is not on top) when a tool window is clicked.
   if (QWidget* input = InputWindow(); ShowsAsWindow(input)) return input;
@@ -691,8 +811,10 @@ void TWindowRules::BringBackWithMainWindow() {
 
 void TWindowRules::MinimiseAlone(TForm& form) {
   QPointer<TForm> self(&form);
-  // The keys go back where they go when the window hides.
+  // The keys go back where they go when the window hides; the activation
+  // that takes them does not bring this window back.
   QWidget* back = ActiveGoes(form);
+  if (back) WentByTheUser() = &form;
   const bool withWm = WindowManagerRunning() && QGuiApplication::platformName() == QLatin1String("xcb");
   // While minimised the window system is not told whom it belongs to, so
   // that the window manager takes no other window along.
@@ -768,9 +890,17 @@ void TWindowRules::Activate(TForm& form) {
     ResumeClock().start();
   }
   ResumeRounds() = 0;
-  // Where the user was: the activation goes back there when this window goes.
-  QWidget* from = QApplication::activeWindow();
-  if (!ShowsAsWindow(from) || from == &form) from = InputWindow();
+  // Where the user was: the activation goes back there when this window
+  // goes.  That is the window he last clicked or typed in (the window
+  // system may not have reported its activation yet), else the active
+  // window, else the newest window he was in; never a bar of buttons he
+  // clicked to open this one (the view bar).  A window opened from another
+  // window's menu bar (the main window's) goes back to the window the user
+  // was in before he went to that menu.
+  QWidget* from = nullptr;
+  for (QWidget* w : {BeforeMenuBar().data(), InputWindow().data(), QApplication::activeWindow()})
+    if (!from && TakesKeysBack(w, &form)) from = w;
+  if (!from) from = NewestWindowTheUserWasIn(&form);
   auto& opened = OpenedFrom();
   opened.erase(std::remove_if(opened.begin(), opened.end(),
                               [&form](const auto& e) { return !e.first || !e.second || e.first == &form; }),
@@ -804,18 +934,25 @@ void TWindowRules::ActivationChanged(TForm& form) {
 }
 
 QWidget* TWindowRules::ActiveGoes(TForm& form) {
-  const bool wasActive = form.isWindow() && (QApplication::activeWindow() == &form || StepActiveForm() == &form);
+  // (A window the user clicked where no window manager runs is active for
+  // him from the click on, also when the window system has yet to say so: a
+  // quick click on its close box closes it before.)
+  const bool asked = ActivationAsked() == &form && ActivationAskedClock().isValid() &&
+                     ActivationAskedClock().elapsed() < kResumeWindowMs && QApplication::activeWindow() != &form;
+  const bool wasActive =
+      form.isWindow() && (QApplication::activeWindow() == &form || StepActiveForm() == &form || asked);
   if (!wasActive) return nullptr;
-  // The window the user was in before it, when it still shows and does not
-  // stay on top of the rest by itself (the view bar whose button opened a
-  // window hands it to the window it belongs to); else the window it
-  // belongs to.
+  if (asked) {
+    ActivationAsked() = nullptr;
+    GiveBackForced() = true;
+  }
+  // The window the user opened it from, where it still shows and he can
+  // reach it; else the newest window on the chain of windows he was in;
+  // else the window it belongs to.  Never a bar of buttons (the view bar
+  // whose button opened it), never a window that does not show.
   for (const auto& [window, from] : OpenedFrom())
-    if (window == &form && ShowsAsWindow(from) && !(from->windowFlags() & Qt::WindowStaysOnTopHint) &&
-        !OwnedBy(from, &form) &&
-        (!QApplication::activeModalWidget() || from == QApplication::activeModalWidget() ||
-         OwnedBy(from, QApplication::activeModalWidget())))
-      return from;
+    if (window == &form && TakesKeysBack(from, &form) && WithinModalRun(from)) return from;
+  if (QWidget* newest = NewestWindowTheUserWasIn(&form)) return newest;
   return OwnerOf(&form);
 }
 
@@ -830,7 +967,14 @@ void TWindowRules::ActivateOwnerAgain(QWidget* owner) {
   ResumeRounds() = 0;
   ResumeClock().start();
   InputWindow() = owner;
-  if (QApplication::activeWindow() != owner) owner->activateWindow();
+  const bool forced = std::exchange(GiveBackForced(), false);
+  if (forced || QApplication::activeWindow() != owner) owner->activateWindow();
+}
+
+void TWindowRules::WentAway(TForm& form) { WentByTheUser() = &form; }
+
+bool TWindowRules::ShowHeldBack(const TForm& form) {
+  return ActivationSteps() > 0 && WentByTheUser() == &form;
 }
 
 void TWindowRules::Hidden(TForm& form) {
@@ -843,7 +987,14 @@ void TWindowRules::Hidden(TForm& form) {
 TForm* TForm::ActiveForm() { return StepActiveForm().data(); }
 
 void TForm::ResumeActiveForm(TForm* form) {
-  if (form != nullptr && form->Visible()) StepActiveForm() = form;
+  if (form == nullptr || !form->Visible()) return;
+  StepActiveForm() = form;
+  // What its activation step shows by itself comes back: the program's
+  // doing, the keys stay.
+  TWindowRules::TQuietShow quiet;
+  ++ActivationSteps();
+  form->DoResume();
+  --ActivationSteps();
 }
 
 void TForm::RunActivation() {
@@ -855,7 +1006,9 @@ void TForm::RunActivation() {
   // A window an activation step shows (the tool box coming back with the
   // window that became active) is the program's own doing: the keys stay.
   TWindowRules::TQuietShow quiet;
+  ++ActivationSteps();
   DoActivate();
+  --ActivationSteps();
 }
 
 void TForm::BringToFront() {

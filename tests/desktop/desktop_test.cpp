@@ -7665,3 +7665,111 @@ TEST_F(FirstFramedWindow, ADialogPlacedBeforeAnyFrameWasSeenKeepsItsSize) {
     EXPECT_TRUE(D().WaitGone(*dialog, 30s)) << "Escape did not close \"Convergence Parameters\"";
   }
 }
+
+// ---- the keys given back on every road ------------------------------------------------------
+
+namespace {
+
+// The first view bar button of a hue (the guide page's red one, left of the
+// report writer's).
+std::optional<Rect> FirstViewBarButton(const Image& img, const Rect& bar, bool (*hue)(std::uint32_t)) {
+  for (const Rect& b : ViewBarButtons(img, bar)) {
+    int n = 0;
+    for (int y = b.y; y < b.Bottom(); ++y)
+      for (int x = b.x; x < b.Right(); ++x)
+        if (hue(img.At(x, y))) ++n;
+    if (n >= 20) return b;
+  }
+  return std::nullopt;
+}
+
+// A click on a spot of a window away from its caption, links and buttons
+// (near its lower right corner), and the window then has the keys.
+::testing::AssertionResult ClickInto(Window w, const std::string& what) {
+  const Rect r = D().RootRectOf(w);
+  D().WaitStill(30s);
+  D().MoveTo(r.Right() - 40, r.Bottom() - 30);
+  D().Click(r.Right() - 40, r.Bottom() - 30);
+  return TakesTheKeys(w, what + " after a click in it");
+}
+
+}  // namespace
+
+// The user works in the index page and opens a document window from the
+// view bar (the chalkboard, the report writer, the guide's title
+// document); however it closes (its File > Exit, its close box, Alt+F4) the
+// keys come back to the index page, not to the main window, and a key typed
+// then reaches it.
+TEST_F(SampleApplication, ADocumentWindowFromTheViewBarGivesTheKeysBackToThePageTheUserWasIn) {
+  TCloseNewWindows leftovers;
+  auto page = D().WaitNamed("Index Page", 30s);
+  ASSERT_TRUE(page);
+  const Image start = D().WaitStill(30s);
+  const auto writerButton = LastViewBarButton(start, barRect_, Reddish);
+  const auto guideButton = FirstViewBarButton(start, barRect_, Reddish);
+  ASSERT_TRUE(writerButton && guideButton) << "the view bar shows no red buttons of the guide and the report writer";
+  auto openBy = [&](const Rect& button, const std::string& name) -> std::optional<Window> {
+    const std::vector<Window> known = D().NamedWindows();
+    D().Click(button.CentreX(), button.CentreY());
+    auto w = WaitNewWindow(known, 30s, [&](const std::string& n) { return NameHas(n, name); });
+    if (w) WaitPaintedWindow(*w, true);
+    return w;
+  };
+  // How a window closes: its File menu's Exit (the chalkboard's), its close
+  // box (the window manager's, or the one the program draws where none
+  // runs), Alt+F4.
+  auto byCloseBox = [&](Window w) {
+    if (WithWm()) {
+      D().SendDeleteWindow(w);
+      return;
+    }
+    const Rect r = D().RootRectOf(w);
+    const std::vector<Rect> boxes = CaptionBoxesOf(D().WaitStill(r, 30s), r);
+    ASSERT_FALSE(boxes.empty()) << "the window shows no caption boxes";
+    D().MoveTo(boxes.back().CentreX(), boxes.back().CentreY());
+    D().Click(boxes.back().CentreX(), boxes.back().CentreY());
+  };
+  auto byAltF4 = [&](Window) { D().Key("F4", {"Alt_L"}); };
+  auto byFileExit = [&](Window w) {
+    const Rect r = D().RootRectOf(w);
+    const std::vector<Rect> titles = MenuTitles(D().WaitStill(r, 30s), r);
+    ASSERT_FALSE(titles.empty()) << "\"" << D().NameOf(w) << "\" shows no menu titles";
+    D().MoveTo(titles[0].CentreX(), titles[0].CentreY());
+    D().Click(titles[0].CentreX(), titles[0].CentreY());
+    std::optional<Window> menu;
+    WaitFor(
+        [&] {
+          auto p = D().Popups();
+          if (!p.empty()) menu = p.back();
+          return menu.has_value();
+        },
+        30s);
+    ASSERT_TRUE(menu) << "Alt+F opened no File menu in \"" << D().NameOf(w) << "\"";
+    ChooseRow(*menu, 5, "Exit");
+  };
+  struct Road {
+    std::string what;
+    std::function<std::optional<Window>()> open;
+    std::function<void(Window)> close;
+  };
+  const std::vector<Road> roads{
+      {"the chalkboard closed by File > Exit", [&] { return OpenChalkboard(barRect_); }, byFileExit},
+      {"the chalkboard closed by its close box", [&] { return OpenChalkboard(barRect_); }, byCloseBox},
+      {"the chalkboard closed by Alt+F4", [&] { return OpenChalkboard(barRect_); }, byAltF4},
+      {"the report writer closed by its close box", [&] { return openBy(*writerButton, "DezoruReveza"); },
+       byCloseBox},
+      {"the guide's title document closed by Alt+F4", [&] { return openBy(*guideButton, "Tour"); }, byAltF4},
+  };
+  for (const Road& road : roads) {
+    SCOPED_TRACE(road.what);
+    ASSERT_TRUE(ClickInto(*page, "the index page"));
+    auto w = road.open();
+    ASSERT_TRUE(w) << road.what << ": the window did not open";
+    EXPECT_TRUE(TakesTheKeys(w, "the window opened for " + road.what));
+    road.close(*w);
+    EXPECT_TRUE(D().WaitGone(*w, 30s)) << road.what << ": the window did not close";
+    EXPECT_TRUE(TakesTheKeys(page, "the index page after " + road.what));
+    D().Key("Down");
+    EXPECT_TRUE(TakesTheKeys(page, "the index page after a key typed after " + road.what));
+  }
+}
