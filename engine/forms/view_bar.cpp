@@ -140,8 +140,10 @@ TIconsForm::TIconsForm() : TEngineForm(fsStayOnTop) {
   SetBorderStyle(bsNone);
   SetOverWindowsBroughtForward(true);
   SetStaysWithoutMainWindow(true);
-  // Its buttons open windows; the keys go back past it.
+  // Its buttons open windows: it takes no keys itself, and they go back
+  // past it.
   SetUserWorksIn(false);
+  SetTakesKeys(false);
   SetColor(clActiveCaption);
   SetCaption("View Bar");
   // The bar shows its hints whichever window is the active one: it is never

@@ -286,7 +286,14 @@ Qt::WindowFlags TForm::TopLevelFlags() const {
   // A window lifted for its modal run keeps the lift when its window is made
   // again (its own frame, a new border) while it shows.
   if (stayOnTop_ || liftedForModal_) f |= Qt::WindowStaysOnTopHint;
+  if (!takesKeys_) f |= Qt::WindowDoesNotAcceptFocus;
   return f;
+}
+
+void TForm::SetTakesKeys(bool on) {
+  if (on == takesKeys_) return;
+  takesKeys_ = on;
+  if (!SubWindow()) setWindowFlag(Qt::WindowDoesNotAcceptFocus, !on);
 }
 
 void TForm::ApplyStyle() {

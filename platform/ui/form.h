@@ -198,6 +198,11 @@ class TForm : public QWidget {
   // marker) is none: the keys go back past it to the window the user was in.
   bool UserWorksIn() const { return userWorksIn_; }
   void SetUserWorksIn(bool on) { userWorksIn_ = on; }
+  // A window that never takes the keys itself (the view bar, whose buttons
+  // are all it offers): a click in it leaves them where they are, with or
+  // without a window manager.  Set before it first shows.
+  bool TakesKeys() const { return takesKeys_; }
+  void SetTakesKeys(bool on);
   // The window this one belongs to where the program names one (a floating
   // tool bar belongs to the window its bar sits on): while that window
   // shows, this one is transient for it and stays above it, with or without
@@ -374,6 +379,7 @@ class TForm : public QWidget {
   bool overBroughtForward_ = false;
   bool staysWithoutMain_ = false;
   bool userWorksIn_ = true;
+  bool takesKeys_ = true;
   QPointer<QWidget> belongsTo_;
   bool activateOnShow_ = false;  // the show under way makes it the active form
   bool ncPress_ = false;   // the last press went to the frame

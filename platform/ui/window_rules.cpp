@@ -12,6 +12,7 @@
 #include <QKeyEvent>
 #include <QLineEdit>
 #include <QMenuBar>
+#include <QMouseEvent>
 #include <QPlainTextEdit>
 #include <QTabBar>
 #include <QTextEdit>
@@ -525,7 +526,7 @@ void BringForwardByClick(TForm& form) {
   if (!form.isWindow() || !form.isVisible() || form.SubWindow()) return;
   form.raise();
   RaiseOwned(form, true);
-  if (!form.isActiveWindow() && !form.testAttribute(Qt::WA_ShowWithoutActivating)) {
+  if (!form.isActiveWindow() && !form.testAttribute(Qt::WA_ShowWithoutActivating) && form.TakesKeys()) {
     ResumeTarget() = nullptr;
     ActivationAsked() = &form;
     ActivationAskedClock().start();
@@ -616,9 +617,10 @@ class TInputWindowWatch : public QObject {
         KeepWindowsOverBroughtForward(*form);
         if (!WindowManagerRunning()) BringForwardByClick(*form);
       }
-    // A click on a window's menu bar leaves in mind the window the user was
-    // in: a window a menu item opens gives the keys back there.
-    if (press && qobject_cast<QMenuBar*>(w)) {
+    // A click on a menu of a window's menu bar leaves in mind the window the
+    // user was in: a window a menu item opens gives the keys back there.
+    auto* bar = press ? qobject_cast<QMenuBar*>(w) : nullptr;
+    if (bar && bar->actionAt(static_cast<QMouseEvent*>(event)->position().toPoint())) {
       if (QWidget* before = InputWindow(); before != window && ShowsAsWindow(before)) BeforeMenuBar() = before;
     } else if (event->spontaneous()) {
       BeforeMenuBar() = nullptr;
@@ -865,7 +867,7 @@ TWindowRules::TQuietShow::TQuietShow() { ++QuietShows(); }
 TWindowRules::TQuietShow::~TQuietShow() { --QuietShows(); }
 
 bool TWindowRules::ActivatesOnShow(const TForm& form) {
-  if (form.testAttribute(Qt::WA_ShowWithoutActivating)) return false;
+  if (form.testAttribute(Qt::WA_ShowWithoutActivating) || !form.TakesKeys()) return false;
   // A modal window always takes the input; the program's own re-showing of
   // a window does not move it.
   if (form.windowModality() != Qt::NonModal) return true;
@@ -939,8 +941,21 @@ QWidget* TWindowRules::ActiveGoes(TForm& form) {
   // quick click on its close box closes it before.)
   const bool asked = ActivationAsked() == &form && ActivationAskedClock().isValid() &&
                      ActivationAskedClock().elapsed() < kResumeWindowMs && QApplication::activeWindow() != &form;
-  const bool wasActive =
-      form.isWindow() && (QApplication::activeWindow() == &form || StepActiveForm() == &form || asked);
+  // (The user was in it when he clicked a bar of buttons that took the
+  // activation: a floating bar's button that hides it.)
+  bool behindBar = false;
+  if (auto* bar = dynamic_cast<TForm*>(QApplication::activeWindow()); bar && bar != &form && !bar->UserWorksIn()) {
+    const auto& h = ActiveHistory();
+    for (auto it = h.rbegin(); it != h.rend(); ++it) {
+      QWidget* w = it->data();
+      const auto* f = dynamic_cast<const TForm*>(w);
+      if (!w || (f && !f->UserWorksIn()) || (w != &form && !ShowsAsWindow(w))) continue;
+      behindBar = w == &form;
+      break;
+    }
+  }
+  const bool wasActive = form.isWindow() && (QApplication::activeWindow() == &form || StepActiveForm() == &form ||
+                                             asked || behindBar);
   if (!wasActive) return nullptr;
   if (asked) {
     ActivationAsked() = nullptr;

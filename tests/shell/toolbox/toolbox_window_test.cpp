@@ -143,9 +143,13 @@ TEST_F(ToolBoxFormTest, SkinnedButtonsAnswerRealClicksAndShowTheirPictures) {
   qx::testing::ClickOn(form->ResetBtn);
   EXPECT_DOUBLE_EQ(Var("Y")->ValueAt(5), 400.0);
   // Every button shows its own picture, centred.
-  for (skin::ToxGraphicButton* b : {form->SolveBtn, form->BitBtn7, form->BitBtn3, form->BitBtn6, form->ResetBtn,
-                                    form->YYButton, form->ClearBtn, form->BitBtn1, form->BitBtn2, form->UpBtn,
-                                    form->DownBtn, form->OpenBtn}) {
+  // (The solve buttons take the keys: their faces are graphic buttons of their own.)
+  std::vector<skin::ToxCustomGraphicButton*> faces{&form->SolveBtn->Inner(), &form->BitBtn7->Inner(),
+                                                   &form->BitBtn3->Inner(), &form->BitBtn6->Inner()};
+  for (skin::ToxGraphicButton* b : {form->ResetBtn, form->YYButton, form->ClearBtn, form->BitBtn1, form->BitBtn2,
+                                    form->UpBtn, form->DownBtn, form->OpenBtn})
+    faces.push_back(b);
+  for (skin::ToxCustomGraphicButton* b : faces) {
     EXPECT_FALSE(b->PictureUp().isNull());
     const QImage face = b->FaceImage();
     const TRect r = b->PictureRect();
