@@ -56,12 +56,13 @@ QPointer<QWidget>& LastInputWindow() {
   return window;
 }
 
-// A click on a window's menu bar while the user was in another window (a
-// view, with the main window's menu): the window the user was in, until his
-// next click or key outside the menus.
-QPointer<QWidget>& BeforeMenuBar() {
-  static QPointer<QWidget> window;
-  return window;
+// The chain of windows the user was in, newest last: a window joins it
+// when he clicks or types in it (not by a click that opens a menu of its
+// menu bar), when the program opens it or brings it forward for him, and
+// when the keys go back to it.  Bars of buttons never join.
+std::vector<QPointer<QWidget>>& UserChain() {
+  static std::vector<QPointer<QWidget>> chain;
+  return chain;
 }
 
 // The window the user asked to be active by a click where no window manager
@@ -158,13 +159,6 @@ QWidget* WaitingResumeTarget() {
   return resume.data();
 }
 
-// The window each shown window was opened from: where the activation goes
-// back to when it goes, before the window it belongs to.
-std::vector<std::pair<QPointer<QWidget>, QPointer<QWidget>>>& OpenedFrom() {
-  static std::vector<std::pair<QPointer<QWidget>, QPointer<QWidget>>> from;
-  return from;
-}
-
 // The program's active form as far as the forms' activation steps go: set
 // when a form's step runs, cleared when another window of the program
 // takes over or the form hides.
@@ -249,13 +243,32 @@ bool WithinModalRun(const QWidget* w) {
   return !modal || w == modal || OwnedBy(w, modal);
 }
 
+// The window joins the chain of windows the user was in, as its newest.
+void JoinUserChain(QWidget* w) {
+  if (!w || !w->isWindow() || IsMenuOrTip(w)) return;
+  if (const auto* f = dynamic_cast<const TForm*>(w); f && !f->UserWorksIn()) return;
+  auto& chain = UserChain();
+  chain.erase(std::remove_if(chain.begin(), chain.end(), [w](const QPointer<QWidget>& c) { return !c || c == w; }),
+              chain.end());
+  chain.emplace_back(w);
+}
+
 // The newest window on the chain of windows the user was in that the keys
 // may go back to (nullptr: none).
 QWidget* NewestWindowTheUserWasIn(const QWidget* going) {
-  const auto& h = ActiveHistory();
-  for (auto it = h.rbegin(); it != h.rend(); ++it)
+  const auto& chain = UserChain();
+  for (auto it = chain.rbegin(); it != chain.rend(); ++it)
     if (TakesKeysBack(it->data(), going) && WithinModalRun(it->data())) return it->data();
   return nullptr;
+}
+
+// Whether the window the user was in last, of those that show (or the
+// window going), is the window going.
+bool UserWasInLast(const QWidget* going) {
+  const auto& chain = UserChain();
+  for (auto it = chain.rbegin(); it != chain.rend(); ++it)
+    if (it->data() == going || ShowsAsWindow(it->data())) return it->data() == going;
+  return false;
 }
 
 // The windows that hold the input, outermost first: the modal window the
@@ -617,14 +630,12 @@ class TInputWindowWatch : public QObject {
         KeepWindowsOverBroughtForward(*form);
         if (!WindowManagerRunning()) BringForwardByClick(*form);
       }
-    // A click on a menu of a window's menu bar leaves in mind the window the
-    // user was in: a window a menu item opens gives the keys back there.
+    // (A click that opens a menu of a window's menu bar leaves the user in
+    // the window he was in: a window a menu item opens gives the keys back
+    // there.)
     auto* bar = press ? qobject_cast<QMenuBar*>(w) : nullptr;
-    if (bar && bar->actionAt(static_cast<QMouseEvent*>(event)->position().toPoint())) {
-      if (QWidget* before = InputWindow(); before != window && ShowsAsWindow(before)) BeforeMenuBar() = before;
-    } else if (event->spontaneous()) {
-      BeforeMenuBar() = nullptr;
-    }
+    if (event->spontaneous() && !(bar && bar->actionAt(static_cast<QMouseEvent*>(event)->position().toPoint())))
+      JoinUserChain(window);
     LastInputWindow() = window;
     InputWindow() = window;
     if (t == QEvent::KeyPress) return CloseKey(w, static_cast<QKeyEvent*>(event));
@@ -892,22 +903,9 @@ void TWindowRules::Activate(TForm& form) {
     ResumeClock().start();
   }
   ResumeRounds() = 0;
-  // Where the user was: the activation goes back there when this window
-  // goes.  That is the window he last clicked or typed in (the window
-  // system may not have reported its activation yet), else the active
-  // window, else the newest window he was in; never a bar of buttons he
-  // clicked to open this one (the view bar).  A window opened from another
-  // window's menu bar (the main window's) goes back to the window the user
-  // was in before he went to that menu.
-  QWidget* from = nullptr;
-  for (QWidget* w : {BeforeMenuBar().data(), InputWindow().data(), QApplication::activeWindow()})
-    if (!from && TakesKeysBack(w, &form)) from = w;
-  if (!from) from = NewestWindowTheUserWasIn(&form);
-  auto& opened = OpenedFrom();
-  opened.erase(std::remove_if(opened.begin(), opened.end(),
-                              [&form](const auto& e) { return !e.first || !e.second || e.first == &form; }),
-               opened.end());
-  if (from && from != &form && ShowsAsWindow(from) && !OwnedBy(from, &form)) opened.emplace_back(&form, from);
+  // The window joins the chain of windows the user was in: the keys go
+  // back along it when it goes.
+  JoinUserChain(&form);
   InputWindow() = &form;
   form.activateWindow();
   // Shown before: it had no show event to run it in.
@@ -943,17 +941,8 @@ QWidget* TWindowRules::ActiveGoes(TForm& form) {
                      ActivationAskedClock().elapsed() < kResumeWindowMs && QApplication::activeWindow() != &form;
   // (The user was in it when he clicked a bar of buttons that took the
   // activation: a floating bar's button that hides it.)
-  bool behindBar = false;
-  if (auto* bar = dynamic_cast<TForm*>(QApplication::activeWindow()); bar && bar != &form && !bar->UserWorksIn()) {
-    const auto& h = ActiveHistory();
-    for (auto it = h.rbegin(); it != h.rend(); ++it) {
-      QWidget* w = it->data();
-      const auto* f = dynamic_cast<const TForm*>(w);
-      if (!w || (f && !f->UserWorksIn()) || (w != &form && !ShowsAsWindow(w))) continue;
-      behindBar = w == &form;
-      break;
-    }
-  }
+  const auto* bar = dynamic_cast<const TForm*>(QApplication::activeWindow());
+  const bool behindBar = bar && bar != &form && !bar->UserWorksIn() && UserWasInLast(&form);
   const bool wasActive = form.isWindow() && (QApplication::activeWindow() == &form || StepActiveForm() == &form ||
                                              asked || behindBar);
   if (!wasActive) return nullptr;
@@ -961,12 +950,10 @@ QWidget* TWindowRules::ActiveGoes(TForm& form) {
     ActivationAsked() = nullptr;
     GiveBackForced() = true;
   }
-  // The window the user opened it from, where it still shows and he can
-  // reach it; else the newest window on the chain of windows he was in;
-  // else the window it belongs to.  Never a bar of buttons (the view bar
-  // whose button opened it), never a window that does not show.
-  for (const auto& [window, from] : OpenedFrom())
-    if (window == &form && TakesKeysBack(from, &form) && WithinModalRun(from)) return from;
+  // The newest window on the chain of windows the user was in that shows
+  // and that he can reach; else the window it belongs to.  Never a bar of
+  // buttons (the view bar whose button opened it), never a window that
+  // does not show.
   if (QWidget* newest = NewestWindowTheUserWasIn(&form)) return newest;
   return OwnerOf(&form);
 }
@@ -982,6 +969,7 @@ void TWindowRules::ActivateOwnerAgain(QWidget* owner) {
   ResumeRounds() = 0;
   ResumeClock().start();
   InputWindow() = owner;
+  JoinUserChain(owner);
   const bool forced = std::exchange(GiveBackForced(), false);
   if (forced || QApplication::activeWindow() != owner) owner->activateWindow();
 }
@@ -1042,6 +1030,7 @@ void TForm::BringToFront() {
       ResumeClock().start();
     }
     InputWindow() = this;
+    JoinUserChain(this);
     activateWindow();
   }
 }

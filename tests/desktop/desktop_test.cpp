@@ -29,6 +29,8 @@
 #include <memory>
 #include <thread>
 
+#include <X11/Xatom.h>
+
 #include "tests/desktop/x_desktop.h"
 
 namespace fs = std::filesystem;
@@ -80,8 +82,10 @@ class Session {
   // With Again the folder of an earlier start of that name is used as it
   // was left (its settings and last application). Prepare, when given, may
   // change the folder's files before the program starts.
+  // Env: more variables of its environment (NAME=value).
   void StartProgram(const std::vector<std::string>& words, const std::string& runName, bool again = false,
-                    const std::function<void(const fs::path& dir)>& prepare = {}) {
+                    const std::function<void(const fs::path& dir)>& prepare = {},
+                    const std::vector<std::string>& env = {}) {
     StopProgram();
     const fs::path dir = fs::path(g_out) / ("run-" + runName);
     if (!again || !fs::exists(dir / "quorlix")) {
@@ -98,15 +102,18 @@ class Session {
     if (prepare) prepare(dir);
     std::vector<std::string> argv{(dir / "quorlix").string()};
     argv.insert(argv.end(), words.begin(), words.end());
-    program_ = Child(argv, Environment(dir), (dir / "program.log").string(), dir.string());
+    std::vector<std::string> environment = Environment(dir);
+    environment.insert(environment.end(), env.begin(), env.end());
+    program_ = Child(argv, environment, (dir / "program.log").string(), dir.string());
   }
   // The sample's model file in the folder of the run of that name.
   static fs::path SampleIn(const std::string& runName) {
     return RunFolder(runName) / "models" / "macro" / "macro.QX1";
   }
   // Starts the program on the sample in a folder of its own (see StartProgram).
-  void StartSample(const std::string& runName, const std::function<void(const fs::path& dir)>& prepare = {}) {
-    StartProgram({SampleIn(runName).string(), "+macro"}, runName, false, prepare);
+  void StartSample(const std::string& runName, const std::function<void(const fs::path& dir)>& prepare = {},
+                   const std::vector<std::string>& env = {}) {
+    StartProgram({SampleIn(runName).string(), "+macro"}, runName, false, prepare, env);
   }
   // Starts another program of the build (a probe) as the program is started.
   void StartProbe(const std::string& path, const std::string& runName) {
@@ -7744,7 +7751,7 @@ TEST_F(SampleApplication, ADocumentWindowFromTheViewBarGivesTheKeysBackToThePage
           return menu.has_value();
         },
         30s);
-    ASSERT_TRUE(menu) << "Alt+F opened no File menu in \"" << D().NameOf(w) << "\"";
+    ASSERT_TRUE(menu) << "a click on its File title opened no menu in \"" << D().NameOf(w) << "\"";
     ChooseRow(*menu, 5, "Exit");
   };
   struct Road {
@@ -8029,5 +8036,247 @@ TEST_F(SampleApplication, TheToolBoxComesBackWhenAModalWindowThatTookItAwayClose
     EXPECT_TRUE(TakesTheKeys(main_, "the main window after " + road.what + " closed"));
     EXPECT_TRUE(WaitFor([] { return ToolBoxShown().has_value(); }, 30s))
         << "the tool box did not come back with the keys after " << road.what;
+  }
+}
+
+namespace {
+
+// Whether a window of the program has the keyboard (not the root window, nor
+// a window of the window manager's own).
+bool KeysInTheProgram(int pid) {
+  for (Window w : D().NamedWindows()) {
+    if (!D().HasInputFocus(w)) continue;
+    Atom type = 0;
+    int format = 0;
+    unsigned long n = 0, after = 0;
+    unsigned char* data = nullptr;
+    bool ours = false;
+    if (XGetWindowProperty(D().Dpy(), w, XInternAtom(D().Dpy(), "_NET_WM_PID", False), 0, 1, False, XA_CARDINAL, &type,
+                           &format, &n, &after, &data) == Success &&
+        data && n == 1)
+      ours = static_cast<int>(*reinterpret_cast<unsigned long*>(data)) == pid;
+    if (data) XFree(data);
+    if (ours) return true;
+  }
+  return false;
+}
+
+// Opens a menu of the main window by the keyboard (Alt and its letter): the
+// main window has the keys. The menu closes again.
+::testing::AssertionResult MainMenuOpensByItsKey(const std::string& letter, const std::string& after) {
+  const size_t before = D().Popups().size();
+  D().Key(letter, {"Alt_L"});
+  const bool opened = WaitFor([&] { return D().Popups().size() > before; }, 30s);
+  for (int i = 0; i < 3 && D().Popups().size() > before; ++i) D().Key("Escape");
+  WaitFor([&] { return D().Popups().size() <= before; }, 30s);
+  if (opened) return ::testing::AssertionSuccess();
+  return ::testing::AssertionFailure() << "Alt+" << letter << " typed " << after << " opened no menu of the main window";
+}
+
+}  // namespace
+
+// F1 in an open menu of the main window: the menu closes and the help comes
+// up active (its caption painted as the active window's, as when F1 opens
+// it from the main window) with the keys; Alt+F4 closes the help alone and
+// the keys go back to the main window, where Alt+H opens the Help menu.
+TEST_F(SampleApplication, F1InAnOpenMenuOpensTheHelpActiveAndAltF4GivesTheKeysBack) {
+  TCloseNewWindows leftovers;
+  auto helpWindow = [] { return D().WaitNamed([](const std::string& n) { return NameHas(n, "Help System"); }, 30s); };
+  // The caption's colour halfway along, two rows down.
+  auto captionColour = [](Window help) {
+    const Rect r = D().RootRectOf(help);
+    const Image img = D().WaitStill(r, 30s);
+    const auto band = CaptionBand(img, r);
+    const int y = band ? (band->first + band->second) / 2 : r.y + 8;
+    return img.At(r.x + r.w * 5 / 8, y);
+  };
+  ASSERT_TRUE(ClickMainWindow(*main_, mainRect_));
+  D().Key("F1");
+  auto help = helpWindow();
+  ASSERT_TRUE(help) << "F1 in the main window opened no help window";
+  WaitPaintedWindow(*help);
+  ASSERT_TRUE(TakesTheKeys(help, "the help opened by F1 in the main window"));
+  const std::uint32_t active = captionColour(*help);
+  D().Key("F4", {"Alt_L"});
+  ASSERT_TRUE(D().WaitGone(*help, 30s));
+  ASSERT_TRUE(TakesTheKeys(main_, "the main window after its help closed"));
+
+  for (const auto& [index, title] : std::vector<std::pair<size_t, std::string>>{{2, "Views"}, {1, "Setup"}}) {
+    SCOPED_TRACE("F1 in the open menu " + title);
+    ASSERT_TRUE(ClickMainWindow(*main_, mainRect_));
+    auto menu = OpenMenu(index, title);
+    ASSERT_TRUE(menu);
+    const Rect mr = D().RootRectOf(*menu);
+    const std::vector<Rect> rows = MenuRows(D().WaitStill(mr, 30s), mr);
+    ASSERT_FALSE(rows.empty());
+    D().MoveTo(mr.x + mr.w / 3, rows[0].CentreY());
+    const std::vector<Window> known = D().NamedWindows();
+    D().Key("F1");
+    help = helpWindow();
+    ASSERT_TRUE(help) << "F1 in the open menu " << title << " opened no help window";
+    WaitPaintedWindow(*help);
+    EXPECT_TRUE(WaitFor([] { return D().Popups().empty(); }, 30s)) << "the menu stayed open under the help";
+    EXPECT_TRUE(TakesTheKeys(help, "the help opened by F1 in the menu " + title));
+    EXPECT_TRUE(WaitFor([&] { return captionColour(*help) == active; }, 30s))
+        << "the help opened from the menu paints its caption " << std::hex << captionColour(*help)
+        << ", not as the active window's " << active;
+    D().Key("F4", {"Alt_L"});
+    EXPECT_TRUE(D().WaitGone(*help, 30s)) << "Alt+F4 did not close the help";
+    EXPECT_TRUE(TakesTheKeys(main_, "the main window after the help from its menu closed"));
+    D().WaitStill(30s);
+    for (Window w : D().NamedWindows())
+      EXPECT_TRUE(std::find(known.begin(), known.end(), w) != known.end() || w == *help)
+          << "Alt+F4 meant for the help opened \"" << D().NameOf(w) << "\"";
+    EXPECT_TRUE(MainMenuOpensByItsKey("h", "after the help closed"));
+  }
+}
+
+// A right click in a window that is not the active one (the index page,
+// the time graph active) opens its menu; Escape closes it and the keys are
+// in the window clicked, with or without a window manager.
+TEST_F(SampleApplication, EscapeOnAPopupMenuGivesTheKeysToTheWindowItWasOpenedIn) {
+  TCloseNewWindows leftovers;
+  auto page = D().WaitNamed("Index Page", 30s);
+  auto graph = Largest(" ");
+  ASSERT_TRUE(page && graph);
+  for (int round = 0; round < 2; ++round) {
+    SCOPED_TRACE("round " + std::to_string(round + 1));
+    ASSERT_TRUE(ClickInto(*graph, "the time graph"));
+    const Rect pr = D().RootRectOf(*page);
+    auto menu = MenuAt(pr.Right() - 60, pr.Bottom() - 40);
+    ASSERT_TRUE(menu) << "a right click in the index page opened no menu";
+    WaitPaintedWindow(*menu);
+    D().Key("Escape");
+    EXPECT_TRUE(WaitFor([] { return D().Popups().empty(); }, 30s)) << "Escape did not close the menu";
+    EXPECT_TRUE(TakesTheKeys(page, "the index page after Escape closed its menu"));
+    D().Key("Down");
+    EXPECT_TRUE(TakesTheKeys(page, "the index page after a key typed in it"));
+  }
+}
+
+// Where no window manager runs, a quick click (press and release at once) on
+// the close box of a window that is not the active one closes it, and the
+// keys stay with the window the user was in (the main window: its Alt+H
+// opens its Help menu), not with the root window: the chalkboard, the
+// report writer, the index page, the tool box.
+TEST_F(SampleApplication, AQuickClickOnTheCloseBoxOfAnInactiveWindowLeavesTheKeysWhereTheyWere) {
+  if (WithWm()) GTEST_SKIP() << "a window manager draws the close boxes and hands the keys on";
+  TCloseNewWindows leftovers;
+  const Image start = D().WaitStill(30s);
+  const auto writerButton = LastViewBarButton(start, barRect_, Reddish);
+  ASSERT_TRUE(writerButton);
+  std::vector<Rect> buttons = ViewBarButtons(start, barRect_);
+  ASSERT_GE(buttons.size(), 3u);
+  const Rect webButton = buttons[2];  // T, V, W: the index page's
+  struct Row {
+    std::string what;
+    std::function<std::optional<Window>()> open;
+  };
+  const std::vector<Row> rows{
+      {"the chalkboard", [&] { return OpenChalkboard(barRect_); }},
+      {"the report writer",
+       [&]() -> std::optional<Window> {
+         const std::vector<Window> known = D().NamedWindows();
+         D().Click(writerButton->CentreX(), writerButton->CentreY());
+         return WaitNewWindow(known, 30s, [](const std::string& n) { return NameHas(n, "DezoruReveza"); });
+       }},
+      {"the index page", [&] { return D().WaitNamed("Index Page", 30s); }},
+      {"the tool box", [&] { return ShownToolBox(); }},
+  };
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.what);
+    auto w = row.open();
+    ASSERT_TRUE(w) << row.what << " did not show";
+    WaitPaintedWindow(*w, true);
+    ASSERT_TRUE(ClickMainWindow(*main_, mainRect_));
+    const Rect r = D().RootRectOf(*w);
+    const std::vector<Rect> boxes = CaptionBoxesOf(D().WaitStill(r, 30s), r);
+    ASSERT_FALSE(boxes.empty()) << row.what << " shows no caption boxes";
+    D().QuickClick(boxes.back().CentreX(), boxes.back().CentreY());
+    EXPECT_TRUE(D().WaitGone(*w, 30s)) << "a quick click on its close box did not close " << row.what;
+    EXPECT_TRUE(TakesTheKeys(main_, "the main window after a quick click closed " + row.what));
+    EXPECT_TRUE(MainMenuOpensByItsKey("h", "after a quick click closed " + row.what));
+  }
+  // The index page back, by its view bar button.
+  D().Click(webButton.CentreX(), webButton.CentreY());
+  EXPECT_TRUE(D().WaitNamed("Index Page", 30s)) << "the view bar's \"W\" did not bring the index page back";
+}
+
+// Setup opened from the main window's menu while the user is in the time
+// graph: when it closes, the keys are the time graph's again.
+TEST_F(SampleApplication, SetupClosedGivesTheKeysBackToTheTimeGraphTheUserCameFrom) {
+  TCloseNewWindows leftovers;
+  auto graph = Largest(" ");
+  ASSERT_TRUE(graph);
+  ASSERT_TRUE(ClickInto(*graph, "the time graph"));
+  auto setup = OpenedBy(
+      [&] {
+        if (auto menu = OpenMenu(1, "Setup")) ChooseRow(*menu, 0, "Quorlix Setup");
+      },
+      "Setup");
+  ASSERT_TRUE(setup);
+  EXPECT_TRUE(TakesTheKeys(setup, "Setup"));
+  D().Key("Escape");
+  EXPECT_TRUE(D().WaitGone(*setup, 30s)) << "Escape did not close Setup";
+  EXPECT_TRUE(TakesTheKeys(graph, "the time graph after Setup closed"));
+}
+
+// F1 in "Convergence Parameters" (a dialog that stays on top): the help
+// takes the keys; when it closes they are the dialog's again, and its
+// Escape closes it.
+TEST_F(SampleApplication, TheHelpFromConvergenceParametersGivesTheKeysBackToIt) {
+  TCloseNewWindows leftovers;
+  auto dialog = OpenedBy(
+      [&] {
+        if (auto setup = OpenMenu(1, "Setup")) ChooseRow(*setup, 4, "Convergence");
+      },
+      "Convergence Parameters");
+  ASSERT_TRUE(dialog);
+  ASSERT_TRUE(TakesTheKeys(dialog, "Convergence Parameters"));
+  const Rect r = D().RootRectOf(*dialog);
+  D().MoveTo(r.CentreX(), r.CentreY());
+  D().Key("F1");
+  auto help = D().WaitNamed([](const std::string& n) { return NameHas(n, "Help System"); }, 30s);
+  ASSERT_TRUE(help) << "F1 in Convergence Parameters opened no help window";
+  WaitPaintedWindow(*help);
+  EXPECT_TRUE(TakesTheKeys(help, "the help opened from Convergence Parameters"));
+  D().SendDeleteWindow(*help);
+  EXPECT_TRUE(D().WaitGone(*help, 30s));
+  EXPECT_TRUE(TakesTheKeys(dialog, "Convergence Parameters after its help closed"));
+  D().Key("Escape");
+  EXPECT_TRUE(D().WaitGone(*dialog, 30s)) << "Escape after the help closed did not close Convergence Parameters";
+}
+
+// Under a window manager: the Message Center (modal, sizeable) minimised by
+// the window manager, brought back by Alt+Tab and closed by Escape: a
+// window of the program has the keys.
+TEST_F(SampleApplication, TheMessageCenterMinimisedAndBackLeavesTheKeysInTheProgram) {
+  if (!WithWm()) GTEST_SKIP() << "only a window manager minimises the Message Center";
+  TCloseNewWindows leftovers;
+  auto box = ShownToolBox();
+  ASSERT_TRUE(box);
+  D().WaitStill(30s);
+  const Rect r = D().RootRectOf(*box);
+  const std::vector<Window> known = D().NamedWindows();
+  D().Click(r.Right() - 90, r.Bottom() - 12);
+  auto center = WaitNew(known, "Message Center", 30s);
+  ASSERT_TRUE(center) << "the log's expand button opened no \"Message Center\"";
+  WaitPaintedWindow(*center);
+  ASSERT_TRUE(TakesTheKeys(center, "the Message Center"));
+  D().Iconify(*center);
+  EXPECT_TRUE(WaitFor([&] { return !D().Viewable(*center); }, 30s)) << "the window manager left the Message Center";
+  D().WaitStill(30s);
+  D().Key("Tab", {"Alt_L"});
+  EXPECT_TRUE(WaitFor([&] { return D().Viewable(*center); }, 30s)) << "Alt+Tab did not bring the Message Center back";
+  EXPECT_TRUE(TakesTheKeys(center, "the Message Center brought back by Alt+Tab"));
+  D().Key("Escape");
+  EXPECT_TRUE(D().WaitGone(*center, 30s)) << "Escape did not close the Message Center";
+  const int pid = Session::Get().ProgramPid();
+  EXPECT_TRUE(WaitFor([&] { return KeysInTheProgram(pid); }, 30s))
+      << "no window of the program has the keys after the Message Center closed";
+  // Whatever went away with it comes back with the main window.
+  if (!D().Viewable(*main_)) {
+    D().Key("Tab", {"Alt_L"});
+    WaitFor([&] { return D().Viewable(*main_); }, 30s);
   }
 }
