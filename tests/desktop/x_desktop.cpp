@@ -114,13 +114,52 @@ double DifferingShare(const Image& a, const Image& b, const Rect& r0) {
   return static_cast<double>(differ) / (static_cast<double>(r.w) * r.h);
 }
 
-bool WaitFor(const std::function<bool()>& cond, Clock::duration timeout) {
+bool WaitFor(const std::function<bool()>& cond, Clock::duration timeout, const char* file, int line) {
+  WaitLedger::Scope scope("WaitFor", file, line, timeout);
   const auto end = Clock::now() + timeout;
   for (;;) {
     if (cond()) return true;
-    if (Clock::now() >= end) return false;
+    if (Clock::now() >= end) {
+      scope.RanToLimit();
+      return false;
+    }
     std::this_thread::sleep_for(50ms);
   }
+}
+
+// ---- the wait ledger ---------------------------------------------------------------------
+
+WaitLedger& WaitLedger::Get() {
+  static WaitLedger ledger;
+  return ledger;
+}
+
+void WaitLedger::Reset() {
+  waited_ = input_ = {};
+  limits_.clear();
+  byKind_.clear();
+}
+
+WaitLedger::Scope::Scope(const char* kind, const char* file, int line, Clock::duration limit)
+    : kind_(kind), file_(file), line_(line), limit_(limit), start_(Clock::now()),
+      outer_(WaitLedger::Get().depth_++ == 0) {}
+
+WaitLedger::Scope::~Scope() {
+  WaitLedger& l = WaitLedger::Get();
+  --l.depth_;
+  if (!outer_) return;
+  const Clock::duration d = Clock::now() - start_;
+  l.waited_ += d;
+  auto& k = l.byKind_[kind_];
+  k.first += d;
+  ++k.second;
+}
+
+void WaitLedger::Scope::RanToLimit() {
+  if (!outer_) return;
+  std::string where = file_;
+  if (const auto slash = where.rfind('/'); slash != std::string::npos) where = where.substr(slash + 1);
+  WaitLedger::Get().limits_.push_back({kind_, where + ":" + std::to_string(line_), limit_});
 }
 
 // ---- processes -------------------------------------------------------------------------
@@ -534,23 +573,24 @@ std::optional<Window> Desktop::FindNamed(const std::function<bool(const std::str
 }
 
 std::optional<Window> Desktop::WaitNamed(const std::function<bool(const std::string&)>& match,
-                                         Clock::duration timeout) const {
+                                         Clock::duration timeout, const char* file, int line) const {
   std::optional<Window> found;
   WaitFor(
       [&] {
         found = FindNamed(match);
         return found.has_value();
       },
-      timeout);
+      timeout, file, line);
   return found;
 }
 
-std::optional<Window> Desktop::WaitNamed(const std::string& exact, Clock::duration timeout) const {
-  return WaitNamed([&](const std::string& n) { return n == exact; }, timeout);
+std::optional<Window> Desktop::WaitNamed(const std::string& exact, Clock::duration timeout, const char* file,
+                                         int line) const {
+  return WaitNamed([&](const std::string& n) { return n == exact; }, timeout, file, line);
 }
 
-bool Desktop::WaitGone(Window w, Clock::duration timeout) const {
-  return WaitFor([&] { return !Viewable(w); }, timeout);
+bool Desktop::WaitGone(Window w, Clock::duration timeout, const char* file, int line) const {
+  return WaitFor([&] { return !Viewable(w); }, timeout, file, line);
 }
 
 std::string Desktop::WindowList() const {
@@ -569,20 +609,30 @@ std::string Desktop::WindowList() const {
 
 // ---- input -------------------------------------------------------------------------------
 
+namespace {
+
+// The time an input event is given to reach the program before the next.
+void InputPause(Clock::duration d) {
+  std::this_thread::sleep_for(d);
+  WaitLedger::Get().AddInputPause(d);
+}
+
+}  // namespace
+
 void Desktop::MoveTo(int x, int y) {
   XTestFakeMotionEvent(dpy_, DefaultScreen(dpy_), x, y, CurrentTime);
   XSync(dpy_, False);
-  std::this_thread::sleep_for(30ms);
+  InputPause(30ms);
 }
 
 void Desktop::Click(int x, int y, unsigned button) {
   MoveTo(x, y);
   XTestFakeButtonEvent(dpy_, button, True, CurrentTime);
   XSync(dpy_, False);
-  std::this_thread::sleep_for(40ms);
+  InputPause(40ms);
   XTestFakeButtonEvent(dpy_, button, False, CurrentTime);
   XSync(dpy_, False);
-  std::this_thread::sleep_for(60ms);
+  InputPause(60ms);
 }
 
 void Desktop::QuickClick(int x, int y) {
@@ -598,23 +648,23 @@ void Desktop::Click(int x, int y, unsigned button, const std::vector<std::string
   for (const std::string& m : modifiers) mods.push_back(XKeysymToKeycode(dpy_, XStringToKeysym(m.c_str())));
   for (KeyCode m : mods) XTestFakeKeyEvent(dpy_, m, True, CurrentTime);
   XSync(dpy_, False);
-  std::this_thread::sleep_for(30ms);
+  InputPause(30ms);
   Click(x, y, button);
   for (auto it = mods.rbegin(); it != mods.rend(); ++it) XTestFakeKeyEvent(dpy_, *it, False, CurrentTime);
   XSync(dpy_, False);
-  std::this_thread::sleep_for(60ms);
+  InputPause(60ms);
 }
 
 void Desktop::Press(unsigned button) {
   XTestFakeButtonEvent(dpy_, button, True, CurrentTime);
   XSync(dpy_, False);
-  std::this_thread::sleep_for(40ms);
+  InputPause(40ms);
 }
 
 void Desktop::Release(unsigned button) {
   XTestFakeButtonEvent(dpy_, button, False, CurrentTime);
   XSync(dpy_, False);
-  std::this_thread::sleep_for(60ms);
+  InputPause(60ms);
 }
 
 void Desktop::DoubleClick(int x, int y) {
@@ -622,10 +672,10 @@ void Desktop::DoubleClick(int x, int y) {
   for (int i = 0; i < 2; ++i) {
     XTestFakeButtonEvent(dpy_, 1, True, CurrentTime);
     XSync(dpy_, False);
-    std::this_thread::sleep_for(20ms);
+    InputPause(20ms);
     XTestFakeButtonEvent(dpy_, 1, False, CurrentTime);
     XSync(dpy_, False);
-    std::this_thread::sleep_for(40ms);
+    InputPause(40ms);
   }
 }
 
@@ -638,23 +688,23 @@ void Desktop::Key(const std::string& keysym, const std::vector<std::string>& mod
   for (KeyCode m : mods) XTestFakeKeyEvent(dpy_, m, True, CurrentTime);
   XTestFakeKeyEvent(dpy_, code, True, CurrentTime);
   XSync(dpy_, False);
-  std::this_thread::sleep_for(30ms);
+  InputPause(30ms);
   XTestFakeKeyEvent(dpy_, code, False, CurrentTime);
   for (auto it = mods.rbegin(); it != mods.rend(); ++it) XTestFakeKeyEvent(dpy_, *it, False, CurrentTime);
   XSync(dpy_, False);
-  std::this_thread::sleep_for(60ms);
+  InputPause(60ms);
 }
 
 void Desktop::KeyDown(const std::string& keysym) {
   XTestFakeKeyEvent(dpy_, XKeysymToKeycode(dpy_, XStringToKeysym(keysym.c_str())), True, CurrentTime);
   XSync(dpy_, False);
-  std::this_thread::sleep_for(30ms);
+  InputPause(30ms);
 }
 
 void Desktop::KeyUp(const std::string& keysym) {
   XTestFakeKeyEvent(dpy_, XKeysymToKeycode(dpy_, XStringToKeysym(keysym.c_str())), False, CurrentTime);
   XSync(dpy_, False);
-  std::this_thread::sleep_for(60ms);
+  InputPause(60ms);
 }
 
 void Desktop::Type(const std::string& text) {
@@ -694,7 +744,8 @@ Image Desktop::Grab() const {
   return out;
 }
 
-Image Desktop::WaitStill(const Rect& area, Clock::duration timeout) const {
+Image Desktop::WaitStill(const Rect& area, Clock::duration timeout, const char* file, int line) const {
+  WaitLedger::Scope scope("WaitStill", file, line, timeout);
   const auto end = Clock::now() + timeout;
   Image last = Grab();
   for (;;) {
@@ -702,18 +753,23 @@ Image Desktop::WaitStill(const Rect& area, Clock::duration timeout) const {
     Image next = Grab();
     const bool still = DifferingShare(last, next, area) == 0.0;
     last = std::move(next);
-    if (still || Clock::now() >= end) return last;
+    if (still) return last;
+    if (Clock::now() >= end) {
+      scope.RanToLimit();
+      return last;
+    }
   }
 }
 
-Image Desktop::WaitPixels(const std::function<bool(const Image&)>& pred, Clock::duration timeout, bool* held) const {
+Image Desktop::WaitPixels(const std::function<bool(const Image&)>& pred, Clock::duration timeout, bool* held,
+                          const char* file, int line) const {
   Image img;
   const bool ok = WaitFor(
       [&] {
         img = Grab();
         return pred(img);
       },
-      timeout);
+      timeout, file, line);
   if (held) *held = ok;
   return img;
 }

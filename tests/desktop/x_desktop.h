@@ -8,6 +8,7 @@
 #include <chrono>
 #include <cstdint>
 #include <functional>
+#include <map>
 #include <optional>
 #include <string>
 #include <vector>
@@ -145,11 +146,12 @@ class Desktop {
   // Viewable override-redirect popups (menus) on the screen, bottom first.
   std::vector<Window> Popups() const;
   std::optional<Window> FindNamed(const std::function<bool(const std::string&)>& match) const;
-  std::optional<Window> WaitNamed(const std::function<bool(const std::string&)>& match,
-                                  Clock::duration timeout) const;
-  std::optional<Window> WaitNamed(const std::string& exact, Clock::duration timeout) const;
+  // (Each wait notes the caller's place, for the wait ledger below.)
+  std::optional<Window> WaitNamed(const std::function<bool(const std::string&)>& match, Clock::duration timeout,
+                                  const char* file = __builtin_FILE(), int line = __builtin_LINE()) const;
+  std::optional<Window> WaitNamed(const std::string& exact, Clock::duration timeout, const char* file = __builtin_FILE(), int line = __builtin_LINE()) const;
   // Waits until the window is no longer viewable (or gone).
-  bool WaitGone(Window w, Clock::duration timeout) const;
+  bool WaitGone(Window w, Clock::duration timeout, const char* file = __builtin_FILE(), int line = __builtin_LINE()) const;
   std::string WindowList() const;
 
   // ---- input (XTest) ----
@@ -172,10 +174,13 @@ class Desktop {
   // ---- pixels ----
   Image Grab() const;
   // Waits until the area stops changing (two grabs 150 ms apart agree) and returns the last grab.
-  Image WaitStill(const Rect& area, Clock::duration timeout) const;
-  Image WaitStill(Clock::duration timeout) const { return WaitStill(Screen(), timeout); }
+  Image WaitStill(const Rect& area, Clock::duration timeout, const char* file = __builtin_FILE(), int line = __builtin_LINE()) const;
+  Image WaitStill(Clock::duration timeout, const char* file = __builtin_FILE(), int line = __builtin_LINE()) const {
+    return WaitStill(Screen(), timeout, file, line);
+  }
   // Waits until pred holds for a grab of the screen; returns the last grab.
-  Image WaitPixels(const std::function<bool(const Image&)>& pred, Clock::duration timeout, bool* held = nullptr) const;
+  Image WaitPixels(const std::function<bool(const Image&)>& pred, Clock::duration timeout, bool* held = nullptr,
+                   const char* file = __builtin_FILE(), int line = __builtin_LINE()) const;
 
   void Sync() const;
   // Sends the window manager's close request (WM_DELETE_WINDOW) as a window manager does.
@@ -194,6 +199,50 @@ class Desktop {
 };
 
 // Polls cond every 50 ms until it holds or the time is up.
-bool WaitFor(const std::function<bool()>& cond, Clock::duration timeout);
+bool WaitFor(const std::function<bool()>& cond, Clock::duration timeout, const char* file = __builtin_FILE(), int line = __builtin_LINE());
+
+// What the checks spend waiting, kept for each check's line in the log: the
+// time inside waits (a wait inside another counts once), the pauses that
+// input takes to reach the program, and every wait that ran to its limit,
+// with the place that asked for it.
+class WaitLedger {
+ public:
+  struct Limit {
+    std::string kind;   // "WaitFor", "WaitStill", ...
+    std::string where;  // file:line of the caller
+    Clock::duration limit{};
+  };
+  static WaitLedger& Get();
+  void Reset();
+  Clock::duration Waited() const { return waited_; }
+  Clock::duration InputPauses() const { return input_; }
+  const std::vector<Limit>& Limits() const { return limits_; }
+  // The time of the outermost waits of each kind, and their number.
+  const std::map<std::string, std::pair<Clock::duration, int>>& ByKind() const { return byKind_; }
+  void AddInputPause(Clock::duration d) { input_ += d; }
+
+  // One wait, from its start to its end; only the outermost counts.
+  class Scope {
+   public:
+    Scope(const char* kind, const char* file, int line, Clock::duration limit);
+    ~Scope();
+    // The wait ran to its limit without what it waited for.
+    void RanToLimit();
+
+   private:
+    const char* kind_;
+    const char* file_;
+    int line_;
+    Clock::duration limit_;
+    Clock::time_point start_;
+    bool outer_;
+  };
+
+ private:
+  Clock::duration waited_{}, input_{};
+  std::vector<Limit> limits_;
+  std::map<std::string, std::pair<Clock::duration, int>> byKind_;
+  int depth_ = 0;
+};
 
 }  // namespace qx::desktop

@@ -1,0 +1,1314 @@
+// The desktop test: the program as a desktop user meets it. An X server of its
+// own (Xvfb, 1280x1024), without a window manager or under openbox
+// (--wm=none, --wm=openbox), the program started on the sample application as
+// scripts/run.sh starts it, driven only by XTest input and judged by the
+// pixels of the root window. Each failing check leaves a picture of the
+// screen in the output folder (build/desktop/<wm>/). A small probe program
+// of the build shows a decorated window whose task-bar state, as the window
+// system keeps it, is read.
+//
+// This header is the tests' shared ground: the session, what a window shows and where it stands, read from
+// the screen's pixels, and the fixtures of the checks on the sample application; each *_test.cpp of this
+// folder holds the checks of one subject.
+#pragma once
+
+#include <gtest/gtest.h>
+
+#include <arpa/inet.h>
+#include <netinet/in.h>
+#include <poll.h>
+#include <sys/socket.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <atomic>
+#include <cerrno>
+#include <cmath>
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <iostream>
+#include <iterator>
+#include <map>
+#include <memory>
+#include <thread>
+
+#include "tests/desktop/x_desktop.h"
+
+namespace fs = std::filesystem;
+
+using namespace qx::desktop;
+
+inline std::string g_wm = "none";                        // "none" or a window manager's program
+inline std::string g_programDir = QX_PROGRAM_DIR;        // where the built program and its files are
+inline std::string g_out = std::string(QX_DESKTOP_OUT);  // pictures and logs
+inline std::string g_shots;                              // the screenshots for the documentation
+inline bool WithWm() { return g_wm != "none"; }
+
+// ---- the session: X server, window manager, program -------------------------------------
+
+class Session {
+ public:
+  static Session& Get() {
+    static Session s;
+    return s;
+  }
+  XServer& Server() { return *server_; }
+  Desktop& D() { return *desktop_; }
+  bool Up() const { return desktop_ != nullptr; }
+  std::string StartError() const { return error_; }
+
+  void Start() {
+    try {
+      fs::create_directories(g_out);
+      // The pictures of an earlier run's failures go.
+      for (const auto& e : fs::directory_iterator(g_out))
+        if (e.path().filename().string().rfind("failed-", 0) == 0) fs::remove(e.path());
+      server_ = std::make_unique<XServer>(1280, 1024, g_out);
+      if (WithWm()) server_->StartWindowManager(g_wm, g_out);
+      desktop_ = std::make_unique<Desktop>(server_->DisplayName());
+    } catch (const std::exception& e) {
+      error_ = e.what();
+    }
+  }
+  void Stop() {
+    StopProgram();
+    desktop_.reset();
+    server_.reset();
+  }
+
+  // Starts the program with the given command words in a folder of its own
+  // (a copy of the built program with its files), so that no settings of an
+  // earlier run change what it shows.
+  // With Again the folder of an earlier start of that name is used as it
+  // was left (its settings and last application). Prepare, when given, may
+  // change the folder's files before the program starts.
+  // Env: more variables of its environment (NAME=value).
+  void StartProgram(const std::vector<std::string>& words, const std::string& runName, bool again = false,
+                    const std::function<void(const fs::path& dir)>& prepare = {},
+                    const std::vector<std::string>& env = {}) {
+    StopProgram();
+    const fs::path dir = fs::path(g_out) / ("run-" + runName);
+    if (!again || !fs::exists(dir / "quorlix")) {
+      fs::remove_all(dir);
+      fs::create_directories(dir / "home");
+      for (const char* f : {"quorlix", "preface.arc", "qx.hlp", "toc.txt", "about.txt"}) {
+        const fs::path from = fs::path(g_programDir) / f;
+        if (fs::exists(from)) fs::copy_file(from, dir / f, fs::copy_options::overwrite_existing);
+      }
+      // The sample application the build puts beside the program.
+      if (fs::exists(fs::path(g_programDir) / "models"))
+        fs::copy(fs::path(g_programDir) / "models", dir / "models", fs::copy_options::recursive);
+    }
+    if (prepare) prepare(dir);
+    std::vector<std::string> argv{(dir / "quorlix").string()};
+    argv.insert(argv.end(), words.begin(), words.end());
+    std::vector<std::string> environment = Environment(dir);
+    environment.insert(environment.end(), env.begin(), env.end());
+    program_ = Child(argv, environment, (dir / "program.log").string(), dir.string());
+  }
+  // The sample's model file in the folder of the run of that name.
+  static fs::path SampleIn(const std::string& runName) {
+    return RunFolder(runName) / "models" / "macro" / "macro.QX1";
+  }
+  // Starts the program on the sample in a folder of its own (see StartProgram).
+  void StartSample(const std::string& runName, const std::function<void(const fs::path& dir)>& prepare = {},
+                   const std::vector<std::string>& env = {}) {
+    StartProgram({SampleIn(runName).string(), "+macro"}, runName, false, prepare, env);
+  }
+  // Starts another program of the build (a probe) as the program is started.
+  void StartProbe(const std::string& path, const std::string& runName) {
+    StopProgram();
+    const fs::path dir = fs::path(g_out) / ("run-" + runName);
+    fs::remove_all(dir);
+    fs::create_directories(dir / "home");
+    program_ = Child({path}, Environment(dir), (dir / "program.log").string(), dir.string());
+  }
+  void StopProgram() { program_.Stop(); }
+  std::vector<std::string> Environment(const fs::path& dir) const {
+    return {"DISPLAY=" + server_->DisplayName(),
+            "QT_QPA_PLATFORM=xcb",
+            "HOME=" + (dir / "home").string(),
+            "XDG_CONFIG_HOME=" + (dir / "home/.config").string(),
+            "QT_ACCESSIBILITY=0",
+            "ASAN_OPTIONS=detect_leaks=0"};
+  }
+  static fs::path RunFolder(const std::string& runName) { return fs::path(g_out) / ("run-" + runName); }
+  bool ProgramRunning() { return program_.Running(); }
+  int ProgramPid() const { return program_.Pid(); }
+
+ private:
+  ~Session() { Stop(); }
+  std::unique_ptr<XServer> server_;
+  std::unique_ptr<Desktop> desktop_;
+  Child program_;
+  std::string error_;
+};
+
+inline Desktop& D() { return Session::Get().D(); }
+
+inline std::string SafeName(std::string s) {
+  for (char& c : s)
+    if (!std::isalnum(static_cast<unsigned char>(c)) && c != '-') c = '_';
+  return s;
+}
+
+// Writes the screen into the output folder.
+inline std::string Shot(const std::string& name) {
+  if (!Session::Get().Up()) return {};
+  const std::string path = g_out + "/" + SafeName(name) + ".png";
+  D().Grab().WritePng(path);
+  return path;
+}
+
+// Writes an area of a grab into the output folder under a stable name.
+// The pictures for the documentation are chalkboard.png, start-page.png,
+// help-window.png (with a menu open) and report-writer.png (with
+// its File menu open), one set per window manager in build/desktop/<wm>/.
+inline std::string ShotOf(const std::string& name, const Image& img, const Rect& area) {
+  const Rect r = area.Intersect({0, 0, img.Width(), img.Height()});
+  const std::string path = g_out + "/" + SafeName(name) + ".png";
+  if (!r.Empty()) img.Crop(r).WritePng(path);
+  return path;
+}
+
+// Bounds of several windows together.
+inline Rect Union(const std::vector<Rect>& rects) {
+  int l = 1 << 30, t = 1 << 30, r = -(1 << 30), b = -(1 << 30);
+  for (const Rect& x : rects) {
+    if (x.Empty()) continue;
+    l = std::min(l, x.x), t = std::min(t, x.y), r = std::max(r, x.Right()), b = std::max(b, x.Bottom());
+  }
+  return r > l ? Rect{l, t, r - l, b - t} : Rect{};
+}
+
+// ---- what a window shows ----------------------------------------------------------------
+
+// A window is painted when its area on the screen is not one colour where the
+// program draws content, and is not mostly black.
+inline ::testing::AssertionResult Painted(const Image& img, const Rect& area, const std::string& what,
+                                   bool darkPage = false) {
+  if (area.Empty()) return ::testing::AssertionFailure() << what << " has no area on the screen";
+  const Rect seen = area.Intersect({0, 0, img.Width(), img.Height()});
+  if (seen.w * seen.h * 2 < area.w * area.h)
+    return ::testing::AssertionFailure() << what << " at " << area.Text() << " lies off the screen";
+  const AreaColours c = ColoursOf(img, area);
+  if (c.DominantShare > 0.995)
+    return ::testing::AssertionFailure() << what << " at " << area.Text() << " is a single colour (#" << std::hex
+                                         << c.Dominant << std::dec << ", " << int(c.DominantShare * 1000) / 10.0
+                                         << "% of it): not painted";
+  if (!darkPage && c.BlackShare > 0.6)
+    return ::testing::AssertionFailure() << what << " at " << area.Text() << " is " << int(c.BlackShare * 100)
+                                         << "% black: not painted";
+  return ::testing::AssertionSuccess();
+}
+
+// The window's area shows what it showed before (nothing has covered it).
+inline ::testing::AssertionResult Unchanged(const Image& before, const Image& after, const Rect& area,
+                                     const std::string& what, double allowed = 0.05) {
+  const double d = DifferingShare(before, after, area);
+  if (d <= allowed) return ::testing::AssertionSuccess();
+  return ::testing::AssertionFailure() << what << " at " << area.Text() << ": " << int(d * 1000) / 10.0
+                                       << "% of its pixels changed (covered or repainted wrongly)";
+}
+
+// Waits (bounded) until the window's area is painted and still; returns the
+// screen. A dark page (the start page, the chalkboard) may be mostly black.
+inline Image WaitPaintedWindow(Window w, bool darkPage = false, Clock::duration timeout = 30s) {
+  bool held = false;
+  D().WaitPixels([&](const Image& img) { return static_cast<bool>(Painted(img, D().RootRectOf(w), "", darkPage)); },
+                 timeout, &held);
+  return D().WaitStill(D().RootRectOf(w), 30s);
+}
+
+// ---- finding things on the screen by their pixels --------------------------------------
+
+inline bool Neutral(std::uint32_t c) {
+  const int r = (c >> 16) & 0xff, g = (c >> 8) & 0xff, b = c & 0xff;
+  return std::abs(r - g) < 6 && std::abs(g - b) < 6;
+}
+
+inline bool Dark(std::uint32_t c) { return Luma(c) < 110; }
+
+inline int CaptionBottom(const Image& img, const Rect& r);
+
+// Where a window's content starts: without a window manager a window with
+// a border draws its own frame and caption at its top, a band of tinted
+// rows (sampled right of the middle, where neither the caption's text nor
+// its buttons are); with one, or for a window without a border, its top.
+inline int ContentTop(const Image& img, const Rect& r) {
+  if (WithWm()) return r.y;
+  return CaptionBottom(img, r);
+}
+
+// Where a window's content starts below a caption it draws itself (a
+// decorated window draws one also under a window manager), else its top.
+inline int CaptionBottom(const Image& img, const Rect& r) {
+  const int x = r.x + r.w * 5 / 8;
+  int y = r.y;
+  while (y < r.y + 6 && Neutral(img.At(x, y))) ++y;
+  if (y >= r.y + 6) return r.y;
+  const int caption = y;
+  while (y < r.y + 40 && !Neutral(img.At(x, y))) ++y;
+  return y - caption >= 12 ? y : r.y;
+}
+
+// Runs of columns (or rows) of an area that hold a pixel for which ink holds,
+// split where at least gap columns hold none.
+inline std::vector<Rect> Clusters(const Image& img, const Rect& area0, bool columns, int gap,
+                           const std::function<bool(std::uint32_t)>& ink) {
+  const Rect area = area0.Intersect({0, 0, img.Width(), img.Height()});
+  std::vector<Rect> out;
+  const int n = columns ? area.w : area.h;
+  int start = -1, last = -1;
+  for (int i = 0; i <= n; ++i) {
+    bool any = false;
+    if (i < n) {
+      const int m = columns ? area.h : area.w;
+      for (int j = 0; j < m && !any; ++j)
+        any = columns ? ink(img.At(area.x + i, area.y + j)) : ink(img.At(area.x + j, area.y + i));
+    }
+    if (any) {
+      if (start < 0) start = i;
+      last = i;
+    } else if (start >= 0 && (i - last > gap || i == n)) {
+      if (columns)
+        out.push_back({area.x + start, area.y, last - start + 1, area.h});
+      else
+        out.push_back({area.x, area.y + start, area.w, last - start + 1});
+      start = -1;
+    }
+  }
+  return out;
+}
+
+// The main window's menu titles: the band of dark text right below its
+// painted caption (whose colour is tinted, where the menu bar is grey).
+inline std::vector<Rect> MenuTitles(const Image& img, const Rect& main) {
+  const int x = main.x + 100;
+  int y = main.y;
+  const int end = main.y + 80;
+  while (y < end && Neutral(img.At(x, y))) ++y;
+  while (y < end && !Neutral(img.At(x, y))) ++y;
+  if (y >= end) return {};
+  std::vector<Rect> titles;
+  for (const Rect& r : Clusters(img, {main.x, y + 1, std::min(main.w, 400), 18}, true, 6, Dark))
+    if (r.w >= 4) titles.push_back(r);
+  return titles;
+}
+
+// The rows of text of a popup menu, top first.
+inline std::vector<Rect> MenuRows(const Image& img, const Rect& popup) {
+  std::vector<Rect> rows;
+  for (const Rect& r : Clusters(img, popup.Inset(3, 2), false, 3, Dark))
+    if (r.h >= 5) rows.push_back(r);
+  return rows;
+}
+
+// The view bar's view buttons: the glyphs left of its own E, ? and X buttons.
+inline std::vector<Rect> ViewBarButtons(const Image& img, const Rect& bar) {
+  const Rect row{bar.x + 1, bar.y + 4, bar.w - 72, bar.h - 8};
+  const std::uint32_t bg = ColoursOf(img, bar).Dominant;
+  std::vector<Rect> out;
+  for (const Rect& r : Clusters(img, row, true, 1, [bg](std::uint32_t c) { return c != bg && !Neutral(c); }))
+    if (r.w >= 6) out.push_back(r);
+  return out;
+}
+
+// The largest viewable window with this name (the views without a caption of
+// their own carry a single space).
+inline std::optional<Window> Largest(const std::string& name) {
+  std::optional<Window> best;
+  int area = 0;
+  for (Window w : D().NamedWindows())
+    if (D().NameOf(w) == name) {
+      const Rect r = D().RootRectOf(w);
+      if (r.w * r.h > area) area = r.w * r.h, best = w;
+    }
+  return best;
+}
+
+// Changes a file of a run's folder in place; Change returns false where the
+// file is not as the caller knows it, and the file is then left alone.
+inline bool EditFile(const fs::path& file, const std::function<bool(std::string& bytes)>& change) {
+  std::string bytes;
+  {
+    std::ifstream in(file, std::ios::binary);
+    bytes.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+  }
+  if (!change(bytes)) return false;
+  std::ofstream(file, std::ios::binary) << bytes;
+  return true;
+}
+
+// The program's main window: the largest viewable window that is not one of
+// the captionless views (they carry a single space).
+inline std::optional<Window> MainWindow() {
+  std::optional<Window> best;
+  int area = 0;
+  for (Window w : D().NamedWindows())
+    if (const Rect r = D().RootRectOf(w); r.w * r.h > area && D().NameOf(w) != " ") area = r.w * r.h, best = w;
+  return best;
+}
+
+// Menus and tips are not windows of the program's stacking.
+inline bool OverrideRedirect(Window w) {
+  XWindowAttributes a{};
+  return XGetWindowAttributes(D().Dpy(), w, &a) && a.override_redirect;
+}
+
+// The window lies above every other window of the program in the X
+// server's stacking order (a window manager's frames included).
+inline ::testing::AssertionResult OnTopOfTheProgram(Window w, const std::string& what) {
+  const std::vector<Window> stack = D().NamedWindows();
+  const auto at = std::find(stack.begin(), stack.end(), w);
+  if (at == stack.end()) return ::testing::AssertionFailure() << what << " is not on the screen";
+  std::string above;
+  for (auto it = at + 1; it != stack.end(); ++it)
+    if (!OverrideRedirect(*it)) above += " \"" + D().NameOf(*it) + "\" " + D().RootRectOf(*it).Text();
+  if (above.empty()) return ::testing::AssertionSuccess();
+  return ::testing::AssertionFailure() << what << " at " << D().RootRectOf(w).Text() << " lies below" << above;
+}
+
+// Whether window a lies above window b in the X server's stacking order.
+inline bool StacksAbove(Window a, Window b) {
+  const std::vector<Window> stack = D().NamedWindows();
+  const auto at = std::find(stack.begin(), stack.end(), a), under = std::find(stack.begin(), stack.end(), b);
+  return at != stack.end() && under != stack.end() && at > under;
+}
+
+// Waits (bounded) until the window lies on top, and again once the screen
+// has settled: the window manager may restack a moment after the window
+// shows, and a window that rises over it afterwards stays there.
+inline ::testing::AssertionResult StaysOnTop(Window w, const std::string& what) {
+  const auto onTop = [&] { return static_cast<bool>(OnTopOfTheProgram(w, what)); };
+  WaitFor(onTop, 30s);
+  D().WaitStill(30s);
+  WaitFor(onTop, 30s);
+  return OnTopOfTheProgram(w, what);
+}
+
+// The window's frame (a window manager's included) lies inside the screen.
+inline ::testing::AssertionResult FrameInsideTheScreen(Window w, const std::string& what) {
+  const Rect f = D().FrameRectOf(w), screen = D().Screen();
+  if (f.x >= screen.x && f.y >= screen.y && f.Right() <= screen.Right() && f.Bottom() <= screen.Bottom())
+    return ::testing::AssertionSuccess();
+  return ::testing::AssertionFailure() << what << "'s frame at " << f.Text() << " reaches past the screen "
+                                       << screen.Text();
+}
+
+// A window that was not among Known and whose name matches, once it shows.
+inline std::optional<Window> WaitNewWindow(const std::vector<Window>& known, Clock::duration timeout,
+                                    const std::function<bool(const std::string&)>& match = {}) {
+  std::optional<Window> found;
+  WaitFor(
+      [&] {
+        for (Window w : D().NamedWindows())
+          if (std::find(known.begin(), known.end(), w) == known.end() && !OverrideRedirect(w) &&
+              (!match || match(D().NameOf(w))))
+            found = w;
+        return found.has_value();
+      },
+      timeout);
+  return found;
+}
+
+// A window that opened for the user's act, new on the screen, once it is
+// painted (the equation editor draws on black).
+inline std::optional<Window> OpenedBy(const std::function<void()>& act, const std::string& what) {
+  D().WaitStill(30s);
+  const std::vector<Window> before = D().NamedWindows();
+  act();
+  auto w = WaitNewWindow(before, 30s);
+  if (!w) {
+    ADD_FAILURE() << what << " did not open; windows:\n" << D().WindowList();
+    return w;
+  }
+  WaitPaintedWindow(*w, true);
+  return w;
+}
+
+// Small marks of ink (each at most 3 x 3 pixels, more than one pixel)
+// three in a row on one line, 1 to 5 pixels apart: an ellipsis, where text was cut short. Dark
+// text by default; light text (a title bar's) with lightText.
+inline bool HasEllipsis(const Image& img, const Rect& area0, bool lightText = false) {
+  const Rect area = area0.Intersect({0, 0, img.Width(), img.Height()});
+  if (area.Empty()) return false;
+  // Smoothed dots are grey rather than black (or white).
+  auto ink = [&](int x, int y) {
+    const int l = Luma(img.At(x, y));
+    return lightText ? l > 200 : l < 170;
+  };
+  // The connected marks of ink that are small enough to be dots.
+  std::vector<Rect> dots;
+  std::vector<char> seen(static_cast<size_t>(area.w) * static_cast<size_t>(area.h), 0);
+  auto at = [&](int x, int y) -> char& {
+    return seen[static_cast<size_t>(y - area.y) * static_cast<size_t>(area.w) + static_cast<size_t>(x - area.x)];
+  };
+  for (int y = area.y; y < area.Bottom(); ++y)
+    for (int x = area.x; x < area.Right(); ++x) {
+      if (at(x, y) || !ink(x, y)) continue;
+      int l = x, r = x, t = y, b = y, count = 0;
+      std::vector<std::pair<int, int>> todo{{x, y}};
+      at(x, y) = 1;
+      while (!todo.empty()) {
+        const auto [px, py] = todo.back();
+        todo.pop_back();
+        ++count;
+        l = std::min(l, px), r = std::max(r, px), t = std::min(t, py), b = std::max(b, py);
+        for (const auto& [dx, dy] : {std::pair{1, 0}, {-1, 0}, {0, 1}, {0, -1}}) {
+          const int nx = px + dx, ny = py + dy;
+          if (nx < area.x || ny < area.y || nx >= area.Right() || ny >= area.Bottom() || at(nx, ny) || !ink(nx, ny))
+            continue;
+          at(nx, ny) = 1;
+          todo.emplace_back(nx, ny);
+        }
+      }
+      // (Single pixels are a dotted line's, no letters' dots.)
+      if (r - l < 3 && b - t < 3 && count >= 2) dots.push_back({l, t, r - l + 1, b - t + 1});
+    }
+  for (const Rect& a : dots)
+    for (const Rect& b : dots) {
+      if (b.x - a.Right() < 1 || b.x - a.Right() > 5 || std::abs(b.Bottom() - a.Bottom()) > 1) continue;
+      for (const Rect& c : dots)
+        if (c.x - b.Right() >= 1 && c.x - b.Right() <= 5 && std::abs(c.Bottom() - b.Bottom()) <= 1) return true;
+    }
+  return false;
+}
+
+// A row of words (button captions, say) in an area: scanning down from its
+// top, the first band of rows where at least minWords clusters of dark ink
+// stand side by side, and those clusters (left to right).
+inline std::vector<Rect> WordRow(const Image& img, const Rect& area, size_t minWords) {
+  auto words = [&](int y, int h) {
+    std::vector<Rect> out;
+    for (const Rect& c : Clusters(img, {area.x, y, area.w, h}, true, 8, Dark))
+      if (c.w >= 6) out.push_back(c);
+    return out;
+  };
+  for (int y = area.y; y + 6 < area.Bottom(); ++y)
+    if (words(y, 6).size() >= minWords) return words(y, 14);  // the captions' whole height
+  return {};
+}
+
+// The rows of text in an area, top first (a list's header and its rows).
+inline std::vector<Rect> TextRows(const Image& img, const Rect& area) {
+  std::vector<Rect> rows;
+  for (const Rect& r : Clusters(img, area, false, 2, Dark))
+    if (r.h >= 5) rows.push_back(r);
+  return rows;
+}
+
+// Waits for a window of the name that was not on the screen before.
+inline std::optional<Window> WaitNew(const std::vector<Window>& known, const std::string& name, Clock::duration timeout) {
+  std::optional<Window> found;
+  WaitFor([&] {
+    for (Window w : D().NamedWindows())
+      if (std::find(known.begin(), known.end(), w) == known.end() && D().NameOf(w) == name) found = w;
+    return found.has_value();
+  }, timeout);
+  return found;
+}
+
+// A window that opened for the check, seen whole: where no window manager
+// stacks it, it is put on top (what shows in it is judged here; the stacking
+// of modal windows is checked on its own).
+inline Image SeenWhole(Window w) {
+  const std::vector<Window> stack = D().NamedWindows();
+  if (!WithWm() && !stack.empty() && stack.back() != w) D().Raise(w);
+  return WaitPaintedWindow(w);
+}
+
+// Closes a dialog as the window manager's close button does and waits.
+inline void CloseByWindowManager(Window w) {
+  if (!D().Exists(w) || !D().Viewable(w)) return;
+  D().SendDeleteWindow(w);
+  D().WaitGone(w, 30s);
+}
+
+// Closes the windows of these names that a check opened, the last opened
+// first, however the check ended.
+struct CloseWhenDone {
+  std::vector<std::string> names;
+  ~CloseWhenDone() {
+    for (int round = 0; round < 3; ++round) {
+      const std::vector<Window> stack = D().NamedWindows();
+      for (auto w = stack.rbegin(); w != stack.rend(); ++w)
+        if (std::find(names.begin(), names.end(), D().NameOf(*w)) != names.end()) CloseByWindowManager(*w);
+    }
+  }
+};
+
+// How well two colours read on each other: the ratio of their relative
+// luminances (each plus 0.05), 1 for one colour up to 21 for black on white.
+inline double Contrast(std::uint32_t a, std::uint32_t b) {
+  auto luminance = [](std::uint32_t c) {
+    auto channel = [](std::uint32_t v) {
+      const double s = static_cast<double>(v & 0xff) / 255.0;
+      return s <= 0.03928 ? s / 12.92 : std::pow((s + 0.055) / 1.055, 2.4);
+    };
+    return 0.2126 * channel(c >> 16) + 0.7152 * channel(c >> 8) + 0.0722 * channel(c);
+  };
+  const double la = luminance(a), lb = luminance(b);
+  return (std::max(la, lb) + 0.05) / (std::min(la, lb) + 0.05);
+}
+
+// The rows of a decorated window's own caption: the first band of tinted
+// rows at its top (sampled where neither its text nor its buttons are).
+inline std::optional<std::pair<int, int>> CaptionBand(const Image& img, const Rect& r) {
+  for (const int x : {r.x + r.w / 2, r.x + r.w * 5 / 8, r.x + r.w * 3 / 4}) {
+    if (x < 0 || x >= img.Width()) continue;
+    int top = std::max(r.y, 0);
+    while (top < r.y + 12 && Neutral(img.At(x, top))) ++top;
+    int bottom = top;
+    while (bottom < r.y + 60 && bottom < img.Height() && !Neutral(img.At(x, bottom))) ++bottom;
+    if (bottom - top >= 12) return std::make_pair(top, bottom);
+  }
+  return std::nullopt;
+}
+
+// A decorated window's caption text reads on its caption: its text area
+// (right of the caption's icon, in its left half) holds pixels that stand
+// out from the caption's colour in the same column, as the caption's first
+// row shows it, by a contrast of at least 4.5 to 1.
+inline ::testing::AssertionResult CaptionReads(const Image& img, Window w, const std::string& what) {
+  const Rect r = D().RootRectOf(w);
+  const auto band = CaptionBand(img, r);
+  if (!band) return ::testing::AssertionFailure() << what << " at " << r.Text() << " shows no painted caption";
+  const auto [top, bottom] = *band;
+  const Rect text{r.x + 24, top, std::min(r.w / 2, 320) - 24, bottom - top};
+  // Nothing above the window covers its text.
+  const std::vector<Window> stack = D().NamedWindows();
+  for (auto above = std::find(stack.begin(), stack.end(), w); above != stack.end() && ++above != stack.end();)
+    if (!D().RootRectOf(*above).Intersect(text).Empty())
+      return ::testing::AssertionFailure()
+             << what << ": its caption's text at " << text.Text() << " is covered by \"" << D().NameOf(*above) << "\"";
+  int readable = 0;
+  for (int x = text.x; x < text.Right() && x < img.Width(); ++x) {
+    const std::uint32_t ground = img.At(x, top);
+    for (int y = top + 1; y < bottom - 1; ++y) readable += Contrast(img.At(x, y), ground) >= 4.5;
+  }
+  if (readable >= 20) return ::testing::AssertionSuccess();
+  return ::testing::AssertionFailure() << what << ": the caption's text in rows " << top << ".." << bottom
+                                       << " does not read on it (" << readable << " pixels stand out)";
+}
+
+// The closing screen that Alt+F4 on the main window leads to (the main
+// window clicked first at a point of its own): a full-screen window that was
+// not on the screen before, and the three buttons at its foot (Exit, Return,
+// Help) once they show.
+struct ClosingScreen {
+  std::optional<Window> window;
+  Rect rect;
+  std::vector<Rect> buttons;
+};
+
+inline bool CoversTheScreen(Window w, Window main) {
+  const Rect r = D().RootRectOf(w), screen = D().Screen();
+  return w != main && r.w >= screen.w - 10 && r.h >= screen.h - 10;
+}
+
+inline ClosingScreen AltF4ToTheClosingScreen(Window main, int x, int y) {
+  ClosingScreen c;
+  const std::vector<Window> known = D().NamedWindows();
+  D().MoveTo(x, y);
+  D().Click(x, y);
+  D().Key("F4", {"Alt_L"});
+  WaitFor(
+      [&] {
+        for (Window w : D().NamedWindows())
+          if (std::find(known.begin(), known.end(), w) == known.end() && CoversTheScreen(w, main)) c.window = w;
+        return c.window.has_value();
+      },
+      30s);
+  if (!c.window) return c;
+  c.rect = D().RootRectOf(*c.window);
+  D().WaitPixels(
+      [&](const Image& img) {
+        c.buttons.clear();
+        for (const Rect& b : Clusters(img, {c.rect.x, c.rect.Bottom() - 24, c.rect.w, 1}, true, 4,
+                                      [](std::uint32_t px) { return Luma(px) > 60; }))
+          if (b.w >= 30) c.buttons.push_back(b);
+        return c.buttons.size() == 3;
+      },
+      30s);
+  return c;
+}
+
+// ---- the tour on the sample application ------------------------------------------------
+
+class TCloseNewWindows {
+ public:
+  TCloseNewWindows() : known_(D().NamedWindows()) {}
+  ~TCloseNewWindows() {
+    for (int i = 0; i < 4 && !D().Popups().empty(); ++i) D().Key("Escape");
+    for (int round = 0; round < 6; ++round) {
+      std::optional<Window> newest;
+      for (Window w : D().NamedWindows())
+        if (std::find(known_.begin(), known_.end(), w) == known_.end() && !OverrideRedirect(w)) newest = w;
+      if (!newest) return;
+      const Rect r = D().RootRectOf(*newest);
+      D().MoveTo(r.CentreX(), r.CentreY());
+      D().Key("Escape");
+      if (!D().WaitGone(*newest, 2s)) D().SendDeleteWindow(*newest);
+      D().WaitGone(*newest, 30s);
+    }
+  }
+  const std::vector<Window>& Known() const { return known_; }
+  // A window the check leaves open on purpose.
+  void Keep(Window w) { known_.push_back(w); }
+
+ private:
+  std::vector<Window> known_;
+};
+
+// (Below, with the menus.)
+inline std::vector<Window> MenuPopups();
+
+class SampleApplication : public ::testing::Test {
+ protected:
+  static void SetUpTestSuite() {
+    if (!Session::Get().Up()) return;
+    StartTheSample();
+  }
+  // The sample as the build ships it beside the program, copied to the
+  // run's folder: the program may save it and lose files of it there.
+  static void StartTheSample() { Session::Get().StartProgram({SampleFile().string(), "+macro"}, "sample"); }
+  static void TearDownTestSuite() { Session::Get().StopProgram(); }
+  // The model file the program runs on, in the run's copy of the sample.
+  static fs::path SampleFile() { return Session::SampleIn("sample"); }
+  void SetUp() override {
+    if (!Session::Get().Up()) GTEST_SKIP() << Session::Get().StartError();
+    // The checks on the sample share its program one subject (one file of
+    // this folder) at a time: the first check of the next subject starts it
+    // afresh, so that no subject meets the windows another left open.
+    const ::testing::TestInfo* info = ::testing::UnitTest::GetInstance()->current_test_info();
+    static std::string subject;
+    if (std::string(info->test_suite_name()) == "SampleApplication") {
+      if (!subject.empty() && subject != info->file()) StartTheSample();
+      subject = info->file();
+    }
+    ASSERT_TRUE(Session::Get().ProgramRunning()) << "the program is not running (see its program.log)";
+    bar_ = D().WaitNamed("View Bar", 60s);
+    ASSERT_TRUE(bar_) << "no \"View Bar\" window after 60 s; windows:\n" << D().WindowList();
+    // The program's start is through once the views it preloads show: the
+    // project has set the view bar up (its buttons, its place) before.
+    static int settled = -1;
+    if (settled != Session::Get().ProgramPid()) {
+      ASSERT_TRUE(D().WaitNamed("Index Page", 60s) && D().WaitNamed(" ", 60s))
+          << "the program's start showed no preloaded views; windows:\n"
+          << D().WindowList();
+      settled = Session::Get().ProgramPid();
+    }
+    // The main window fills the screen; it is the largest window.
+    main_ = MainWindow();
+    ASSERT_TRUE(main_);
+    mainRect_ = D().RootRectOf(*main_);
+    barRect_ = D().RootRectOf(*bar_);
+  }
+
+  // Clicks a menu title of the main window and waits for its popup.
+  std::optional<Window> OpenMenu(size_t index, const std::string& title) {
+    const Image img = D().WaitStill(30s);
+    const std::vector<Rect> titles = MenuTitles(img, mainRect_);
+    if (titles.size() <= index) {
+      ADD_FAILURE() << "the main window shows " << titles.size() << " menu titles; \"" << title << "\" not found";
+      return std::nullopt;
+    }
+    D().Click(titles[index].CentreX(), titles[index].CentreY());
+    std::optional<Window> popup;
+    WaitFor(
+        [&] {
+          auto p = D().Popups();
+          if (!p.empty()) popup = p.back();
+          return popup.has_value();
+        },
+        30s);
+    if (!popup) ADD_FAILURE() << "the menu \"" << title << "\" opened no popup";
+    if (popup) WaitPainted(*popup);
+    return popup;
+  }
+  // Opens the row'th item's sub-menu of a popup (by pointing at it) and waits for it.
+  std::optional<Window> OpenSubMenu(Window popup, size_t row, const std::string& item) {
+    const Rect pr = D().RootRectOf(popup);
+    const Image img = D().WaitStill(pr, 30s);
+    const std::vector<Rect> rows = MenuRows(img, pr);
+    if (rows.size() <= row) {
+      ADD_FAILURE() << "the popup shows " << rows.size() << " rows; \"" << item << "\" not found";
+      return std::nullopt;
+    }
+    const size_t before = D().Popups().size();
+    D().MoveTo(pr.x + pr.w / 3, rows[row].CentreY());
+    D().Click(pr.x + pr.w / 3, rows[row].CentreY());
+    std::optional<Window> sub;
+    WaitFor(
+        [&] {
+          auto p = D().Popups();
+          if (p.size() > before) sub = p.back();
+          return sub.has_value();
+        },
+        30s);
+    if (!sub) ADD_FAILURE() << "\"" << item << "\" opened no sub-menu";
+    if (sub) WaitPainted(*sub);
+    return sub;
+  }
+  // The view bar's "MVS Size" item of the given row, chosen from the menu
+  // the right button opens on the bar's own face at its left end.
+  void MvsSize(size_t row, const std::string& size) {
+    const Rect bar = D().RootRectOf(*bar_);
+    D().Click(bar.x + 1, bar.CentreY(), 3);
+    std::optional<Window> popup;
+    WaitFor(
+        [&] {
+          const std::vector<Window> menus = MenuPopups();
+          if (!menus.empty()) popup = menus.back();
+          return popup.has_value();
+        },
+        30s);
+    ASSERT_TRUE(popup) << "the right button on the view bar opened no menu";
+    auto sub = OpenSubMenu(*popup, 1, "MVS Size");
+    ASSERT_TRUE(sub);
+    ChooseRow(*sub, row, size);
+    WaitFor([] { return MenuPopups().empty(); }, 30s);
+  }
+  // Clicks the row'th item of a popup.
+  void ChooseRow(Window popup, size_t row, const std::string& item) {
+    const Rect pr = D().RootRectOf(popup);
+    const Image img = D().WaitStill(pr, 30s);
+    const std::vector<Rect> rows = MenuRows(img, pr);
+    ASSERT_GT(rows.size(), row) << "the popup shows " << rows.size() << " rows; \"" << item << "\" not found";
+    D().Click(pr.x + pr.w / 3, rows[row].CentreY());
+  }
+  static Image WaitPainted(Window w) { return WaitPaintedWindow(w); }
+  void CloseMenus() {
+    for (int i = 0; i < 4 && !D().Popups().empty(); ++i) D().Key("Escape");
+    WaitFor([] { return D().Popups().empty(); }, 30s);
+    // The menu bar stays in its keyboard mode after Escape; a click on its
+    // empty end leaves that.
+    const Image img = D().Grab();
+    const std::vector<Rect> titles = MenuTitles(img, mainRect_);
+    if (!titles.empty()) D().Click(titles.back().Right() + 150, titles.back().CentreY());
+    WaitFor([] { return D().Popups().empty(); }, 30s);
+  }
+
+  // The boxes of the main window's caption right of the view bar (the light
+  // faces on the tinted caption), left to right: the row of the caption
+  // that shows most of them whole.
+  std::vector<Rect> MainCaptionBoxes(const Image& img) const {
+    std::vector<Rect> best;
+    for (int y = mainRect_.y + 2; y < mainRect_.y + 24; ++y) {
+      std::vector<Rect> boxes;
+      for (const Rect& c : Clusters(img, {barRect_.Right(), y, mainRect_.Right() - barRect_.Right(), 1}, true, 0,
+                                    [](std::uint32_t px) { return Neutral(px) && Luma(px) > 200; }))
+        if (c.w >= 10 && c.w <= 30) boxes.push_back(c);
+      if (boxes.size() > best.size()) best = boxes;
+    }
+    return best;
+  }
+  // The tool box, shown by the view bar's first button when it is hidden.
+  std::optional<Window> ShownToolBox() {
+    auto find = [] { return D().FindNamed([](const std::string& n) { return n == "Multiplier-Accelerator"; }); };
+    auto box = find();
+    if (box && D().RootRectOf(*box).h < 300) return box;
+    const std::vector<Rect> buttons = ViewBarButtons(D().WaitStill(barRect_, 30s), barRect_);
+    if (buttons.empty()) return std::nullopt;
+    D().Click(buttons[0].CentreX(), buttons[0].CentreY());
+    WaitFor(
+        [&] {
+          box = find();
+          return box && D().RootRectOf(*box).h < 300;
+        },
+        30s);
+    return box;
+  }
+  // Without a window manager: moves the tool box by its own caption.
+  void DragToolBox(Window box, int dx, int dy) {
+    const Rect r = D().RootRectOf(box);
+    const Image img = D().WaitStill(r, 30s);
+    const int y = r.y + (ContentTop(img, r) - r.y) / 2;
+    D().MoveTo(r.CentreX(), y);
+    D().Press(1);
+    D().MoveTo(r.CentreX() + dx / 3, y + dy / 3);
+    D().MoveTo(r.CentreX() + dx, y + dy);
+    D().Release(1);
+    WaitFor([&] { return D().RootRectOf(box).y == r.y + dy; }, 30s);
+  }
+
+  // A right click at a spot, and the popup menu it opens (none: nullopt).
+  static std::optional<Window> MenuAt(int x, int y) {
+    const size_t popups = D().Popups().size();
+    D().MoveTo(x, y);
+    D().Click(x, y, 3);
+    std::optional<Window> menu;
+    WaitFor(
+        [&] {
+          auto p = D().Popups();
+          if (p.size() > popups) menu = p.back();
+          return menu.has_value();
+        },
+        30s);
+    return menu;
+  }
+  // Alt+F4 on the main window, clicked on its grey area below the views
+  // first: the closing screen.
+  ClosingScreen OpenClosingScreen() {
+    D().WaitStill(30s);
+    auto page = D().WaitNamed("Index Page", 30s);
+    auto graph = Largest(" ");
+    if (!page || !graph) return {};
+    const int x = mainRect_.x + mainRect_.w / 3;
+    const int y = std::max(D().RootRectOf(*page).Bottom(), D().RootRectOf(*graph).Bottom()) + 60;
+    return AltF4ToTheClosingScreen(*main_, x, y);
+  }
+
+  std::optional<Window> main_, bar_;
+  Rect mainRect_, barRect_;
+};
+
+// The built-in documents' buttons follow the project's views on the view
+// bar: the last red glyph opens the report writer, the last green one the
+// chalkboard.
+inline bool Reddish(std::uint32_t c) {
+  const int r = (c >> 16) & 0xff, g = (c >> 8) & 0xff, b = c & 0xff;
+  return r > g + 60 && r > b + 60;
+}
+
+inline std::optional<Rect> LastViewBarButton(const Image& img, const Rect& bar, bool (*hue)(std::uint32_t)) {
+  std::optional<Rect> found;
+  for (const Rect& b : ViewBarButtons(img, bar)) {
+    int n = 0;
+    for (int y = b.y; y < b.Bottom(); ++y)
+      for (int x = b.x; x < b.Right(); ++x)
+        if (hue(img.At(x, y))) ++n;
+    if (n >= 20) found = b;
+  }
+  return found;
+}
+
+inline bool NameHas(const std::string& name, const std::string& part) { return name.find(part) != std::string::npos; }
+
+inline bool Greenish(std::uint32_t c) {
+  const int r = (c >> 16) & 0xff, g = (c >> 8) & 0xff, b = c & 0xff;
+  return g > r + 40 && g > b + 40;
+}
+
+// The chalkboard opened by its view bar button (the last green one). It
+// opens on the clipboard's picture; with none there a message says so,
+// answered as a user does (over the board).
+inline std::optional<Window> OpenChalkboard(const Rect& barRect) {
+  const Image img = D().WaitStill(30s);
+  const auto button = LastViewBarButton(img, barRect, Greenish);
+  if (!button) {
+    ADD_FAILURE() << "the view bar shows no green button of the chalkboard";
+    return std::nullopt;
+  }
+  const std::vector<Window> known = D().NamedWindows();
+  D().Click(button->CentreX(), button->CentreY());
+  auto board = D().WaitNamed([](const std::string& n) { return NameHas(n, "VerazUroru"); }, 30s);
+  if (!board) {
+    ADD_FAILURE() << "the chalkboard's button showed no \"VerazUroru\" window";
+    return board;
+  }
+  std::optional<Window> message;
+  WaitFor(
+      [&] {
+        for (Window w : D().NamedWindows())
+          if (std::find(known.begin(), known.end(), w) == known.end() && D().NameOf(w) == "Quorlix" &&
+              D().RootRectOf(w).w < 600)
+            message = w;
+        return message.has_value();
+      },
+      30s);
+  if (message) {
+    const Rect mr = D().RootRectOf(*message);
+    Shot("chalkboard-message");
+    EXPECT_FALSE(mr.Intersect(D().RootRectOf(*board)).Empty())
+        << "the message at " << mr.Text() << " is not over the chalkboard at " << D().RootRectOf(*board).Text();
+    D().MoveTo(mr.CentreX(), mr.CentreY());
+    D().Key("Return");
+    if (!D().WaitGone(*message, 3s)) D().SendDeleteWindow(*message);
+    D().WaitGone(*message, 30s);
+  }
+  return board;
+}
+
+// The object editor opened as the user opens it, by the view bar's button
+// (the bar's fixed buttons at its right end: Object Editor, Help, Exit),
+// once the screen is still; painted, with its row of page buttons under the
+// caption: " Projects" ... "Application", then the command buttons on the
+// right ("Names", "New", "Del"; "Lists" before them where it is switched on).
+struct ObjectEditorSeen {
+  std::optional<Window> editor;  // none: the button showed no "Object Editor"
+  Rect rect;
+  Image img;
+  std::vector<Rect> pages;  // the row of page buttons, left to right
+};
+
+inline ObjectEditorSeen OpenObjectEditor(const Rect& barRect) {
+  ObjectEditorSeen seen;
+  D().WaitStill(30s);
+  const std::vector<Window> known = D().NamedWindows();
+  D().Click(barRect.Right() - 57, barRect.CentreY());
+  seen.editor = WaitNew(known, "Object Editor", 30s);
+  if (!seen.editor) return seen;
+  seen.rect = D().RootRectOf(*seen.editor);
+  seen.img = WaitPaintedWindow(*seen.editor);
+  seen.pages = WordRow(seen.img, {seen.rect.x, seen.rect.y, seen.rect.w, 90}, 12);
+  return seen;
+}
+
+// F1 over a window: the help window comes up above it, a right click on its
+// page reaches it (the page's menu opens) and the window manager's close puts
+// it away (a window that another holds the input from refuses both); the
+// window it came from stays. Nothing else opens (no box saying a page
+// cannot be loaded).
+// What the help window that F1 opened over a window shows: its rectangle
+// and its picture, taken once it is painted.
+struct HelpPicture {
+  Rect rect;
+  Image image;
+};
+
+// A window that came up over another while that one runs modally: it lies
+// above it, opens nothing else, takes a click (a right click opens its
+// menu) and closes as the window manager closes it, and the window under it
+// stays. Returns what it showed.
+inline std::optional<HelpPicture> AboveAndTakesInput(Window w, Window over, const std::vector<Window>& known,
+                                              const std::string& what) {
+  WaitPaintedWindow(w);
+  EXPECT_TRUE(StaysOnTop(w, what));
+  Shot(what);
+  const HelpPicture picture{D().RootRectOf(w), D().WaitStill(D().RootRectOf(w), 30s)};
+  for (Window o : D().NamedWindows())
+    if (o != w && std::find(known.begin(), known.end(), o) == known.end() && !OverrideRedirect(o))
+      ADD_FAILURE() << what << ": \"" << D().NameOf(o) << "\" opened too";
+  const Rect hr = D().RootRectOf(w);
+  const size_t popups = D().Popups().size();
+  D().MoveTo(hr.CentreX(), hr.y + hr.h * 2 / 3);
+  D().Click(hr.CentreX(), hr.y + hr.h * 2 / 3, 3);
+  const bool menu = WaitFor([&] { return D().Popups().size() > popups; }, 30s);
+  EXPECT_TRUE(menu) << "a right click in " << what << " did not reach it";
+  for (int i = 0; i < 3 && D().Popups().size() > popups; ++i) D().Key("Escape");
+  WaitFor([&] { return D().Popups().size() <= popups; }, 30s);
+  D().SendDeleteWindow(w);
+  EXPECT_TRUE(D().WaitGone(w, 30s)) << what << " did not close";
+  D().WaitStill(30s);
+  EXPECT_TRUE(D().Viewable(over)) << "the window under " << what << " went with it";
+  return picture;
+}
+
+// F1 in a window (the pointer over it): the help window comes up above it,
+// opens nothing else and takes a click (a right click opens its menu); it
+// closes as the window manager closes it, and the window stays. Returns
+// what the help window showed.
+inline std::optional<HelpPicture> HelpComesUpAboveAndTakesInput(Window over, const std::string& what) {
+  const Rect r = D().RootRectOf(over);
+  const std::vector<Window> known = D().NamedWindows();
+  D().MoveTo(r.CentreX(), r.CentreY());
+  D().Key("F1");
+  auto help = D().WaitNamed([](const std::string& n) { return NameHas(n, "Help System"); }, 30s);
+  if (!help) {
+    ADD_FAILURE() << "F1 in " << what << " opened no help window";
+    return std::nullopt;
+  }
+  // The help window has the keys at once (no click needed), and gives them
+  // back to the window under it when it closes.
+  EXPECT_TRUE(WaitFor([&] { return D().HasInputFocus(*help); }, 30s))
+      << "the help window opened from " << what << " does not have the keys";
+  auto picture = AboveAndTakesInput(*help, over, known, "the help window opened from " + what);
+  EXPECT_TRUE(WaitFor([&] { return D().HasInputFocus(over); }, 30s))
+      << what << " does not have the keys again after its help closed";
+  return picture;
+}
+
+// The rows of the object editor's tree (their text), top first.
+inline std::vector<Rect> TreeRows(Window editor) {
+  const Rect er = D().RootRectOf(editor);
+  const Image img = D().WaitStill(er, 30s);
+  const int top = CaptionBottom(img, er);
+  std::vector<Rect> out;
+  for (const Rect& row : Clusters(img, {er.x + 8, top + 52, er.w / 2 - 24, 300}, false, 2, Dark)) {
+    if (row.h < 6) continue;
+    const std::vector<Rect> parts = Clusters(img, row, true, 6, Dark);
+    if (!parts.empty()) out.push_back(parts.back());
+  }
+  return out;
+}
+
+// (What a window's frame offers against its border, read at the end.)
+inline void ExpectFrameOffersOfItsBorder(Window w, const std::string& what);
+
+// The pop-up menus on the screen (not the tips, a single line each).
+inline std::vector<Window> MenuPopups() {
+  std::vector<Window> menus;
+  for (Window w : D().Popups())
+    if (D().RootRectOf(w).h > 40) menus.push_back(w);
+  return menus;
+}
+
+// (Below, with the decorated windows' captions.)
+inline std::vector<Rect> CaptionBoxesOf(const Image& img, const Rect& r);
+
+// Tests that start the program themselves, each in its own way, and end it
+// when they end.
+class ProgramPerTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    if (!Session::Get().Up()) GTEST_SKIP() << Session::Get().StartError();
+  }
+  void TearDown() override { Session::Get().StopProgram(); }
+};
+
+// The keyboard follows the user: the window the user opens (by F1, a menu
+// item, a view-bar button) is the active one and takes the keys, with and
+// without a window manager, and when it closes the keys go back to the
+// window the user was in. After each step a key is typed where the user
+// expects it to land; the program's first start is shared with the other
+// cases of the sample.
+
+// Waits (bounded) until the window has the keyboard.
+inline ::testing::AssertionResult TakesTheKeys(std::optional<Window> w, const std::string& what) {
+  if (!w) return ::testing::AssertionFailure() << "no window for " << what;
+  if (WaitFor([&] { return D().HasInputFocus(*w); }, 30s)) return ::testing::AssertionSuccess();
+  Window focus = 0;
+  int revert = 0;
+  XGetInputFocus(D().Dpy(), &focus, &revert);
+  return ::testing::AssertionFailure() << what << " does not have the keys; they go to \"" << D().NameOf(focus)
+                                       << "\"";
+}
+
+// A click on a spot of a window away from its caption, links and buttons
+// (near its lower right corner), and the window then has the keys.
+inline ::testing::AssertionResult ClickInto(Window w, const std::string& what) {
+  const Rect r = D().RootRectOf(w);
+  D().WaitStill(30s);
+  D().MoveTo(r.Right() - 40, r.Bottom() - 30);
+  D().Click(r.Right() - 40, r.Bottom() - 30);
+  return TakesTheKeys(w, what + " after a click in it");
+}
+
+// A click on the main window's menu bar right of its titles: the user is in
+// the main window.
+inline ::testing::AssertionResult ClickMainWindow(Window main, const Rect& mainRect) {
+  const std::vector<Rect> titles = MenuTitles(D().WaitStill(30s), mainRect);
+  if (titles.empty()) return ::testing::AssertionFailure() << "the main window shows no menu titles";
+  const int x = titles.back().Right() + 150, y = titles.back().CentreY();
+  D().MoveTo(x, y);
+  D().Click(x, y);
+  return TakesTheKeys(main, "the main window after a click in it");
+}
+
+// The tool box on the screen (its caption names the project; the Message
+// Center is larger).
+inline std::optional<Window> ToolBoxShown() {
+  auto box = D().FindNamed([](const std::string& n) { return n == "Multiplier-Accelerator"; });
+  return box && D().RootRectOf(*box).h < 300 ? box : std::nullopt;
+}
+
+// The names row dialog takes the keys at every opening, in one run of the
+// object editor and in the next: letters typed at once reach its field.
+
+// How many pixels of the area differ between two pictures of the screen.
+inline int ChangedPixels(const Image& a, const Image& b, const Rect& r) {
+  int changed = 0;
+  for (int y = std::max(0, r.y); y < std::min({r.Bottom(), a.Height(), b.Height()}); ++y)
+    for (int x = std::max(0, r.x); x < std::min({r.Right(), a.Width(), b.Width()}); ++x)
+      if (a.At(x, y) != b.At(x, y)) ++changed;
+  return changed;
+}
+
+// ---- the keys go back to the report writer's text after its pickers and boxes -------------
+
+
+// The boxes of a decorated window's own caption (the light faces on the
+// tinted caption) that stand together at its right end, left to right: the
+// row of the caption that shows most of them.
+inline std::vector<Rect> CaptionBoxesOf(const Image& img, const Rect& r) {
+  const auto band = CaptionBand(img, r);
+  if (!band) return {};
+  std::vector<Rect> best;
+  for (int y = band->first + 1; y < band->second - 1; ++y) {
+    std::vector<Rect> boxes;
+    for (const Rect& c : Clusters(img, {r.x + r.w / 3, y, r.w * 2 / 3, 1}, true, 0,
+                                  [](std::uint32_t px) { return Neutral(px) && Luma(px) > 200; }))
+      if (c.w >= 8 && c.w <= 30) boxes.push_back(c);
+    // The group at the right end: each box close beside the next.
+    std::vector<Rect> group;
+    for (auto b = boxes.rbegin(); b != boxes.rend(); ++b) {
+      if (!group.empty() && group.front().x - b->Right() > 8) break;
+      group.insert(group.begin(), *b);
+    }
+    if (group.size() > best.size()) best = group;
+  }
+  return best;
+}
+
+// The dark pixels of an area: letters typed into a text add to them (the
+// caret, one pixel wide, blinks: it moves the count by its height only).
+inline int DarkPixels(const Image& img, const Rect& area) {
+  const Rect r = area.Intersect({0, 0, img.Width(), img.Height()});
+  int n = 0;
+  for (int y = r.y; y < r.Bottom(); ++y)
+    for (int x = r.x; x < r.Right(); ++x) n += Dark(img.At(x, y));
+  return n;
+}
+
+// "Convergence Parameters" opened as the user opens it: the object editor
+// from the view bar, its "Models" page (the third page button), its first
+// model opened by a double click, then the model editor's "Solve" (the
+// fourth button under the members list). Fails the test where a step
+// shows nothing.
+struct ConvergenceSeen {
+  std::optional<Window> editor, model, convergence;
+};
+
+inline void OpenConvergenceParameters(const Rect& barRect, ConvergenceSeen& seen) {
+  seen.editor = OpenedBy([&] { D().Click(barRect.Right() - 57, barRect.CentreY()); }, "the object editor");
+  ASSERT_TRUE(seen.editor);
+  const Rect er = D().RootRectOf(*seen.editor);
+  {
+    const Image img = D().WaitStill(er, 30s);
+    const int top = CaptionBottom(img, er);
+    std::vector<Rect> pages;
+    for (const Rect& c : Clusters(img, {er.x, top + 6, er.w, 20}, true, 10, Dark))
+      if (c.w >= 8) pages.push_back(c);
+    ASSERT_GE(pages.size(), 3u) << "the object editor shows no page buttons";
+    D().Click(pages[2].CentreX(), pages[2].CentreY());
+    D().WaitStill(er, 30s);
+  }
+  const std::vector<Rect> models = TreeRows(*seen.editor);
+  ASSERT_FALSE(models.empty()) << "the object editor's \"Models\" page shows no model";
+  seen.model = OpenedBy(
+      [&] {
+        D().Click(models[0].CentreX(), models[0].CentreY());
+        D().DoubleClick(models[0].CentreX(), models[0].CentreY());
+      },
+      "the model editor");
+  ASSERT_TRUE(seen.model);
+  const Rect mr = D().RootRectOf(*seen.model);
+  seen.convergence = OpenedBy(
+      [&] {
+        const Image img = D().WaitStill(mr, 30s);
+        const std::vector<Rect> words = WordRow(img, {mr.x, mr.y + mr.h * 3 / 4 - 40, mr.w * 2 / 3, mr.h / 4}, 6);
+        if (words.size() < 4) return;
+        D().MoveTo(words[3].CentreX(), words[3].CentreY());
+        D().Click(words[3].CentreX(), words[3].CentreY());
+      },
+      "Convergence Parameters");
+  ASSERT_TRUE(seen.convergence);
+  ASSERT_EQ(D().NameOf(*seen.convergence), "Convergence Parameters");
+}
+
+// Closes a report writer the check opened as the user does, its text (which
+// earlier checks typed) not saved when it asks; a writer that was open
+// before the check stays.
+inline void CloseNewWriter(const TCloseNewWindows& leftovers, Window writer) {
+  const std::vector<Window>& known = leftovers.Known();
+  if (std::find(known.begin(), known.end(), writer) != known.end() || !D().Exists(writer)) return;
+  const std::vector<Window> before = D().NamedWindows();
+  D().SendDeleteWindow(writer);
+  std::optional<Window> ask;
+  WaitFor(
+      [&] {
+        for (Window w : D().NamedWindows())
+          if (std::find(before.begin(), before.end(), w) == before.end() && D().NameOf(w) == "Confirm") ask = w;
+        return ask || !D().Viewable(writer);
+      },
+      30s);
+  if (ask) {
+    WaitPaintedWindow(*ask);
+    D().Key("n");
+  }
+  EXPECT_TRUE(D().WaitGone(writer, 30s)) << "the report writer did not close";
+}
+
+// ---- fixed dialogs: the frame offers the boxes their forms ask for ------------------------
+
+// The program's windows by caption: the dialogs (a dialog border, so no
+// minimise, no maximise and no sizing) and windows that keep all three.
+enum class FrameKind { Fixed, Sizeable, Other };
+
+inline FrameKind FrameKindOf(const std::string& name) {
+  static const std::vector<std::string> fixed{
+      "Names",           "Screen Location",          "Enter value:",      "About",           "Convergence Parameters",
+      "New Application", "Variable Transformations", "Create New Object", "Project Manager", "Default Size"};
+  static const std::vector<std::string> sizeable{"Pick Equation", "Pick Experiment", "Object Editor"};
+  if (std::find(fixed.begin(), fixed.end(), name) != fixed.end()) return FrameKind::Fixed;
+  if (std::find(sizeable.begin(), sizeable.end(), name) != sizeable.end()) return FrameKind::Sizeable;
+  return FrameKind::Other;
+}
+
+inline std::string Joined(const std::vector<std::string>& words) {
+  std::string s;
+  for (const std::string& w : words) s += (s.empty() ? "" : " ") + w;
+  return s;
+}
+
+// What the frame of a shown window offers, against its kind. Under a window
+// manager: the actions it allows on the window (a fixed dialog neither
+// minimised, maximised, made full-screen nor sized; a sizeable window all of
+// them but full screen), and a drag of a fixed dialog's frame corner leaves
+// its size. Without one: the boxes the window's own caption draws (a fixed
+// dialog its close box or none, as its icons ask, a sizeable window its minimise, maximise
+// and close boxes, beside the boxes a skin may add), and the same drag.
+inline void ExpectFrameOffersOfItsBorder(Window w, const std::string& what) {
+  const FrameKind kind = FrameKindOf(D().NameOf(w));
+  if (kind == FrameKind::Other) return;
+  SCOPED_TRACE("the frame of " + what);
+  if (WithWm()) {
+    std::vector<std::string> actions;
+    WaitFor([&] { return !(actions = D().AtomsOf(w, "_NET_WM_ALLOWED_ACTIONS")).empty(); }, 30s);
+    auto has = [&](const std::string& a) {
+      return std::find(actions.begin(), actions.end(), "_NET_WM_ACTION_" + a) != actions.end();
+    };
+    const std::string seen = " (it allows " + Joined(actions) + ")";
+    if (kind == FrameKind::Fixed) {
+      for (const char* a : {"MINIMIZE", "MAXIMIZE_HORZ", "MAXIMIZE_VERT", "RESIZE", "FULLSCREEN"})
+        EXPECT_FALSE(has(a)) << "the window manager offers " << a << " on " << what << seen;
+      EXPECT_TRUE(has("CLOSE") && has("MOVE")) << what << " cannot be moved or closed by its frame" << seen;
+      // Its title whole in the frame's title bar (no boxes it does not ask for take its room).
+      const Rect client = D().RootRectOf(w), frame = D().FrameRectOf(w);
+      EXPECT_FALSE(HasEllipsis(D().WaitStill({frame.x, frame.y, frame.w, client.y - frame.y}, 30s),
+                               {frame.x, frame.y, frame.w, client.y - frame.y}, true))
+          << what << "'s title is cut short in its title bar" << Shot("frame-title-" + SafeName(what));
+    } else {
+      for (const char* a : {"MINIMIZE", "MAXIMIZE_HORZ", "MAXIMIZE_VERT", "RESIZE"})
+        EXPECT_TRUE(has(a)) << "the window manager does not offer " << a << " on " << what << seen;
+    }
+  } else {
+    // (Its caption, which keeps still while a text in it may scroll.)
+    const Rect r = D().RootRectOf(w);
+    D().WaitStill({r.x, r.y, r.w, 40}, 30s);
+    const std::vector<Rect> boxes = CaptionBoxesOf(D().Grab(), r);
+    // (The names row dialog and Screen Location ask for no box at all.)
+    const std::string name = D().NameOf(w);
+    const size_t closeBox = name == "Names" || name == "Screen Location" ? 0 : 1;
+    if (kind == FrameKind::Fixed)
+      EXPECT_EQ(boxes.size(), closeBox) << what << "'s caption shows other boxes than the ones it asks for"
+                                        << Shot("frame-boxes-" + SafeName(what));
+    else
+      EXPECT_GE(boxes.size(), 3u) << what << "'s caption does not show its minimise, maximise and close boxes"
+                                  << Shot("frame-boxes-" + SafeName(what));
+  }
+  if (kind != FrameKind::Fixed) return;
+  // The frame's bottom right corner dragged down and right.
+  const Rect before = D().RootRectOf(w), frame = D().FrameRectOf(w);
+  const int x = frame.Right() - 1, y = frame.Bottom() - 1;
+  D().MoveTo(x, y);
+  D().Press();
+  for (int step = 1; step <= 4; ++step) {
+    D().MoveTo(x + 15 * step, y + 15 * step);
+    std::this_thread::sleep_for(50ms);
+  }
+  D().Release();
+  // (A window sized by the drag is so once its window manager has taken the
+  // pointer's last move; the about box's text never stops moving.)
+  D().Sync();
+  Rect after = D().RootRectOf(w);
+  WaitFor([&] { return D().Viewable(w) && (after = D().RootRectOf(w)).w != before.w; }, 2s);
+  EXPECT_TRUE(D().Viewable(w)) << "a drag of " << what << "'s frame corner closed it";
+  EXPECT_TRUE(after.w == before.w && after.h == before.h)
+      << "a drag of " << what << "'s frame corner sized it from " << before.Text() << " to " << after.Text();
+}

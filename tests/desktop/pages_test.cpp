@@ -1,0 +1,1000 @@
+// The desktop test: pages: the web window's links and dialogs, the start page and its links, a maximised page, a long form, pages
+// from silent and late servers, the communications centre, the web page's specification form.
+#include "tests/desktop/desktop_fixture.h"
+
+namespace {
+
+// ---- the web page's specification form ---------------------------------------------------
+
+// The sample application from a copy of its own, so that folders and files
+// may be made in it: the specification form of its index page shows the
+// application's folder in a tree above the list of its pages.
+class DocumentForm : public ::testing::Test {
+ protected:
+  static fs::path App() { return Session::RunFolder("document-form") / "models/macro"; }
+  static void SetUpTestSuite() {
+    if (Session::Get().Up()) Session::Get().StartProgram({(App() / "macro.QX1").string(), "+macro"}, "document-form");
+  }
+  static void TearDownTestSuite() { Session::Get().StopProgram(); }
+  void SetUp() override {
+    if (!Session::Get().Up()) GTEST_SKIP() << Session::Get().StartError();
+    ASSERT_TRUE(Session::Get().ProgramRunning()) << "the program is not running (see its program.log)";
+  }
+
+  // The newest popup menu once one shows (none after 30 s).
+  static std::optional<Window> WaitMenu() {
+    std::optional<Window> menu;
+    WaitFor(
+        [&] {
+          auto p = D().Popups();
+          if (!p.empty()) menu = p.back();
+          return menu.has_value();
+        },
+        30s);
+    return menu;
+  }
+
+  // Opens the index page's specification form through its menu ("Specify").
+  std::optional<Window> OpenForm() {
+    auto page = D().WaitNamed("Index Page", 60s);
+    if (!page) {
+      ADD_FAILURE() << "no \"Index Page\" window; windows:\n" << D().WindowList();
+      return std::nullopt;
+    }
+    const Rect pr = D().RootRectOf(*page);
+    WaitPaintedWindow(*page);
+    D().Click(pr.CentreX(), pr.y + pr.h * 3 / 4, 3);
+    const std::optional<Window> menu = WaitMenu();
+    if (!menu) {
+      ADD_FAILURE() << "a right click on the index page opened no menu";
+      return std::nullopt;
+    }
+    const Rect mr = D().RootRectOf(*menu);
+    const std::vector<Rect> rows = MenuRows(D().WaitStill(mr, 30s), mr);
+    if (rows.size() < 5) {
+      ADD_FAILURE() << "the index page's menu shows " << rows.size() << " rows, not \"Specify\"";
+      return std::nullopt;
+    }
+    D().Click(mr.x + mr.w / 3, rows[4].CentreY());
+    auto form = D().WaitNamed([](const std::string& n) { return n.rfind("Browser:", 0) == 0; }, 30s);
+    if (!form) ADD_FAILURE() << "\"Specify\" showed no specification form; windows:\n" << D().WindowList();
+    return form;
+  }
+};
+
+bool White(std::uint32_t c) { return c == 0xFFFFFF; }
+
+// The white areas down a column of a window, top first (the tree, then the
+// list, in the left part of the form); a selected row's colour counts as
+// part of its area, the grey frames around them do not.
+std::vector<Rect> WhiteAreas(const Image& img, int x, int top, int bottom) {
+  const auto ground = [](std::uint32_t c) { return White(c) || !Neutral(c); };
+  std::vector<Rect> out;
+  for (const Rect& r : Clusters(img, {x, top, 1, bottom - top}, false, 0, ground))
+    if (r.h >= 30) {
+      // As wide as the white runs at its bottom row.
+      const int y = r.Bottom() - 2;
+      int l = x, rt = x;
+      while (l > 0 && White(img.At(l - 1, y))) --l;
+      while (rt + 1 < img.Width() && White(img.At(rt + 1, y))) ++rt;
+      out.push_back({l, r.y, rt - l + 1, r.h});
+    }
+  return out;
+}
+
+// The rows that show something in an area (a tree's nodes, a list's items).
+std::vector<Rect> InkRows(const Image& img, const Rect& area) {
+  std::vector<Rect> rows;
+  for (const Rect& r : Clusters(img, area.Inset(2, 1), false, 1, [](std::uint32_t c) { return !White(c); }))
+    if (r.h >= 6) rows.push_back(r);
+  return rows;
+}
+
+// Drags with the right button from one point to another in steps.
+void RightDrag(int x0, int y0, int x1, int y1, const std::function<void()>& midway = {}) {
+  D().MoveTo(x0, y0);
+  D().Press(3);
+  for (int i = 1; i <= 10; ++i) {
+    D().MoveTo(x0 + (x1 - x0) * i / 10, y0 + (y1 - y0) * i / 10);
+    if (i == 5 && midway) midway();
+  }
+  D().Release(3);
+}
+
+// ---- the start page ----------------------------------------------------------------------
+
+class StartPage : public ::testing::Test {
+ protected:
+  static void SetUpTestSuite() {
+    if (Session::Get().Up()) Session::Get().StartProgram({}, "start-page");
+  }
+  static void TearDownTestSuite() { Session::Get().StopProgram(); }
+  void SetUp() override {
+    if (!Session::Get().Up()) GTEST_SKIP() << Session::Get().StartError();
+  }
+};
+
+// ---- the start page's links, from a copy of the build ------------------------------------
+
+
+bool LinkInk(std::uint32_t c) {
+  const int r = (c >> 16) & 0xff, g = (c >> 8) & 0xff, b = c & 0xff;
+  return r > 180 && g > 180 && b < 110;
+}
+
+// The links of the page (yellow on black), top first: the first stretch of
+// link text of each row.
+std::vector<Rect> LinkRows(const Image& img, const Rect& page) {
+  std::vector<Rect> links;
+  for (const Rect& row : Clusters(img, page.Inset(4, 30), false, 1, LinkInk)) {
+    if (row.h < 5) continue;
+    const std::vector<Rect> words = Clusters(img, row, true, 12, LinkInk);
+    if (!words.empty()) links.push_back({words[0].x, row.y, words[0].w, row.h});
+  }
+  return links;
+}
+
+// The program copied with its files to a folder of its own, far from the
+// source tree, and started without command words: the start page's links
+// lead to the sample the build ships beside the program, then to the last
+// application; a last application that cannot start says so and leaves an
+// ordinary window with its start buttons.
+class StartPageLinks : public ProgramPerTest {
+ protected:
+  // Starts the program without words and clicks the row'th link of its start page.
+  void ClickStartLink(size_t row, const std::string& link, bool again) {
+    Session::Get().StartProgram({}, "start-links", again);
+    auto page = D().WaitNamed("Preface", 30s);
+    ASSERT_TRUE(page) << "started without command words, the program showed no start page";
+    const Rect r = D().RootRectOf(*page);
+    const Image img = WaitPaintedWindow(*page, true);
+    const std::vector<Rect> rows = LinkRows(img, r);
+    ASSERT_EQ(rows.size(), 4u) << "the start page shows " << rows.size() << " links; \"" << link << "\" not found";
+    D().MoveTo(rows[row].x + 10, rows[row].CentreY());
+    D().Click(rows[row].x + 10, rows[row].CentreY());
+  }
+  // The sample has started: its view bar shows.
+  void ExpectSampleLoaded(const std::string& after) {
+    auto bar = D().WaitNamed("View Bar", 60s);
+    EXPECT_TRUE(bar) << after << " did not load the sample application (no \"View Bar\"); windows:\n"
+                     << D().WindowList();
+    if (bar) {
+      EXPECT_TRUE(Painted(WaitPaintedWindow(*bar), D().RootRectOf(*bar), "the view bar after " + after));
+    }
+  }
+};
+
+// ---- a document view that its project opens maximised ---------------------------------
+
+// The sample application whose project marks the index page "Maximize": the
+// page opens maximised over the screen, and the Space key gives it back its
+// place.
+class MaximizedPage : public ProgramPerTest {};
+
+// ---- a long form on the index page ---------------------------------------------------------
+
+// The sample application whose index page is a form of 150 one-line edits,
+// right-aligned on a green page.
+class LongFormPage : public ProgramPerTest {
+ protected:
+  static constexpr std::uint32_t kPage = 0xD0F0D0;
+  static bool IsPage(std::uint32_t c) { return (c & 0xFFFFFF) == kPage; }
+  // The topmost edit's white box in an area: a run of at least 30 white
+  // pixels with the page's green just left of it.
+  static std::optional<Rect> TopEdit(const Image& img, const Rect& area) {
+    for (int y = area.y; y < area.Bottom(); ++y)
+      for (int x = area.x + 6; x < area.Right(); ++x) {
+        int run = 0;
+        while (x + run < area.Right() && (img.At(x + run, y) & 0xFFFFFF) == 0xFFFFFF) ++run;
+        bool green = false;
+        for (int dx = 1; dx <= 6; ++dx) green = green || IsPage(img.At(x - dx, y));
+        if (run >= 30 && green) {
+          int h = 0;
+          while (y + h < area.Bottom() && (img.At(x + run / 2, y + h) & 0xFFFFFF) == 0xFFFFFF) ++h;
+          return Rect{x, y, run, h};
+        }
+        x += run;
+      }
+    return std::nullopt;
+  }
+};
+
+// ---- a page from a server that never answers, then Exit ------------------------------------
+
+
+// A server on 127.0.0.1 that reads each request and never answers nor closes,
+// until it is destroyed. It counts the connections the other side has ended.
+class SilentServer {
+ public:
+  SilentServer() {
+    listen_ = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+    sockaddr_in sa{};
+    sa.sin_family = AF_INET;
+    sa.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    if (listen_ < 0 || ::bind(listen_, reinterpret_cast<sockaddr*>(&sa), sizeof sa) != 0 || ::listen(listen_, 4) != 0)
+      return;
+    socklen_t len = sizeof sa;
+    ::getsockname(listen_, reinterpret_cast<sockaddr*>(&sa), &len);
+    port_ = ntohs(sa.sin_port);
+    thread_ = std::thread([this] { Run(); });
+  }
+  ~SilentServer() {
+    stop_ = true;
+    if (thread_.joinable()) thread_.join();
+    for (const Connection& c : connections_) ::close(c.fd);
+    if (listen_ >= 0) ::close(listen_);
+  }
+  int Port() const { return port_; }
+  int Ended() const { return ended_; }
+
+ private:
+  struct Connection {
+    int fd;
+    bool ended;
+  };
+  void Run() {
+    while (!stop_) {
+      std::vector<pollfd> fds{{listen_, POLLIN, 0}};
+      for (const Connection& c : connections_)
+        if (!c.ended) fds.push_back({c.fd, POLLIN, 0});
+      if (::poll(fds.data(), fds.size(), 50) <= 0) continue;
+      if (fds[0].revents & POLLIN) {
+        const int fd = ::accept4(listen_, nullptr, nullptr, SOCK_CLOEXEC);
+        if (fd >= 0) connections_.push_back({fd, false});
+      }
+      for (std::size_t i = 1; i < fds.size(); ++i) {
+        if (fds[i].revents == 0) continue;
+        char buffer[4096];
+        const ssize_t n = ::recv(fds[i].fd, buffer, sizeof buffer, MSG_DONTWAIT);
+        if (n > 0 || (n < 0 && errno == EAGAIN)) continue;
+        // The other side ended the connection; this side keeps it open.
+        for (Connection& c : connections_)
+          if (c.fd == fds[i].fd) c.ended = true;
+        ++ended_;
+      }
+    }
+  }
+  int listen_ = -1;
+  int port_ = 0;
+  std::thread thread_;
+  std::atomic<bool> stop_{false};
+  std::atomic<int> ended_{0};
+  std::vector<Connection> connections_;
+};
+
+// The sample application whose index page is a frame set: one frame is a
+// page of the application, the other a page of a server that takes the
+// request and never answers nor closes. The request gives up after the wait
+// the network settings allow (a second here) and the frame says so. Exit
+// through the closing screen then ends the program within a few seconds,
+// though the connection's end can never be completed.
+class PageFromASilentServer : public ProgramPerTest {};
+
+// ---- the communications centre ---------------------------------------------------------
+
+// The sample application whose index page links to the communications
+// centre, as a page of the application does ("DISCUSSION GROUP"). The
+// centre runs modally over the whole screen; F1 in it brings the help window
+// up above it, where it takes the clicks; its "Web Browser" asks where to go
+// in a box that one Escape closes, it alone; the web windows its "Web
+// Browser", "Home" and "News" open come up above it and take the clicks; one
+// Escape then closes the centre, and it alone.
+class CommunicationsCentre : public SampleApplication {
+ protected:
+  static void SetUpTestSuite() {
+    if (!Session::Get().Up()) return;
+    Session::Get().StartSample("centre",
+        [](const fs::path& dir) {
+          std::ofstream(dir / "models" / "macro" / "index.htm", std::ios::binary)
+              << "<html><head><title>Index</title></head><body bgcolor=\"#FFFFFF\">\r\n"
+                 "<h1><a href=\"CMD:DISCUSSION GROUP&&&&127.0.0.1/board&&&&Macro Group\">Discuss</a></h1>\r\n"
+                 "</body></html>\r\n";
+        });
+  }
+};
+
+// ---- a menu opened while the index page waits for its server stays the user's ---------------
+
+
+// A server on 127.0.0.1 that answers each request with a small page after a
+// wait, then closes. It counts the requests it took and the answers it sent.
+class LateServer {
+ public:
+  explicit LateServer(std::chrono::milliseconds wait) : wait_(wait) {
+    listen_ = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+    sockaddr_in sa{};
+    sa.sin_family = AF_INET;
+    sa.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    if (listen_ < 0 || ::bind(listen_, reinterpret_cast<sockaddr*>(&sa), sizeof sa) != 0 || ::listen(listen_, 4) != 0)
+      return;
+    socklen_t len = sizeof sa;
+    ::getsockname(listen_, reinterpret_cast<sockaddr*>(&sa), &len);
+    port_ = ntohs(sa.sin_port);
+    thread_ = std::thread([this] { Run(); });
+  }
+  ~LateServer() {
+    stop_ = true;
+    if (thread_.joinable()) thread_.join();
+    if (listen_ >= 0) ::close(listen_);
+  }
+  int Port() const { return port_; }
+  int Taken() const { return taken_; }
+  int Answered() const { return answered_; }
+
+ private:
+  void Run() {
+    while (!stop_) {
+      pollfd p{listen_, POLLIN, 0};
+      if (::poll(&p, 1, 50) <= 0) continue;
+      const int fd = ::accept4(listen_, nullptr, nullptr, SOCK_CLOEXEC);
+      if (fd < 0) continue;
+      ++taken_;
+      const auto until = Clock::now() + wait_;
+      while (!stop_ && Clock::now() < until) {
+        pollfd r{fd, POLLIN, 0};
+        if (::poll(&r, 1, 50) > 0) {
+          char buffer[4096];
+          if (::recv(fd, buffer, sizeof buffer, MSG_DONTWAIT) == 0) break;
+        }
+      }
+      static const std::string answer =
+          "HTTP/1.0 200 OK\r\nContent-Type: text/html\r\nConnection: close\r\n\r\n"
+          "<html><head><title>Late</title></head><body><h1>Arrived</h1></body></html>\r\n";
+      (void)::send(fd, answer.data(), answer.size(), MSG_NOSIGNAL);
+      ::close(fd);
+      ++answered_;
+    }
+  }
+  std::chrono::milliseconds wait_;
+  int listen_ = -1;
+  int port_ = 0;
+  std::thread thread_;
+  std::atomic<bool> stop_{false};
+  std::atomic<int> taken_{0};
+  std::atomic<int> answered_{0};
+};
+
+// The sample application whose index page holds a frame from a server that
+// answers after a few seconds. The user opens the main window's File menu
+// while the page waits: when the page arrives, the menu stays open, on top,
+// and the keys stay with it (Down moves its highlight, Escape closes it).
+class PageFromALateServer : public ProgramPerTest {};
+
+}  // namespace
+
+// A VIEW: link brings its view up over the browser windows, the web
+// browser that stays on top among them: the index page's "National
+// Accounts" with the grid under the web browser.
+TEST_F(SampleApplication, AViewLinkBringsItsViewOverTheBrowserWindows) {
+  TCloseNewWindows leftovers;
+  const Image before = D().WaitStill(30s);
+  const std::vector<Rect> buttons = ViewBarButtons(before, barRect_);
+  ASSERT_GE(buttons.size(), 6u) << "the view bar is not seen whole on the screen";
+  auto stackIndex = [](Window w) {
+    const std::vector<Window> stack = D().NamedWindows();
+    return static_cast<int>(std::find(stack.begin(), stack.end(), w) - stack.begin());
+  };
+  // The grid (the fourth button), then the web browser (the last) over it,
+  // then the index page (the third) brought forward.
+  D().Click(buttons[3].CentreX(), buttons[3].CentreY());
+  std::optional<Window> grid;
+  WaitFor(
+      [&] {
+        for (Window w : D().NamedWindows()) {
+          const Rect r = D().RootRectOf(w);
+          if (D().NameOf(w) == " " && r.w > mainRect_.w / 2 && r.y > mainRect_.y + mainRect_.h / 3) grid = w;
+        }
+        return grid.has_value();
+      },
+      30s);
+  ASSERT_TRUE(grid) << "the view bar's fourth button showed no data grid";
+  D().Click(buttons.back().CentreX(), buttons.back().CentreY());
+  auto browser = D().WaitNamed("Web Browser", 30s);
+  ASSERT_TRUE(browser) << "the view bar's last button showed no web browser";
+  WaitPaintedWindow(*browser);
+  D().Click(buttons[2].CentreX(), buttons[2].CentreY());
+  auto page = D().WaitNamed("Index Page", 30s);
+  ASSERT_TRUE(page);
+  WaitFor([&] { return stackIndex(*grid) < stackIndex(*browser) && stackIndex(*page) > stackIndex(*grid); }, 30s);
+  ASSERT_LT(stackIndex(*grid), stackIndex(*browser)) << "the web browser does not cover the grid to begin with";
+  // The page's end: its last link is "National Accounts" (links are red).
+  const Rect pr = D().RootRectOf(*page);
+  D().MoveTo(pr.CentreX(), pr.CentreY());
+  for (int i = 0; i < 30; ++i) D().Click(pr.CentreX(), pr.CentreY(), 5);  // the wheel, down
+  const Image img = D().WaitStill(pr, 30s);
+  std::vector<Rect> links;
+  for (const Rect& row : Clusters(img, pr.Inset(4, 30), false, 1, Reddish))
+    if (row.h >= 5) links.push_back(row);
+  ASSERT_FALSE(links.empty()) << "the index page shows no links";
+  const std::vector<Rect> words = Clusters(img, links.back(), true, 10, Reddish);
+  ASSERT_FALSE(words.empty());
+  D().MoveTo(words[0].CentreX(), words[0].CentreY());
+  D().Click(words[0].CentreX(), words[0].CentreY());
+  WaitFor([&] { return stackIndex(*grid) > stackIndex(*browser) && stackIndex(*grid) > stackIndex(*page); }, 30s);
+  D().WaitStill(30s);
+  Shot("view-link-grid");
+  EXPECT_GT(stackIndex(*grid), stackIndex(*browser)) << "the VIEW: link left the grid under the web browser";
+  EXPECT_GT(stackIndex(*grid), stackIndex(*page)) << "the VIEW: link left the grid under the index page";
+  D().SendDeleteWindow(*browser);
+  D().WaitGone(*browser, 30s);
+}
+
+// A folder made while the form shows appears in its tree under the
+// application's folder, which had none; a page dragged onto it with the
+// right button asks at the drop and is copied there by "Copy Here"; pressing
+// the left button during such a drag cancels it.
+TEST_F(DocumentForm, NewFoldersShowAndRightDragsAskAtTheDrop) {
+  const std::optional<Window> form = OpenForm();
+  ASSERT_TRUE(form);
+  const Rect fr = D().RootRectOf(*form);
+  const Image before = WaitPaintedWindow(*form);
+  // Looked for right of the names, where only a selected row's colour is.
+  std::vector<Rect> areas = WhiteAreas(before, fr.x + 200, ContentTop(before, fr) + 50, fr.Bottom());
+  ASSERT_GE(areas.size(), 2u) << "no tree and list at the form's left";
+  const Rect tree = areas[0], list = areas[1];
+  ASSERT_EQ(InkRows(before, tree).size(), 1u) << "the tree shows more than the application's folder";
+  const std::vector<Rect> items = InkRows(before, list);
+  ASSERT_FALSE(items.empty()) << "the list shows no page";
+
+  // Two folders made on disk show in the tree (sorted: "more", "pages").
+  fs::create_directory(App() / "pages");
+  fs::create_directory(App() / "more");
+  std::vector<Rect> nodes;
+  D().WaitPixels(
+      [&](const Image& img) {
+        nodes = InkRows(img, tree);
+        return nodes.size() == 3;
+      },
+      30s);
+  Shot("document-form-new-folders");
+  ASSERT_EQ(nodes.size(), 3u) << "the folders made on disk do not show in the form's tree";
+
+  // A page dragged with the right button onto "pages": the drop menu.
+  const int pageX = list.x + 30, pageY = items[0].CentreY();
+  const int pagesX = tree.x + 50, pagesY = nodes[2].CentreY();
+  RightDrag(pageX, pageY, pagesX, pagesY);
+  const std::optional<Window> menu = WaitMenu();
+  ASSERT_TRUE(menu) << "a right-button drop showed no menu";
+  const Rect mr = D().RootRectOf(*menu);
+  const Image withMenu = D().WaitStill(mr, 30s);
+  Shot("document-form-drop-menu");
+  const std::vector<Rect> rows = MenuRows(withMenu, mr);
+  ASSERT_GE(rows.size(), 4u) << "the drop menu shows " << rows.size() << " rows";
+  D().Click(mr.x + mr.w / 3, rows[0].CentreY());  // "Copy Here"
+  // The list's first page (its pages sorted by name): graphs.htm.
+  EXPECT_TRUE(WaitFor([&] { return fs::exists(App() / "pages/graphs.htm"); }, 30s))
+      << "\"Copy Here\" copied nothing into the folder";
+  EXPECT_TRUE(fs::exists(App() / "graphs.htm"));
+
+  // The left button pressed during a right-button drag cancels it.
+  WaitFor([] { return D().Popups().empty(); }, 30s);
+  RightDrag(pageX, pageY, pagesX, nodes[1].CentreY(), [] { D().Press(1); });
+  D().Release(1);
+  D().WaitStill(fr, 30s);
+  EXPECT_TRUE(D().Popups().empty()) << "a cancelled drag showed the drop menu";
+  EXPECT_TRUE(fs::is_empty(App() / "more")) << "a cancelled drag dropped";
+
+  // A right click on "pages" opens its menu and leaves the list on the
+  // application's pages (the rows below the first, whose selection may only
+  // change its look as the focus goes, stay as they were); a left click
+  // shows what "pages" holds: the one page copied there.
+  ASSERT_GE(items.size(), 2u);
+  const Rect below{list.x, items[0].Bottom() + 2, list.w, list.Bottom() - items[0].Bottom() - 2};
+  const Image listBefore = D().WaitStill(fr, 30s);
+  ASSERT_FALSE(InkRows(listBefore, below).empty());
+  D().Click(pagesX, pagesY, 3);
+  const std::optional<Window> folderMenu = WaitMenu();
+  ASSERT_TRUE(folderMenu) << "a right click on a folder showed no menu";
+  Shot("document-form-folder-menu");
+  D().Key("Escape");
+  EXPECT_TRUE(WaitFor([] { return D().Popups().empty(); }, 30s));
+  EXPECT_EQ(DifferingShare(listBefore, D().WaitStill(fr, 30s), below), 0.0)
+      << "a right click on a folder changed what the list shows";
+  D().Click(pagesX, pagesY);
+  bool changed = false;
+  D().WaitPixels([&](const Image& img) { return InkRows(img, below).empty(); }, 30s, &changed);
+  EXPECT_TRUE(changed) << "a click on \"pages\" did not show its one page alone";
+
+  D().Key("Escape");
+  for (auto p = D().Popups(); !p.empty(); p = D().Popups()) {
+    D().Key("Escape");
+    if (!WaitFor([&] { return D().Popups().size() < p.size(); }, 2s)) break;
+  }
+}
+
+TEST_F(StartPage, CaptionButtonsStandBesideTheSystemButtons) {
+  auto page = D().WaitNamed("Preface", 30s);
+  ASSERT_TRUE(page) << "started without command words, the program showed no start page \"Preface\"";
+  const Rect r = D().RootRectOf(*page);
+  const Image img = WaitPaintedWindow(*page, true);
+  Shot("start-page-screen");
+  ShotOf("start-page", img, r);
+  // The start page is white and yellow on black.
+  EXPECT_TRUE(Painted(img, r, "the start page", true));
+  // The painted caption: the tinted rows at its top (its shading runs from
+  // black at the left to the caption's colour at the right).
+  const int x = r.x + r.w * 3 / 4;
+  int top = r.y;
+  while (top < r.y + 60 && Neutral(img.At(x, top))) ++top;
+  int bottom = top;
+  while (bottom < r.y + 60 && !Neutral(img.At(x, bottom))) ++bottom;
+  ASSERT_GT(bottom - top, 8) << "the start page shows no painted caption";
+  // Dark marks on it: the caption's text at the left, then the buttons,
+  // which line up leftwards from the system buttons at the right end.
+  const std::vector<Rect> marks = Clusters(img, {r.x, top + 1, r.w, bottom - top - 2}, true, 6, Dark);
+  ASSERT_GE(marks.size(), 2u) << "the start page's caption shows no buttons beside its text";
+  // The five caption buttons and the three system buttons.
+  int buttons = 0;
+  for (size_t i = 1; i < marks.size(); ++i) buttons += marks[i].w;
+  EXPECT_GE(buttons, 100) << "the start page's caption shows too few buttons";
+  std::string stray;
+  for (size_t i = 1; i + 1 < marks.size(); ++i)
+    if (marks[i].x < r.Right() - 320) stray += " x " + std::to_string(marks[i].x) + ".." + std::to_string(marks[i].Right());
+  EXPECT_TRUE(stray.empty()) << "caption buttons far from the system buttons (which end at x " << marks.back().Right()
+                             << "):" << stray;
+}
+
+// The start page's caption runs from black: its text reads on it, the page
+// active and while its history (F2) holds the input.
+TEST_F(StartPage, TheCaptionReadsActiveAndInactive) {
+  auto page = D().WaitNamed("Preface", 30s);
+  ASSERT_TRUE(page) << "started without command words, the program showed no start page \"Preface\"";
+  const Image active = WaitPaintedWindow(*page, true);
+  EXPECT_TRUE(CaptionReads(active, *page, "the start page, active"));
+  const Rect r = D().RootRectOf(*page);
+  D().MoveTo(r.CentreX(), r.CentreY());
+  D().Key("F2");
+  auto history = D().WaitNamed("History", 30s);
+  ASSERT_TRUE(history) << "F2 on the start page showed no \"History\"; windows:\n" << D().WindowList();
+  WaitPaintedWindow(*history);
+  // The history comes up over the start page's caption: it is dragged away
+  // by its own caption (the window manager's, above it, where one runs).
+  const Rect hr = D().RootRectOf(*history);
+  const int x = hr.x + 40, y = WithWm() ? hr.y - 10 : hr.y + 8;
+  D().MoveTo(x, y);
+  D().Press();
+  for (int step = 1; step <= 10; ++step) D().MoveTo(x + 40 * step, y + 30 * step);
+  D().Release();
+  WaitFor([&] { return D().RootRectOf(*history).y > hr.y + 100; }, 30s);
+  const Image inactive = D().WaitStill(30s);
+  Shot("start-page-inactive");
+  EXPECT_TRUE(CaptionReads(inactive, *page, "the start page, inactive"));
+  D().Key("Escape");
+  if (!D().WaitGone(*history, 3s)) D().SendDeleteWindow(*history);
+  EXPECT_TRUE(D().WaitGone(*history, 30s));
+}
+
+// Without a window manager nothing could bring a minimised start page back
+// (it runs before any other window shows): its caption's minimise box takes
+// nothing away, and the page's links still start the sample.
+TEST_F(StartPageLinks, TheMinimiseBoxLeavesTheStartPageWhereNoWindowManagerRuns) {
+  if (WithWm()) GTEST_SKIP() << "a window manager keeps a minimised start page";
+  Session::Get().StartProgram({}, "start-links");
+  auto page = D().WaitNamed("Preface", 30s);
+  ASSERT_TRUE(page) << "started without command words, the program showed no start page";
+  const Rect r = D().RootRectOf(*page);
+  const Image img = WaitPaintedWindow(*page, true);
+  const std::vector<Rect> boxes = CaptionBoxesOf(img, r);
+  ASSERT_GE(boxes.size(), 3u) << "the start page's caption shows no minimise, maximise and close boxes";
+  const Rect minimise = boxes[boxes.size() - 3];
+  D().MoveTo(minimise.CentreX(), minimise.CentreY());
+  D().Click(minimise.CentreX(), minimise.CentreY());
+  D().WaitStill(30s);
+  EXPECT_TRUE(Session::Get().ProgramRunning()) << "the program ended";
+  ASSERT_TRUE(D().Exists(*page) && D().Viewable(*page)) << "the minimise box took the start page away for good";
+  const Image after = WaitPaintedWindow(*page, true);
+  const std::vector<Rect> rows = LinkRows(after, r);
+  ASSERT_EQ(rows.size(), 4u) << "the start page shows " << rows.size() << " links after the minimise box";
+  D().MoveTo(rows[0].x + 10, rows[0].CentreY());
+  D().Click(rows[0].x + 10, rows[0].CentreY());
+  ExpectSampleLoaded("\"Open the sample application\" after the minimise box");
+}
+
+TEST_F(StartPageLinks, SampleThenLastApplicationThenAFailedStart) {
+  ClickStartLink(0, "Open the sample application", false);
+  ExpectSampleLoaded("\"Open the sample application\"");
+  Shot("start-link-sample");
+
+  ClickStartLink(2, "Open the last application", true);
+  ExpectSampleLoaded("\"Open the last application\"");
+
+  // A last application that names no model file.
+  Session::Get().StopProgram();
+  {
+    std::ofstream last(Session::RunFolder("start-links") / "lastup.ini", std::ios::binary);
+    last << " \r\n";
+  }
+  ClickStartLink(2, "Open the last application", true);
+  // The main window comes first, then the message over it.
+  std::optional<Window> first = D().WaitNamed("Quorlix", 30s);
+  ASSERT_TRUE(first) << "no main window after the link; windows:\n" << D().WindowList();
+  // The messages over it: the missing model file, then that no project was
+  // found. Each is answered with Return. (The main window may come again as
+  // a window of its own, without the start picture: it is no message, and
+  // taller than a message.)
+  int messages = 0;
+  for (int round = 0; round < 4; ++round) {
+    std::optional<Window> message;
+    WaitFor(
+        [&] {
+          for (Window w : D().NamedWindows())
+            if (w != *first && D().NameOf(w) != "Preface" && D().RootRectOf(w).h < 300) message = w;
+          return message.has_value();
+        },
+        round == 0 ? 30s : 3s);
+    if (!message) break;
+    ++messages;
+    const Rect mr = D().RootRectOf(*message);
+    WaitPaintedWindow(*message);
+    if (round == 0) Shot("start-link-failed-last-message");
+    D().MoveTo(mr.CentreX(), mr.CentreY());
+    D().Key("Return");
+    if (!D().WaitGone(*message, 3s)) D().SendDeleteWindow(*message);
+  }
+  ASSERT_GE(messages, 1) << "no message that the last application did not start; windows:\n" << D().WindowList();
+  // The main window: an ordinary window with its start buttons, not the
+  // black start picture.
+  std::optional<Window> main;
+  WaitFor(
+      [&] {
+        main = Largest("Quorlix");
+        return main.has_value();
+      },
+      30s);
+  ASSERT_TRUE(main) << "no main window after the failed start; windows:\n" << D().WindowList();
+  const Image img = WaitPaintedWindow(*main);
+  Shot("start-link-failed-last");
+  const Rect wr = D().RootRectOf(*main);
+  EXPECT_TRUE(Painted(img, wr, "the main window after a failed start"));
+  EXPECT_GE(wr.w, 400) << "the main window after the failed start is still the small start picture";
+  EXPECT_LT(ColoursOf(img, wr).BlackShare, 0.3) << "the main window after the failed start is mostly black";
+  // Its start buttons answer. Their captions stand in one row 76 pixels
+  // apart, "Start" last and "Search" before it; the caption and the menu bar
+  // hold fewer words in that stretch.
+  std::optional<Rect> start;
+  for (int y = wr.y; y < wr.y + 160 && !start; y += 2) {
+    std::vector<Rect> words;
+    for (const Rect& c : Clusters(img, {wr.x, y, 480, 10}, true, 12, Dark))
+      if (c.w >= 8) words.push_back(c);
+    if (words.size() < 4) continue;
+    bool spaced = true;
+    for (size_t i = 1; i < words.size(); ++i) spaced = spaced && words[i].CentreX() - words[i - 1].CentreX() >= 50;
+    if (spaced) start = Rect{words.back().x, y, words.back().w, 10};
+  }
+  ASSERT_TRUE(start) << "the main window shows no start buttons after the failed start";
+  const int searchX = start->CentreX() - 76, searchY = start->y + 5;
+  D().MoveTo(searchX, searchY);
+  D().Click(searchX, searchY);
+  auto search =
+      D().WaitNamed([](const std::string& n) { return n.find("Search for Quorlix Files") != std::string::npos; }, 30s);
+  EXPECT_TRUE(search) << "\"Search\" on the main window after the failed start showed no file dialog; windows:\n"
+                      << D().WindowList();
+  if (search) D().Key("Escape");
+  EXPECT_TRUE(Session::Get().ProgramRunning());
+}
+
+TEST_F(MaximizedPage, TheIndexPageOpensMaximisedAndSpaceRestoresIt) {
+  const fs::path sample = Session::SampleIn("maximized");
+  bool marked = false;
+  Session::Get().StartSample("maximized", [&](const fs::path&) {
+    marked = EditFile(sample, [](std::string& bytes) {
+      const std::size_t entry = bytes.find("Index Page\r\n  0.600000");
+      if (entry == std::string::npos) return false;
+      bytes.insert(bytes.find("\r\n", entry + 12), "  Maximize");
+      return true;
+    });
+  });
+  ASSERT_TRUE(marked) << "the sample's project has no entry for the index page";
+  auto page = D().WaitNamed("Index Page", 60s);
+  ASSERT_TRUE(page) << "no \"Index Page\" window; windows:\n" << D().WindowList();
+  const Rect screen = D().Screen();
+  // Maximised: as wide as the screen, and nearly as high (a window
+  // manager's caption and any panel aside).
+  EXPECT_TRUE(WaitFor([&] {
+    const Rect r = D().RootRectOf(*page);
+    return r.w >= screen.w - 10 && r.h >= screen.h - 80;
+  }, 10s)) << "the index page at " << D().RootRectOf(*page).Text() << " is not maximised";
+  Image img = WaitPaintedWindow(*page);
+  Shot("index-page-maximized");
+  EXPECT_TRUE(Painted(img, D().RootRectOf(*page), "the maximised index page"));
+  // Space gives the page its place: the right part of the view area.
+  // (A click low at the page's right, clear of its text and links and of
+  // the views that stand over its left part.)
+  const Rect r = D().RootRectOf(*page);
+  const int x = r.Right() - 60, y = r.y + r.h * 3 / 4;
+  D().MoveTo(x, y);
+  D().Click(x, y);
+  D().Key("space");
+  EXPECT_TRUE(WaitFor([&] { return D().RootRectOf(*page).w < screen.w / 2; }, 30s))
+      << "Space left the index page at " << D().RootRectOf(*page).Text();
+  EXPECT_GT(D().RootRectOf(*page).x, screen.w / 2);
+}
+
+// Tab goes through the edits in the page's order and brings each into
+// view (only those in view have windows of their own), the text typed into
+// one stays when it leaves the view, and back at the top the page is drawn
+// as it was.
+TEST_F(LongFormPage, TabGoesThroughEveryEditAndTypedTextStaysThroughTheScroll) {
+  const fs::path sample = Session::SampleIn("longform");
+  Session::Get().StartSample("longform", [](const fs::path& dir) {
+    std::string page = "<html><body bgcolor=#D0F0D0><form>";
+    for (int i = 0; i < 150; ++i)
+      page += "<p align=right>Row " + std::to_string(i) + " <input name=e" + std::to_string(i) + " size=12></p>";
+    std::ofstream(dir / "models" / "macro" / "index.htm", std::ios::binary) << page << "</form></body></html>";
+  });
+  auto window = D().WaitNamed("Index Page", 60s);
+  ASSERT_TRUE(window) << "no \"Index Page\" window; windows:\n" << D().WindowList();
+  WaitPaintedWindow(*window);
+  const Rect r = D().RootRectOf(*window);
+  // The page's right half, below the window's caption and bars: where the
+  // edits stand, clear of the views over the window's left part.
+  const Rect right{r.x + r.w / 2, r.y + 40, r.w / 2 - 4, r.h - 80};
+  Image img = D().WaitStill(r, 30s);
+  const std::optional<Rect> edit = TopEdit(img, right);
+  ASSERT_TRUE(edit) << "no edit on the page; " << Shot("longform-no-edit");
+  // A point of the page's green beside the first edit, above its text.
+  const int bgX = edit->x - 4, bgY = edit->y - 4;
+  ASSERT_TRUE(IsPage(img.At(bgX, bgY))) << Shot("longform-no-green");
+
+  D().MoveTo(edit->CentreX(), edit->CentreY());
+  D().Click(edit->CentreX(), edit->CentreY());
+  D().Type("typed");
+  D().Click(bgX, bgY);
+  const Image typed = D().WaitStill(r, 30s);
+  EXPECT_GT(DifferingShare(img, typed, *edit), 0.05) << "the typed text does not show in the first edit";
+
+  // Tab from the first edit goes on row by row.
+  D().Click(edit->CentreX(), edit->CentreY());
+  for (int i = 0; i < 60; ++i) D().Key("Tab");
+  const Image away = D().WaitStill(r, 30s);
+  EXPECT_GT(DifferingShare(typed, away, right), 0.01) << "sixty Tabs on, the page did not scroll";
+  D().Type("MMMM");
+  const Image more = D().WaitStill(r, 30s);
+  EXPECT_GT(DifferingShare(away, more, right), 0.0) << "the edit that took the focus is not in view";
+  Shot("longform-row-60");
+
+  // Shift+Tab back to the second edit: the page is at its top again, drawn
+  // as it was, the typed text in the first edit.
+  for (int i = 0; i < 59; ++i) D().Key("Tab", {"Shift_L"});
+  D().Click(bgX, bgY);
+  const Image back = D().WaitStill(r, 30s);
+  EXPECT_LT(DifferingShare(typed, back, right), 0.002) << Shot("longform-back");
+}
+
+TEST_F(PageFromASilentServer, ExitEndsTheProgramThoughTheServerNeverClosed) {
+  SilentServer server;
+  ASSERT_NE(server.Port(), 0) << "no server";
+  const fs::path sample = Session::SampleIn("silent-server");
+  Session::Get().StartSample("silent-server", [&](const fs::path& dir) {
+    std::ofstream(dir / "registry.ini", std::ios::binary)
+        << "[HKEY_CURRENT_USER\\Software\\Quorlix\\Network]\r\nIdleTimeout=1\r\n";
+    std::ofstream(dir / "models" / "macro" / "index.htm", std::ios::binary)
+        << "<html><head><title>Index</title></head>\r\n<frameset cols=\"50%,50%\">\r\n"
+           "<frame src=\"graphs.htm\">\r\n<frame src=\"http://127.0.0.1:"
+        << server.Port() << "/never.htm\">\r\n</frameset></html>\r\n";
+  });
+  auto page = D().WaitNamed("Index Page", 60s);
+  ASSERT_TRUE(page) << "no \"Index Page\" window; windows:\n" << D().WindowList();
+  // The frame's request goes out, waits its second, gives up and ends its
+  // connection; the server never ends its own side.
+  ASSERT_TRUE(WaitFor([&] { return server.Ended() >= 1; }, 60s))
+      << "the page's request to the silent server did not give up";
+  WaitPaintedWindow(*page);
+  Shot("silent-server-page");
+
+  // Alt+F4 on the main window (the largest) leads to the closing screen.
+  const std::optional<Window> main = MainWindow();
+  ASSERT_TRUE(main);
+  const Rect mainRect = D().RootRectOf(*main);
+  int bottom = D().RootRectOf(*page).Bottom();
+  for (Window w : D().NamedWindows())
+    if (D().NameOf(w) == " ") bottom = std::max(bottom, D().RootRectOf(w).Bottom());
+  const ClosingScreen closing =
+      AltF4ToTheClosingScreen(*main, mainRect.x + mainRect.w / 3, std::min(bottom + 60, mainRect.Bottom() - 20));
+  ASSERT_TRUE(closing.window) << "Alt+F4 on the main window showed no closing screen; windows:\n" << D().WindowList();
+  ASSERT_EQ(closing.buttons.size(), 3u) << "the closing screen shows no Exit, Return and Help buttons at its foot";
+  const std::vector<Rect>& buttons = closing.buttons;
+  const Rect cr = closing.rect;
+  // "Exit": the program ends within a few seconds (the bound only catches a
+  // hang: the connection's own flush time is a minute).
+  D().MoveTo(buttons[0].CentreX(), cr.Bottom() - 24);
+  const Clock::time_point exitAt = Clock::now();
+  D().Click(buttons[0].CentreX(), cr.Bottom() - 24);
+  EXPECT_TRUE(WaitFor([] { return !Session::Get().ProgramRunning(); }, 30s))
+      << "the program still runs 30 s after Exit";
+  std::cout << "  the program ended "
+            << std::chrono::duration_cast<std::chrono::milliseconds>(Clock::now() - exitAt).count()
+            << " ms after Exit\n";
+}
+
+TEST_F(CommunicationsCentre, ItsHelpBoxAndPagesComeUpAboveItAndOneEscapeClosesOne) {
+  // The page's command links run through the tool box: the program's start
+  // settles, the tool box on the screen.
+  D().WaitStill(30s);
+  ASSERT_TRUE(ShownToolBox()) << "no tool box";
+  D().WaitStill(30s);
+  auto page = D().WaitNamed("Index Page", 60s);
+  ASSERT_TRUE(page) << "no \"Index Page\" window; windows:\n" << D().WindowList();
+  const Image shown = WaitPaintedWindow(*page);
+  const Rect pr = D().RootRectOf(*page);
+  // The link: the ink of the page's one line, below the page's caption.
+  Shot("centre-index-page");
+  const auto dark = [](std::uint32_t c) { return Luma(c) < 200; };
+  const auto tallest = [](const Rect& a, const Rect& b) { return a.h < b.h; };
+  const auto widest = [](const Rect& a, const Rect& b) { return a.w < b.w; };
+  // The line: the tallest row of ink in the page's top left (inside its
+  // frame, whose border lines are thin); the word: the widest ink in it.
+  const std::vector<Rect> rows =
+      Clusters(shown, {pr.x + 12, CaptionBottom(shown, pr) + 4, pr.w / 2, 120}, false, 4, dark);
+  const auto line = std::max_element(rows.begin(), rows.end(), tallest);
+  ASSERT_TRUE(line != rows.end() && line->h >= 10) << "the index page shows no link";
+  const std::vector<Rect> words = Clusters(shown, *line, true, 12, dark);
+  const auto word = std::max_element(words.begin(), words.end(), widest);
+  ASSERT_TRUE(word != words.end() && word->w >= 30) << "the index page shows no link";
+  const std::vector<Window> beforeCentre = D().NamedWindows();
+  auto centre = OpenedBy(
+      [&] {
+        // (The page made the active window first, by a click beside the
+        // link.)
+        D().Click(pr.CentreX(), pr.y + pr.h * 3 / 4);
+        D().WaitStill(30s);
+        D().MoveTo(word->CentreX(), word->CentreY());
+        D().Click(word->CentreX(), word->CentreY());
+      },
+      "the communications centre");
+  ASSERT_TRUE(centre);
+  EXPECT_EQ(D().NameOf(*centre), "Communications Center");
+  EXPECT_TRUE(StaysOnTop(*centre, "the communications centre"));
+  EXPECT_TRUE(FrameInsideTheScreen(*centre, "the communications centre"));
+  // (The centre's own connection check runs a moment after it shows and
+  // opens no window.)
+  HelpComesUpAboveAndTakesInput(*centre, "the communications centre");
+  // Its "Help" button (the last of its left column) opens the help window
+  // as F1 does: above the centre, with the keys, which go back to the
+  // centre when it closes.
+  {
+    const Rect cr = D().RootRectOf(*centre);
+    const Image img = D().WaitStill(cr, 30s);
+    const int top = ContentTop(img, cr);
+    const std::vector<Rect> column = TextRows(img, {cr.x + 8, top + 4, 160, cr.Bottom() - top - 8});
+    ASSERT_FALSE(column.empty()) << "the communications centre shows no left column" << Shot("centre-left-column");
+    const std::vector<Window> known = D().NamedWindows();
+    D().MoveTo(cr.x + 87, column.back().CentreY());
+    D().Click(cr.x + 87, column.back().CentreY());
+    auto help = D().WaitNamed([](const std::string& n) { return NameHas(n, "Help System"); }, 30s);
+    ASSERT_TRUE(help) << "the communications centre's \"Help\" opened no help window" << Shot("centre-help-button");
+    EXPECT_TRUE(WaitFor([&] { return D().HasInputFocus(*help); }, 30s))
+        << "the help window the centre's \"Help\" opened does not have the keys";
+    AboveAndTakesInput(*help, *centre, known, "the help window the centre's \"Help\" opened");
+    EXPECT_TRUE(WaitFor([&] { return D().HasInputFocus(*centre); }, 30s))
+        << "the communications centre does not have the keys again after its help closed";
+  }
+
+  // Its "Internet" page's buttons at the foot: "Web Browser", "File Open",
+  // "Home", "News".
+  const Rect cr = D().RootRectOf(*centre);
+  auto button = [&](size_t index) {
+    const Image img = D().WaitStill(cr, 30s);
+    const std::vector<Rect> words = WordRow(img, {cr.x + 180, cr.Bottom() - 70, cr.w - 190, 68}, 4);
+    if (words.size() != 4) {
+      ADD_FAILURE() << "the communications centre shows " << words.size() << " buttons at its foot, not 4";
+      return;
+    }
+    D().MoveTo(words[index].CentreX(), words[index].CentreY());
+    D().Click(words[index].CentreX(), words[index].CentreY());
+  };
+  // A web window that a button opened over the centre.
+  auto webWindow = [&](const std::vector<Window>& known, const std::string& what) {
+    auto w = WaitNewWindow(known, 30s);
+    if (!w) {
+      ADD_FAILURE() << what << " opened no window; windows:\n" << D().WindowList();
+      return;
+    }
+    AboveAndTakesInput(*w, *centre, known, "the page " + what + " opened");
+  };
+
+  // "Web Browser": its question in a box that one Escape closes alone; the
+  // web window comes up then (for whatever answer the box had).
+  std::vector<Window> known = D().NamedWindows();
+  auto box = OpenedBy([&] { button(0); }, "the \"New Web Browser\" box");
+  if (box) {
+    EXPECT_EQ(D().NameOf(*box), "New Web Browser");
+    EXPECT_TRUE(StaysOnTop(*box, "the \"New Web Browser\" box"));
+    const Rect br = D().RootRectOf(*box);
+    D().MoveTo(br.CentreX(), br.CentreY());
+    known = D().NamedWindows();
+    D().Key("Escape");
+    EXPECT_TRUE(D().WaitGone(*box, 30s)) << "one Escape did not close the \"New Web Browser\" box";
+    EXPECT_TRUE(D().Viewable(*centre)) << "the Escape that closed the box closed the communications centre too";
+    webWindow(known, "\"Web Browser\"");
+  }
+  for (const auto& [index, what] : std::vector<std::pair<size_t, std::string>>{{2, "\"Home\""}, {3, "\"News\""}}) {
+    known = D().NamedWindows();
+    button(index);
+    webWindow(known, what);
+  }
+
+  D().MoveTo(cr.CentreX(), cr.y + 40);
+  D().Key("Escape");
+  EXPECT_TRUE(D().WaitGone(*centre, 30s)) << "one Escape did not close the communications centre";
+  D().WaitStill(30s);
+  EXPECT_TRUE(D().Viewable(*page)) << "the Escape that closed the communications centre closed the index page too";
+  for (Window w : D().NamedWindows())
+    if (std::find(beforeCentre.begin(), beforeCentre.end(), w) == beforeCentre.end() && !OverrideRedirect(w) &&
+        D().Viewable(w))
+      ADD_FAILURE() << "\"" << D().NameOf(w) << "\" stays after the communications centre closed";
+  EXPECT_TRUE(Session::Get().ProgramRunning());
+}
+
+TEST_F(PageFromALateServer, AMenuOpenedWhileThePageWaitsStaysOpenWithTheKeys) {
+  LateServer server(6s);
+  ASSERT_NE(server.Port(), 0) << "no server";
+  const fs::path sample = Session::SampleIn("late-server");
+  Session::Get().StartSample("late-server", [&](const fs::path& dir) {
+    std::ofstream(dir / "models" / "macro" / "index.htm", std::ios::binary)
+        << "<html><head><title>Index</title></head>\r\n<frameset cols=\"50%,50%\">\r\n"
+           "<frame src=\"graphs.htm\">\r\n<frame src=\"http://127.0.0.1:"
+        << server.Port() << "/late.htm\">\r\n</frameset></html>\r\n";
+  });
+  ASSERT_TRUE(WaitFor([&] { return server.Taken() >= 1; }, 60s)) << "the page asked the server for nothing";
+  // The main window (the largest) with its menu titles.
+  std::optional<Window> main;
+  std::vector<Rect> titles;
+  Rect mainRect;
+  WaitFor(
+      [&] {
+        main = MainWindow();
+        if (!main) return false;
+        mainRect = D().RootRectOf(*main);
+        titles = MenuTitles(D().Grab(), mainRect);
+        return !titles.empty();
+      },
+      30s);
+  ASSERT_TRUE(main && !titles.empty()) << "no main window with its menu; windows:\n" << D().WindowList();
+  ASSERT_EQ(server.Answered(), 0) << "the server answered before the menu could open; the check proves nothing";
+  D().MoveTo(titles[0].CentreX(), titles[0].CentreY());
+  D().Click(titles[0].CentreX(), titles[0].CentreY());
+  std::optional<Window> menu;
+  WaitFor(
+      [&] {
+        auto p = D().Popups();
+        if (!p.empty()) menu = p.back();
+        return menu.has_value();
+      },
+      30s);
+  ASSERT_TRUE(menu) << "File opened no menu";
+  ASSERT_EQ(server.Answered(), 0) << "the server answered before the menu opened; the check proves nothing";
+  WaitPaintedWindow(*menu);
+
+  // The page arrives; the program's start goes on to its views.
+  ASSERT_TRUE(WaitFor([&] { return server.Answered() >= 1; }, 60s)) << "the server never answered";
+  EXPECT_TRUE(D().WaitNamed("Index Page", 60s)) << "no \"Index Page\" window; windows:\n" << D().WindowList();
+  D().WaitStill(30s);
+  auto popups = D().Popups();
+  ASSERT_TRUE(std::find(popups.begin(), popups.end(), *menu) != popups.end())
+      << "the File menu closed when the page arrived" << Shot("late-page-menu-closed");
+  const Rect mr = D().RootRectOf(*menu);
+  // Nothing the start showed stands over the menu.
+  {
+    // No window (a window manager's frame included) lies above it.
+    Window root = 0, parent = 0, *children = nullptr;
+    unsigned count = 0;
+    XQueryTree(D().Dpy(), D().Root(), &root, &parent, &children, &count);
+    std::vector<Window> stack(children, children + count);
+    if (children) XFree(children);
+    const auto at = std::find(stack.begin(), stack.end(), *menu);
+    std::string above;
+    for (auto it = at; at != stack.end() && ++it != stack.end();)
+      if (D().Viewable(*it) && !OverrideRedirect(*it) && !D().RootRectOf(*it).Intersect(mr).Empty())
+        above += " " + D().RootRectOf(*it).Text();
+    EXPECT_TRUE(at != stack.end() && above.empty())
+        << "windows cover the File menu after the page arrived:" << above << Shot("late-page-menu-covered");
+  }
+  const Image before = D().WaitStill(mr, 30s);
+  D().Key("Down");
+  const bool moved = WaitFor([&] { return DifferingShare(before, D().Grab(), mr) > 0.002; }, 10s);
+  EXPECT_TRUE(moved) << "Down did not reach the File menu after the page arrived" << Shot("late-page-menu-down");
+  D().Key("Escape");
+  EXPECT_TRUE(WaitFor([] { return D().Popups().empty(); }, 10s))
+      << "Escape did not reach the File menu after the page arrived" << Shot("late-page-menu-escape");
+}

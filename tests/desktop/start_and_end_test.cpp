@@ -1,0 +1,222 @@
+// The desktop test: the program's start and end: the closing screen, Exit during a computation, a new application.
+#include "tests/desktop/desktop_fixture.h"
+
+namespace {
+
+// ---- the closing screen -------------------------------------------------------------------
+
+// The closing screen in a run of its own (its "Exit" ends the program). Every
+// way of putting it away other than "Exit" is "Return": the credits stop and
+// the program runs on, its windows where they were; "Exit" ends the program.
+class ClosingScreenRun : public SampleApplication {
+ protected:
+  static void SetUpTestSuite() {
+    if (!Session::Get().Up()) return;
+    Session::Get().StartSample("closing");
+  }
+};
+
+// ---- "Exit" while a computation runs ------------------------------------------------------
+
+// The sample with a member that never converges and an iteration limit of
+// two thousand million: each period of the project's start computes for
+// minutes. Asked to exit all the same, the program stops the computation at
+// once (not when the period's iterations are through), and the closing
+// screen's "Exit" ends it.
+class ExitDuringAComputation : public ProgramPerTest {};
+
+// The new application's directory choice: after the file dialog's
+// "Directory not found" box the keys are the dialog's again, so the path
+// typed then is the one chosen, and the new model file is written there
+// (never to the root of the file system).
+class NewApplication : public ProgramPerTest {};
+
+}  // namespace
+
+TEST_F(ClosingScreenRun, AltF4AndReturnGoBackAndOnlyExitEndsTheProgram) {
+  // Alt+F4 on the closing screen itself (the window manager's key, or the
+  // program's own where none runs).
+  ClosingScreen closing = OpenClosingScreen();
+  ASSERT_TRUE(closing.window) << "Alt+F4 on the main window showed no closing screen; windows:\n" << D().WindowList();
+  ASSERT_EQ(closing.buttons.size(), 3u) << "the closing screen shows no Exit, Return and Help";
+  D().MoveTo(closing.rect.CentreX(), closing.rect.CentreY());
+  D().Key("F4", {"Alt_L"});
+  EXPECT_TRUE(D().WaitGone(*closing.window, 30s)) << "Alt+F4 did not put the closing screen away";
+  // "Return".
+  closing = OpenClosingScreen();
+  ASSERT_TRUE(closing.window) << "the closing screen did not open a second time";
+  ASSERT_EQ(closing.buttons.size(), 3u);
+  D().MoveTo(closing.buttons[1].CentreX(), closing.buttons[1].CentreY());
+  D().Click(closing.buttons[1].CentreX(), closing.buttons[1].CentreY());
+  EXPECT_TRUE(D().WaitGone(*closing.window, 30s)) << "\"Return\" did not put the closing screen away";
+  // 30 s on, longer than the credits run, the program still runs with its
+  // main window where it was.
+  std::this_thread::sleep_for(30s);
+  EXPECT_TRUE(Session::Get().ProgramRunning()) << "the program ended after the closing screen went back";
+  ASSERT_TRUE(D().Exists(*main_) && D().Viewable(*main_)) << "the main window went";
+  EXPECT_EQ(D().RootRectOf(*main_).Text(), mainRect_.Text()) << "the main window moved";
+  for (Window w : D().NamedWindows())
+    EXPECT_FALSE(CoversTheScreen(w, *main_)) << "\"" << D().NameOf(w) << "\" covers the screen after going back";
+  // "Exit" ends it.
+  closing = OpenClosingScreen();
+  ASSERT_TRUE(closing.window) << "the closing screen did not open a third time";
+  ASSERT_EQ(closing.buttons.size(), 3u);
+  D().MoveTo(closing.buttons[0].CentreX(), closing.buttons[0].CentreY());
+  D().Click(closing.buttons[0].CentreX(), closing.buttons[0].CentreY());
+  EXPECT_TRUE(WaitFor([] { return !Session::Get().ProgramRunning(); }, 90s)) << "\"Exit\" did not end the program";
+}
+
+TEST_F(ExitDuringAComputation, ExitStopsTheRunAndEndsTheProgram) {
+  const fs::path sample = Session::SampleIn("long-run");
+  bool changed = false;
+  Session::Get().StartSample("long-run", [&](const fs::path&) {
+    changed = EditFile(sample, [](std::string& bytes) {
+      const std::string limit = "      1.00 50\r\n";
+      const std::string member = "   + $C[        0.75000000] * YD[-1] ; \r\n";
+      const std::size_t at = bytes.find(limit), eq = bytes.find(member);
+      if (at == std::string::npos || eq == std::string::npos) return false;
+      bytes.replace(eq, member.size(), "   + $C[        0.75000000] * YD[-1] - $C[        1.00000000] * C ; \r\n");
+      bytes.replace(bytes.find(limit), limit.size(), "      1.00 2000000000\r\n");
+      return true;
+    });
+  });
+  ASSERT_TRUE(changed) << "the sample's model or its consumption equation is not as this test knows it";
+  auto page = D().WaitNamed("Index Page", 60s);
+  ASSERT_TRUE(page) << "no \"Index Page\" window; windows:\n" << D().WindowList();
+  const std::optional<Window> main = MainWindow();
+  ASSERT_TRUE(main);
+  const Rect mainRect = D().RootRectOf(*main);
+  // Alt+F4 while the model solves: the question whether to exit all the
+  // same; "Yes", its default button, leads to the closing screen.
+  const std::vector<Window> known = D().NamedWindows();
+  const int x = mainRect.x + mainRect.w / 3, y = mainRect.Bottom() - 20;
+  // (The program's first windows settle first: a loaded machine may still
+  // be showing them, and the keys go where the click put them.)
+  D().WaitStill(30s);
+  D().MoveTo(x, y);
+  D().Click(x, y);
+  WaitFor([&] { return D().HasInputFocus(*main); }, 10s);
+  D().Key("F4", {"Alt_L"});
+  std::optional<Window> question;
+  WaitFor(
+      [&] {
+        for (Window w : D().NamedWindows())
+          if (std::find(known.begin(), known.end(), w) == known.end() && !CoversTheScreen(w, *main)) question = w;
+        return question.has_value();
+      },
+      30s);
+  ASSERT_TRUE(question) << "Alt+F4 during the computation asked nothing; windows:\n" << D().WindowList();
+  WaitPaintedWindow(*question);
+  D().Key("Return");
+  ClosingScreen closing;
+  WaitFor(
+      [&] {
+        for (Window w : D().NamedWindows())
+          if (std::find(known.begin(), known.end(), w) == known.end() && CoversTheScreen(w, *main)) closing.window = w;
+        return closing.window.has_value();
+      },
+      30s);
+  ASSERT_TRUE(closing.window) << "\"Yes\" showed no closing screen; windows:\n" << D().WindowList();
+  closing.rect = D().RootRectOf(*closing.window);
+  D().WaitPixels(
+      [&](const Image& img) {
+        closing.buttons.clear();
+        for (const Rect& b : Clusters(img, {closing.rect.x, closing.rect.Bottom() - 24, closing.rect.w, 1}, true, 4,
+                                      [](std::uint32_t px) { return Luma(px) > 60; }))
+          if (b.w >= 30) closing.buttons.push_back(b);
+        return closing.buttons.size() == 3;
+      },
+      30s);
+  ASSERT_EQ(closing.buttons.size(), 3u) << "the closing screen shows no Exit, Return and Help buttons at its foot";
+  ASSERT_TRUE(Session::Get().ProgramRunning());
+  const Rect cr = closing.rect;
+  D().MoveTo(closing.buttons[0].CentreX(), cr.Bottom() - 24);
+  const Clock::time_point exitAt = Clock::now();
+  D().Click(closing.buttons[0].CentreX(), cr.Bottom() - 24);
+  // The bound only catches a program that waits for the whole run.
+  EXPECT_TRUE(WaitFor([] { return !Session::Get().ProgramRunning(); }, 30s))
+      << "the program still runs 30 s after Exit: it waits for the computation";
+  std::cout << "  the program ended "
+            << std::chrono::duration_cast<std::chrono::milliseconds>(Clock::now() - exitAt).count()
+            << " ms after Exit\n";
+}
+
+TEST_F(NewApplication, ThePathTypedAfterTheNotFoundBoxIsTheOneWrittenTo) {
+  Session::Get().StartProgram({}, "new-app");
+  const fs::path chosen = Session::RunFolder("new-app") / "chosen";
+  fs::create_directories(chosen);
+  const bool rootHadOne = fs::exists("/qx.qx1") || fs::exists("/qx.QX1");
+  auto preface = D().WaitNamed("Preface", 60s);
+  ASSERT_TRUE(preface) << "started without command words, the program showed no start page";
+  WaitPaintedWindow(*preface, true);
+  D().SendDeleteWindow(*preface);
+  ASSERT_TRUE(D().WaitGone(*preface, 30s));
+  // The main window with its start buttons, its File menu, "New".
+  const std::optional<Window> main = D().WaitNamed("Quorlix", 30s);
+  ASSERT_TRUE(main) << "no main window after the start page closed; windows:\n" << D().WindowList();
+  WaitPaintedWindow(*main);
+  const std::vector<Rect> titles = MenuTitles(D().WaitStill(30s), D().RootRectOf(*main));
+  ASSERT_FALSE(titles.empty()) << "the main window shows no menu titles";
+  D().Click(titles[0].CentreX(), titles[0].CentreY());
+  std::optional<Window> file;
+  WaitFor([&] { return !D().Popups().empty() && (file = D().Popups().back()); }, 30s);
+  ASSERT_TRUE(file) << "the File menu opened no popup";
+  const Rect pr = D().RootRectOf(*file);
+  const std::vector<Rect> rows = MenuRows(D().WaitStill(pr, 30s), pr);
+  ASSERT_FALSE(rows.empty()) << "the File menu shows no rows";
+  std::vector<Window> known = D().NamedWindows();
+  D().Click(pr.x + pr.w / 3, rows[0].CentreY());
+  auto dialog = WaitNew(known, "New Application", 30s);
+  ASSERT_TRUE(dialog) << "File > New showed no \"New Application\" dialog";
+  WaitPaintedWindow(*dialog);
+  ExpectFrameOffersOfItsBorder(*dialog, "\"New Application\"");
+  // Its OK button: the left one of the two at its foot.
+  const Rect dr = D().RootRectOf(*dialog);
+  const int okX = dr.x + (WithWm() ? 0 : 4) + 155, okY = dr.Bottom() - (WithWm() ? 0 : 4) - 26;
+  known = D().NamedWindows();
+  D().MoveTo(okX, okY);
+  D().Click(okX, okY);
+  auto choice = WaitNew(known, "Select Directory", 30s);
+  ASSERT_TRUE(choice) << "OK showed no \"Select Directory\" dialog";
+  WaitPaintedWindow(*choice);
+  EXPECT_TRUE(TakesTheKeys(choice, "the directory choice"));
+  // A path that does not exist: the dialog's box says so.
+  D().Key("a", {"Control_L"});
+  // (Names typed relative to the folder the dialog shows, the program's.)
+  D().Type("missing");
+  known = D().NamedWindows();
+  D().Key("Return");
+  auto box = WaitNewWindow(known, 30s);
+  ASSERT_TRUE(box) << "a path that does not exist brought no box";
+  WaitPaintedWindow(*box);
+  EXPECT_TRUE(TakesTheKeys(box, "the \"Directory not found\" box"));
+  D().Key("Return");
+  EXPECT_TRUE(D().WaitGone(*box, 30s)) << "Return did not close the box";
+  EXPECT_TRUE(TakesTheKeys(choice, "the directory choice after its box closed"));
+  // The path typed again is the one chosen; the boxes that follow are
+  // answered with Return (the directory, then the new application's two).
+  D().Key("a", {"Control_L"});
+  D().Type("chosen");
+  known = D().NamedWindows();
+  D().Key("Return");
+  EXPECT_TRUE(D().WaitGone(*choice, 30s)) << "the directory typed after the box was not taken";
+  for (int answered = 0; answered < 4 && Session::Get().ProgramRunning(); ++answered) {
+    auto next = WaitNewWindow(known, 10s);
+    if (!next) break;
+    WaitPaintedWindow(*next);
+    D().Key("Return");
+    D().WaitGone(*next, 30s);
+  }
+  const auto written = [&] {
+    for (const auto& e : fs::directory_iterator(chosen)) {
+      std::string n = e.path().filename().string();
+      std::transform(n.begin(), n.end(), n.begin(), [](unsigned char c) { return std::tolower(c); });
+      if (n == "qx.qx1") return true;
+    }
+    return false;
+  };
+  EXPECT_TRUE(WaitFor(written, 30s)) << "no new model file in the directory typed after the box";
+  if (!rootHadOne) {
+    EXPECT_FALSE(fs::exists("/qx.qx1") || fs::exists("/qx.QX1")) << "the new model file went to the root";
+  }
+}
