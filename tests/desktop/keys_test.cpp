@@ -608,18 +608,6 @@ std::optional<Rect> FirstViewBarButton(const Image& img, const Rect& bar, bool (
   return std::nullopt;
 }
 
-// Opens a menu of the main window by the keyboard (Alt and its letter): the
-// main window has the keys. The menu closes again.
-::testing::AssertionResult MainMenuOpensByItsKey(const std::string& letter, const std::string& after) {
-  const size_t before = D().Popups().size();
-  D().Key(letter, {"Alt_L"});
-  const bool opened = WaitFor([&] { return D().Popups().size() > before; }, 30s);
-  for (int i = 0; i < 3 && D().Popups().size() > before; ++i) D().Key("Escape");
-  WaitFor([&] { return D().Popups().size() <= before; }, 30s);
-  if (opened) return ::testing::AssertionSuccess();
-  return ::testing::AssertionFailure() << "Alt+" << letter << " typed " << after << " opened no menu of the main window";
-}
-
 }  // namespace
 
 // The user works in the index page and opens a document window from the
@@ -848,8 +836,8 @@ TEST_F(SampleApplication, SetupClosedGivesTheKeysBackToTheTimeGraphTheUserCameFr
 }
 
 // F1 in "Convergence Parameters" (a dialog that stays on top): the help
-// takes the keys; when it closes they are the dialog's again, and its
-// Escape closes it.
+// takes the keys; when its Exit hides it they are the dialog's again, and
+// its Escape closes it.
 TEST_F(SampleApplication, TheHelpFromConvergenceParametersGivesTheKeysBackToIt) {
   TCloseNewWindows leftovers;
   auto dialog = OpenedBy(
@@ -866,9 +854,94 @@ TEST_F(SampleApplication, TheHelpFromConvergenceParametersGivesTheKeysBackToIt) 
   ASSERT_TRUE(help) << "F1 in Convergence Parameters opened no help window";
   WaitPaintedWindow(*help);
   EXPECT_TRUE(TakesTheKeys(help, "the help opened from Convergence Parameters"));
-  D().SendDeleteWindow(*help);
-  EXPECT_TRUE(D().WaitGone(*help, 30s));
+  const auto exit = HelpExitButton(*help);
+  ASSERT_TRUE(exit) << "the help shows no Exit button" << Shot("help-exit");
+  D().MoveTo(exit->CentreX(), exit->CentreY());
+  D().Click(exit->CentreX(), exit->CentreY());
+  EXPECT_TRUE(D().WaitGone(*help, 30s)) << "the help's Exit did not hide it";
   EXPECT_TRUE(TakesTheKeys(dialog, "Convergence Parameters after its help closed"));
   D().Key("Escape");
   EXPECT_TRUE(D().WaitGone(*dialog, 30s)) << "Escape after the help closed did not close Convergence Parameters";
+}
+
+// ---- a one-period table over the data grid -----------------------------------------------
+
+namespace {
+
+class OnePeriodTable : public ProgramPerTest {};
+
+// The views that carry no caption of their own, smallest first.
+std::vector<Window> CaptionlessViews() {
+  std::vector<Window> views;
+  for (Window w : D().NamedWindows())
+    if (D().NameOf(w) == " ") views.push_back(w);
+  std::sort(views.begin(), views.end(), [](Window a, Window b) {
+    const Rect ra = D().RootRectOf(a), rb = D().RootRectOf(b);
+    return ra.w * ra.h < rb.w * rb.h;
+  });
+  return views;
+}
+
+}  // namespace
+
+// The sample's project opens a one-period table ("One Period": Income,
+// Consumption, the tax rate and Govt in two columns) beside the data grid
+// "National Accounts", under the index page. The user works in the grid, then
+// clicks the table's Govt cell: "Enter value:" asks for its value and takes
+// the keys; answered, the keys are the table's, not the grid's: an "a"
+// typed then edits no cell of the grid.
+TEST_F(OnePeriodTable, AValueEnteredInATableThatWasNotActiveLeavesTheKeysInTheTable) {
+  const fs::path sample = Session::SampleIn("one-period-table");
+  bool added = false;
+  Session::Get().StartSample("one-period-table", [&](const fs::path&) {
+    added = EditFile(sample, [](std::string& bytes) {
+      const std::size_t project = bytes.find("PROJECT\r\n");
+      const std::string grid = "National Accounts\r\n  0.000000  0.550000  1.000000  1.000000\r\n";
+      const std::size_t at = bytes.find(grid, project);
+      if (project == std::string::npos || at == std::string::npos) return false;
+      bytes.replace(at, grid.size(),
+                    "National Accounts\r\n  0.000000  0.550000  0.600000  1.000000  PreLoad\r\n"
+                    "One Period\r\n  0.600000  0.550000  1.000000  1.000000  PreLoad\r\n");
+      bytes.insert(project,
+                   "TABLE\r\nOne Period,OnePer\r\ngraphs.htm\r\nAbsolute      1    40\r\nPeriod\r\n\r\nT \r\nA\r\n\r\n"
+                   "Y\r\nC\r\nTaxRate\r\nG\r\n\r\n");
+      return true;
+    });
+  });
+  ASSERT_TRUE(added) << "the sample's project is not as this test knows it";
+  ASSERT_TRUE(D().WaitNamed("View Bar", 60s) && D().WaitNamed("Index Page", 60s));
+  ASSERT_TRUE(WaitFor([] { return CaptionlessViews().size() >= 3; }, 60s))
+      << "the project opened no table and grid; windows:\n" << D().WindowList();
+  D().WaitStill(30s);
+  const std::vector<Window> views = CaptionlessViews();
+  const Window table = views.front();
+  // The grid: the other view in the lower half.
+  std::optional<Window> grid;
+  for (Window w : views)
+    if (w != table && D().RootRectOf(w).y > D().Screen().h / 3) grid = w;
+  ASSERT_TRUE(grid) << "no data grid below the time graph; windows:\n" << D().WindowList();
+  for (int round = 0; round < 2; ++round) {
+    SCOPED_TRACE("round " + std::to_string(round + 1));
+    ASSERT_TRUE(ClickInto(*grid, "the data grid"));
+    const Rect tr = D().RootRectOf(table);
+    const int x = tr.x + tr.w * 3 / 4, y = tr.y + 18 + (tr.h - 22) * 3 / 4;
+    const std::vector<Window> known = D().NamedWindows();
+    D().MoveTo(x, y);
+    D().Click(x, y);
+    auto box = WaitNewWindow(known, 30s, [](const std::string& n) { return n == "Enter value:"; });
+    ASSERT_TRUE(box) << "a click on the table's Govt cell asked no \"Enter value:\"";
+    WaitPaintedWindow(*box);
+    EXPECT_TRUE(TakesTheKeys(box, "\"Enter value:\""));
+    D().Type(round == 0 ? "110" : "100");
+    D().Key("Return");
+    EXPECT_TRUE(D().WaitGone(*box, 30s)) << "Return did not answer \"Enter value:\"";
+    EXPECT_TRUE(TakesTheKeys(table, "the table after \"Enter value:\" was answered"));
+    const Rect gr = D().RootRectOf(*grid);
+    const Image before = D().WaitStill(gr, 30s);
+    D().Type("a");
+    const Image after = D().WaitStill(gr, 30s);
+    EXPECT_EQ(ChangedPixels(before, after, gr), 0) << "the \"a\" typed after the box reached the data grid"
+                                                   << Shot("one-period-table-a");
+    EXPECT_TRUE(TakesTheKeys(table, "the table after a letter typed in it"));
+  }
 }

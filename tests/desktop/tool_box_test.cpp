@@ -1,6 +1,4 @@
 // The desktop test: the tool box: its experiments, its bars dragged and floating, its log and menu, its boxes.
-#include <X11/Xatom.h>
-
 #include "tests/desktop/desktop_fixture.h"
 
 namespace {
@@ -554,26 +552,6 @@ void ChooseToolBoxMenuRow(Window box, size_t row, const std::string& item) {
   ASSERT_GT(rows.size(), row) << "the tool box's menu shows " << rows.size() << " rows; \"" << item << "\" not found";
   D().Click(pr.x + pr.w / 3, rows[row].CentreY());
   WaitFor([] { return MenuPopups().empty(); }, 30s);
-}
-
-// Whether a window of the program has the keyboard (not the root window, nor
-// a window of the window manager's own).
-bool KeysInTheProgram(int pid) {
-  for (Window w : D().NamedWindows()) {
-    if (!D().HasInputFocus(w)) continue;
-    Atom type = 0;
-    int format = 0;
-    unsigned long n = 0, after = 0;
-    unsigned char* data = nullptr;
-    bool ours = false;
-    if (XGetWindowProperty(D().Dpy(), w, XInternAtom(D().Dpy(), "_NET_WM_PID", False), 0, 1, False, XA_CARDINAL, &type,
-                           &format, &n, &after, &data) == Success &&
-        data && n == 1)
-      ours = static_cast<int>(*reinterpret_cast<unsigned long*>(data)) == pid;
-    if (data) XFree(data);
-    if (ours) return true;
-  }
-  return false;
 }
 
 }  // namespace
