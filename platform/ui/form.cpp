@@ -188,7 +188,10 @@ void TForm::SetBounds(int left, int top, int width, int height) {
   // client: they are checked against the frame as it first shows, as a
   // guessed frame's are.  Bounds that keep the client's size only move it.)
   const bool ownSize = askedSize || QSize(width, height) != QWidget::size();
-  framedByGuess_ = framed && !isVisible() && (guessed || (m.isNull() && WindowManagerRunning() && ownSize));
+  // (So are bounds asked for a window on the screen that a window manager
+  // has yet to frame anew: one made again for a border it did not have.)
+  framedByGuess_ = framed && ((!isVisible() && (guessed || (m.isNull() && WindowManagerRunning() && ownSize))) ||
+                              (isVisible() && m.isNull() && WindowManagerRunning()));
   if (!m.isNull() && WindowManagerRunning() && QGuiApplication::platformName() == QLatin1String("xcb")) {
     // A window placed on the screen keeps its frame inside the screen's
     // work area (a window manager's frame adds to the size asked).

@@ -757,7 +757,20 @@ TEST_F(SampleApplication, EscapeOnAPopupMenuGivesTheKeysToTheWindowItWasOpenedIn
     SCOPED_TRACE("round " + std::to_string(round + 1));
     ASSERT_TRUE(ClickInto(*graph, "the time graph"));
     const Rect pr = D().RootRectOf(*page);
-    auto menu = MenuAt(pr.Right() - 60, pr.Bottom() - 40);
+    // (A click as quick as a user's: press and release at once, round 1.)
+    const size_t popups = D().Popups().size();
+    if (round == 0)
+      D().QuickClick(pr.Right() - 60, pr.Bottom() - 40, 3);
+    else
+      D().Click(pr.Right() - 60, pr.Bottom() - 40, 3);
+    std::optional<Window> menu;
+    WaitFor(
+        [&] {
+          auto p = D().Popups();
+          if (p.size() > popups) menu = p.back();
+          return menu.has_value();
+        },
+        30s);
     ASSERT_TRUE(menu) << "a right click in the index page opened no menu";
     WaitPaintedWindow(*menu);
     D().Key("Escape");

@@ -783,7 +783,15 @@ TEST_F(SampleApplication, TheMessageCenterMinimisedAndBackLeavesTheKeysInTheProg
   ASSERT_TRUE(center) << "the log's expand button opened no \"Message Center\"";
   WaitPaintedWindow(*center);
   ASSERT_TRUE(TakesTheKeys(center, "the Message Center"));
-  D().Iconify(*center);
+  // The window manager's minimise box, at the right end of its title bar
+  // before the maximise and close boxes.
+  const Rect frame = D().FrameRectOf(*center), client = D().RootRectOf(*center);
+  ASSERT_GT(client.y - frame.y, 8) << "the window manager draws no title bar over the Message Center";
+  const Rect right{frame.Right() - 90, frame.y + 2, 86, client.y - frame.y - 4};
+  const std::vector<Rect> glyphs = Clusters(D().WaitStill(right, 30s), right, true, 2, Dark);
+  ASSERT_GE(glyphs.size(), 3u) << "the Message Center's title bar shows no minimise box" << Shot("mc-boxes");
+  D().MoveTo(glyphs[glyphs.size() - 3].CentreX(), right.CentreY());
+  D().Click(glyphs[glyphs.size() - 3].CentreX(), right.CentreY());
   EXPECT_TRUE(WaitFor([&] { return !D().Viewable(*center); }, 30s)) << "the window manager left the Message Center";
   D().WaitStill(30s);
   D().Key("Tab", {"Alt_L"});

@@ -635,10 +635,10 @@ void Desktop::Click(int x, int y, unsigned button) {
   InputPause(60ms);
 }
 
-void Desktop::QuickClick(int x, int y) {
+void Desktop::QuickClick(int x, int y, unsigned button) {
   MoveTo(x, y);
-  XTestFakeButtonEvent(dpy_, 1, True, CurrentTime);
-  XTestFakeButtonEvent(dpy_, 1, False, CurrentTime);
+  XTestFakeButtonEvent(dpy_, button, True, CurrentTime);
+  XTestFakeButtonEvent(dpy_, button, False, CurrentTime);
   XSync(dpy_, False);
   std::this_thread::sleep_for(60ms);
 }

@@ -158,7 +158,7 @@ class Desktop {
   void MoveTo(int x, int y);
   void Click(int x, int y, unsigned button = 1);
   // A click whose press and release arrive together (no time between).
-  void QuickClick(int x, int y);
+  void QuickClick(int x, int y, unsigned button = 1);
   // A click with these keys held (such as "Control_L").
   void Click(int x, int y, unsigned button, const std::vector<std::string>& modifiers);
   // A button held down and let go where the pointer is (a drag between).
