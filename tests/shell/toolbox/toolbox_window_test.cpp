@@ -364,6 +364,41 @@ TEST_F(ToolBoxFormTest, HelpOnThePopUpMenuShowsTheHelpWindow) {
   eng::SetFormsHost(nullptr);
 }
 
+// F1 typed in the tool box is its own context help: the tool box's page,
+// whatever page the window the user was in before set.
+TEST_F(ToolBoxFormTest, F1ShowsTheToolBoxsOwnHelpPage) {
+  struct HelpForms : eng::FormsHost {
+    int shown = 0;
+    void ShowHelpWindow() override { ++shown; }
+  } helpForms;
+  eng::SetFormsHost(&helpForms);
+  StartSample();
+  form->show();
+  HelpPage = "tgraph.htm|Time Views";
+  QTest::keyClick(form->SolveBtn, Qt::Key_F1);
+  EXPECT_EQ(helpForms.shown, 1);
+  EXPECT_EQ(HelpPage, "ToolBox.htm");
+  eng::SetFormsHost(nullptr);
+}
+
+// The solve buttons take the keys: Space or Return on the one that has the
+// focus (the tool box focuses SolveBtn as it shows) presses it.
+TEST_F(ToolBoxFormTest, SpaceAndReturnPressTheFocusedSolveButton) {
+  StartSample();
+  form->show();
+  form->activateWindow();
+  form->SolveBtn->setFocus();
+  ASSERT_TRUE(QTest::qWaitFor([&] { return form->SolveBtn->hasFocus(); }, 30000));
+  for (Qt::Key key : {Qt::Key_Space, Qt::Key_Return}) {
+    Var("G")->SetValue(5, 120.0);
+    form->Memo1->Insert(0, "before");
+    QTest::keyClick(form->SolveBtn, key);
+    qx::ProcessMessagesNow();
+    EXPECT_EQ(form->Memo1->Lines().front(), "RTG Solve") << "key " << key;
+    EXPECT_DOUBLE_EQ(Var("Y")->ValueAt(5), 420.0) << "key " << key;
+  }
+}
+
 
 TColor PixelOf(const QImage& img, int x, int y) {
   if (x < 0 || y < 0 || x >= img.width() || y >= img.height()) return static_cast<TColor>(-1);
