@@ -519,7 +519,7 @@ void TIconsForm::DocumentClick(TIconButton& button) {
 
 void TIconsForm::ToolBoxToggle(TIconButton& button) {
   ViewBarHost& host = CurrentViewBarHost();
-  if (host.ToolBoxVisible())
+  if (host.ToolBoxOnScreen())
     host.HideToolBox();
   else
     host.ShowToolBox();

@@ -91,6 +91,13 @@ int& ActivationSteps() {
   static int steps = 0;
   return steps;
 }
+// An activation (or resume) step runs while it lives.
+struct TActivationStep {
+  TActivationStep() { ++ActivationSteps(); }
+  ~TActivationStep() { --ActivationSteps(); }
+  TActivationStep(const TActivationStep&) = delete;
+  TActivationStep& operator=(const TActivationStep&) = delete;
+};
 
 // The give-back hands the keys over also where the toolkit takes that
 // window for the active one already (its activation by the click that went
@@ -226,10 +233,9 @@ bool OwnedBy(const QWidget* w, const QWidget* owner) {
   return false;
 }
 
-// Whether the keys may go back to w when the window going goes (or when it
-// opens, to w as the window it was opened from): a window that shows, that
-// the user works in (not a bar of buttons), and that is neither the window
-// going nor one of its own.
+// Whether the keys may go back to w when the window going goes: a window
+// that shows, that the user works in (not a bar of buttons), and that is
+// neither the window going nor one of its own.
 bool TakesKeysBack(QWidget* w, const QWidget* going) {
   if (!ShowsAsWindow(w) || w == going || (going && OwnedBy(w, going))) return false;
   const auto* f = dynamic_cast<const TForm*>(w);
@@ -995,9 +1001,8 @@ void TForm::ResumeActiveForm(TForm* form) {
   // What its activation step shows by itself comes back: the program's
   // doing, the keys stay.
   TWindowRules::TQuietShow quiet;
-  ++ActivationSteps();
+  TActivationStep step;
   form->DoResume();
-  --ActivationSteps();
 }
 
 void TForm::RunActivation() {
@@ -1009,9 +1014,8 @@ void TForm::RunActivation() {
   // A window an activation step shows (the tool box coming back with the
   // window that became active) is the program's own doing: the keys stay.
   TWindowRules::TQuietShow quiet;
-  ++ActivationSteps();
+  TActivationStep step;
   DoActivate();
-  --ActivationSteps();
 }
 
 void TForm::BringToFront() {

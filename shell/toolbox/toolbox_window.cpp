@@ -481,11 +481,11 @@ void TToolBoxWindows::CreateToolBox() {
   form->Hide();
 }
 
-// A tool box a window manager minimised is not on the screen: the view
-// bar's "T" shows it.
-bool TToolBoxWindows::ToolBoxVisible() {
-  return ToolBoxFormExists() && ToolBoxForm()->Visible() && !ToolBoxForm()->isMinimized();
-}
+bool TToolBoxWindows::ToolBoxVisible() { return ToolBoxFormExists() && ToolBoxForm()->Visible(); }
+
+// A tool box a window manager minimised is not on the screen: the buttons
+// that show and hide it show it.
+bool TToolBoxWindows::ToolBoxOnScreen() { return ToolBoxVisible() && !ToolBoxForm()->isMinimized(); }
 
 bool TToolBoxWindows::ToolBoxKeepHidden() { return !ToolBoxFormExists() || ToolBoxForm()->Box().KeepHidden; }
 

@@ -138,6 +138,7 @@ class TToolBoxWindows : public TShellWindowsHost {
   // link commands' services.
   void CreateToolBox() override;
   bool ToolBoxVisible() override;
+  bool ToolBoxOnScreen() override;
   bool ToolBoxKeepHidden() override;
   void ShowToolBox() override;
   void MakeToolBoxFloating() override;
