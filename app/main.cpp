@@ -9,19 +9,21 @@
 #include "documents/discussion_wizard.h"
 #include "documents/document_fetcher.h"
 #include "documents/help_window.h"
-#include "documents/shell_document_source.h"
 #include "documents/http_web_source.h"
+#include "documents/shell_document_source.h"
 #include "documents/start_page.h"
 #include "documents/title_document.h"
 #include "documents/updater.h"
 #include "documents/web_document_window.h"
 #include "grid/rich_cells.h"
+#include "html/gif_image_graphic.h"
 #include "html/png_image_graphic.h"
 #include "imaging/dib_graphic.h"
+#include "imaging/qt/picture_drawing.h"
 #include "net/dispatcher.h"
 #include "net/qt/qt_dispatcher.h"
-#include "platform/core/paths.h"
 #include "platform/core/font_metrics_service.h"
+#include "platform/core/paths.h"
 #include "platform/core/system_info.h"
 #include "platform/ui/application.h"
 #include "platform/ui/font_metrics_service.h"
@@ -40,14 +42,19 @@ class InstalledDispatcher {
 
 // The picture formats for the whole run: the page engine's PNG class
 // registers first and the picture library after it, so the library's own
-// "PNG" class is the one found for the extension.
+// "PNG" class is the one found for the extension; the page engine's GIF
+// class reads the GIF files the windows open.
 class StartedPictureFormats {
  public:
   StartedPictureFormats() {
     qx::html::StartPngImageUnit();
+    qx::html::StartGifImageUnit();
     qx::imaging::StartImagingLibrary();
   }
-  ~StartedPictureFormats() { qx::html::FinishPngImageUnit(); }
+  ~StartedPictureFormats() {
+    qx::html::FinishGifImageUnit();
+    qx::html::FinishPngImageUnit();
+  }
   StartedPictureFormats(const StartedPictureFormats&) = delete;
   StartedPictureFormats& operator=(const StartedPictureFormats&) = delete;
 };
@@ -63,6 +70,9 @@ int main(int argc, char** argv) {
   qx::QtFontMetricsService fonts;
   qx::ScopedFontMetricsService installedFonts(&fonts);
   StartedPictureFormats pictureFormats;
+  // Every window reads its picture files through the picture library.
+  qx::imaging::TLibraryPictureFiles pictureFiles;
+  qx::ScopedPictureFileHost installedPictureFiles(&pictureFiles);
   qx::TQtDispatcher dispatcher;
   InstalledDispatcher installedDispatcher(dispatcher);
   // The document fetcher reaches the web through an HTTP client of its own.

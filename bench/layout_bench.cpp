@@ -34,7 +34,9 @@
 // edits; 50,000 rows of cells spanning 199 columns and 2 rows; a 10 MB style
 // sheet linked 100 times; frame sets of 4 frames, each a page of 20,000,000
 // class names, of a 10,000,000-step selector, of a list of 200,000 long
-// choices or of an image map of 30,000,000 coordinates. Each reports the
+// choices or of an image map of 30,000,000 coordinates; 16 frames of the
+// class names and 8 of the selector served by a host that keeps its last
+// page and hands it to every frame whole. Each reports the
 // time to its first screen (with the controls'
 // windows in place), the time until its pictures are in, the peak memory
 // above what the process held before, a repaint, a jump to the middle of
@@ -60,6 +62,7 @@
 #include <ctime>
 #include <filesystem>
 #include <fstream>
+#include <iterator>
 #include <map>
 #include <string>
 #include <thread>
@@ -71,6 +74,8 @@
 #include "html/qt/html_qt_canvas.h"
 #include "html/qt/page_viewer_widget.h"
 #include "platform/core/font_metrics_service.h"
+#include "platform/core/input_limits.h"
+#include "platform/core/streams.h"
 #include "platform/ui/canvas.h"
 #include "platform/ui/font_metrics_service.h"
 
@@ -696,6 +701,26 @@ std::string OutsidePage(int construct, const BenchFolder& folder) {
       folder.Write("f.htm", frame + "</select></form></body></html>");
       return folder.Write("set.htm", FrameSetOf("f.htm", 4));
     }
+    case 15: {  // 16 frames of the page of 20,000,000 class names, served by a host that keeps its last page
+      std::string frame = "<html><body><p>Frame</p>";
+      const std::string names = [] {
+        std::string n;
+        for (int i = 0; i < 20000; ++i) n += "cl ";
+        return n;
+      }();
+      for (int i = 0; i < 1000; ++i) frame += "<span class=\"" + names + "\">x</span>";
+      folder.Write("f.htm", frame + "</body></html>");
+      return folder.Write("set.htm", FrameSetOf("f.htm", 16));
+    }
+    case 16: {  // 8 frames of the page with a 10,000,000-step selector, served by such a host
+      std::string frame = "<html><head><style>";
+      frame.reserve(20'000'100);
+      for (int i = 0; i < 10'000'000; ++i) frame += "p ";
+      frame += "{ color: red }</style></head><body>";
+      for (int i = 0; i < 1000; ++i) frame += "<p>paragraph</p>";
+      folder.Write("f.htm", frame + "</body></html>");
+      return folder.Write("set.htm", FrameSetOf("f.htm", 8));
+    }
     case 14: {  // 4 frames, each an image map of 30,000,000 coordinates
       std::string frame = "<html><body><map name=m>";
       std::string coords;
@@ -722,13 +747,19 @@ const char* const kOutsideNames[] = {"gif_placed_20_times",
                                      "4_frames_of_class_names",
                                      "4_frames_of_long_selector",
                                      "4_frames_of_200k_options",
-                                     "4_frames_of_map_coordinates"};
+                                     "4_frames_of_map_coordinates",
+                                     "16_frames_of_class_names_kept_by_host",
+                                     "8_frames_of_long_selector_kept_by_host"};
 
 // Whether a construct is made of form controls, whose windows are placed
 // after the paint that asked for them.
 bool FormConstruct(int construct) { return construct == 5 || construct == 7 || construct == 8; }
 // Whether a construct is a frame set, loaded from its file.
 bool FrameConstruct(int construct) { return construct == 1 || construct >= 11; }
+// Whether a frame set's pages come from a host that keeps the last page it
+// read and serves it again for the same name, as the program's web window
+// does: every frame of the set gets the whole page in its stream.
+bool KeptByHost(int construct) { return construct >= 15; }
 
 // Runs the window loop for a while with nothing to do and counts the timer
 // events it delivers and the processor time it takes: an idle page spends
@@ -810,13 +841,40 @@ void BM_OutsidePage(benchmark::State& state) {
       TFrameSetViewer viewer;
       viewer.resize(800, 600);
       viewer.show();
-      viewer.LoadFromFile(page);
+      std::string keptName;
+      TMemoryStream kept;
+      if (KeptByHost(construct))
+        viewer.OnStreamRequest = [&](TFrameSet*, const std::string& src, TStream*& stream) {
+          const std::string path = src.find('/') == std::string::npos ? folder.Path + "/" + src : src;
+          if (path != keptName) {
+            // Fetched as the program's fetcher reads a file: as far as
+            // the document room allows.
+            keptName = path;
+            std::ifstream in(path, std::ios::binary);
+            std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+            if (static_cast<std::int64_t>(text.size()) > DocumentRoom())
+              text.resize(static_cast<std::size_t>(DocumentRoom()));
+            kept.Clear();
+            kept.Write(text.data(), static_cast<std::int64_t>(text.size()));
+          }
+          kept.Seek(0, SeekOrigin::Beginning);
+          stream = &kept;
+        };
+      if (KeptByHost(construct))
+        viewer.LoadURL(page);
+      else
+        viewer.LoadFromFile(page);
       viewer.grab();
       state.counters["first_screen_s"] = Seconds(start);
       state.counters["viewers"] = viewer.GetViewerCount();
       if (viewer.GetViewerCount() > 0 && viewer.GetViewer(0)->Document->ImageCache)
         state.counters["charged_MB"] =
             static_cast<double>(viewer.GetViewer(0)->Document->ImageCache->WindowBytes()) / (1 << 20);
+      std::int64_t texts = 0;
+      for (int i = 0; i < viewer.GetViewerCount(); ++i)
+        texts += static_cast<std::int64_t>(viewer.GetViewer(i)->DocumentSource().size());
+      state.counters["texts_MB"] = static_cast<double>(texts) / (1 << 20);
+      IdleMeter().Measure(state, 2000);
     } else {
       TPageViewerWidget viewer;
       viewer.resize(800, 600);
@@ -896,7 +954,7 @@ BENCHMARK(BM_ManyElementsPage)
 BENCHMARK(BM_ManyPicturesPage)->Arg(1)->Arg(0)->Unit(benchmark::kMillisecond)->Iterations(1);
 // One run per construct; each best in a process of its own
 // (--benchmark_filter=BM_OutsidePage/3).
-BENCHMARK(BM_OutsidePage)->DenseRange(0, 14)->Unit(benchmark::kMillisecond)->Iterations(1);
+BENCHMARK(BM_OutsidePage)->DenseRange(0, 16)->Unit(benchmark::kMillisecond)->Iterations(1);
 BENCHMARK(BM_OrdinaryPage)->RangeMultiplier(2)->Range(1, 32)->Unit(benchmark::kMillisecond)->Iterations(1);
 
 }  // namespace

@@ -14,7 +14,6 @@
 namespace qx {
 
 TColorMemo::TColorMemo(QWidget* parent) : TMemo(parent) {
-  SetWantTabs(true);  // an editor of text with tabs in it
   viewport()->setMouseTracking(true);
   buffer_.reserve(2048);
   // A change that is more than one character typed on the same number of

@@ -3,9 +3,9 @@
 #include <QApplication>
 #include <QClipboard>
 #include <QContextMenuEvent>
+#include <QFile>
 #include <QFileInfo>
 #include <QImage>
-#include <QImageReader>
 #include <QKeyEvent>
 #include <QMenu>
 #include <QMimeData>
@@ -18,6 +18,7 @@
 #include <vector>
 
 #include "platform/core/rtf_model.h"
+#include "platform/ui/picture_files.h"
 #include "platform/ui/qt_text.h"
 #include "platform/ui/rtf_text.h"
 
@@ -51,8 +52,9 @@ void CopyPictures(const QTextDocument& from, QTextDocument& to) {
 // A picture file larger than this is not read.
 constexpr qint64 kMaxPictureFileBytes = 64LL * 1024 * 1024;
 
-// The pictures of the local files a file list names, each read whole; none
-// when the list names no file or a file that is no picture.
+// The pictures of the local files a file list names, each read whole
+// through the program's picture reader; none when the list names no file or
+// a file that is no picture.
 std::vector<QImage> PicturesOf(const QMimeData* data, bool read) {
   std::vector<QImage> out;
   if (!data || !data->hasUrls()) return out;
@@ -62,14 +64,13 @@ std::vector<QImage> PicturesOf(const QMimeData* data, bool read) {
     const QString path = url.toLocalFile();
     const QFileInfo info(path);
     if (!info.isFile() || info.size() > kMaxPictureFileBytes) return {};
-    QImageReader reader(path);
-    reader.setDecideFormatFromContent(true);
-    if (!reader.canRead()) return {};
+    const std::string name = QFile::encodeName(path).toStdString();
+    if (!CurrentPictureFileHost().IsPictureFile(name)) return {};
     if (!read) {
       out.emplace_back();
       continue;
     }
-    QImage image = reader.read();
+    QImage image = CurrentPictureFileHost().ReadPictureFile(name, nullptr);
     if (image.isNull()) return {};
     out.push_back(std::move(image));
   }

@@ -8,14 +8,16 @@
 #include <QDrag>
 #include <QDragEnterEvent>
 #include <QDropEvent>
+#include <QFontMetrics>
 #include <QGuiApplication>
 #include <QKeyEvent>
 #include <QMenu>
-#include <QPointer>
 #include <QMimeData>
+#include <QPointer>
 #include <QScrollBar>
 #include <QStyle>
 #include <algorithm>
+#include <cmath>
 #include <cstdlib>
 
 #include "controls/device_change.h"
@@ -26,6 +28,7 @@
 #include "controls/shell_view_common.h"
 #include "platform/core/registry.h"
 #include "platform/ui/drag_drop.h"
+#include "platform/ui/font.h"
 #include "platform/ui/message_boxes.h"
 #include "platform/ui/qt_text.h"
 
@@ -81,7 +84,14 @@ std::vector<std::uint16_t> ReadDirectoryCols() {
   return words;
 }
 
-
+// How much wider than the 8-point system face (as this program draws it)
+// a font sets the texts of a file list: names, sizes, types and dates.
+double FontScale(const QFont& drawn) {
+  static const QString sample = QStringLiteral("abcdefghijklmnopqrstuvwxyz 0123456789");
+  const int reference = QFontMetrics(ToQFont(TFont())).horizontalAdvance(sample);
+  const int now = QFontMetrics(drawn).horizontalAdvance(sample);
+  return reference > 0 ? std::max(1.0, static_cast<double>(now) / reference) : 1.0;
+}
 
 std::unique_ptr<QMimeData> CopyOf(const QMimeData* data) {
   auto copy = std::make_unique<QMimeData>();
@@ -182,7 +192,14 @@ class TFsCustomShellList::Row : public QTreeWidgetItem {
 // The list
 
 TFsCustomShellList::TFsCustomShellList(QWidget* parent)
-    : TFsCustomListView(parent), refreshTimer_(this, "ShellListRefresh") {
+    : TFsCustomListView(parent),
+      refreshTimer_(this, "ShellListRefresh"),
+      dragScroll_(this, "ShellListDragScroll", [this](std::uint32_t keys, QPoint screen) {
+        if (dragData_)
+          ShellDragOver(keys, screen);
+        else
+          dragScroll_.Stop();
+      }) {
   handle_ = AllocateHandle(this, [this](unsigned msg, std::intptr_t w, std::intptr_t l) { return WindowMessage(msg, w, l); });
   folder_.OnChange = [this](TFsShellLocator*) { FolderChanged(); };
   refreshTimer_.SetEnabled(false);
@@ -369,6 +386,7 @@ void TFsCustomShellList::FillFromFolder() {
   std::vector<TIdListPtr> items;
   const unsigned flags = SHCONTF_FOLDERS | SHCONTF_NONFOLDERS | (HasOption(ptsloShowHidden) ? unsigned(SHCONTF_INCLUDEHIDDEN) : 0u);
   if (Succeeded(shellFolder_->EnumObjects(flags, items))) AddItems(items);
+  FitDetailColumns();
   Resort();
   if (Count() > 0) setCurrentItem(topLevelItem(0), 0, QItemSelectionModel::NoUpdate);
   if (OnFillComplete) OnFillComplete(this);
@@ -425,6 +443,20 @@ void TFsCustomShellList::Refresh() {
   if (OnFillComplete) OnFillComplete(this);
 }
 
+void TFsCustomShellList::SetViewStyle(TViewStyle style) {
+  TFsCustomListView::SetViewStyle(style);
+  FitDetailColumns();
+}
+
+void TFsCustomShellList::FitDetailColumns() {
+  // A size, a type or a date is read whole: the first fill after the
+  // columns were set up widens a column its texts do not fit.
+  if (!fitDetails_ || Count() == 0 || ViewStyle() != vsReport) return;
+  fitDetails_ = false;
+  for (int c = 1; c < std::min(columnCount(), 4); ++c)
+    setColumnWidth(c, std::max(columnWidth(c), sizeHintForColumn(c)));
+}
+
 void TFsCustomShellList::SaveColumnWidths() {
   // Only the report view shows the widths the user may have changed.
   if (!columnsSet_ || ViewStyle() != vsReport) return;
@@ -441,8 +473,15 @@ void TFsCustomShellList::SetupColumns() {
   const bool same = last.read && words == last.words && LoadShellListColumns(saved);
   SetColumns({SFsColName, SFsColSize, SFsColType, SFsColModified});
   headerItem()->setTextAlignment(1, Qt::AlignRight | Qt::AlignVCenter);
+  // The words are widths for the 8-point system face; the list draws its
+  // texts in its own font, and the columns are sized to it. Widths the user
+  // gave the columns stay as they were.
+  const double scale = FontScale(font());
   for (int i = 0; i < 4; ++i)
-    setColumnWidth(i, (same && i < static_cast<int>(saved.size())) ? saved[static_cast<size_t>(i)] : words[static_cast<size_t>(i)]);
+    setColumnWidth(i, (same && i < static_cast<int>(saved.size()))
+                          ? saved[static_cast<size_t>(i)]
+                          : static_cast<int>(std::ceil(words[static_cast<size_t>(i)] * scale)));
+  fitDetails_ = !same;
   last.words = words;
   last.read = true;
   columnsSet_ = true;
@@ -866,15 +905,18 @@ std::uint32_t TFsCustomShellList::ShellDragOver(std::uint32_t keyState, QPoint p
   target->DragLeave();
   SetDropRow(effect ? row : -1);
   AutoScroll(pt);
+  dragScroll_.Over(keyState, point);
   return effect | DROPEFFECT_SCROLL;
 }
 
 void TFsCustomShellList::ShellDragLeave() {
+  dragScroll_.Stop();
   dragData_.reset();
   SetDropRow(-1);
 }
 
 std::uint32_t TFsCustomShellList::ShellDrop(const QMimeData* data, std::uint32_t keyState, QPoint point) {
+  dragScroll_.Stop();
   const QPoint pt = viewport()->mapFromGlobal(point);
   int row = -1;
   std::unique_ptr<TShellFolderDropTarget> target = TargetAt(pt, row);

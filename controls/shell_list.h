@@ -105,6 +105,9 @@ class TFsCustomShellList : public TFsCustomListView, public TFsShListOwner {
   int DelayedRefreshInterval() const { return refreshTimer_.Interval(); }
   // The row highlighted as a drop target, or -1.
   int DropHighlighted() const { return dropRow_; }
+  // A list filled in another style fits its detail columns as it turns to
+  // the report, as one filled in the report did.
+  void SetViewStyle(TViewStyle style) override;
 
   // TFsShListOwner
   PCItemIDList FolderIdList() const override { return folderIdList_.get(); }
@@ -168,6 +171,7 @@ class TFsCustomShellList : public TFsCustomListView, public TFsShListOwner {
   std::unique_ptr<TShellFolderDropTarget> TargetAt(QPoint viewportPoint, int& row) const;
   void SetDropRow(int row);
   void SaveColumnWidths();
+  void FitDetailColumns();
   void AutoScroll(QPoint viewportPoint);
   std::vector<PCItemIDList> SelectedItems() const;
   std::intptr_t WindowMessage(unsigned msg, std::intptr_t wParam, std::intptr_t lParam);
@@ -188,12 +192,16 @@ class TFsCustomShellList : public TFsCustomListView, public TFsShListOwner {
   bool suppressNextNotice_ = false;
   bool dragRunning_ = false;
   bool columnsSet_ = false;
+  // The detail columns are widened to their texts at the next fill.
+  bool fitDetails_ = false;
   int reentry_ = 0;
   int dropRow_ = -1;
   std::unique_ptr<QMimeData> dragData_;
   const TFsContextMenu* trackedMenu_ = nullptr;
   std::uint32_t dragKeys_ = 0;
   std::int64_t lastScroll_ = 0;
+  // A drag held still near an edge goes on scrolling.
+  TDragScrollTimer dragScroll_;
   TRightDragStart rightDrag_;
 };
 

@@ -209,18 +209,17 @@ TFsCustomDraw* TFsCustomShellTree::CustomDrawDispatch(TFsCustomDrawRecord& recor
 }
 
 TFsCustomShellTree::TFsCustomShellTree(QWidget* parent)
-    : TFsCustomTreeView(parent), timer_(this, "ShellTreeTimer"), dragScroll_(this, "ShellTreeDragScroll") {
+    : TFsCustomTreeView(parent),
+      timer_(this, "ShellTreeTimer"),
+      dragScroll_(this, "ShellTreeDragScroll", [this](std::uint32_t keys, QPoint screen) {
+        if (dragData_)
+          DragOver(keys, screen);
+        else
+          dragScroll_.Stop();
+      }) {
   handle_ = AllocateHandle(this, [this](unsigned msg, std::intptr_t w, std::intptr_t l) { return WindowMessage(msg, w, l); });
   baseLoc_.OnChange = [this](TFsShellLocator*) { BaseFolderChanged(); };
   selectedLoc_.OnChange = [this](TFsShellLocator*) { SelectedFolderChanged(); };
-  dragScroll_.SetEnabled(false);
-  dragScroll_.SetInterval(kAutoScrollMs);
-  dragScroll_.OnTimer = [this] {
-    if (dragData_)
-      DragOver(dragKeys_, dragScreen_);
-    else
-      dragScroll_.SetEnabled(false);
-  };
   timer_.SetEnabled(false);
   timer_.OnTimer = [this] {
     timer_.SetEnabled(false);
@@ -922,19 +921,18 @@ std::uint32_t TFsCustomShellTree::DragOver(std::uint32_t keyState, QPoint screen
       }
   SetDropNode(effect ? node : nullptr);
   AutoScroll(pt);
-  dragScreen_ = screenPoint;
-  if (!dragScroll_.Enabled()) dragScroll_.SetEnabled(true);
+  dragScroll_.Over(keyState, screenPoint);
   return effect | DROPEFFECT_SCROLL;
 }
 
 void TFsCustomShellTree::DragLeave() {
-  dragScroll_.SetEnabled(false);
+  dragScroll_.Stop();
   dragData_.reset();
   SetDropNode(nullptr);
 }
 
 std::uint32_t TFsCustomShellTree::Drop(const QMimeData* data, std::uint32_t keyState, QPoint screenPoint) {
-  dragScroll_.SetEnabled(false);
+  dragScroll_.Stop();
   QTreeWidgetItem* node = itemAt(viewport()->mapFromGlobal(screenPoint));
   std::uint32_t effect = DROPEFFECT_NONE;
   if (node)

@@ -225,8 +225,7 @@ class TFsCustomShellTree : public TFsCustomTreeView {
   std::int64_t lastScroll_ = 0;
   // A drag held still near an edge goes on scrolling: the place it was last
   // over is asked again at every tick.
-  TTimer dragScroll_;
-  QPoint dragScreen_;
+  TDragScrollTimer dragScroll_;
   TRightDragStart rightDrag_;
 };
 

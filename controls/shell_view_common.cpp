@@ -86,6 +86,20 @@ void ScrollNearEdges(QAbstractScrollArea* area, QPoint pt, std::int64_t& lastSte
   lastStep = now;
 }
 
+TDragScrollTimer::TDragScrollTimer(QObject* owner, std::string name,
+                                   std::function<void(std::uint32_t keys, QPoint screen)> over)
+    : timer_(owner, std::move(name)), over_(std::move(over)) {
+  timer_.SetEnabled(false);
+  timer_.SetInterval(kAutoScrollMs);
+  timer_.OnTimer = [this] { over_(keys_, screen_); };
+}
+
+void TDragScrollTimer::Over(std::uint32_t keys, QPoint screen) {
+  keys_ = keys;
+  screen_ = screen;
+  if (!timer_.Enabled()) timer_.SetEnabled(true);
+}
+
 void ScrollByWheel(QAbstractScrollArea* area, bool horizontal, int angleDelta) {
   if (angleDelta == 0) return;
   const bool down = angleDelta < 0;

@@ -13,10 +13,12 @@
 #include <QPoint>
 #include <cstdint>
 #include <functional>
+#include <string>
 #include <vector>
 
 #include "controls/shell_context_menu.h"
 #include "controls/shell_drag_drop.h"
+#include "platform/ui/timer.h"
 
 namespace qx {
 
@@ -43,6 +45,25 @@ int TrackVerbMenu(QWidget* owner, const std::vector<TShellMenuItem>& items, cons
 // step (milliseconds since the epoch).
 void ScrollNearEdges(QAbstractScrollArea* area, QPoint viewportPoint, std::int64_t& lastStep);
 inline constexpr int kAutoScrollMs = 100;
+
+// A drag held still near a view's edge goes on scrolling: once the drag has
+// been over the view, its drag-over step (Over, with the key state and the
+// screen point it was last over) runs again every 100 ms, with no move of
+// the pointer, until the drag leaves or drops.
+class TDragScrollTimer {
+ public:
+  TDragScrollTimer(QObject* owner, std::string name, std::function<void(std::uint32_t keys, QPoint screen)> over);
+  // The drag is over the view at Screen: remembered, and the ticks run.
+  void Over(std::uint32_t keys, QPoint screen);
+  void Stop() { timer_.SetEnabled(false); }
+  bool Running() const { return timer_.Enabled(); }
+
+ private:
+  TTimer timer_;
+  std::uint32_t keys_ = 0;
+  QPoint screen_;
+  std::function<void(std::uint32_t, QPoint)> over_;
+};
 // Milliseconds since the epoch (the timers' manual clock while tests tick them by hand).
 std::int64_t NowMs();
 // The wheel: the bar scrolls by the user's lines per notch, down for a

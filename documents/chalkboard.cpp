@@ -168,18 +168,27 @@ void TDrawForm::DoHide() {
   TForm::DoHide();
 }
 
+// A picture file through the picture library; one that cannot be read says
+// why in the library's words and leaves the board as it was.
+std::optional<QImage> TDrawForm::ReadPictureFile(const std::string& path) {
+  try {
+    return imaging::LoadPictureFileImage(path);
+  } catch (const std::exception& e) {
+    ShowError(e.what());
+    return std::nullopt;
+  }
+}
+
 void TDrawForm::PasteFromClipboard() {
   if (!DrawingFileName.empty()) {
     // A missing or unreadable file leaves the picture as it was; a steps file
     // names pictures only in the application's folder.
     const std::string named = JoinPath(ToSlashes(DrawingDirectory), ToSlashes(DrawingFileName));
     const std::optional<std::string> allowed = AllowedDocumentPath(named);
-    const std::string path = allowed ? *allowed : named;
-    QImage image;
-    if (!allowed || !image.load(ToQ(path))) {
-      ShowError("Cannot open file \"" + path + "\".");
-    } else {
-      model_.NewBase(FromImage(image));
+    if (!allowed) {
+      ShowError("Cannot open file \"" + named + "\".");
+    } else if (const std::optional<QImage> image = ReadPictureFile(*allowed)) {
+      model_.NewBase(FromImage(*image));
     }
   } else {
     const QImage image = QGuiApplication::clipboard()->image();
@@ -236,17 +245,18 @@ void TDrawForm::LoadFile1(const std::string& path) {
   DrawingFileName = ExtractFileName(path);
   if (!std::filesystem::exists(path)) return;
   // The file becomes the base picture, so the next redraw keeps it.
-  QImage image;
-  if (!image.load(ToQ(path))) {
-    ShowError("Cannot open file \"" + path + "\".");
-    return;
-  }
-  model_.NewBase(FromImage(image));
+  const std::optional<QImage> image = ReadPictureFile(path);
+  if (!image) return;
+  model_.NewBase(FromImage(*image));
   RedrawBoard();
 }
 
 void TDrawForm::SavePicture(const std::string& fileName) {
   imaging::TPngGraphic png;
+  // The file says its pixels are the screen's: read back through the
+  // picture library they come back as they were, where the class's own
+  // file gamma (0.5) would lighten the mid-tones at every reading.
+  png.Gamma = 1.0 / imaging::DisplayGamma;
   imaging::AssignQImage(png, shown_);
   TMemoryStream stream;
   png.SaveToStream(stream);

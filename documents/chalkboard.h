@@ -11,6 +11,7 @@
 #include <QImage>
 #include <QWidget>
 #include <array>
+#include <optional>
 #include <string>
 
 #include "documents/chalkboard_model.h"
@@ -148,6 +149,7 @@ class TDrawForm : public TForm {
   bool AskToDry();
   void PaintDot(QPoint at, TBoardButton button);
   void SavePicture(const std::string& fileName);
+  std::optional<QImage> ReadPictureFile(const std::string& path);
   void PlaceBoard();
   // The side panel stands at the right edge of the picture (kept in sight).
   void PlacePanel();

@@ -2,9 +2,14 @@
 
 #include <QHBoxLayout>
 #include <QIcon>
+#include <QLabel>
+#include <QPainter>
+#include <QPainterPath>
 #include <QVBoxLayout>
 #include <algorithm>
+#include <cmath>
 #include <exception>
+#include <iterator>
 
 #include "documents/board_protocol.h"
 #include "documents/http_web_source.h"
@@ -81,6 +86,51 @@ ToxDockBar* PageBar(QWidget* page, const char* name, TDockBarStyle style, TOptio
   return bar;
 }
 
+// The "Internet" page's picture: the globe in its net of links, drawn on
+// the black of the page's panel.
+QPixmap InternetPicture() {
+  constexpr int kSize = 220;
+  QPixmap picture(kSize, kSize);
+  picture.fill(Qt::black);
+  QPainter p(&picture);
+  p.setRenderHint(QPainter::Antialiasing);
+  const QPointF centre(kSize / 2.0, kSize / 2.0);
+  const double r = kSize * 0.4;
+  QRadialGradient sea(centre - QPointF(r / 3, r / 3), r * 1.4);
+  sea.setColorAt(0, QColor(70, 140, 230));
+  sea.setColorAt(1, QColor(10, 30, 110));
+  p.setBrush(sea);
+  p.setPen(QPen(QColor(120, 190, 255), 2));
+  p.drawEllipse(centre, r, r);
+  // Meridians and parallels.
+  p.setBrush(Qt::NoBrush);
+  p.setPen(QPen(QColor(140, 200, 255, 160), 1));
+  for (double w : {0.3, 0.65}) p.drawEllipse(centre, r * w, r);
+  p.drawLine(QPointF(centre.x(), centre.y() - r), QPointF(centre.x(), centre.y() + r));
+  for (double h : {-0.55, 0.0, 0.55}) {
+    const double y = centre.y() + r * h;
+    const double half = r * std::sqrt(1 - h * h);
+    p.drawLine(QPointF(centre.x() - half, y), QPointF(centre.x() + half, y));
+  }
+  // The net: hosts joined by arcs over the globe.
+  const QPointF hosts[] = {
+      {centre.x() - r * 0.55, centre.y() - r * 0.35}, {centre.x() + r * 0.5, centre.y() - r * 0.5},
+      {centre.x() + r * 0.35, centre.y() + r * 0.45}, {centre.x() - r * 0.3, centre.y() + r * 0.6},
+      {centre.x() + r * 1.05, centre.y() + r * 0.05}, {centre.x() - r * 1.05, centre.y() + r * 0.1}};
+  p.setPen(QPen(QColor(255, 210, 60), 2));
+  for (std::size_t i = 0; i < std::size(hosts); ++i) {
+    const QPointF& a = hosts[i];
+    const QPointF& b = hosts[(i + 1) % std::size(hosts)];
+    QPainterPath arc(a);
+    arc.quadTo((a + b) / 2 + (a + b - 2 * centre) * 0.25, b);
+    p.drawPath(arc);
+  }
+  p.setBrush(QColor(255, 230, 120));
+  p.setPen(QPen(QColor(255, 160, 0), 1));
+  for (const QPointF& h : hosts) p.drawEllipse(h, 5, 5);
+  return picture;
+}
+
 TEdit* AddLabelledEdit(QWidget* page, QVBoxLayout* column, const std::string& label) {
   column->addWidget(new TLabel(page, label));
   auto* e = new TEdit(page);
@@ -131,9 +181,17 @@ TDiscuss1Form::TDiscuss1Form() {
   InternetPage = new QWidget;
   {
     auto* column = new QVBoxLayout(InternetPage);
-    auto* picture = new TPanel(InternetPage);
-    picture->SetColor(0x000000);
-    column->addWidget(picture, 1);
+    auto* panel = new TPanel(InternetPage);
+    panel->SetColor(0x000000);
+    column->addWidget(panel, 1);
+    // The picture stays in the middle of the panel whatever its size.
+    auto* middle = new QVBoxLayout(panel);
+    middle->setContentsMargins(0, 0, 0, 0);
+    InternetPicture1 = new QLabel(panel);
+    InternetPicture1->setObjectName("InternetPicture");
+    InternetPicture1->setPixmap(InternetPicture());
+    InternetPicture1->setAlignment(Qt::AlignCenter);
+    middle->addWidget(InternetPicture1);
     auto* buttons = new QHBoxLayout;
     column->addLayout(buttons);
     WebBrowserButton = AddButton(InternetPage, buttons, "Web Browser", [this] { WebBrowser(); });

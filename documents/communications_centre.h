@@ -10,6 +10,7 @@
 // running while it waits; a request asked for while another one waits is
 // refused. The echo service is replaceable (SetCentrePingService).
 
+#include <QLabel>
 #include <QTabWidget>
 #include <functional>
 #include <memory>
@@ -56,6 +57,8 @@ class TDiscuss1Form : public TForm {
   // Pages.
   QTabWidget* PageControl1 = nullptr;
   QWidget* InternetPage = nullptr;
+  // The picture centred on the "Internet" page's black panel.
+  QLabel* InternetPicture1 = nullptr;
   QWidget* GroupTopicPage = nullptr;
   QWidget* TextPage = nullptr;
   QWidget* GraphicPage = nullptr;

@@ -1,6 +1,7 @@
 #include "documents/document_fetcher.h"
 
 #include <algorithm>
+#include <cctype>
 #include <cstdint>
 #include <optional>
 
@@ -97,7 +98,7 @@ bool TBrowserX::ArchiveExists(const std::string& dir, const std::string& name) c
 }
 
 void TBrowserX::GetFromWeb(const std::string& remainder, TMemoryStream& stream, FetchSource& source,
-                           FetchStatus& status) {
+                           FetchStatus& status, std::string* finalAddress) {
   History.Lines.emplace_back();
   History.Lines.push_back("get>" + remainder);
   std::string address = ReplaceAll(remainder, "\\", "/");
@@ -122,8 +123,13 @@ void TBrowserX::GetFromWeb(const std::string& remainder, TMemoryStream& stream, 
     reply.ReasonPhrase = e.what();
   }
   webRequestRunning_ = false;
+  // Whoever waited for the web to be free hears of it (each once).
+  std::vector<std::function<void()>> waiting;
+  waiting.swap(whenWebRequestEnds_);
+  for (const std::function<void()>& done : waiting) done();
 
   source = FetchSource::Web;
+  if (finalAddress != nullptr) *finalAddress = reply.FinalAddress;
   if (reply.Ok) {
     for (const std::string& line : reply.HeaderLines) History.Lines.push_back("hdr>" + line);
     stream.Clear();
@@ -141,8 +147,14 @@ void TBrowserX::GetFromWeb(const std::string& remainder, TMemoryStream& stream, 
   status = FetchStatus::WebError;
 }
 
+void TBrowserX::WhenWebRequestEnds(std::function<void()> done) {
+  if (webRequestRunning_ && done) whenWebRequestEnds_.push_back(std::move(done));
+}
+
 void TBrowserX::GoGet(const std::string& url, const std::string& archiveDir, const std::string& archiveName,
-                      TMemoryStream& stream, std::uint32_t key, FetchSource& source, FetchStatus& status) {
+                      TMemoryStream& stream, std::uint32_t key, FetchSource& source, FetchStatus& status,
+                      std::string* finalAddress) {
+  if (finalAddress != nullptr) finalAddress->clear();
   Compress1.Key = static_cast<std::int32_t>(key);
   source = FetchSource::None;
   status = FetchStatus::Failed;
@@ -152,7 +164,7 @@ void TBrowserX::GoGet(const std::string& url, const std::string& archiveDir, con
 
   const std::string scheme = UpperCase(std::string_view(url).substr(0, kSchemeLength));
   if (scheme == "HTTP://") {
-    GetFromWeb(url.substr(std::min(url.size(), std::size_t{kSchemeLength})), stream, source, status);
+    GetFromWeb(url.substr(std::min(url.size(), std::size_t{kSchemeLength})), stream, source, status, finalAddress);
     return;
   }
   if (UpperCase(std::string_view(url).substr(0, kSchemeLength + 1)) == "HTTPS://") {
@@ -257,21 +269,28 @@ qx::engine::FetchedDocument FetchDocument(const std::string& url, const std::str
   return doc;
 }
 
-bool FetchAllowedDocument(const std::string& address, const std::string& userChosen, TMemoryStream& stream) {
+bool FetchAllowedDocument(const std::string& address, const std::string& userChosen, TMemoryStream& stream,
+                          TFetchOutcome* outcome) {
   namespace eng = qx::engine;
   FetchSource source{};
   FetchStatus status{};
+  std::string finalAddress;
   const auto refused = [&] { return source == FetchSource::None && status == FetchStatus::Failed; };
-  GoGet(address, eng::ModelDirectory, eng::ArcFileName, stream, eng::AppKey, source, status);
-  if (!refused()) return true;
+  const auto done = [&] {
+    if (outcome != nullptr) *outcome = TFetchOutcome{status, finalAddress};
+    return true;
+  };
+  BrowserX().GoGet(address, eng::ModelDirectory, eng::ArcFileName, stream, eng::AppKey, source, status, &finalAddress);
+  if (!refused()) return done();
+  if (outcome != nullptr) *outcome = TFetchOutcome{};
   if (!IsAbsolutePath(ToSlashes(address)) && !StartsText("FILE:", address)) return false;
   if (!eng::ProgramDirectory.empty()) {
     GoGet(address, eng::ProgramDirectory, "", stream, eng::AppKey, source, status);
-    if (!refused()) return true;
+    if (!refused()) return done();
   }
   if (!userChosen.empty() && address == userChosen) {
     GoGet(address, ExtractFilePath(userChosen), "", stream, eng::AppKey, source, status);
-    if (!refused()) return true;
+    if (!refused()) return done();
   }
   return false;
 }
@@ -309,26 +328,124 @@ void GetFileURL(const std::string& dir, const std::string& page, std::string& ur
   GlobalTracer->SendString("GetFileURL ", url);
 }
 
+namespace {
+
+// "scheme://host[:port]" of a web address, else empty (a file's "file://"
+// address has no host of its own).
+std::string OriginOf(const std::string& address) {
+  const std::size_t scheme = address.find("://");
+  if (scheme == std::string::npos || scheme == 0 || SameText(address.substr(0, scheme), "file")) return {};
+  for (std::size_t i = 0; i < scheme; ++i)
+    if (!std::isalpha(static_cast<unsigned char>(address[i]))) return {};
+  const std::size_t path = address.find_first_of("/\\?#", scheme + 3);
+  return address.substr(0, path == std::string::npos ? address.size() : path);
+}
+
+// Whether the name carries its own scheme or drive: a ":" before its first
+// separator.
+bool HasSchemeOrDrive(const std::string& name) {
+  const std::size_t colon = name.find(':');
+  return colon != std::string::npos && colon < name.find_first_of("/\\");
+}
+
+// The path of a web address with "." and ".." steps taken, never above its
+// root; the query and fragment stay as they are.
+std::string WithoutDotSteps(const std::string& address) {
+  const std::string origin = OriginOf(address);
+  std::string path = address.substr(origin.size());
+  const std::size_t tailAt = path.find_first_of("?#");
+  const std::string tail = tailAt == std::string::npos ? std::string() : path.substr(tailAt);
+  if (tailAt != std::string::npos) path.erase(tailAt);
+  std::vector<std::string> kept;
+  std::size_t from = path.empty() || path[0] != '/' ? 0 : 1;
+  bool folder = false;  // the path ends in a folder
+  while (from <= path.size()) {
+    std::size_t end = path.find('/', from);
+    if (end == std::string::npos) end = path.size();
+    const std::string step = path.substr(from, end - from);
+    folder = end < path.size() || step == "." || step == "..";
+    if (step == "..") {
+      if (!kept.empty()) kept.pop_back();
+    } else if (step != "." && !(step.empty() && end < path.size())) {
+      kept.push_back(step);
+    }
+    from = end + 1;
+  }
+  std::string out = origin + "/";
+  for (std::size_t i = 0; i < kept.size(); ++i) out += (i ? "/" : "") + kept[i];
+  if (folder && !kept.empty() && !kept.back().empty()) out += "/";
+  return out + tail;
+}
+
+}  // namespace
+
+std::string FolderOf(const std::string& address) {
+  // A web address's query and fragment are no part of its folder.
+  const std::string head = OriginOf(address).empty() ? address : address.substr(0, address.find_first_of("?#"));
+  return head.substr(0, static_cast<std::size_t>(LastSeparatorPos(head)));
+}
+
+std::string ResolveAgainstBase(const std::string& base, const std::string& name) {
+  if (HasSchemeOrDrive(name)) return name;
+  const std::string origin = OriginOf(base);
+  if (origin.empty()) {
+    // A file's folder: a rooted name is a whole path; "." and ".." are the
+    // system's to take (links followed) when the file is opened.
+    if (!name.empty() && (name[0] == '/' || name[0] == '\\')) return name;
+    return base + name;
+  }
+  const std::string web = ReplaceAll(name, "\\", "/");
+  std::string joined;
+  if (web.compare(0, 2, "//") == 0)
+    joined = origin.substr(0, origin.find("://") + 1) + web;
+  else if (!web.empty() && web[0] == '/')
+    joined = origin + web;
+  else
+    joined = (base.size() > origin.size() ? FolderOf(base) : origin + "/") + web;
+  return WithoutDotSteps(joined);
+}
+
 // "HTTP://" addresses: the base is the address up to its last separator, or
 // the address and "/" when that separator ends the scheme (http://host).
-// A bare name (no ":", no separator) is taken in the base. Every other
-// address (a scheme or drive, a rooted path, a path with folders) stays,
-// and the base becomes its folder part.
+// "FILE://" addresses and names with their own scheme or drive stay, and
+// the base becomes their folder. Any other name is the base's document of
+// that name (ResolveAgainstBase: a bare name is Base + name, a rooted one
+// goes to a web base's host and is a whole path otherwise, one with folders
+// is taken in the base's folder), and the base becomes its folder.
 void ResolveURLBase(std::string& url, std::string& base) {
   const std::string scheme = UpperCase(std::string_view(url).substr(0, kSchemeLength));
-  const auto upToLastSeparator = [](const std::string& s) {
-    return s.substr(0, static_cast<std::size_t>(LastSeparatorPos(s)));
-  };
   if (scheme == "HTTP://") {
-    const int last = LastSeparatorPos(url);
-    base = last == kSchemeLength ? url + "/" : upToLastSeparator(url);
-  } else if (url.find(':') == std::string::npos && LastSeparatorPos(url) == 0) {
-    url = base + url;
-    base = upToLastSeparator(url);
+    const std::string head = url.substr(0, url.find_first_of("?#"));
+    base = LastSeparatorPos(head) == kSchemeLength ? head + "/" : FolderOf(head);
+  } else if (scheme == "FILE://" || HasSchemeOrDrive(url)) {
+    base = FolderOf(url);
   } else {
-    base = upToLastSeparator(url);
+    url = ResolveAgainstBase(base, url);
+    base = FolderOf(url);
   }
   GlobalTracer->SendMsg("URL     " + url + " -base- " + base);
+}
+
+bool IsPictureAddress(const std::string& address) {
+  const std::string path = address.substr(0, address.find_first_of("?#"));
+  const std::string ext = ExtractFileExt(path);
+  for (const char* e : {".gif", ".jpg", ".jpeg", ".bmp", ".png"})
+    if (SameText(ext, e)) return true;
+  return false;
+}
+
+bool IsTextAddress(const std::string& address) {
+  return SameText(ExtractFileExt(address.substr(0, address.find_first_of("?#"))), ".txt");
+}
+
+std::string PicturePage(const std::string& address) {
+  const std::string name = address.substr(static_cast<std::size_t>(LastSeparatorPos(address)));
+  return "<html><head><title>" + HtmlText(name) + "</title></head><body><img src=\"" + HtmlText(address) + "\" alt=\"" +
+         HtmlText(name) + "\"></body></html>";
+}
+
+std::string PlainTextPage(const std::string& text) {
+  return "<html><body><pre>" + HtmlText(text) + "</pre></body></html>";
 }
 
 }  // namespace qx::documents

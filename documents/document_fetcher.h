@@ -13,6 +13,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <string>
@@ -41,6 +42,9 @@ struct TWebReply {
   std::vector<std::string> HeaderLines;  // of the response; empty when the server gave none
   int StatusCode = 0;                    // 404 also for local failures such as a failed name lookup
   std::string ReasonPhrase;
+  // Where the document came from in the end, when the server moved it (an
+  // "http://" address); empty when it came from the address asked for.
+  std::string FinalAddress;
 };
 
 // Where web documents come from: a synchronous GET that keeps the
@@ -94,9 +98,19 @@ class TBrowserX {
   THistoryLists History;
 
   // Fills Stream with the document at Url and reports where it came from
-  // and how the fetch ended. Raises what the archive reader raises.
+  // and how the fetch ended. Raises what the archive reader raises. A web
+  // document the server moved gives its final address in FinalAddress
+  // (when given; emptied otherwise).
   void GoGet(const std::string& url, const std::string& archiveDir, const std::string& archiveName,
-             TMemoryStream& stream, std::uint32_t key, FetchSource& source, FetchStatus& status);
+             TMemoryStream& stream, std::uint32_t key, FetchSource& source, FetchStatus& status,
+             std::string* finalAddress = nullptr);
+  // Whether a web request waits for its answer now: another one asked for
+  // meanwhile is not handled.
+  bool WebRequestRunning() const { return webRequestRunning_; }
+  // Calls Done once the web request that waits now has ended (it is called
+  // there, inside the fetch that ends: it should only post what it does).
+  // Nothing is kept when no request waits.
+  void WhenWebRequestEnds(std::function<void()> done);
   // True when Dir and Name are both given and the archive Dir + Name exists
   // (its name matched ignoring case when the exact one is missing).
   bool ArchiveExists(const std::string& dir, const std::string& name) const;
@@ -108,9 +122,11 @@ class TBrowserX {
   std::unique_ptr<TMemoryStream> HelpImageRequest(const std::string& src);
 
  private:
-  void GetFromWeb(const std::string& remainder, TMemoryStream& stream, FetchSource& source, FetchStatus& status);
+  void GetFromWeb(const std::string& remainder, TMemoryStream& stream, FetchSource& source, FetchStatus& status,
+                  std::string* finalAddress);
 
   bool webRequestRunning_ = false;
+  std::vector<std::function<void()>> whenWebRequestEnds_;
 };
 
 // The program's fetcher, made on first use.
@@ -130,7 +146,14 @@ void GoGet(const std::string& url, const std::string& archiveDir, const std::str
 // application's folder), else exactly the file the user chose in a dialog
 // (UserChosen, empty for none). Web addresses are fetched as GoGet fetches
 // them. False, with nothing read, when the address lies outside them all.
-bool FetchAllowedDocument(const std::string& address, const std::string& userChosen, TMemoryStream& stream);
+// How a fetch of FetchAllowedDocument ended: its status, and the final
+// address of a web document the server moved (empty otherwise).
+struct TFetchOutcome {
+  FetchStatus Status = FetchStatus::Failed;
+  std::string FinalAddress;
+};
+bool FetchAllowedDocument(const std::string& address, const std::string& userChosen, TMemoryStream& stream,
+                          TFetchOutcome* outcome = nullptr);
 // A file that a page or a model file names, as it is to be opened or written
 // (links and ".." taken as the system takes them), when it lies where such a
 // file may: in the application's folder (a relative path is taken there) or
@@ -148,6 +171,23 @@ std::string FailedDocumentPage(const std::string& address, const std::string& re
 void GetFileURL(const std::string& dir, const std::string& page, std::string& url);
 // The page address and the base of the next relative name (see the .cpp).
 void ResolveURLBase(std::string& url, std::string& base);
+// Name as a document of the folder Base names it, the way a browser takes
+// it: a name with a scheme or a drive stays; against a web base ("http://host/
+// dir/") a rooted name ("/x.png") goes to the base's host, "//host/x" to that
+// host, and "./" and "../" are resolved; against any other base a rooted
+// name is a whole path and stays. Every other name is Base + Name.
+std::string ResolveAgainstBase(const std::string& base, const std::string& name);
+// Base up to and including its last "/" or "" (empty when it has none).
+std::string FolderOf(const std::string& address);
+// Whether the address names a picture a page shows (.gif, .jpg, .jpeg, .bmp,
+// .png) or plain text (.txt), by the extension of its path.
+bool IsPictureAddress(const std::string& address);
+bool IsTextAddress(const std::string& address);
+// The page that shows the picture at Address alone; its name is its title.
+std::string PicturePage(const std::string& address);
+// The page that shows Text as it stands: preformatted, its characters as
+// text, never as markup.
+std::string PlainTextPage(const std::string& text);
 // 1-based position of the last "/" or "\" in S; 0 when there is none.
 int LastSeparatorPos(std::string_view s);
 

@@ -65,6 +65,8 @@ TDoc1FavForm::TDoc1FavForm(std::string legacyFile)
     : legacyFile_(legacyFile.empty() ? ConfigDir() + "favorites.ini" : std::move(legacyFile)) {
   SetCaption("Favorites");
   SetBounds(0, 0, 531, 300);
+  // It comes up over the web window it serves, not over the main window's caption.
+  SetPosition(poOwnerFormCenter);
   QWidget* c = Client();
   ListBox1 = new TListBox(c);
   Edit1 = new TEdit(c);

@@ -74,6 +74,7 @@ TSchemeTarget SchemeTargetOf(html::TFrameSetViewer* frames, html::TPageViewerWid
       page->DefFontColor = s.Font;
       page->SetDefHotSpotColor(s.Link);
       page->SetDefBackground(s.Background);
+      page->SetDefVisitedLinkColor(s.Visited);
     };
     t.Print = [page] { page->Print(1, 9999); };
   } else {
@@ -82,6 +83,7 @@ TSchemeTarget SchemeTargetOf(html::TFrameSetViewer* frames, html::TPageViewerWid
       frames->SetDefFontColor(s.Font);
       frames->SetDefHotSpotColor(s.Link);
       frames->SetDefBackground(s.Background);
+      frames->SetDefVisitedLinkColor(s.Visited);
     };
     t.Print = [frames] { frames->Print(1, 9999); };
   }
@@ -280,6 +282,14 @@ THelp1Form::THelp1Form() {
   SetCaption(kHelpWindowCaption);
 
   OnActivate = [this] { Activated(); };
+  // Escape puts the window away as Exit does (a modal run ends as every
+  // modal window's does).
+  OnKeyDown = [this](int& key, Qt::KeyboardModifiers shift) {
+    if (key != Qt::Key_Escape || InModal() || (shift & (Qt::ShiftModifier | Qt::ControlModifier | Qt::AltModifier)))
+      return;
+    key = 0;
+    Exit();
+  };
   OnShow = [this] {
     if (!shell::DeveloperMachine) oxDockBar1->setVisible(false);
   };
@@ -518,7 +528,8 @@ void THelp1Form::NewToc() {
   const std::size_t cut = file.find_last_of("/\\");
   bool found = false;
   CheckTocItems(UpperCase(cut == std::string::npos ? file : file.substr(cut + 1)), *oxPopupMenu1->Items(), found);
-  oxPopupMenu1->Popup(50, 50);
+  // Without a list there is nothing to choose: no menu.
+  if (oxPopupMenu1->Items()->Count() > 0) oxPopupMenu1->Popup(50, 50);
 }
 
 void THelp1Form::LoadLocalFile() {
@@ -568,7 +579,15 @@ void THelp1Form::ColorScheme() {
   if (current_ == nullptr || current_->Viewer == nullptr) return;
   html::TFrameSetViewer* v = current_->Viewer;
   const TSchemeTarget target = SchemeTargetOf(v, nullptr);
-  target.Apply(target.Background() != kWhite ? kWhiteScheme : kBlackScheme);
+  if (target.Background() != kWhite) {
+    // Back from the dark scheme: the tab's own colours, as it had them.
+    target.Apply(current_->OwnColours.value_or(kWhiteScheme));
+    current_->OwnColours.reset();
+  } else {
+    current_->OwnColours =
+        TColorScheme{v->DefFontColor(), v->DefHotSpotColor(), v->DefBackground(), v->DefVisitedLinkColor()};
+    target.Apply(kBlackScheme);
+  }
   // The page's text took its colour when it was read: it is read again in
   // the new colours.
   v->Reload();

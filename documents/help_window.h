@@ -13,12 +13,14 @@
 #include <QTabWidget>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
 #include "controls/button_3d.h"
 #include "controls/label_3d.h"
 #include "controls/panel_3d.h"
+#include "documents/web_document_window.h"
 #include "html/qt/frame_set_viewer.h"
 #include "platform/core/streams.h"
 #include "platform/ui/form.h"
@@ -57,6 +59,8 @@ class THelpTabSheet : public QWidget {
   std::unique_ptr<TMemoryStream> PageStream, ImageStream;
   // The viewer above the status line when that shows, else the whole tab.
   void Relayout();
+  // The viewer's own colours while the dark scheme shows, to go back to.
+  std::optional<TColorScheme> OwnColours;
 
  protected:
   void resizeEvent(QResizeEvent* event) override;

@@ -87,6 +87,9 @@ TWebReply THttpWebSource::Get(const std::string& address) {
   // asked within that room learns it came not at all.
   if (h.BodyTooLarge() && h.MaxBodySize < kMaxDocumentBytes) NoteDocumentRoomRefusal();
   reply.HeaderLines = h.ResponseHeaderLines();
+  // A document the server moved came from where the last relocation said.
+  if (h.Location() != address && StartsText("http://", h.Location()))
+    reply.FinalAddress = h.Location().substr(0, h.Location().find('#'));
   reply.StatusCode = h.StatusCode();
   reply.ReasonPhrase = h.ReasonPhrase();
   h.ReceiveStream = nullptr;

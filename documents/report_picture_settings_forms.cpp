@@ -9,7 +9,6 @@
 #include "documents/document_settings_forms.h"
 #include "documents/document_settings_forms_internal.h"
 #include "engine/forms/forms_environment.h"
-#include "imaging/png_graphic.h"
 #include "imaging/qt/picture_drawing.h"
 #include "logclient/tracer.h"
 #include "platform/core/paths.h"
@@ -147,13 +146,8 @@ void TDoc5EForm::FileChange() {
   const std::string ext = UpperCase(ExtractFileExt(path));
   QImage picture;
   try {
-    if (ext == ".PNG") {
-      imaging::TPngGraphic png;
-      png.LoadFromFile(path);
-      picture = imaging::ToQImage(png);
-    } else if (ext == ".BMP") {
-      picture.load(ToQ(path), "BMP");
-    }
+    // A PNG or a bitmap file, read by the picture library.
+    if (ext == ".PNG" || ext == ".BMP") picture = imaging::LoadPictureFileImage(path);
   } catch (const std::exception& e) {
     // A picture that cannot be read leaves the preview empty and says why.
     Image1->setPixmap(QPixmap());

@@ -16,6 +16,7 @@
 #include <QSignalBlocker>
 #include <QTextBlock>
 #include <QTextList>
+#include <cmath>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
@@ -259,8 +260,9 @@ TRichEditForm::TRichEditForm(shell::DocumentObjectX* document) : document_(docum
   RichEdit1->viewport()->setMouseTracking(true);
 
   oxForm1 = new skin::ToxForm(this);
-  skin::ApplyFormDecoratorSettings(*oxForm1, kReportCaption, skin::CaptionButtonBit(skin::oxbRollUp) | skin::CaptionButtonBit(skin::oxbCustom),
-                                   {"S;;;Status Bar", "R;;;Ruler", "F;;;Formatting", "+;;;Tools"});
+  skin::ApplyFormDecoratorSettings(*oxForm1, kReportCaption,
+                                   skin::CaptionButtonBit(skin::oxbRollUp) | skin::CaptionButtonBit(skin::oxbCustom),
+                                   {"S;;;", "R;;;", "F;;;", "+;;;"});
   oxForm1->OnButtonClick = [this](skin::ToxForm*, const std::string& caption) {
     if (caption == "+") oxDockBar1->setVisible(oxDockBar1->isHidden());
     if (caption == "F") StandardToolBar->setVisible(StandardToolBar->isHidden());
@@ -535,7 +537,9 @@ void TRichEditForm::SelectionChange() {
 
 // The face of the text at the caret: its name when the list holds it, else
 // the installed face it is drawn in; nothing rather than another face.
-void TRichEditForm::ShowFontName(const QFont& font) {
+void TRichEditForm::ShowFontName(const QFont& font) { FontName->setCurrentIndex(FaceIndex(font)); }
+
+int TRichEditForm::FaceIndex(const QFont& font) const {
   auto find = [this](const QString& family) {
     if (family.isEmpty()) return -1;
     for (int i = 0; i < FontName->count(); ++i) {
@@ -546,9 +550,8 @@ void TRichEditForm::ShowFontName(const QFont& font) {
     }
     return -1;
   };
-  int index = find(font.family());
-  if (index < 0) index = find(QFontInfo(font).family());
-  FontName->setCurrentIndex(index);
+  const int index = find(font.family());
+  return index >= 0 ? index : find(QFontInfo(font).family());
 }
 
 void TRichEditForm::UpdateEditCommands() {
@@ -639,12 +642,25 @@ void TRichEditForm::Align(int tag) {
   SelectionChange();
 }
 
+// The dialog opens on the font of the text as the formatting bar shows it:
+// the face the box names (a stored face's name stands for an installed
+// face), its size and style. Only what the user changed there is applied,
+// so OK without a change leaves the text as it was.
 void TRichEditForm::SelectFont() {
-  QFont chosen = RichEdit1->currentFont();
+  const QFont text = RichEdit1->currentFont().resolve(RichEdit1->document()->defaultFont());
+  QFont shown = text;
+  const int face = FaceIndex(text);
+  shown.setFamily(face >= 0 ? FontName->itemText(face) : QFontInfo(text).family());
+  QFont chosen = shown;
   if (!ChooseFont(chosen)) return;
   QTextCharFormat f;
-  f.setFont(chosen);
-  ApplyCharFormat(f);
+  if (chosen.family() != shown.family()) f.setFontFamilies(QStringList{chosen.family()});
+  if (std::abs(chosen.pointSizeF() - shown.pointSizeF()) > 0.01) f.setFontPointSize(chosen.pointSizeF());
+  if ((chosen.weight() >= QFont::DemiBold) != (shown.weight() >= QFont::DemiBold)) f.setFontWeight(chosen.weight());
+  if (chosen.italic() != shown.italic()) f.setFontItalic(chosen.italic());
+  if (chosen.underline() != shown.underline()) f.setFontUnderline(chosen.underline());
+  if (chosen.strikeOut() != shown.strikeOut()) f.setFontStrikeOut(chosen.strikeOut());
+  if (!f.properties().isEmpty()) ApplyCharFormat(f);
   SelectionChange();
 }
 

@@ -161,6 +161,9 @@ class TRichEditForm : public TForm {
   bool IsCutFile(const std::string& path) const;
   static std::string CutFileRefusal(const std::string& path);
   void ShowFontName(const QFont& font);
+  // The face box's entry of the text's face (its name, else the installed
+  // face it is drawn in); -1 when the box has none.
+  int FaceIndex(const QFont& font) const;
   bool WriteFile(const std::string& path);
   void FileChosen(const std::string& path);
   void SetFileName(const std::string& name);

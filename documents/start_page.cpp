@@ -336,14 +336,28 @@ void TPrefaceForm::StreamRequest(const std::string& src, TStream*& stream) {
     std::string url = src;
     ResolveURLBase(url, base_);
     FetchSource source;
-    FetchStatus status;
+    FetchStatus status = FetchStatus::Failed;
     pageStream_.Clear();
-    try {
-      GoGet(url, eng::ModelDirectory, "preface.arc", pageStream_, eng::HelpKey, source, status);
-    } catch (const std::exception& e) {
-      // A page that cannot be read says what failed.
-      pageStream_.Clear();
-      pageStream_.WriteString(FailedDocumentPage(url, e.what()));
+    if (IsPictureAddress(url)) {
+      // A picture is shown alone; it is fetched as the page's picture.
+      pageStream_.WriteString(PicturePage(url));
+    } else {
+      try {
+        std::string moved;
+        BrowserX().GoGet(url, eng::ModelDirectory, "preface.arc", pageStream_, eng::HelpKey, source, status, &moved);
+        // Moved by its server: the page's names are taken where it came from.
+        if (!moved.empty()) ResolveURLBase(moved, base_);
+      } catch (const std::exception& e) {
+        // A page that cannot be read says what failed.
+        pageStream_.Clear();
+        pageStream_.WriteString(FailedDocumentPage(url, e.what()));
+      }
+      if (status == FetchStatus::Ok && IsTextAddress(url)) {
+        // Plain text shows as it stands, not as markup.
+        const std::string text = pageStream_.Bytes();
+        pageStream_.Clear();
+        pageStream_.WriteString(PlainTextPage(text));
+      }
     }
   }
   StatusBar1->SetPanel(2, base_);
@@ -359,7 +373,8 @@ void TPrefaceForm::ImageRequest(const std::string& src, TStream*& stream) {
   FetchStatus status;
   imageStream_.Clear();
   try {
-    GoGet(base_ + src, eng::ModelDirectory, "preface.arc", imageStream_, eng::HelpKey, source, status);
+    GoGet(ResolveAgainstBase(base_, src), eng::ModelDirectory, "preface.arc", imageStream_, eng::HelpKey, source,
+          status);
   } catch (const std::exception&) {
     imageStream_.Clear();  // shown as a broken picture
   }
@@ -377,7 +392,9 @@ void TPrefaceForm::Processing(bool on) {
 void TPrefaceForm::KeyDown(int& key, Qt::KeyboardModifiers /*shift*/) {
   switch (key) {
     case Qt::Key_F2:
-      ShowHistory();
+      // The history form as it stands: the fetcher's trace of its web
+      // requests until a history was last shown, and no move after it.
+      BrowserXForm()->ShowModal();
       break;
     case Qt::Key_Space:
       SetWindowState(WindowState() == wsMaximized ? wsNormal : wsMaximized);

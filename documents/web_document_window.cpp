@@ -8,6 +8,7 @@
 #include <QPointer>
 #include <QTimer>
 #include <QVBoxLayout>
+#include <algorithm>
 #include <array>
 #include <cctype>
 #include <charconv>
@@ -28,6 +29,7 @@
 #include "engine/name_tables.h"
 #include "engine/object_factory.h"
 #include "engine/object_registry.h"
+#include "html/image_fetch.h"
 #include "logclient/tracer.h"
 #include "platform/core/number_text.h"
 #include "platform/core/paths.h"
@@ -327,7 +329,10 @@ TWeb1Form::TWeb1Form(shell::DocumentObjectX* document) : document_(document) {
   FrameViewer1->OnStreamRequest = [this](html::TFrameSet*, const std::string& src, TStream*& stream) {
     StreamRequest(src, stream);
   };
-  FrameViewer1->OnImageRequest = [this](void*, const std::string& src, TStream*& stream) { ImageRequest(src, stream); };
+  FrameViewer1->OnImageRequest = [this](void* sender, const std::string& src, TStream*& stream) {
+    ImageRequest(src, stream, sender);
+  };
+  FrameViewer1->OnParseBegin = [this](html::TPageViewer* viewer, std::string&) { PageRead(viewer); };
   FrameViewer1->OnMouseDown = [this](html::TPageViewer*, html::TMouseButton, unsigned, int x, int y) {
     ViewerMouseDown(x, y);
   };
@@ -512,6 +517,8 @@ void TWeb1Form::ShowContents() {
   const std::size_t cut = name.find_last_of("/\\");
   if (cut != std::string::npos) name.erase(0, cut + 1);
   RebuildContents(base_.empty() ? current : base_ + name);
+  // Without a "toc.txt" there is nothing to choose: no menu.
+  if (PopupMenu2->Items()->Count() == 0) return;
   bool found = false;
   CheckTocItems(Upper(name), *PopupMenu2->Items(), found);
   PopupMenu2->Popup(50, 50);
@@ -623,6 +630,7 @@ void TWeb1Form::ApplyScheme(const TColorScheme& scheme) {
   FrameViewer1->SetDefFontColor(scheme.Font);
   FrameViewer1->SetDefHotSpotColor(scheme.Link);
   FrameViewer1->SetDefBackground(scheme.Background);
+  FrameViewer1->SetDefVisitedLinkColor(scheme.Visited);
   // The page's text took its colour when it was read: it is read again in
   // the new colours (from the page already fetched).  The link that asked
   // for it is still being handled by the page: the reading waits until the
@@ -678,37 +686,126 @@ void TWeb1Form::StreamRequest(const std::string& src, TStream*& stream) {
   std::string name = src;
   if (name == "./" || name == ".\\") name = "index.htm";
   if (name.empty()) return;
+  const auto* reading = dynamic_cast<const html::TPageViewerWidget*>(reading_.data());
+  if (reading != nullptr && reading->Processing() && html::THtmlParser::ParsesRunning() > 0) {
+    // A sheet the page being read links: taken in that page's folder; the
+    // window's base stays with the page (a later page is not taken in the
+    // sheet's folder), and the sheet is never handed back as a page.
+    const std::string address = ResolveAgainstBase(PageBase(readingViewer_), name);
+    GlobalTracer->SendString("Sheet", address);
+    lastRequest_.clear();
+    pageStream_.Clear();
+    try {
+      // What the server gave instead of the sheet (its error text) is no sheet.
+      TFetchOutcome outcome;
+      if (!FetchConfined(address, pageStream_, &outcome) || outcome.Status != FetchStatus::Ok) pageStream_.Clear();
+    } catch (const std::exception&) {
+      // A sheet that cannot be read leaves the page as it is.
+      pageStream_.Clear();
+    }
+    pageStream_.Seek(0, SeekOrigin::Beginning);
+    if (pageStream_.Size() > 0) stream = &pageStream_;
+    return;
+  }
   if (src != lastRequest_ || base_ != previousBase_) {
     lastRequest_ = src;
+    baseBeforePage_ = base_;
     ResolveURLBase(name, base_);
     lastURL_ = name;
-    pageStream_.Clear();
-    ++pageFetches_;
-    try {
-      if (!FetchConfined(name, pageStream_)) {
-        // A refused page says why; the file is never read in its place.
-        pageStream_.Clear();
-        pageStream_.WriteString(RefusedDocumentPage(name));
-      }
-    } catch (const std::exception& e) {
-      // A page that cannot be read (too large, damaged, locked) says what failed.
-      pageStream_.Clear();
-      pageStream_.WriteString(FailedDocumentPage(name, e.what()));
-    }
+    FetchPage(name);
   }
   previousBase_ = base_;
   pageStream_.Seek(0, SeekOrigin::Beginning);
   if (pageStream_.Size() > 0) stream = &pageStream_;
 }
 
-void TWeb1Form::ImageRequest(const std::string& src, TStream*& stream) {
+void TWeb1Form::FetchPage(const std::string& address) {
+  pageStream_.Clear();
+  ++pageFetches_;
+  if (IsPictureAddress(address)) {
+    // A picture is shown alone; it is fetched as the page's picture.
+    pageStream_.WriteString(PicturePage(address));
+    return;
+  }
+  try {
+    TFetchOutcome outcome;
+    if (!FetchConfined(address, pageStream_, &outcome)) {
+      // A refused page says why; the file is never read in its place.
+      pageStream_.Clear();
+      pageStream_.WriteString(RefusedDocumentPage(address));
+      return;
+    }
+    if (!outcome.FinalAddress.empty()) {
+      // Moved by its server: the page's names are taken where it came from.
+      std::string moved = outcome.FinalAddress;
+      ResolveURLBase(moved, base_);
+      lastURL_ = moved;
+    }
+    if (outcome.Status == FetchStatus::Ok && IsTextAddress(address)) {
+      // Plain text shows as it stands, not as markup.
+      const std::string text = pageStream_.Bytes();
+      pageStream_.Clear();
+      pageStream_.WriteString(PlainTextPage(text));
+    }
+  } catch (const std::exception& e) {
+    // A page that cannot be read (too large, damaged, locked) says what failed.
+    pageStream_.Clear();
+    pageStream_.WriteString(FailedDocumentPage(address, e.what()));
+  }
+}
+
+void TWeb1Form::PageRead(html::TPageViewer* viewer) {
+  auto* widget = dynamic_cast<html::TPageViewerWidget*>(viewer);
+  if (widget == nullptr) return;
+  // The viewer's page was the last one asked for: its names are taken in
+  // the folder that page came from.
+  pageBases_.erase(std::remove_if(pageBases_.begin(), pageBases_.end(),
+                                  [&](const TPageBase& b) { return !b.Viewer || b.Key == viewer; }),
+                   pageBases_.end());
+  pageBases_.push_back({widget, viewer, base_});
+  reading_ = widget;
+  readingViewer_ = viewer;
+  // A page in one frame of several leaves the window's base where the
+  // frame set has it: the next frame's name is the frame set's, whatever
+  // folder this page came from.
+  if (const auto* frame = static_cast<const html::TfvFrame*>(viewer->OwnerFrame))
+    if (frame->OwnerSet != frame->MasterSet || frame->MasterSet->Children.size() > 1) base_ = baseBeforePage_;
+}
+
+std::string TWeb1Form::PageBase(const void* viewer) const {
+  for (const TPageBase& b : pageBases_)
+    if (b.Viewer && b.Key == viewer) return b.Base;
+  return base_;
+}
+
+void TWeb1Form::ImageRequest(const std::string& src, TStream*& stream, const void* sender) {
   stream = nullptr;
   GlobalTracer->SendString("Image", src);
   constexpr int kGifFeature = 14;
   if (!shell::Features[kGifFeature - 1] && SameText(ExtractFileExt(src), ".GIF")) return;
+  const std::string address = ResolveAgainstBase(PageBase(sender), src);
+  if (StartsText("HTTP://", address) && BrowserX().WebRequestRunning()) {
+    // The web is busy with another document: the picture comes later, asked
+    // for again once the web is free.
+    GlobalTracer->SendString("Image later", address);
+    stream = &html::ImageLoadStream();
+    if (!askAgainWaits_) {
+      askAgainWaits_ = true;
+      QPointer<TWeb1Form> self(this);
+      BrowserX().WhenWebRequestEnds([self] {
+        if (!self) return;
+        QTimer::singleShot(0, self, [self] {
+          if (!self) return;
+          self->askAgainWaits_ = false;
+          self->FrameViewer1->AskMissingImagesAgain();
+        });
+      });
+    }
+    return;
+  }
   imageStream_.Clear();
   try {
-    if (!FetchConfined(base_ + src, imageStream_)) imageStream_.Clear();
+    if (!FetchConfined(address, imageStream_)) imageStream_.Clear();
   } catch (const std::exception&) {
     // A picture that cannot be read shows as broken.
     imageStream_.Clear();
@@ -718,8 +815,8 @@ void TWeb1Form::ImageRequest(const std::string& src, TStream*& stream) {
   GlobalTracer->SendString("DOC1 modeldir", engine::ModelDirectory);
 }
 
-bool TWeb1Form::FetchConfined(const std::string& address, TMemoryStream& stream) {
-  if (FetchAllowedDocument(address, userChosen_, stream)) return true;
+bool TWeb1Form::FetchConfined(const std::string& address, TMemoryStream& stream, TFetchOutcome* outcome) {
+  if (FetchAllowedDocument(address, userChosen_, stream, outcome)) return true;
   GlobalTracer->SendString("DOC1 refused", address);
   return false;
 }

@@ -11,7 +11,9 @@
 #include <functional>
 #include <memory>
 #include <string>
+#include <vector>
 
+#include "documents/document_fetcher.h"
 #include "documents/start_page.h"
 #include "html/qt/frame_set_viewer.h"
 #include "platform/core/streams.h"
@@ -30,11 +32,15 @@ inline constexpr const char* kArchiveLinkMessage =
     "You cannot load an Quorlix application\n from within another Quorlix application.";
 
 // The white and black colour schemes (24-bit colours, red in the low byte).
+// Visited links keep the viewer's purple on white; on black they take a
+// light violet that reads there.
 struct TColorScheme {
   TColor Font, Link, Background;
+  TColor Visited = clPurple;
 };
+inline constexpr TColor kVisitedOnBlack = 0xFF99CC;
 inline constexpr TColorScheme kWhiteScheme{0x000000, 0xFF0000, 0xFFFFFF};
-inline constexpr TColorScheme kBlackScheme{0xFFFFFF, 0x00FFFF, 0x000000};
+inline constexpr TColorScheme kBlackScheme{0xFFFFFF, 0x00FFFF, 0x000000, kVisitedOnBlack};
 
 // What the window hands on to the rest of the program. The wiring installs
 // it with SetWebWindowHost; without one, links go to the tool box's
@@ -108,8 +114,13 @@ class TWeb1Form : public TForm {
 
   // The viewer's handlers (they are bound to it).
   void HotSpotTargetClick(const std::string& target, const std::string& url, bool& handled);
+  // A page, a frame's page or a sheet a page links.
   void StreamRequest(const std::string& src, TStream*& stream);
-  void ImageRequest(const std::string& src, TStream*& stream);
+  // A picture of the page the viewer Sender shows (nullptr: of the page
+  // the window asked for last).
+  void ImageRequest(const std::string& src, TStream*& stream, const void* sender = nullptr);
+  // The page Viewer shows is read now (the viewer's parse begins).
+  void PageRead(html::TPageViewer* viewer);
 
   html::TFrameSetViewer* FrameViewer1 = nullptr;
   // The window's pop-up menu ("Home Page", "World Wide Web", "Local Disk
@@ -145,7 +156,13 @@ class TWeb1Form : public TForm {
   // or its archive, else from the program's own folder, else the file the
   // user chose with "Local Disk File". False, with nothing read, when the
   // address lies outside all of them.
-  bool FetchConfined(const std::string& address, TMemoryStream& stream);
+  bool FetchConfined(const std::string& address, TMemoryStream& stream, TFetchOutcome* outcome = nullptr);
+  // The folder the names of the page the viewer shows are taken in: the
+  // window's base as it was when that page was asked for.
+  std::string PageBase(const void* viewer) const;
+  // Fetches the page the window asked for into the page stream: a picture
+  // is shown alone on a page of its own, plain text as it stands.
+  void FetchPage(const std::string& address);
   void RebuildContents(const std::string& pagePath);
   void ViewerMouseDown(int x, int y);
   void ViewerMouseUp(int x, int y);
@@ -156,6 +173,22 @@ class TWeb1Form : public TForm {
   // wherever it lies.
   std::string userChosen_;
   TMemoryStream pageStream_, imageStream_;
+  // The folder of the page each viewer shows, as it was read.
+  struct TPageBase {
+    QPointer<QWidget> Viewer;
+    const void* Key;
+    std::string Base;
+  };
+  std::vector<TPageBase> pageBases_;
+  // The viewer whose page is being read (its sheets are asked for meanwhile).
+  QPointer<QWidget> reading_;
+  const html::TPageViewer* readingViewer_ = nullptr;
+  // The window's base before the last page was asked for: a frame's page
+  // leaves the base where its frame set has it.
+  std::string baseBeforePage_;
+  // Pictures the host could not fetch while the web was busy are asked for
+  // again once it is free (one such call waits at a time).
+  bool askAgainWaits_ = false;
   int downX_ = 0, downY_ = 0;
   bool gesturesAllowed_ = true;
   int pageFetches_ = 0;

@@ -4,6 +4,7 @@
 #include <QPainter>
 #include <QRegion>
 
+#include "platform/ui/picture_files.h"
 #include "platform/ui/qt_text.h"
 
 namespace qx::grid {
@@ -63,8 +64,8 @@ void TPopupButton::paintEvent(QPaintEvent*) {
 
 void DrawFilePicture(const std::string& fileName, QPainter& painter, const QRect& rect) {
   if (fileName.empty()) return;
-  QImage picture;
-  if (!picture.load(ToQ(fileName))) return;
+  const QImage picture = CurrentPictureFileHost().ReadPictureFile(fileName, nullptr);
+  if (picture.isNull()) return;
   painter.drawImage(rect, picture);
 }
 

@@ -46,12 +46,8 @@ bool LineEditAccepts(int kind, char ch, const QLineEdit& e, bool& beep) {
   return AcceptsNumericChar(kind, ch, text, selStart, selStart, selLen, beep);
 }
 
-// Tab reaches the key handling of an editor control when the grid has goTabs.
-bool WantsTab(TExtStringGrid* grid, QEvent* e) {
-  if (e->type() != QEvent::KeyPress) return false;
-  const int key = static_cast<QKeyEvent*>(e)->key();
-  return (key == Qt::Key_Tab || key == Qt::Key_Backtab) && (grid->Options() & goTabs);
-}
+// Tab hands an editor without keys of its own for it back to the grid.
+void TabToGrid(TExtStringGrid& grid, QKeyEvent* e) { grid.EditorKeyToGrid(e->key(), e->modifiers()); }
 
 }  // namespace
 
@@ -125,10 +121,7 @@ void TGridSpin::FireClick(bool upDown) {
 }
 
 bool TGridSpin::event(QEvent* e) {
-  if (WantsTab(grid_, e)) {
-    keyPressEvent(static_cast<QKeyEvent*>(e));
-    return true;
-  }
+  if (grid_->TabFromEditor(e, [this](QKeyEvent* k) { keyPressEvent(k); })) return true;
   return TGxSpinEdit::event(e);
 }
 
@@ -184,10 +177,7 @@ TGridCombo::TGridCombo(TExtStringGrid* grid) : TGXComboBox(grid->viewport()), gr
 }
 
 bool TGridCombo::event(QEvent* e) {
-  if (WantsTab(grid_, e)) {
-    keyPressEvent(static_cast<QKeyEvent*>(e));
-    return true;
-  }
+  if (grid_->TabFromEditor(e, [this](QKeyEvent* k) { keyPressEvent(k); })) return true;
   return TGXComboBox::event(e);
 }
 
@@ -278,13 +268,29 @@ void TGridCombo::showPopup() {
   // The list's window is watched: while it shows, the focus it takes is no
   // leaving of the editor.
   listShown_ = true;
-  if (QWidget* list = view() != nullptr ? view()->window() : nullptr; list != nullptr && list != window())
+  if (QWidget* list = view() != nullptr ? view()->window() : nullptr; list != nullptr && list != window()) {
     list->installEventFilter(this);
+    // The list has the keys while it shows: Tab is watched there.
+    view()->installEventFilter(this);
+  }
   TGXComboBox::showPopup();
   if (view() == nullptr || !view()->isVisible()) listShown_ = false;
 }
 
 bool TGridCombo::eventFilter(QObject* watched, QEvent* e) {
+  if (view() != nullptr && watched == view() && listShown_ && e->type() == QEvent::KeyPress) {
+    const auto* k = static_cast<QKeyEvent*>(e);
+    if ((k->key() == Qt::Key_Tab || k->key() == Qt::Key_Backtab) &&
+        !(k->modifiers() & (Qt::ControlModifier | Qt::AltModifier))) {
+      // Tab leaves an open list as it leaves the combo: the item the list
+      // stands on is chosen, the list closes, and the Tab goes on.
+      if (const QModelIndex at = view()->currentIndex(); at.isValid()) setCurrentIndex(at.row());
+      hidePopup();
+      QKeyEvent tab(QEvent::KeyPress, k->key(), k->modifiers(), k->text());
+      Guarded([&] { grid_->TabFromEditor(&tab, [this](QKeyEvent* key) { keyPressEvent(key); }); });
+      return true;
+    }
+  }
   if (view() != nullptr && watched == view()->window() && e->type() == QEvent::Hide && listShown_) {
     listShown_ = false;
     // The focus comes back to the combo once the list is gone; where it went
@@ -317,10 +323,7 @@ TGridEditBtn::TGridEditBtn(TExtStringGrid* grid) : TGxEditBtn(grid->viewport()),
 }
 
 bool TGridEditBtn::event(QEvent* e) {
-  if (WantsTab(grid_, e)) {
-    keyPressEvent(static_cast<QKeyEvent*>(e));
-    return true;
-  }
+  if (grid_->TabFromEditor(e, [this](QKeyEvent* k) { keyPressEvent(k); })) return true;
   return TGxEditBtn::event(e);
 }
 
@@ -407,10 +410,7 @@ void TGridUnitEditBtn::ShowUnitText(const std::string& text) {
 }
 
 bool TGridUnitEditBtn::event(QEvent* e) {
-  if (WantsTab(grid_, e)) {
-    keyPressEvent(static_cast<QKeyEvent*>(e));
-    return true;
-  }
+  if (grid_->TabFromEditor(e, [this](QKeyEvent* k) { keyPressEvent(k); })) return true;
   return TGxUnitEditBtn::event(e);
 }
 
@@ -430,6 +430,11 @@ void TGridUnitEditBtn::focusOutEvent(QFocusEvent* e) {
 
 TGridCheckBox::TGridCheckBox(TExtStringGrid* grid) : QCheckBox(grid->viewport()), grid_(grid) {
   setAutoFillBackground(true);
+}
+
+bool TGridCheckBox::event(QEvent* e) {
+  if (grid_->TabFromEditor(e, [this](QKeyEvent* k) { TabToGrid(*grid_, k); })) return true;
+  return QCheckBox::event(e);
 }
 
 void TGridCheckBox::keyPressEvent(QKeyEvent* e) {
@@ -524,6 +529,13 @@ bool TGridDatePicker::eventFilter(QObject* watched, QEvent* e) {
   return QDateTimeEdit::eventFilter(watched, e);
 }
 
+bool TGridDatePicker::event(QEvent* e) {
+  // Tab leaves the picker as it leaves every cell editor; the arrows move
+  // between its day, month and year.
+  if (grid_->TabFromEditor(e, [this](QKeyEvent* k) { TabToGrid(*grid_, k); })) return true;
+  return QDateTimeEdit::event(e);
+}
+
 void TGridDatePicker::keyPressEvent(QKeyEvent* e) {
   TExtStringGrid& g = *grid_;
   const int key = e->key();
@@ -589,6 +601,11 @@ void TGridButton::Leave() {
   setEnabled(false);
   grid_->EditState().EditorShown = false;
   grid_->setFocus();
+}
+
+bool TGridButton::event(QEvent* e) {
+  if (grid_->TabFromEditor(e, [this](QKeyEvent* k) { TabToGrid(*grid_, k); })) return true;
+  return QPushButton::event(e);
 }
 
 void TGridButton::keyPressEvent(QKeyEvent* e) {

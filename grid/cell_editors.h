@@ -209,6 +209,7 @@ class TGridCheckBox : public QCheckBox {
   explicit TGridCheckBox(TExtStringGrid* grid);
 
  protected:
+  bool event(QEvent* e) override;
   void keyPressEvent(QKeyEvent* e) override;
   void focusOutEvent(QFocusEvent* e) override;
 
@@ -231,6 +232,7 @@ class TGridDatePicker : public QDateTimeEdit {
   bool DroppedDown() const { return dropped_; }
 
  protected:
+  bool event(QEvent* e) override;
   bool eventFilter(QObject* watched, QEvent* e) override;
   void keyPressEvent(QKeyEvent* e) override;
   void focusOutEvent(QFocusEvent* e) override;
@@ -248,6 +250,7 @@ class TGridButton : public QPushButton {
   explicit TGridButton(TExtStringGrid* grid);
 
  protected:
+  bool event(QEvent* e) override;
   void keyPressEvent(QKeyEvent* e) override;
   void keyReleaseEvent(QKeyEvent* e) override;
   void mouseReleaseEvent(QMouseEvent* e) override;
@@ -280,6 +283,10 @@ struct TEditState {
   bool Edited = false;
   bool EditingSuspended = false;
   bool KeyReturn = false;
+  // The cell whose spin editor was refused and the user told why (-1 when
+  // none): the focus coming back after the message asks no second time;
+  // a key, a click or another cell does.
+  QPoint RefusedCell{-1, -1};
   // The Enter rule's search for an editable cell (one full cycle at most).
   int AdvanceSteps = 0;
   TGridSpin* Spin = nullptr;

@@ -6,6 +6,7 @@
 #include <charconv>
 
 #include "platform/core/paths.h"
+#include "platform/ui/picture_files.h"
 #include "platform/ui/qt_text.h"
 
 namespace qx::grid {
@@ -78,8 +79,10 @@ QImage TGridHTMLPictures::Picture(std::string_view source) {
   }
   if (StartsWith(source, "FILE://")) {
     const std::string_view path = source.substr(7);
-    if (path.empty() || !FileExists(ResolveFileCase(ToSlashes(path)))) return {};
-    return QImage(FilePath(path));
+    if (path.empty()) return {};
+    const std::string file = ResolveFileCase(ToSlashes(path));
+    if (!FileExists(file)) return {};
+    return CurrentPictureFileHost().ReadPictureFile(file, nullptr);
   }
   return {};
 }

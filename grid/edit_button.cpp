@@ -1,10 +1,12 @@
 #include "grid/edit_button.h"
 
 #include <QApplication>
-#include <QKeyEvent>
 #include <QContextMenuEvent>
 #include <QCoreApplication>
+#include <QFocusEvent>
+#include <QGuiApplication>
 #include <QIcon>
+#include <QKeyEvent>
 #include <QKeySequence>
 #include <QMenu>
 #include <QMouseEvent>
@@ -123,6 +125,18 @@ void TGxEditBtn::keyPressEvent(QKeyEvent* e) {
   if ((e->matches(QKeySequence::Paste) || e->matches(QKeySequence::Cut)) && (!EditorEnabled || isReadOnly())) return;
   QLineEdit::keyPressEvent(e);
   if (e->key() == Qt::Key_F4) ClickButton();
+}
+
+bool EntersFromAnotherControl(const QFocusEvent& e) {
+  // A menu or the list of a combo closing, or the window becoming active
+  // again, gives the focus back: that is no entering.
+  return e.reason() != Qt::PopupFocusReason && e.reason() != Qt::ActiveWindowFocusReason &&
+         QGuiApplication::mouseButtons() == Qt::NoButton;
+}
+
+void TGxEditBtn::focusInEvent(QFocusEvent* e) {
+  QLineEdit::focusInEvent(e);
+  if (AutoSelect && EntersFromAnotherControl(*e)) selectAll();
 }
 
 void TGxEditBtn::contextMenuEvent(QContextMenuEvent* e) {

@@ -4,6 +4,7 @@
 // TGxUnitEditBtn, which shows a unit of measure beside the text and lets the
 // user pick it from a menu of Units instead.
 
+#include <QFocusEvent>
 #include <QImage>
 #include <QLineEdit>
 #include <QToolButton>
@@ -39,6 +40,10 @@ class TGxEditButton : public QWidget {
   int numGlyphs_ = 1;
 };
 
+// Whether a focus gained enters the control from another one with no mouse
+// button down: the edits select their whole text then.
+bool EntersFromAnotherControl(const QFocusEvent& e);
+
 // Paste and cut are left to an edit whose editor is enabled and that is not
 // read-only: they are greyed in its context menu, and the middle button does
 // not paste the selection.
@@ -50,6 +55,9 @@ class TGxEditBtn : public QLineEdit {
   explicit TGxEditBtn(QWidget* parent);
 
   bool EditorEnabled = true;
+  // The whole text is selected on entering the edit (unless a mouse button
+  // is down), so that a typed key replaces it.
+  bool AutoSelect = true;
   bool RightAlign() const { return rightAlign_; }
   void SetRightAlign(bool on);
   int UnitSpace() const { return unitSpace_; }
@@ -63,6 +71,7 @@ class TGxEditBtn : public QLineEdit {
 
  protected:
   void keyPressEvent(QKeyEvent* e) override;
+  void focusInEvent(QFocusEvent* e) override;
   void contextMenuEvent(QContextMenuEvent* e) override;
   void mousePressEvent(QMouseEvent* e) override;
   void mouseReleaseEvent(QMouseEvent* e) override;

@@ -772,12 +772,48 @@ void TExtStringGrid::ThumbTracked(bool vertical, int value) {
   ShowHint(text, QCursor::pos() + QPoint(10, 0), kScrollHintMaxWidth);
 }
 
+namespace {
+
+// The hint's window. It may come up under the pointer (a cell's text shown
+// at the cell's top), and lets the pointer through to the cells beneath:
+// it asks the window system to, and where the pointer's events still reach
+// it (an X server names it the window under the pointer), it hands each
+// one on to the cells at the same screen point.
+class TCellHintWindow : public QLabel {
+ public:
+  TCellHintWindow(QWidget* parent, QWidget* beneath)
+      : QLabel(parent, Qt::ToolTip | Qt::FramelessWindowHint | Qt::WindowTransparentForInput), beneath_(beneath) {
+    setMouseTracking(true);
+  }
+
+ protected:
+  void mousePressEvent(QMouseEvent* e) override { HandOn(e); }
+  void mouseReleaseEvent(QMouseEvent* e) override { HandOn(e); }
+  void mouseDoubleClickEvent(QMouseEvent* e) override { HandOn(e); }
+  void mouseMoveEvent(QMouseEvent* e) override { HandOn(e); }
+  void wheelEvent(QWheelEvent* e) override {
+    if (beneath_ == nullptr) return;
+    const QPointF global = e->globalPosition();
+    QWheelEvent copy(beneath_->mapFromGlobal(global), global, e->pixelDelta(), e->angleDelta(), e->buttons(),
+                     e->modifiers(), e->phase(), e->inverted());
+    QApplication::sendEvent(beneath_, &copy);
+  }
+
+ private:
+  void HandOn(QMouseEvent* e) {
+    if (beneath_ == nullptr) return;
+    const QPointF global = e->globalPosition();
+    QMouseEvent copy(e->type(), beneath_->mapFromGlobal(global), global, e->button(), e->buttons(), e->modifiers());
+    QApplication::sendEvent(beneath_, &copy);
+  }
+  QPointer<QWidget> beneath_;
+};
+
+}  // namespace
+
 void TExtStringGrid::ShowHint(const std::string& text, QPoint screen, int maxWidth) {
   if (hintWindow_ == nullptr) {
-    // The hint may come up under the pointer (a cell's text shown at the
-    // cell's top): it lets the pointer through, so the grid keeps it.
-    hintWindow_ = new QLabel(this, Qt::ToolTip | Qt::FramelessWindowHint | Qt::WindowTransparentForInput);
-    hintWindow_->setAttribute(Qt::WA_TransparentForMouseEvents);
+    hintWindow_ = new TCellHintWindow(this, viewport());
     hintWindow_->setMargin(2);
     hintWindow_->setAutoFillBackground(true);
     hintWindow_->setFrameStyle(QFrame::Box | QFrame::Plain);
@@ -842,6 +878,7 @@ bool TExtStringGrid::viewportEvent(QEvent* e) {
 
 void TExtStringGrid::mousePressEvent(QMouseEvent* e) {
   const QPoint p = e->position().toPoint();
+  edit_->RefusedCell = QPoint(-1, -1);
   const TGridCoord c = MouseCoord(p.x(), p.y());
   const auto mouseDown = [&] {
     if (OnMouseDown) OnMouseDown(e->button(), e->modifiers(), p.x(), p.y());

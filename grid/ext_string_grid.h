@@ -477,6 +477,12 @@ class TExtStringGrid : public TStringGrid {
   void SetCurrentCell(const std::string& text);
   void HideCellEditor();
   void EditorKeyToGrid(int key, Qt::KeyboardModifiers shift);
+  // Tab and Shift+Tab typed in a cell editor, one rule for every editor:
+  // with goTabs they go to the editor's own key handling (OwnKeys), which
+  // hands them back to the grid; without it the focus goes to the control
+  // beside the grid, as a Tab on the grid itself takes it. False for any
+  // other event.
+  bool TabFromEditor(QEvent* e, const std::function<void(QKeyEvent*)>& ownKeys);
   virtual bool ValidateCell(const std::string& text);
   int LookupRow(const std::string& prefix) const;
   // An editor control's text checked on a leaving key: false (with the

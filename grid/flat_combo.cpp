@@ -7,6 +7,8 @@
 #include <QStyle>
 #include <QStyleOptionComboBox>
 
+#include "grid/edit_button.h"
+
 namespace qx::grid {
 
 namespace {
@@ -18,7 +20,14 @@ TGXComboBox::TGXComboBox(QWidget* parent) : QComboBox(parent) {
   buttonWidth_ = QApplication::style()->pixelMetric(QStyle::PM_ScrollBarExtent) + 2;
   buttonWidth_ = std::clamp(buttonWidth_, 14, 32);
   setEditable(true);
+  NoOwnCompletion();
   setMaxVisibleItems(8);
+}
+
+void TGXComboBox::NoOwnCompletion() {
+  // The edit field completes nothing by itself: what is typed stays as it
+  // is typed (the grid's combo completes from its items only when asked to).
+  if (lineEdit() != nullptr) setCompleter(nullptr);
 }
 
 void TGXComboBox::SetStyle(TComboBoxStyle s) {
@@ -29,6 +38,7 @@ void TGXComboBox::SetStyle(TComboBoxStyle s) {
   // with it when it goes.
   if (QLineEdit* old = lineEdit(); old != nullptr && !editable) old->setFocusProxy(nullptr);
   setEditable(editable);
+  NoOwnCompletion();
   PlaceEditor();
   update();
 }
@@ -83,6 +93,9 @@ void TGXComboBox::leaveEvent(QEvent* e) {
 
 void TGXComboBox::focusInEvent(QFocusEvent* e) {
   QComboBox::focusInEvent(e);
+  // The edit field's whole text is selected on entering, as in every combo
+  // with an edit, so that a typed key replaces it.
+  if (QLineEdit* edit = lineEdit(); edit != nullptr && EntersFromAnotherControl(*e)) edit->selectAll();
   update();
 }
 

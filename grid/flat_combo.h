@@ -48,6 +48,7 @@ class TGXComboBox : public QComboBox {
 
  private:
   void PlaceEditor();
+  void NoOwnCompletion();
   TComboBoxStyle style_ = csDropDown;
   bool flat_ = true;
   bool etched_ = false;

@@ -5,6 +5,7 @@
 #include <QCoreApplication>
 #include <QFontMetrics>
 #include <QKeyEvent>
+#include <QMetaObject>
 #include <algorithm>
 #include <exception>
 
@@ -146,7 +147,8 @@ void TExtStringGrid::ShowCellEditor(int col, int row) {
     case ekTimeSpin:
     case ekDateSpin: {
       // The cell is read before anything shows: a cell that holds no
-      // number (or date) opens no editor.
+      // number (or date) opens no editor, and the user is told why once
+      // the key or click that asked for the editor has been handled.
       int i = 0;
       double f = 0;
       TDateTime d = 0;
@@ -156,6 +158,11 @@ void TExtStringGrid::ShowCellEditor(int col, int row) {
         else if (ed.Kind == ekDateSpin) d = model_.CellDate(real, row);
       } catch (const std::exception&) {
         ed.PendingChar.clear();
+        if (ed.RefusedCell != QPoint(real, row)) {
+          ed.RefusedCell = QPoint(real, row);
+          QMetaObject::invokeMethod(
+              this, [error = std::current_exception()] { ReportException(error); }, Qt::QueuedConnection);
+        }
         return;
       }
       TGridSpin* s = SpinEdit();
@@ -471,6 +478,7 @@ bool TExtStringGrid::SelectCell(int col, int row) {
   if (!allow || (col == 0 && HasNodes())) return false;
   const int real = RealColIndex(col);
   ed.EntryText = Cells(real, row);
+  if (ed.RefusedCell != QPoint(real, row)) ed.RefusedCell = QPoint(-1, -1);
   if (!(real < model_.ColCount() && row < model_.RowCount() && model_.HasCheckOrRadio(real, row))) {
     bool editable = (Options() & goEditing) || ed.EditingSuspended;
     ed.EditingSuspended = false;

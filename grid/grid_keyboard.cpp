@@ -130,6 +130,7 @@ bool TExtStringGrid::event(QEvent* e) {
 
 void TExtStringGrid::keyPressEvent(QKeyEvent* e) {
   int key = e->key();
+  edit_->RefusedCell = QPoint(-1, -1);
   if (OnKeyDown) {
     OnKeyDown(key, e->modifiers());
     if (key == 0) return;
@@ -320,6 +321,56 @@ void TExtStringGrid::EditorKeyToGrid(int key, Qt::KeyboardModifiers shift) {
   Navigation.AlwaysEdit = always;
   ed.KeyReturn = false;
   if (key == Qt::Key_Return || key == Qt::Key_Enter) AdvanceCell(Col(), Row(), true, true, false);
+}
+
+namespace {
+
+// The control a Tab (forward) or Shift+Tab reaches from the grid: the next
+// or previous one in the window's focus order that takes the focus by the
+// keyboard, past the grid's own parts (its editors among them) and the
+// window itself. None when the grid is the window's only stop.
+QWidget* ControlBeside(QWidget* grid, bool forward) {
+  const QWidget* window = grid->window();
+  for (QWidget* w = grid;;) {
+    w = forward ? w->nextInFocusChain() : w->previousInFocusChain();
+    if (w == nullptr || w == grid) return nullptr;
+    if (w == window || grid->isAncestorOf(w) || w->focusProxy() != nullptr) continue;
+    if ((w->focusPolicy() & Qt::TabFocus) == Qt::TabFocus && w->isEnabled() && w->isVisibleTo(window)) return w;
+  }
+}
+
+}  // namespace
+
+bool TExtStringGrid::TabFromEditor(QEvent* e, const std::function<void(QKeyEvent*)>& ownKeys) {
+  if (e->type() != QEvent::KeyPress) return false;
+  auto* k = static_cast<QKeyEvent*>(e);
+  const int key = k->key();
+  if (key != Qt::Key_Tab && key != Qt::Key_Backtab) return false;
+  if (k->modifiers() & (Qt::ControlModifier | Qt::AltModifier)) return false;
+  if (Options() & goTabs) {
+    Guarded([&] { ownKeys(k); });
+    return true;
+  }
+  // The editors, made when first needed, stand last in the window's focus
+  // order: their own step would go round to the window's first stop, or to
+  // the window itself, instead of the control beside the grid. The editor
+  // losing the focus puts its value into the cell.
+  const bool forward = key == Qt::Key_Tab && !(k->modifiers() & Qt::ShiftModifier);
+  if (QWidget* next = ControlBeside(this, forward)) {
+    next->setFocus(forward ? Qt::TabFocusReason : Qt::BacktabFocusReason);
+    return true;
+  }
+  // The grid is the window's only stop: the edit ends, and the grid keeps
+  // the keys.
+  Guarded([&] {
+    if (edit_->EditorShown) {
+      EditorKeyToGrid(0, Qt::NoModifier);
+    } else {
+      HideEditor();
+      setFocus(Qt::TabFocusReason);
+    }
+  });
+  return true;
 }
 
 // ---- validation ----------------------------------------------------------------------------

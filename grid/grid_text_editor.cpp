@@ -273,42 +273,8 @@ void TExtInplaceEdit::InsertLineBreak() { InsertTyped(memoMode_ ? QStringLiteral
 
 // ---- keys ------------------------------------------------------------------------------------
 
-namespace {
-
-// The control a Tab (forward) or Shift+Tab reaches from the grid: the next
-// or previous one in the window's focus order that takes the focus by the
-// keyboard, past the grid's own parts (its editors among them) and the
-// window itself. None when the grid is the window's only stop.
-QWidget* ControlBeside(QWidget* grid, bool forward) {
-  const QWidget* window = grid->window();
-  for (QWidget* w = grid;;) {
-    w = forward ? w->nextInFocusChain() : w->previousInFocusChain();
-    if (w == nullptr || w == grid) return nullptr;
-    if (w == window || grid->isAncestorOf(w) || w->focusProxy() != nullptr) continue;
-    if ((w->focusPolicy() & Qt::TabFocus) == Qt::TabFocus && w->isEnabled() && w->isVisibleTo(window)) return w;
-  }
-}
-
-}  // namespace
-
 bool TExtInplaceEdit::TabKey(QEvent* e) {
-  if (e->type() != QEvent::KeyPress) return false;
-  auto* k = static_cast<QKeyEvent*>(e);
-  const int key = k->key();
-  if (key != Qt::Key_Tab && key != Qt::Key_Backtab) return false;
-  if (k->modifiers() & (Qt::ControlModifier | Qt::AltModifier)) return false;
-  if (grid_->Options() & goTabs) {
-    KeyDown(k);
-    return true;
-  }
-  // Without goTabs, Tab leaves the grid for the control beside it, as from
-  // the grid itself. The editor, made when first needed, stands last in the
-  // window's focus order: its own step would go round to the window's first
-  // stop (or the window) instead.
-  const bool forward = key == Qt::Key_Tab && !(k->modifiers() & Qt::ShiftModifier);
-  if (QWidget* next = ControlBeside(grid_, forward))
-    next->setFocus(forward ? Qt::TabFocusReason : Qt::BacktabFocusReason);
-  return true;
+  return grid_->TabFromEditor(e, [this](QKeyEvent* k) { KeyDown(k); });
 }
 
 bool TExtInplaceEdit::event(QEvent* e) {

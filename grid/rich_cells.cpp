@@ -4,8 +4,11 @@
 #include <QCoreApplication>
 #include <QKeyEvent>
 #include <QPainter>
+#include <QScrollBar>
+#include <QTextBlock>
 #include <QTextCursor>
 #include <QTextDocument>
+#include <QTextLayout>
 #include <cmath>
 #include <memory>
 #include <stdexcept>
@@ -91,6 +94,44 @@ void TExtRichEdit::keyPressEvent(QKeyEvent* e) {
     grid_->setFocus();
     QKeyEvent copy(e->type(), e->key(), e->modifiers(), e->text());
     QCoreApplication::sendEvent(grid_, &copy);
+  }
+}
+
+int TExtRichEdit::CutTopLine() const {
+  const int top = verticalScrollBar()->value();
+  if (top <= 0) return 0;
+  const int caret = textCursor().position();
+  QAbstractTextDocumentLayout* layout = document()->documentLayout();
+  for (QTextBlock b = document()->begin(); b.isValid(); b = b.next()) {
+    const QRectF box = layout->blockBoundingRect(b);
+    if (box.bottom() <= top) continue;
+    const QTextLayout* lines = b.layout();
+    for (int i = 0; lines != nullptr && i < lines->lineCount(); ++i) {
+      const QTextLine line = lines->lineAt(i);
+      const double lineTop = box.top() + line.y();
+      const double lineBottom = lineTop + line.height();
+      if (lineBottom <= top) continue;
+      if (lineTop >= top) return 0;
+      // The caret's own line stays, cut or not: it is what is typed on.
+      const int start = b.position() + line.textStart();
+      const int end = start + line.textLength();
+      const bool lastOfBlock = i == lines->lineCount() - 1;
+      if (caret >= start && (caret < end || (lastOfBlock && caret == end))) return 0;
+      return static_cast<int>(std::ceil(lineBottom)) - top;
+    }
+    return 0;
+  }
+  return 0;
+}
+
+void TExtRichEdit::paintEvent(QPaintEvent* e) {
+  QTextEdit::paintEvent(e);
+  if (renderer_) return;
+  // The view scrolls to keep the caret's line whole at its bottom; a line
+  // above it that shows only in part is not shown at all.
+  if (const int cut = CutTopLine(); cut > 0) {
+    QPainter p(viewport());
+    p.fillRect(QRect(0, 0, viewport()->width(), cut), viewport()->palette().brush(viewport()->backgroundRole()));
   }
 }
 

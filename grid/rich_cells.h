@@ -39,8 +39,12 @@ class TExtRichEdit : public QTextEdit {
 
  protected:
   void keyPressEvent(QKeyEvent* e) override;
+  void paintEvent(QPaintEvent* e) override;
 
  private:
+  // The height of a line shown cut at the top of the editor's view, 0 when
+  // the view starts with a whole line.
+  int CutTopLine() const;
   TExtStringGrid* grid_;
   bool renderer_;
   int reqWidth_ = 0, reqHeight_ = 0;

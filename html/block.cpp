@@ -637,10 +637,15 @@ int TBlock::LinkAtPoint(THtmlCanvas& canvas, int x, int y, TUrlTarget*& target, 
                         std::string& title) {
   if (DisplayNone) return 0;
   const int yOffset = OwnerList ? OwnerList->YOffset : 0;
+  int flags = 0;
+  // The box's title holds anywhere over the box, also where no text is; a
+  // title of what the point finds inside it comes after and wins.
   if (title_ && x >= BorderRect.Left && x < BorderRect.Right && y - yOffset >= BorderRect.Top &&
-      y - yOffset < BorderRect.Bottom)
+      y - yOffset < BorderRect.Bottom) {
     title = *title_;
-  return Content.LinkAtPoint(canvas, x, y, target, control, title);
+    flags = kTitleFlag;
+  }
+  return flags | Content.LinkAtPoint(canvas, x, y, target, control, title);
 }
 
 bool TBlock::ImageAtPoint(int x, int y, TIDObject*& object, int& xInside, int& yInside) {

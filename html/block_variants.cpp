@@ -222,8 +222,13 @@ int TBodyBlock::Paint(THtmlCanvas& canvas, const THtmlRect& clip, IndentManagerB
 
 int TBodyBlock::LinkAtPoint(THtmlCanvas& canvas, int x, int y, TUrlTarget*& target, TFormControlObj*& control,
                             std::string& title) {
-  if (!Title().empty()) title = Title();
-  return Content.LinkAtPoint(canvas, x, y, target, control, title);
+  // The body's title holds over the whole page.
+  int flags = 0;
+  if (!Title().empty()) {
+    title = Title();
+    flags = kTitleFlag;
+  }
+  return flags | Content.LinkAtPoint(canvas, x, y, target, control, title);
 }
 
 // ---- the rule's block ------------------------------------------------------------------

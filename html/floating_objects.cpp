@@ -159,6 +159,7 @@ std::unique_ptr<TImageObj> TImageObj::CreateBackground(TSectionList* list, const
   image->Align = ABottom;
   image->Source = name;
   image->NoBorder = true;
+  image->background_ = true;
   return image;
 }
 
@@ -178,6 +179,7 @@ std::unique_ptr<TFloatingObj> TImageObj::CreateCopy(TSectionList* list) const {
   copy->IsMap = IsMap;
   copy->Transparency = Transparency;
   copy->HasBorder = HasBorder;
+  copy->background_ = background_;
   // The copy shares the picture and mask; it keeps them alive but takes no
   // cache use of its own.
   copy->FetchedPicture = FetchedPicture;
@@ -292,6 +294,19 @@ void TImageObj::ObtainPicture(bool cacheOnly) {
       fetch.Transparency = Transparency;
       fetch.CacheOnly = cacheOnly;
       fetch.DrawSize = [this](int w, int h, int& rw, int& rh) { return DrawSizeOf(w, h, rw, rh); };
+      // Another image of the page that waits for the same picture and draws
+      // it larger than this one takes it whole from the cache, not from the
+      // host again.
+      fetch.WholeWanted = [this, doc, &key](int w, int h) {
+        int rw = 0, rh = 0;
+        const std::int64_t mine = DrawSizeOf(w, h, rw, rh) ? static_cast<std::int64_t>(rw) * rh : 0;
+        for (const TImageObj* other : doc->WaitingImages) {
+          if (other == this || !other->waiting_ || ImageCacheKey(other->Source) != key) continue;
+          int ow = 0, oh = 0;
+          if (!other->DrawSizeOf(w, h, ow, oh) || static_cast<std::int64_t>(ow) * oh > mine) return true;
+        }
+        return false;
+      };
       std::shared_ptr<TPictureBase> picture = doc->FetchImage(Source, fetch);
       Delayed = fetch.Delayed;
       if (!picture && fetch.NotCached) {
@@ -355,8 +370,21 @@ bool TImageObj::FetchWaiting() {
   waiting_ = false;
   Picture = nullptr;
   ObtainPicture(false);
+  // A box, table, cell or list item lays itself out again without a
+  // background or bullet picture that failed, so that its error picture is
+  // never tiled behind the text.
+  if (background_ && Picture == &ErrorImageBitmap()) return true;
   // A size given in full stays; any other follows the picture.
   return !SizeFixed;
+}
+
+void TImageObj::WaitAgain() {
+  TSectionList* doc = OwnerList;
+  if (!Delayed || waiting_ || !doc) return;
+  Delayed = false;
+  Picture = &DefaultImageBitmap();
+  waiting_ = true;
+  doc->WaitingImages.push_back(this);
 }
 
 void TImageObj::SizeFor(TSectionList* list, THtmlCanvas& canvas, const TFontObj* font, int availableWidth) {

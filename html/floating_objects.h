@@ -120,8 +120,13 @@ class TImageObj : public TFloatingObj {
   // The picture is on its way: it was not cached when the page was laid
   // out, and is fetched on a later turn (FetchWaiting).
   bool Waiting() const { return waiting_; }
-  // Fetches a waiting picture; true when the image's size may change with it.
+  // Fetches a waiting picture; true when the page must be laid out again:
+  // the image's size may change with it, or a background picture that
+  // cannot be had is to be dropped before it is ever drawn.
   bool FetchWaiting();
+  // A picture the host said would come later waits again, to be asked for
+  // on a later turn.
+  void WaitAgain();
   // The size the image is drawn at for a picture of the given size, when
   // that size is fixed; false when it follows the line's width or the picture.
   bool DrawSizeOf(int pictureWidth, int pictureHeight, int& width, int& height) const;
@@ -133,6 +138,9 @@ class TImageObj : public TFloatingObj {
   void ObtainPicture(bool cacheOnly);
   bool waiting_ = false;
   bool sourceCompleted_ = false;
+  // The picture of a box, table, cell or list item (CreateBackground): its
+  // box drops it at the layout after it fails.
+  bool background_ = false;
   // Pixels this image holds beside the cache (its own animation's surfaces).
   std::int64_t chargedPixels_ = 0;
   // Takes the object out of the document's lists that name it.

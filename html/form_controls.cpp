@@ -726,8 +726,11 @@ bool ThtmlForm::ControlKeyDown(TFormControlObj& sender, int key) {
     }
     return true;
   }
-  if (OwnerList && OwnerList->ControlKeyDown) OwnerList->ControlKeyDown(key);
-  return false;
+  // Any other key, and any key on a check box, goes to the viewer's key
+  // handling; a key the viewer used (an arrow scrolls the page) goes no
+  // further, so that it neither moves the focus nor reaches the viewer a
+  // second time.
+  return OwnerList && OwnerList->ControlKeyDown && OwnerList->ControlKeyDown(key);
 }
 
 }  // namespace qx::html

@@ -37,8 +37,9 @@ using TFormSubmitHandler = std::function<void(const std::string& action, const s
 using TFormObjectClickHandler = std::function<void(TFormControlObj& control, const std::string& text)>;
 // A control took the focus.
 using TFormControlEnteredHandler = std::function<void(TFormControlObj& control)>;
-// A key that a control does not use itself.
-using TFormKeyDownHandler = std::function<void(int key)>;
+// A key that a control passes to the viewer's key handling; true when the
+// viewer used it (the control then does not see it).
+using TFormKeyDownHandler = std::function<bool(int key)>;
 
 class TFormControlObj : public TIDObject {
  public:
@@ -331,8 +332,9 @@ class ThtmlForm {
   // Unchecks the other radio buttons of the form with the same name.
   void UncheckOthers(TRadioButtonFormControlObj& radio);
   // Keys on the controls: Enter in a one-line edit submits; the arrow keys
-  // move between the radio buttons of a group; other keys go on to the
-  // document's window. True when the key was dealt with here.
+  // move between the radio buttons of a group; other keys, and every key on
+  // a check box, go to the viewer's key handling. True when the key was
+  // dealt with (the control then does not see it).
   bool ControlKeyPress(TFormControlObj& sender, char key);
   bool ControlKeyDown(TFormControlObj& sender, int key);
 

@@ -162,6 +162,8 @@ class IndentManagerBasic {
   // True when the manager holds no edges and no floats.
   bool Empty() const { return L.empty() && R.empty() && floats_.empty(); }
 
+  // The owning cell's width, stored before layout; and the width a painted
+  // cell's content may draw into (preformatted lines are clipped there).
   int Width = 0;
   int ClipWidth = 0;
   TFreeList<IndentRec> L;

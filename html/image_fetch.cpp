@@ -110,6 +110,17 @@ std::shared_ptr<TBitmap> TDocumentImages::ReduceAndKeep(const std::string& key, 
   return ReducedPicture(*from, rw, rh);
 }
 
+void TDocumentImages::KeepWhole(const std::string& key, const std::shared_ptr<TPictureBase>& picture,
+                                const TImageFetch& fetch) {
+  if (ImageCache->IndexOf(key) >= 0 ||
+      !ImageCache->MakeRoom(PicturePixels(picture.get()), PageBudget().PicturePixels, PageBudget().WindowBytes))
+    return;
+  auto item = std::make_unique<TBitmapItem>(picture, static_cast<std::uint8_t>(fetch.Mask ? fetch.Transparency : 0),
+                                            fetch.Mask);
+  // Kept for the page's larger use, which takes its own use of it.
+  if (ImageCache->AddObject(key, std::move(item))) ImageCache->ReleaseUse(key);
+}
+
 std::shared_ptr<TPictureBase> TDocumentImages::KeepNew(const std::string& key, std::shared_ptr<TPictureBase> picture,
                                                        TImageFetch& fetch) {
   std::string keptKey = key;
@@ -124,6 +135,8 @@ std::shared_ptr<TPictureBase> TDocumentImages::KeepNew(const std::string& key, s
       keptKey = ReducedCacheKey(key, rw, rh);
     }
   } else if (bitmap && ReducedSize(fetch.DrawSize, bitmap->Width(), bitmap->Height(), rw, rh)) {
+    if (!fetch.FromCache && fetch.WholeWanted && fetch.WholeWanted(bitmap->Width(), bitmap->Height()))
+      KeepWhole(key, picture, fetch);
     // What is transparent is decided on the whole picture, then reduced.
     std::shared_ptr<TBitmap> mask = fetch.Mask;
     if (!mask && bitmap->Transparent) {

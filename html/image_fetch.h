@@ -49,6 +49,10 @@ struct TImageFetch {
   TDrawSize DrawSize;
   // Only what the cache holds: no host event, no file, no decoding.
   bool CacheOnly = false;
+  // Asked, for a picture of W x H about to be kept only reduced, whether the
+  // page also needs it larger than that: then the whole picture is kept in
+  // the cache as well (no second fetch for the larger use).
+  std::function<bool(int w, int h)> WholeWanted;
   // ---- results
   bool Delayed = false;     // the host delivers the picture later
   bool FromCache = false;   // the picture was in the cache
@@ -102,6 +106,9 @@ class TDocumentImages {
  private:
   // Takes the cached entry at Index for the fetch.
   std::shared_ptr<TPictureBase> TakeCached(int index, TImageFetch& fetch);
+  // Keeps the whole picture in the cache under Key without a use, when it
+  // fits the budget.
+  void KeepWhole(const std::string& key, const std::shared_ptr<TPictureBase>& picture, const TImageFetch& fetch);
   // Keeps a new picture (reduced when the fetch asks for it) in the cache
   // under Key; null when it does not fit the budget.
   std::shared_ptr<TPictureBase> KeepNew(const std::string& key, std::shared_ptr<TPictureBase> picture,

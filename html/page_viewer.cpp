@@ -6,6 +6,7 @@
 #include <iterator>
 #include <sstream>
 
+#include "html/floating_objects.h"
 #include "html/layout_error_host.h"
 #include "platform/core/input_limits.h"
 #include "platform/core/paths.h"
@@ -132,6 +133,7 @@ TPageViewer::TPageViewer() : Document(std::make_unique<TSectionList>()) {
       InvalidatePanel();
     }
   };
+  Document->ControlKeyDown = [this](int key) { return ControlPassedKey(key); };
   ApplyDefaults();
 }
 
@@ -376,14 +378,29 @@ void TPageViewer::LoadFromBuffer(const char* buffer, int size) {
 void TPageViewer::LoadFromStream(TStream& stream) {
   if (processing_) return;
   stream.Seek(0, SeekOrigin::Beginning);
+  // A page read while the document room is lowered (a frame's, as far as
+  // its window has room) takes no more of the stream than that, however
+  // much the host's stream holds (a page it kept from an earlier request).
+  const std::int64_t room = DocumentRoom() < kMaxDocumentBytes ? DocumentRoom() : -1;
   std::string text;
   char chunk[65536];
+  bool cut = false;
   for (;;) {
-    const std::int64_t n = stream.Read(chunk, sizeof chunk);
+    std::int64_t want = sizeof chunk;
+    if (room >= 0) {
+      want = std::min<std::int64_t>(want, room - static_cast<std::int64_t>(text.size()));
+      if (want <= 0) {
+        char probe = 0;
+        cut = stream.Read(&probe, 1) > 0;
+        break;
+      }
+    }
+    const std::int64_t n = stream.Read(chunk, want);
     if (n <= 0) break;
     text.append(chunk, static_cast<std::size_t>(n));
   }
   LoadMemory(std::move(text), 1);
+  if (cut) MarkCut(pcMemory);
 }
 
 void TPageViewer::Clear() {
@@ -607,7 +624,31 @@ void TPageViewer::PaintPanel(THtmlCanvas& canvas, const THtmlRect& clip) {
 
 void TPageViewer::PictureTurn() {
   pictureTurnPosted_ = false;
+  if (!processing_ && !layingOut_ && Document->ShowImages && !Document->BackgroundImageLoaded &&
+      !Document->BackgroundImageName.empty()) {
+    // The background the host delivers late.
+    Document->GetBackgroundImage();
+    InvalidatePanel();
+  }
   FetchWaitingPictures();
+}
+
+void TPageViewer::AskMissingImagesAgain() {
+  std::vector<std::pair<std::string, void*>> missing;
+  missing.swap(Document->MissingImages);
+  if (missing.empty()) return;
+  for (const auto& entry : missing) {
+    if (entry.second == static_cast<TDocumentImages*>(Document.get()))
+      Document->BackgroundImageLoaded = false;
+    else
+      static_cast<TImageObj*>(entry.second)->WaitAgain();
+  }
+  // The pictures' turn comes after what runs now (a load or another turn
+  // keeps them waiting until it is over).
+  if (!pictureTurnPosted_ && GivesPictureTurns()) {
+    pictureTurnPosted_ = true;
+    PostPictureTurn();
+  }
 }
 
 void TPageViewer::FetchWaitingPictures(bool all) {

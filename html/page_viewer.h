@@ -147,6 +147,8 @@ class TPageViewer : public TParseViewer {
   void LoadPictureFile(const std::string& fileName);
   void LoadFromStrings(const std::vector<std::string>& strings);
   void LoadFromBuffer(const char* buffer, int size);
+  // Reads the stream from its start, no further than a lowered document
+  // room (DocumentRoom); a longer stream leaves the page cut.
   void LoadFromStream(TStream& stream);
   virtual void Clear();
   // Lays the document out again at the present size, keeping its position.
@@ -329,6 +331,10 @@ class TPageViewer : public TParseViewer {
   // then lays the page out again when a picture changed its size, and
   // repaints.
   void FetchWaitingPictures(bool all = false);
+  // The pictures the host said would come later (the document's missing
+  // images, the page's background among them) are asked for again on the
+  // next turn.
+  void AskMissingImagesAgain();
   bool PicturesWaiting() const { return !Document->WaitingImages.empty(); }
   // The posted turn's handler.
   void PictureTurn();
@@ -366,6 +372,9 @@ class TPageViewer : public TParseViewer {
   // Posts the event whose handler calls PictureTurn (after the event that
   // painted the page).
   virtual void PostPictureTurn() {}
+  // A key a form control of the page passes on, handled as a key of the
+  // viewer's own (the host's OnKeyDown, then KeyDown); true when used.
+  virtual bool ControlPassedKey(int key) { return KeyDown(key); }
   virtual void FocusViewer() {}
   virtual bool ViewerFocused() const { return false; }
   virtual void UpdateBorder() {}

@@ -812,9 +812,11 @@ int TSection::Paint(THtmlCanvas& canvas, const THtmlRect& clip, IndentManagerBas
     line.PaintX = x + line.Indent;
     line.PaintY = y - line.TextHeight;
     const bool visible = !above && lineTop - yOffset < clip.Bottom;
-    // Preformatted text keeps to the width of its cell.
+    // Preformatted text keeps to the clip width its cell was painted with:
+    // the document's (a line wider than the window scrolls into view) or a
+    // table cell's.
     const THtmlRect preClip{std::max(clip.Left, indents.LeftEdge), std::max(clip.Top, lineTop - yOffset),
-                            std::min(clip.Right, indents.LeftEdge + indents.Width),
+                            std::min(clip.Right, indents.LeftEdge + indents.ClipWidth),
                             std::min(clip.Bottom, y + 1 - yOffset)};
     if (visible && line.CharCount > 0) {
       const int baseline = y - line.Descent - yOffset;

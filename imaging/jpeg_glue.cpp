@@ -7,6 +7,8 @@
 #include <cstdio>
 
 #include <jpeglib.h>
+// After jpeglib.h: the message codes.
+#include <jerror.h>
 
 namespace qx::imaging::jpeg {
 
@@ -16,6 +18,8 @@ struct ErrorManager {
   jpeg_error_mgr pub;
   std::jmp_buf jump;
   char message[JMSG_LENGTH_MAX];
+  // The data ended before the picture did (libjpeg goes on with grey).
+  bool endedEarly;
 };
 
 void ErrorExit(j_common_ptr cinfo) {
@@ -26,11 +30,25 @@ void ErrorExit(j_common_ptr cinfo) {
 
 void QuietMessage(j_common_ptr) {}
 
+// Warnings and traces are counted, not shown; a warning that the data ended
+// early keeps its message.
+void NoteMessage(j_common_ptr cinfo, int level) {
+  auto* err = reinterpret_cast<ErrorManager*>(cinfo->err);
+  if (level >= 0) return;
+  ++cinfo->err->num_warnings;
+  if (cinfo->err->msg_code == JWRN_JPEG_EOF) {
+    (*cinfo->err->format_message)(cinfo, err->message);
+    err->endedEarly = true;
+  }
+}
+
 void InitErrors(ErrorManager& e) {
   jpeg_std_error(&e.pub);
   e.pub.error_exit = ErrorExit;
   e.pub.output_message = QuietMessage;
+  e.pub.emit_message = NoteMessage;
   e.message[0] = 0;
+  e.endedEarly = false;
 }
 
 }  // namespace
@@ -60,6 +78,31 @@ bool HeaderStage(JpegDecompressor* d, const unsigned char* data, unsigned long s
   if (setjmp(d->err.jump)) return false;
   jpeg_mem_src(&d->info, data, size);
   jpeg_read_header(&d->info, TRUE);
+  return true;
+}
+// Starts decoding the picture whose header was read: grey stays grey, CMYK
+// (also YCCK) comes as CMYK, every other kind as RGB.
+bool StartStage(JpegDecompressor* d) {
+  if (setjmp(d->err.jump)) return false;
+  jpeg_decompress_struct& i = d->info;
+  if (i.jpeg_color_space == JCS_GRAYSCALE)
+    i.out_color_space = JCS_GRAYSCALE;
+  else if (i.jpeg_color_space == JCS_CMYK || i.jpeg_color_space == JCS_YCCK)
+    i.out_color_space = JCS_CMYK;
+  else
+    i.out_color_space = JCS_RGB;
+  jpeg_start_decompress(&i);
+  return true;
+}
+// Reads every row into Out (rows of Stride bytes, from the top).
+bool ScanStage(JpegDecompressor* d, unsigned char* out, std::size_t stride) {
+  if (setjmp(d->err.jump)) return false;
+  jpeg_decompress_struct& i = d->info;
+  while (i.output_scanline < i.output_height) {
+    JSAMPROW row = out + static_cast<std::size_t>(i.output_scanline) * stride;
+    if (jpeg_read_scanlines(&i, &row, 1) != 1) break;
+  }
+  jpeg_finish_decompress(&i);
   return true;
 }
 bool CompressStage(JpegCompressor* c, const JpegCompressParams& p) {
@@ -136,6 +179,56 @@ bool ReadDecompressHeader(JpegDecompressor* d, const std::string& bytes, JpegHea
     return false;
   }
   header = DecompressHeader(d);
+  return true;
+}
+
+bool DecompressPixels(JpegDecompressor* d, const std::string& bytes, std::int64_t maxBytes, JpegPixels& pixels,
+                      std::string* error) {
+  auto fail = [&](const char* message) {
+    if (error) *error = message;
+    jpeg_abort_decompress(&d->info);
+    return false;
+  };
+  d->err.endedEarly = false;
+  JpegHeader header;
+  if (!ReadDecompressHeader(d, bytes, header, error)) return false;
+  const jpeg_decompress_struct& i = d->info;
+  const int stored = i.jpeg_color_space == JCS_GRAYSCALE                                ? 1
+                     : i.jpeg_color_space == JCS_CMYK || i.jpeg_color_space == JCS_YCCK ? 4
+                                                                                        : 3;
+  if (header.ImageWidth <= 0 || header.ImageHeight <= 0 ||
+      std::int64_t{header.ImageWidth} * stored > maxBytes / header.ImageHeight)
+    return fail("Picture too large");
+  if (!StartStage(d)) return fail(d->err.message);
+  const int components = i.output_components;
+  if (components != 1 && components != 3 && components != 4) return fail("Unsupported colour space");
+  const auto width = static_cast<std::size_t>(i.output_width), height = static_cast<std::size_t>(i.output_height);
+  std::string decoded(width * height * static_cast<std::size_t>(components), '\0');
+  if (!ScanStage(d, reinterpret_cast<unsigned char*>(decoded.data()), width * static_cast<std::size_t>(components)))
+    return fail(d->err.message);
+  if (d->err.endedEarly) return fail(d->err.message);
+  pixels.Width = static_cast<int>(width);
+  pixels.Height = static_cast<int>(height);
+  pixels.DensityUnit = header.DensityUnit;
+  pixels.XDensity = header.XDensity;
+  pixels.YDensity = header.YDensity;
+  if (components != 4) {
+    pixels.Components = components;
+    pixels.Rows = std::move(decoded);
+    return true;
+  }
+  // CMYK to RGB; Adobe's files keep the inks inverted.
+  const bool inverted = i.saw_Adobe_marker;
+  pixels.Components = 3;
+  pixels.Rows.assign(width * height * 3, '\0');
+  for (std::size_t p = 0; p < width * height; ++p) {
+    const auto* cmyk = reinterpret_cast<const unsigned char*>(decoded.data()) + 4 * p;
+    const int k = inverted ? cmyk[3] : 255 - cmyk[3];
+    for (int c = 0; c < 3; ++c) {
+      const int ink = inverted ? cmyk[c] : 255 - cmyk[c];
+      pixels.Rows[3 * p + static_cast<std::size_t>(c)] = static_cast<char>(ink * k / 255);
+    }
+  }
   return true;
 }
 

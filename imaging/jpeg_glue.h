@@ -34,6 +34,23 @@ struct JpegHeader {
 bool ReadDecompressHeader(JpegDecompressor* d, const std::string& bytes, JpegHeader& header, std::string* error);
 JpegHeader DecompressHeader(const JpegDecompressor* d);
 
+// The whole picture of a JPEG held in Bytes, decoded: grey pictures one byte
+// a pixel, every other kind three (red, green, blue), rows from the top
+// without padding. A picture of more than MaxBytes pixel bytes is not
+// decoded. False (and the library's message, or "Picture too large") when
+// the data is no JPEG or is damaged.
+struct JpegPixels {
+  int Width = 0;
+  int Height = 0;
+  int Components = 0;  // 1 or 3
+  int DensityUnit = 0;
+  int XDensity = 0;
+  int YDensity = 0;
+  std::string Rows;
+};
+bool DecompressPixels(JpegDecompressor* d, const std::string& bytes, std::int64_t maxBytes, JpegPixels& pixels,
+                      std::string* error);
+
 enum class DecompressParam { OutColorSpace, ScaleNum, ScaleDenom, DctMethod, FancyUpsampling };
 void SetDecompressParam(JpegDecompressor* d, DecompressParam param, int value);
 int GetDecompressParam(const JpegDecompressor* d, DecompressParam param);

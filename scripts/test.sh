@@ -1,12 +1,13 @@
 #!/usr/bin/env bash
 # Installs what is missing, then:
 #  1. the sanitizer build (clang, AddressSanitizer and UndefinedBehaviorSanitizer,
-#     warnings as errors, the layer checks): every unit test and corpus replay;
+#     coverage for the fuzzer, warnings as errors, the layer checks): every
+#     unit test and corpus replay, and the fuzz targets, which the same build
+#     links with libFuzzer;
 #  2. the release program of scripts/run.sh (gcc, warnings as errors) with its
 #     tests: every unit test again, then the desktop test of the whole program
-#     on an X server of its own, without and with a window manager;
-#  3. the fuzz targets (clang, optimised, only what they use), each fuzzed for
-#     a few seconds.
+#     on X servers of its own, without and with a window manager, both at once;
+#  3. each fuzz target fuzzed for a few seconds.
 # Each step prints its time as it ends. The later steps run even when an
 # earlier test step failed; any failure fails the run at its end.
 set -euo pipefail
@@ -42,10 +43,12 @@ fresh_for() {
   [ "$have" = "$want" ] || rm -rf "$dir"
 }
 
-# 1. The sanitizer build.
+# 1. The sanitizer build, which also makes the fuzzers: the desktop test and
+# the benchmarks, which CI runs only in the release build or not at all, are
+# left out of it.
 fresh_for build-test clang
 CC=clang CXX=clang++ step "configure sanitizer build" configure -S . -B build-test -G Ninja -DCMAKE_BUILD_TYPE=Debug \
-  -DQX_SANITIZE=ON -DQX_WERROR=ON -DQX_TESTS=ON -DQX_BENCH=ON
+  -DQX_SANITIZE=ON -DQX_FUZZ=ON -DQX_WERROR=ON -DQX_TESTS=ON -DQX_DESKTOP_TEST=OFF -DQX_BENCH=OFF
 step "build sanitizer build" cmake --build build-test -j "$JOBS"
 export QT_QPA_PLATFORM=offscreen
 step "unit tests (sanitizers)" bash -c "cd build-test && ctest --output-on-failure -j $JOBS --timeout 1200" ||
@@ -57,27 +60,45 @@ step "configure release build" configure -S . -B build -G Ninja -DCMAKE_BUILD_TY
 step "build release build" cmake --build build -j "$JOBS"
 step "unit tests (release)" bash -c "cd build && ctest --output-on-failure -j $JOBS --timeout 1200" ||
   failed+=("release unit tests")
-unset QT_QPA_PLATFORM
-for wm in none openbox; do
-  step "desktop test (--wm=$wm)" build/tests/desktop/qx_desktop_tests --wm="$wm" || failed+=("desktop test (--wm=$wm)")
-done
-export QT_QPA_PLATFORM=offscreen
+# The desktop test: each window manager's run has an X server of its own,
+# so both run at once; each keeps its log apart (build/desktop/<wm>.log),
+# printed whole when it ends, and gives its own verdict.
+desktop_tests() {
+  local wm pids=() rc=0
+  for wm in none openbox; do
+    env -u QT_QPA_PLATFORM build/tests/desktop/qx_desktop_tests --wm="$wm" >"build/desktop/$wm.log" 2>&1 &
+    pids+=($!)
+  done
+  local i=0
+  for wm in none openbox; do
+    local r=0
+    wait "${pids[$i]}" || r=$?
+    i=$((i + 1))
+    printf '\n---- desktop test (--wm=%s) ----\n' "$wm"
+    cat "build/desktop/$wm.log"
+    if [ $r -eq 0 ]; then
+      echo "desktop test (--wm=$wm): passed"
+    else
+      echo "desktop test (--wm=$wm): FAILED ($r)"
+      failed+=("desktop test (--wm=$wm)")
+      rc=1
+    fi
+  done
+  return $rc
+}
+mkdir -p build/desktop
+step "desktop test (both at once)" desktop_tests || true
 
-# 3. The fuzz targets, optimised as fuzzing wants them (-O1, line numbers for
-# the reports), and short real fuzzing of each, $JOBS at a time; a finding
-# fails the run and leaves its input and log in build-fuzz/findings/. Every
-# sanitizer finding stops the target at once.
-fresh_for build-fuzz clang
-CC=clang CXX=clang++ step "configure fuzz build" configure -S . -B build-fuzz -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \
-  "-DCMAKE_CXX_FLAGS_RELWITHDEBINFO=-O1 -gline-tables-only" -DQX_FUZZ=ON -DQX_GUI=OFF -DQX_TESTS=OFF -DQX_WERROR=ON
-step "build fuzz targets" cmake --build build-fuzz -j "$JOBS" --target qx_fuzz_targets
+# 3. Short real fuzzing of each fuzz target of the sanitizer build, $JOBS at
+# a time; a finding fails the run and leaves its input and log in
+# build-test/findings/. Every sanitizer finding stops the target at once.
 export ASAN_OPTIONS=halt_on_error=1:abort_on_error=1:detect_leaks=1
 export UBSAN_OPTIONS=halt_on_error=1:print_stacktrace=1
 fuzz_one() {
   local exe=$1 name
   name=$(basename "$exe")
   name=${name#fuzz_}
-  local corpus="build-fuzz/corpus/$name" seeds="$ROOT/tests/fixtures/fuzz/$name" out="build-fuzz/findings"
+  local corpus="build-test/corpus/$name" seeds="$ROOT/tests/fixtures/fuzz/$name" out="build-test/findings"
   mkdir -p "$corpus" "$out"
   local log="$out/$name.log"
   if "$exe" -max_total_time="$FUZZ_SECONDS" -timeout=10 -rss_limit_mb=4096 -artifact_prefix="$out/$name-" \
@@ -92,7 +113,7 @@ fuzz_one() {
 export -f fuzz_one
 export ROOT FUZZ_SECONDS
 fuzz_all() {
-  ls build-fuzz/fuzz/fuzz_* | xargs -P "$JOBS" -I{} bash -c 'fuzz_one "$@"' _ {}
+  ls build-test/fuzz/fuzz_* | xargs -P "$JOBS" -I{} bash -c 'fuzz_one "$@"' _ {}
 }
 step "fuzzing (${FUZZ_SECONDS} s a target)" fuzz_all || failed+=("fuzzing")
 

@@ -233,17 +233,53 @@ void ToxForm::ArrangeCaptionButtons() {
     h = captionHeight_ + 1;
     top = frameHeight_;
   }
-  int x = form_->Width() - (SystemButtonsWidth() + 2);
-  for (TNCButton* b : AllButtons()) {
-    if (!b->ShowInCaption) continue;
-    x -= w;
-    b->Left = x;
-    b->Top = top;
-    b->Width = w;
-    b->Height = h;
-    x -= 2 * b->Gap;
+  const int start = form_->Width() - (SystemButtonsWidth() + 2);
+  // Where the caption cover stands over the caption (window pixels, from
+  // the left of the cover to its right): none when it does not, nor over a
+  // window that runs modally (it stands above the cover meanwhile).
+  int coverLeft = 0, coverRight = 0;
+  QWidget* cover = CaptionCover();
+  if (KeepButtonsClear && cover != nullptr && cover != form_ && cover->isVisible() && form_->isVisible() &&
+      !form_->isMinimized() && !form_->InModal()) {
+    const QRect c = cover->frameGeometry().translated(-form_->mapToGlobal(QPoint(0, 0)));
+    if (c.top() < top + h && c.bottom() >= top && c.right() >= 0 && c.left() < form_->Width()) {
+      coverLeft = c.left();
+      coverRight = c.right() + 1;
+    }
   }
-  buttonsLeft_ = x;
+  auto arrange = [&](bool clear) {
+    int x = start;
+    for (TNCButton* b : AllButtons()) {
+      if (!b->ShowInCaption) continue;
+      x -= w;
+      if (clear && x < coverRight && x + w > coverLeft) x = coverLeft - 2 - w;
+      b->Left = x;
+      b->Top = top;
+      b->Width = w;
+      b->Height = h;
+      x -= 2 * b->Gap;
+    }
+    return x;
+  };
+  naturalButtonsLeft_ = arrange(false);
+  buttonsLeft_ = naturalButtonsLeft_;
+  if (coverRight <= coverLeft) return;
+  // Left of the cover only while the icon and a part of the title keep
+  // their room; else the buttons stay where they were.
+  const int left = arrange(true);
+  if (left >= frameWidth_ + captionHeight_ + 2 * captionButtonWidth_)
+    buttonsLeft_ = left;
+  else
+    arrange(false);
+}
+
+void ToxForm::FollowCaptionCover() {
+  std::vector<int> before;
+  for (TNCButton* b : AllButtons()) before.push_back(b->Left);
+  ArrangeCaptionButtons();
+  std::vector<int> after;
+  for (TNCButton* b : AllButtons()) after.push_back(b->Left);
+  if (after != before) PaintCaption();
 }
 
 TNCButton* ToxForm::ButtonAt(QPoint p) const {

@@ -17,7 +17,49 @@ namespace qx::skin {
 namespace {
 constexpr unsigned kRollUpCommand = 3448;
 constexpr unsigned kOnTopCommand = 3449;
+
+// Every decorator alive, for the caption cover's moves.
+std::vector<ToxForm*>& LiveDecorators() {
+  static std::vector<ToxForm*> live;
+  return live;
+}
+
+QPointer<QWidget> g_captionCover;
+
+// The captions follow the cover when it moves, changes its size, shows or
+// hides.
+class TCaptionCoverWatch : public QObject {
+ public:
+  bool eventFilter(QObject* watched, QEvent* event) override {
+    switch (event->type()) {
+      case QEvent::Move:
+      case QEvent::Resize:
+      case QEvent::Show:
+      case QEvent::Hide:
+        if (watched == g_captionCover.data())
+          for (ToxForm* f : std::vector<ToxForm*>(LiveDecorators())) f->FollowCaptionCover();
+        break;
+      default: break;
+    }
+    return false;
+  }
+};
+
+TCaptionCoverWatch& CaptionCoverWatch() {
+  static auto* watch = new TCaptionCoverWatch;  // lives as long as the program
+  return *watch;
+}
 }  // namespace
+
+void SetCaptionCover(QWidget* cover) {
+  if (g_captionCover == cover) return;
+  if (g_captionCover) g_captionCover->removeEventFilter(&CaptionCoverWatch());
+  g_captionCover = cover;
+  if (cover != nullptr) cover->installEventFilter(&CaptionCoverWatch());
+  for (ToxForm* f : std::vector<ToxForm*>(LiveDecorators())) f->FollowCaptionCover();
+}
+
+QWidget* CaptionCover() { return g_captionCover.data(); }
 
 ToxForm::ToxForm(QObject* owner) : ToxBaseSubClass(owner) {
   form_ = dynamic_cast<TForm*>(owner);
@@ -61,9 +103,11 @@ ToxForm::ToxForm(QObject* owner) : ToxBaseSubClass(owner) {
   SetEnabled(true);
   ArrangeCaptionButtons();
   Changed();
+  LiveDecorators().push_back(this);
 }
 
 ToxForm::~ToxForm() {
+  std::erase(LiveDecorators(), this);
   destroying_ = true;
   if (tray_) {
     tray_->hide();
@@ -373,7 +417,13 @@ bool ToxForm::WndProc(QEvent* event) {
       break;
     case QEvent::WindowTitleChange: PaintCaption(); break;
     case QEvent::ParentChange: ReadSystemMetrics(); break;  // a new window
+    case QEvent::Move:
+      if (CaptionCover() != nullptr) FollowCaptionCover();
+      break;
     case QEvent::Show:
+      if (CaptionCover() != nullptr) FollowCaptionCover();
+      UpdateTrayIcon();
+      break;
     case QEvent::Hide: UpdateTrayIcon(); break;
     case QEvent::Close:
     case QEvent::Destroy:
@@ -461,7 +511,7 @@ void ToxForm::MinMaxInfo(QSize& minTrack, QSize& maxTrack) {
   // The caption keeps every box it shows, with its icon and a part of the
   // title left of them to move the window by.
   if (Running() && captionHeight_ > 0)
-    minTrack.setWidth(std::max(minTrack.width(), form_->Width() - buttonsLeft_ + frameWidth_ + captionHeight_ +
+    minTrack.setWidth(std::max(minTrack.width(), form_->Width() - naturalButtonsLeft_ + frameWidth_ + captionHeight_ +
                                                      2 * captionButtonWidth_));
 }
 

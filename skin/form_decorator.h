@@ -292,7 +292,17 @@ class ToxForm : public ToxBaseSubClass {
   virtual void DoHelpSelect(QWidget* control, int contextId, bool& cancel);
   virtual void DoTrayClick();
   virtual void DoTrayDblClk();
+  // The buttons from the right end of the caption leftwards; where the
+  // caption cover (SetCaptionCover) stands over some of them, those and the
+  // ones left of them stand left of it instead, when the caption has room
+  // (not while the window runs modally, above the cover).
   virtual void ArrangeCaptionButtons();
+  // Off: the buttons stay at the caption's right end under the cover (the
+  // main window, whose caption the cover keeps clear of by itself).
+  bool KeepButtonsClear = true;
+  // Arranges the buttons for where the cover stands now; the caption is
+  // painted again when one moved.
+  void FollowCaptionCover();
   void Changed() override;
   void Rehook() override;
   void FrameChanged();
@@ -412,6 +422,8 @@ class ToxForm : public ToxBaseSubClass {
   bool isActive_ = false;
   int frameWidth_ = 0, frameHeight_ = 0, captionHeight_ = 0, captionButtonWidth_ = 0, menuHeight_ = 0;
   int buttonsLeft_ = 0, lastWidth_ = 0;
+  // Where the buttons begin at the caption's right end, without a cover.
+  int naturalButtonsLeft_ = 0;
   TFont captionFont_;
   bool settingCaption_ = false;
 
@@ -421,6 +433,12 @@ class ToxForm : public ToxBaseSubClass {
   bool shapeStale_ = false;
   bool reshaping_ = false;
 };
+
+// A window that stays over the other windows' captions (the view bar): the
+// caption buttons of every decorated window keep clear of it while it
+// shows, and follow when it moves, shows or hides. Null: none.
+void SetCaptionCover(QWidget* cover);
+QWidget* CaptionCover();
 
 // The settings every decorated window of the program shares: no italic
 // words, plain effects, no tray icon, no limits; unless the window keeps the

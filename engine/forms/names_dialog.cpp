@@ -15,7 +15,8 @@ TGlobalForm<TNamesForm> g_names;
 TName2Form::TName2Form() {
   SetCaption("Names");
   SetBorderStyle(bsDialog);
-  SetBorderIcons({});  // no border icons: Escape, Ok or Cancel leave it
+  // Its close box leaves it as Cancel does; Return presses Ok.
+  SetBorderIcons(biSystemMenu);
   SetClientSize(420, 250);
   new TLabel(this, "Short Name");
   ShortEdit = new TEdit(this);
@@ -58,6 +59,7 @@ TName2Form::TName2Form() {
     SetModalResult(mrOk);
   };
   CancelButton->ModalResult = mrCancel;
+  OkButton->setDefault(true);
 }
 
 void TName2Form::DoActivate() {

@@ -21,6 +21,7 @@
 #include "platform/core/text.h"
 #include "platform/ui/desktop.h"
 #include "platform/ui/qt_text.h"
+#include "skin/form_decorator.h"
 
 namespace qx::engine {
 
@@ -189,9 +190,13 @@ TIconsForm::TIconsForm() : TEngineForm(fsStayOnTop) {
   AddFreeListener(this);
   Lists().AddObserver(this);
   ResetBar();
+  // The bar stays over the other windows' captions: their buttons keep
+  // clear of it.
+  skin::SetCaptionCover(this);
 }
 
 TIconsForm::~TIconsForm() {
+  if (skin::CaptionCover() == this) skin::SetCaptionCover(nullptr);
   if (&CurrentProjectViewBarHost() == this) SetProjectViewBarHost(nullptr);
   RemoveFreeListener(this);
   Lists().RemoveObserver(this);

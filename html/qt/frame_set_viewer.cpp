@@ -206,6 +206,10 @@ void TFrameSetViewer::FrameDragRelays(TPageViewerWidget* v) {
     v->SetOnDragDrop(nullptr);
 }
 
+void TFrameSetViewer::AskMissingImagesAgain() {
+  for (TPageViewerWidget* v : currentSet_->Viewers) v->AskMissingImagesAgain();
+}
+
 void TFrameSetViewer::ViewerEventsChanged() {
   for (TPageViewerWidget* v : currentSet_->Viewers) CopyEvents(v);
 }

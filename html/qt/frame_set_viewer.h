@@ -299,6 +299,11 @@ class TFrameSetViewer : public QWidget, public TFrameSetViewerBase {
   int VisitedMaxCount() const { return visitedMaxCount_; }
   void SetVisitedMaxCount(int count);
 
+  // ---- pictures the host delivers late
+  // Every frame viewer on display asks again for the pictures the host
+  // said would come later.
+  void AskMissingImagesAgain();
+
   // ---- frames
   TFrameSet* CurrentSet() const { return currentSet_; }
   int GetViewerCount() const;

@@ -5,9 +5,17 @@
 
 #include <algorithm>
 
+#include "html/qt/page_viewer_widget.h"
 #include "platform/ui/message_boxes.h"
 
 namespace qx::html {
+
+namespace {
+
+// How soon boxes held back while pages were read look again.
+constexpr int kBusyRetryMs = 100;
+
+}  // namespace
 
 void TLayoutErrorBoxes::ShowError(const std::string& message) {
   // The frames of one page may say the same; it is told once.
@@ -18,6 +26,14 @@ void TLayoutErrorBoxes::ShowError(const std::string& message) {
 }
 
 void TLayoutErrorBoxes::ShowPending() {
+  // While a page is read (the frames of a set one after another, a host
+  // that lets the window's messages run meanwhile) a box would stop the
+  // reading under it until the user answers: the boxes wait until the
+  // window's pages are in.
+  if (PageWorkRunning()) {
+    QTimer::singleShot(kBusyRetryMs, QCoreApplication::instance(), [this] { ShowPending(); });
+    return;
+  }
   posted_ = false;
   const std::vector<std::string> messages = std::move(pending_);
   pending_.clear();

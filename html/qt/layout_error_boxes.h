@@ -1,7 +1,8 @@
 // The window layer's host of layout errors: what a page's layout could not
 // show (a table with too many columns, a page cut at its budget) is told in
 // an error box with one OK button, after the event that laid the page out
-// (never in the middle of a layout), each message once per event.
+// (never in the middle of a layout, nor while a page of any window is still
+// being read), each message once.
 #pragma once
 
 #include <string>

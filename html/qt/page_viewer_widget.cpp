@@ -1,17 +1,22 @@
 #include "html/qt/page_viewer_widget.h"
 
+#include <QAbstractEventDispatcher>
 #include <QCoreApplication>
 #include <QEvent>
 #include <QFocusEvent>
 #include <QGuiApplication>
+#include <QHelpEvent>
 #include <QKeyEvent>
 #include <QMouseEvent>
 #include <QPaintEvent>
 #include <QPainter>
 #include <QPointer>
 #include <QResizeEvent>
+#include <QStyleHints>
 #include <QTimer>
+#include <QToolTip>
 #include <QWheelEvent>
+#include <algorithm>
 #include <vector>
 
 #include "platform/ui/application.h"
@@ -102,7 +107,9 @@ int& HostRequestsWaiting() {
 // messages through while its page is read or its documents are asked for,
 // and of the windows around it (the user closed the window meanwhile). Each
 // deletion asked for is made again once no page is being read and no
-// request waits any more.
+// request waits any more. That is looked at whenever the window loop wakes
+// or is about to sleep, and only then is one turn posted to release them:
+// nothing of its own keeps a loop that waits on a slow server awake.
 class TDeletionHold : public QObject {
  public:
   static TDeletionHold& Instance() {
@@ -115,7 +122,10 @@ class TDeletionHold : public QObject {
     viewers_.emplace_back(viewer);
     if (viewers_.size() == 1) {
       QCoreApplication::instance()->installEventFilter(this);
-      release_.start();
+      if (QAbstractEventDispatcher* loop = QAbstractEventDispatcher::instance()) {
+        asleep_ = QObject::connect(loop, &QAbstractEventDispatcher::aboutToBlock, this, [this] { WorkMayBeOver(); });
+        awake_ = QObject::connect(loop, &QAbstractEventDispatcher::awake, this, [this] { WorkMayBeOver(); });
+      }
     }
   }
 
@@ -132,15 +142,24 @@ class TDeletionHold : public QObject {
   }
 
  private:
-  TDeletionHold() {
-    release_.setInterval(0);
-    QObject::connect(&release_, &QTimer::timeout, this, [this] { Release(); });
+  TDeletionHold() = default;
+  // The loop woke or is about to sleep: once the work is over, the release
+  // gets a turn of its own (deletions are asked for from inside a turn, as
+  // from any handler).
+  void WorkMayBeOver() {
+    if (releasePosted_ || viewers_.empty() || PageWorkRunning()) return;
+    releasePosted_ = true;
+    QTimer::singleShot(0, this, [this] {
+      releasePosted_ = false;
+      Release();
+    });
   }
   // Once no page is being read and no request waits: the deletions held are
   // asked for again.
   void Release() {
-    if (PageWorkRunning()) return;
-    release_.stop();
+    if (PageWorkRunning() || viewers_.empty()) return;
+    QObject::disconnect(asleep_);
+    QObject::disconnect(awake_);
     QCoreApplication::instance()->removeEventFilter(this);
     viewers_.clear();
     std::vector<QPointer<QObject>> held;
@@ -150,7 +169,8 @@ class TDeletionHold : public QObject {
   }
   std::vector<QPointer<QWidget>> viewers_;
   std::vector<QPointer<QObject>> held_;
-  QTimer release_;
+  QMetaObject::Connection asleep_, awake_;
+  bool releasePosted_ = false;
 };
 
 }  // namespace
@@ -204,6 +224,10 @@ void TPaintPanel::paintEvent(QPaintEvent* event) {
 
 void TPaintPanel::mousePressEvent(QMouseEvent* event) {
   const QPoint p = event->position().toPoint();
+  if (event->button() == Qt::LeftButton) {
+    pressed_ = true;
+    pressTime_ = event->timestamp();
+  }
   Guarded([&] {
     viewer_->PanelMouseDown(ViewerButton(event->button()), ViewerShift(event->modifiers(), event->buttons()), p.x(),
                             p.y());
@@ -213,6 +237,29 @@ void TPaintPanel::mousePressEvent(QMouseEvent* event) {
 void TPaintPanel::mouseMoveEvent(QMouseEvent* event) {
   const QPoint p = event->position().toPoint();
   Guarded([&] { viewer_->PanelMouseMove(ViewerShift(event->modifiers(), event->buttons()), p.x(), p.y()); });
+  FollowTitle(event->globalPosition().toPoint());
+}
+
+bool TPaintPanel::event(QEvent* event) {
+  if (event->type() != QEvent::ToolTip) return QWidget::event(event);
+  const QString title = ToQ(viewer_->HoverTitle);
+  if (title.isEmpty()) {
+    QToolTip::hideText();
+    event->ignore();
+  } else {
+    QToolTip::showText(static_cast<QHelpEvent*>(event)->globalPos(), title, this);
+  }
+  return true;
+}
+
+void TPaintPanel::FollowTitle(const QPoint& globalPos) {
+  // A hint that shows already goes with the pointer to the next title, or
+  // away where there is none; a new one waits for the pointer to rest.
+  if (!QToolTip::isVisible() || QToolTip::text() == ToQ(viewer_->HoverTitle)) return;
+  if (viewer_->HoverTitle.empty())
+    QToolTip::hideText();
+  else
+    QToolTip::showText(globalPos, ToQ(viewer_->HoverTitle), this);
 }
 
 void TPaintPanel::mouseReleaseEvent(QMouseEvent* event) {
@@ -224,6 +271,18 @@ void TPaintPanel::mouseReleaseEvent(QMouseEvent* event) {
 }
 
 void TPaintPanel::mouseDoubleClickEvent(QMouseEvent* event) {
+  // The window system pairs two presses by the top-level window. The first
+  // may have gone to another panel: a click on a link whose page put this
+  // panel where that one was. Here the second press is a press of its own,
+  // as it is for any window that did not get the first.
+  const auto interval = static_cast<quint64>(std::max(0, QGuiApplication::styleHints()->mouseDoubleClickInterval()));
+  const bool paired = event->button() == Qt::LeftButton && pressed_ && event->timestamp() >= pressTime_ &&
+                      event->timestamp() - pressTime_ <= interval;
+  pressed_ = false;
+  if (event->button() == Qt::LeftButton && !paired) {
+    mousePressEvent(event);
+    return;
+  }
   const QPoint p = event->position().toPoint();
   Guarded([&] {
     viewer_->PanelDoubleClick(ViewerButton(event->button()),
@@ -346,6 +405,11 @@ void TPageViewerWidget::keyPressEvent(QKeyEvent* event) {
   const std::string typed = FromQ(event->text());
   if (OnKeyPress && typed.size() == 1 && OnKeyPress(this, typed[0])) return;
   if (!used) QWidget::keyPressEvent(event);
+}
+
+bool TPageViewerWidget::ControlPassedKey(int key) {
+  if (OnKeyDown && OnKeyDown(this, key, ViewerShift(QGuiApplication::keyboardModifiers(), Qt::NoButton))) return true;
+  return KeyDown(key);
 }
 
 void TPageViewerWidget::keyReleaseEvent(QKeyEvent* event) {

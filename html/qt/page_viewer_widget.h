@@ -56,13 +56,22 @@ class TPaintPanel : public QWidget, public TFormFocusOrder {
   void mouseDoubleClickEvent(QMouseEvent* event) override;
   void wheelEvent(QWheelEvent* event) override;
   bool focusNextPrevChild(bool next) override;
+  // The title of what lies under the pointer (a box, a link, a picture)
+  // shows as the hint under it.
+  bool event(QEvent* event) override;
 
  private:
+  // Puts the hint shown right to the title under the pointer now.
+  void FollowTitle(const QPoint& globalPos);
   // Gives the focus to the next (previous) widget of the window outside the
   // page that Tab reaches; false when there is none.
   bool FocusBeyondPage(bool next);
 
   TPageViewerWidget* viewer_;
+  // The last press of the left button the panel itself received, and when:
+  // a double click pairs with it only.
+  bool pressed_ = false;
+  quint64 pressTime_ = 0;
 };
 
 // While one lives, a window asks its host for a document a page needs (the
@@ -148,6 +157,7 @@ class TPageViewerWidget : public QWidget, public TPageViewer {
   // is still being read (their deletion waits until none is).
   void LetMessagesThrough() override;
   void PostPictureTurn() override;
+  bool ControlPassedKey(int key) override;
   void FocusViewer() override;
   bool ViewerFocused() const override;
   void UpdateBorder() override;

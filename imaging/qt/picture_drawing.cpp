@@ -7,6 +7,7 @@
 #include <cmath>
 #include <cstring>
 
+#include "imaging/picture_file.h"
 #include "imaging/png_graphic.h"
 #include "platform/ui/message_boxes.h"
 
@@ -19,6 +20,7 @@ QImage ToQImage(const TDibGraphic& graphic) {
   QImage image;
   if (format == ifTrueColor) {
     image = QImage(w, h, QImage::Format_BGR888);
+    if (image.isNull()) return {};  // no memory for it
     for (int y = 0; y < h; ++y) std::memcpy(image.scanLine(y), graphic.ScanLine(y), static_cast<size_t>(w) * 3);
   } else {
     QList<QRgb> table;
@@ -30,9 +32,11 @@ QImage ToQImage(const TDibGraphic& graphic) {
     }
     if (format == ifBlackWhite) {
       image = QImage(w, h, QImage::Format_Mono);
+      if (image.isNull()) return {};
       for (int y = 0; y < h; ++y) std::memcpy(image.scanLine(y), graphic.ScanLine(y), static_cast<size_t>((w + 7) / 8));
     } else {
       image = QImage(w, h, QImage::Format_Indexed8);
+      if (image.isNull()) return {};
       for (int y = 0; y < h; ++y) {
         uchar* dst = image.scanLine(y);
         for (int x = 0; x < w; ++x) dst[x] = static_cast<uchar>(graphic.GetPixelIndex(x, y));
@@ -128,6 +132,25 @@ bool PasteFromClipboard(TDibGraphic& graphic) {
 }
 
 void CopyToClipboard(const TDibGraphic& graphic) { QGuiApplication::clipboard()->setImage(ToQImage(graphic)); }
+
+QImage LoadPictureFileImage(const std::string& fileName) {
+  const std::unique_ptr<TDibGraphic> picture = LoadPictureFile(fileName);
+  QImage image = ToQImage(*picture);
+  // The same refusal as a pixel store too large to make.
+  if (image.isNull()) throw EImageError("CreateDibSection failed");
+  return image;
+}
+
+bool TLibraryPictureFiles::IsPictureFile(const std::string& path) { return imaging::IsPictureFile(path); }
+
+QImage TLibraryPictureFiles::ReadPictureFile(const std::string& path, std::string* error) {
+  try {
+    return LoadPictureFileImage(path);
+  } catch (const std::exception& e) {
+    if (error) *error = e.what();
+    return {};
+  }
+}
 
 TAnimationTimer::TAnimationTimer(TDibGraphic& graphic) : graphic_(graphic), timer_(std::make_unique<QTimer>()) {
   QObject::connect(timer_.get(), &QTimer::timeout, [this] {

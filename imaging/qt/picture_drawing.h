@@ -1,8 +1,9 @@
 // The pictures on Qt surfaces: a picture as a top-down QImage and back (the
 // bitmap-handle steps), drawing a picture on a painter (unscaled draws are
 // exact), a paint session whose canvas is written back through the
-// nearest-colour converter, the screen facts taken from the real screen and
-// the "PNG Error" warning box.
+// nearest-colour converter, picture files read by the library for the
+// windows, the screen facts taken from the real screen and the "PNG Error"
+// warning box.
 #pragma once
 
 #include <QImage>
@@ -14,6 +15,7 @@ class QTimer;
 
 #include "imaging/dib_graphic.h"
 #include "platform/ui/canvas.h"
+#include "platform/ui/picture_files.h"
 
 namespace qx::imaging {
 
@@ -46,6 +48,17 @@ class TPaintSession {
   QImage mirror_;
   TCanvas canvas_;
   bool ended_ = false;
+};
+
+// A picture file read by the library (LoadPictureFile) as a QImage; raises
+// the library's errors.
+QImage LoadPictureFileImage(const std::string& fileName);
+// The library as the reader of picture files for the windows below it (the
+// rich edit, the grid's cells); the program installs it at its start.
+class TLibraryPictureFiles : public TPictureFileHost {
+ public:
+  bool IsPictureFile(const std::string& path) override;
+  QImage ReadPictureFile(const std::string& path, std::string* error) override;
 };
 
 // The clipboard's image as a picture (false when it holds none), and a

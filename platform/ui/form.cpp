@@ -10,12 +10,14 @@
 #include <QMenuBar>
 #include <QPainter>
 #include <QPointer>
+#include <QPushButton>
 #include <QScreen>
 #include <QVBoxLayout>
 #include <QWhatsThis>
 #include <QWindow>
 #include <QWindowStateChangeEvent>
 #include <algorithm>
+#include <optional>
 #include <vector>
 
 #include "platform/ui/desktop.h"
@@ -24,6 +26,7 @@
 #include "platform/ui/qt_text.h"
 #include "platform/ui/standard_controls.h"
 #include "platform/ui/window_rules.h"
+#include "platform/ui/window_rules_internal.h"
 #include "platform/ui/x11_window_state.h"
 
 namespace qx {
@@ -119,7 +122,10 @@ bool TForm::FramedByOthers() const {
 QMargins TForm::FrameMargins() const {
   QWindow* w = windowHandle();
   const QMargins m = w ? w->frameMargins() : QMargins();
-  if (!FramedByOthers()) return m;
+  // A window without a border has no frame, also while the window system
+  // still tells the frame it had before it lost its border (the tool box
+  // docked from floating).
+  if (!FramedByOthers()) return border_ == bsNone && !SubWindow() ? QMargins() : m;
   // (A window typed as a tool window keeps the frame its type gives it.)
   const bool sizeable = !FramedByItsBorder(*this) || OffersOf(border_, icons_).Resize;
   if (!m.isNull()) {
@@ -301,6 +307,9 @@ void TForm::SetTakesKeys(bool on) {
 
 void TForm::ApplyStyle() {
   const bool wasVisible = Visible();
+  // Shown, it comes back as it was: with its owner, and active only if it was.
+  std::optional<TRemadeWindowScope> remade;
+  if (wasVisible && !SubWindow()) remade.emplace(*this);
   const QRect bounds(Left(), Top(), Width(), Height());
   TMainForm* host = style_ == fsMDIChild ? Host() : nullptr;
   if (host) {
@@ -889,6 +898,14 @@ void TForm::keyPressEvent(QKeyEvent* e) {
         return;
       }
     }
+    // Return that no control took presses the form's default button.
+    if (key == Qt::Key_Return && !e->isAutoRepeat())
+      for (QPushButton* b : findChildren<QPushButton*>())
+        if (b->isDefault() && b->isVisible() && b->isEnabled() && OwningForm(b) == this) {
+          e->accept();
+          b->click();
+          return;
+        }
     // Escape that no control took leaves a dialog, as its close box does.
     if (key == Qt::Key_Escape && !SubWindow() && (border_ == bsDialog || loop_)) {
       e->accept();

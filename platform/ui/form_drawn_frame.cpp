@@ -11,9 +11,11 @@
 #include <QVBoxLayout>
 #include <QWhatsThis>
 #include <QWindow>
+#include <algorithm>
 
 #include "platform/ui/application.h"
 #include "platform/ui/desktop.h"
+#include "platform/ui/draw_text.h"
 #include "platform/ui/graphic_control.h"
 #include "platform/ui/hint_window.h"
 #include "platform/ui/menus.h"
@@ -515,7 +517,15 @@ void TForm::PaintFrame(QImage& image) {
   c.Font = tool ? FrameMetrics().SmCaptionFont : FrameMetrics().CaptionFont;
   c.Font.Color = ncActive_ ? clCaptionText : clInactiveCaptionText;
   c.Brush.Style = bsClear;
-  c.TextOut(cap.Left + 4, cap.Top + (f.CaptionHeight - c.TextHeight("y")) / 2, Caption());
+  // The text ends before the caption's boxes: a title too long for a
+  // narrow window ends with "...".
+  int textRight = cap.Right - 2;
+  for (int code : {HTMINBUTTON, HTMAXBUTTON, HTCLOSE})
+    if (const TRect r = SystemButtonRect(code); r.Width() > 0) textRight = std::min(textRight, r.Left - 2);
+  if (textRight > cap.Left + 4) {
+    TRect text{cap.Left + 4, cap.Top, textRight, cap.Bottom};
+    DrawTextEx(c, Caption(), text, dtSingleLine | dtVCenter | dtNoPrefix | dtEndEllipsis);
+  }
   c.Brush.Style = bsSolid;
   // The system buttons.
   for (int code : {HTMINBUTTON, HTMAXBUTTON, HTCLOSE}) {

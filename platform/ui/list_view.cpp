@@ -142,11 +142,17 @@ void TListView::Delete(int row) {
 void TListView::Move(int from, int to) {
   if (!Row(from) || to < 0 || to > Count() || to == from) return;
   quiet_ = true;
-  const bool sel = Row(from)->isSelected();
+  // Taking the current row out makes the row after it current (and, in a
+  // list of one selection, selected): the rows selected before, and the
+  // current one, are put back as they were.
+  const QList<QTreeWidgetItem*> selected = selectedItems();
+  QTreeWidgetItem* current = currentItem();
   QTreeWidgetItem* it = takeTopLevelItem(from);
   if (to > from) --to;
   insertTopLevelItem(to, it);
-  it->setSelected(sel);
+  if (current) setCurrentItem(current, 0, QItemSelectionModel::NoUpdate);
+  for (int i = 0; i < topLevelItemCount(); ++i)
+    if (QTreeWidgetItem* row = topLevelItem(i)) row->setSelected(selected.contains(row));
   quiet_ = false;
 }
 

@@ -14,18 +14,20 @@
 #include <QMenuBar>
 #include <QMouseEvent>
 #include <QPlainTextEdit>
+#include <QScreen>
 #include <QTabBar>
 #include <QTextEdit>
-#include <QScreen>
 #include <QTimer>
 #include <QWindow>
 #include <algorithm>
+#include <cstdint>
 #include <utility>
 
 #include "platform/ui/desktop.h"
 #include "platform/ui/exception_barrier.h"
 #include "platform/ui/form.h"
 #include "platform/ui/standard_controls.h"
+#include "platform/ui/window_rules_internal.h"
 #include "platform/ui/x11_window_state.h"
 
 namespace qx {
@@ -187,10 +189,34 @@ bool& UserInputInHand() {
   static bool inHand = false;
   return inHand;
 }
+// The user's clicks and keys so far.
+std::uint64_t& UserInputCount() {
+  static std::uint64_t count = 0;
+  return count;
+}
+std::uint64_t UserInputs() { return UserInputCount(); }
 void NoteUserInput() {
+  ++UserInputCount();
   if (UserInputInHand()) return;
   UserInputInHand() = true;
   QTimer::singleShot(0, qApp, [] { UserInputInHand() = false; });
+}
+
+// The windows the program makes again for a new style, as they were: the
+// window each belonged to and whether it was active.
+struct TRemadeWindow {
+  QPointer<TForm> Form;
+  QPointer<QWidget> Owner;
+  bool Active = false;
+};
+std::vector<TRemadeWindow>& RemadeWindows() {
+  static std::vector<TRemadeWindow> remade;
+  return remade;
+}
+const TRemadeWindow* BeingRemade(const TForm& form) {
+  for (const TRemadeWindow& r : RemadeWindows())
+    if (r.Form == &form) return &r;
+  return nullptr;
 }
 
 // The windows that went away with the main window.
@@ -309,6 +335,9 @@ QWindow* OwnerWindow(TForm& form) {
       if (o == self) return false;
     return true;
   };
+  // Made again for a new style: it keeps the window it belonged to.
+  if (const TRemadeWindow* remade = BeingRemade(form); remade && ShowsAsWindow(remade->Owner) && fits(remade->Owner))
+    return remade->Owner->windowHandle();
   if (form.windowModality() != Qt::NonModal) {
     if (QWidget* active = DialogParent(); fits(active)) return active->windowHandle();
   } else if (QWidget* named = form.BelongsTo() ? form.BelongsTo()->window() : nullptr;
@@ -398,10 +427,15 @@ void KeepWindowsOverBroughtForward(TForm& form) {
 // raising a modal window's owners with it when the user clicks the modal
 // window, its frame included) may put a window that stays on top under the
 // window it belongs to, and tells the program nothing but its new stacking:
-// each such window goes back over its owner.  (A window manager that
-// insists wins after a few rounds.)
+// each such window goes back over its owner, for as long as both show.
+// (A window manager that answers each raise with its own restacking does
+// not keep the program raising in a loop: the same windows go back over
+// their owners a few rounds in a row at most, until the user's next click
+// or key, or until other windows lie under theirs.)
 void KeepStayOnTopWindowsOverOwners() {
   static int rounds = 0;
+  static std::vector<QPointer<QWidget>> last;
+  static std::uint64_t lastInput = 0;
   if (!WindowManagerRunning()) return;
   std::vector<TForm*> under;
   for (QWidget* w : QApplication::topLevelWidgets()) {
@@ -411,11 +445,11 @@ void KeepStayOnTopWindowsOverOwners() {
     if (!ShowsAsWindow(owner)) continue;
     if (InStackingOrder({owner, f}).front() == f) under.push_back(f);
   }
-  if (under.empty()) {
-    rounds = 0;
-    return;
-  }
-  if (++rounds > 3) return;
+  const std::vector<QPointer<QWidget>> now(under.begin(), under.end());
+  if (now != last || lastInput != UserInputs()) rounds = 0;
+  last = now;
+  lastInput = UserInputs();
+  if (under.empty() || ++rounds > 3) return;
   RaiseInTheirOrder(std::move(under));
 }
 
@@ -429,10 +463,16 @@ void KeepModalWindowsOnTop(QWidget* raised) {
   const std::vector<QWidget*> chain = ModalChain();
   if (chain.empty()) return;
   if (std::find(chain.begin(), chain.end(), raised) != chain.end() || OwnedBy(raised, chain.back())) return;
+  // A window that belongs to a window of the run below the top one (the
+  // object editor's Lists window while a box over the editor runs) stays
+  // over that one: only the modal windows above it go back on top.
+  std::size_t from = 0;
+  for (std::size_t i = 0; i < chain.size(); ++i)
+    if (OwnedBy(raised, chain[i])) from = i + 1;
   busy = true;
-  for (QWidget* modal : chain) {
-    modal->raise();
-    if (auto* f = dynamic_cast<TForm*>(modal)) RaiseOwned(*f, false);
+  for (std::size_t i = from; i < chain.size(); ++i) {
+    chain[i]->raise();
+    if (auto* f = dynamic_cast<TForm*>(chain[i])) RaiseOwned(*f, false);
   }
   busy = false;
 }
@@ -772,8 +812,28 @@ void TWindowRules::TakeOwner(TForm& form) {
 void TWindowRules::TakeNamedWindows(TForm& form) {
   for (QWidget* w : QApplication::topLevelWidgets())
     if (auto* f = dynamic_cast<TForm*>(w);
-        f && f != &form && f->isVisible() && f->BelongsTo() && f->BelongsTo()->window() == &form)
+        f && f != &form && f->isVisible() && f->BelongsTo() && f->BelongsTo()->window() == &form) {
+      const QWidget* before = OwnerOf(f);
       TakeOwner(*f);
+      // A window manager stacks a window on the screen by the owner it had
+      // when it framed it (openbox keeps the Lists window, left open when
+      // its editor closed, under that editor opened again): the window
+      // shows anew, by itself, as its owner reaches the screen.
+      if (before != &form && OwnerOf(f) == &form && WindowManagerRunning() &&
+          QGuiApplication::platformName() == QLatin1String("xcb")) {
+        QPointer<TForm> window(f), owner(&form);
+        QMetaObject::invokeMethod(
+            qApp,
+            [window, owner] {
+              if (!window || !owner || !ShowsAsWindow(window) || !ShowsAsWindow(owner) || OwnerOf(window) != owner)
+                return;
+              TQuietShow quiet;
+              window->hide();
+              window->Show();
+            },
+            Qt::QueuedConnection);
+      }
+    }
 }
 
 void TWindowRules::PassOnOwnedWindows(const TForm& modal) {
@@ -854,6 +914,23 @@ void TWindowRules::Minimised(TForm& form, bool spontaneous) {
   bool& mainByWindowManager = MainMinimisedByWindowManager();
   TForm* main = MainForm();
   if (!main) return;
+  // A window that holds the input (a sizeable modal picker) does not go
+  // while it runs: the window manager that minimised it (and with it, as
+  // openbox does, the windows it belongs to and theirs: the whole program)
+  // has it back at once, with the main window and the others, and it keeps
+  // the keys.
+  if (spontaneous && form.windowModality() != Qt::NonModal && WindowManagerRunning() &&
+      QGuiApplication::platformName() == QLatin1String("xcb")) {
+    QPointer<TForm> self(&form);
+    QTimer::singleShot(0, qApp, [self] {
+      if (!self || !self->isVisible() || self->windowModality() == Qt::NonModal) return;
+      TForm* main = MainForm();
+      if (main && main != self && main->isMinimized()) main->setWindowState(main->windowState() & ~Qt::WindowMinimized);
+      if (self->isMinimized()) self->setWindowState(self->windowState() & ~Qt::WindowMinimized);
+      ActivateOwnerAgain(self.data());
+    });
+    return;
+  }
   if (&form == main) {
     mainByWindowManager = spontaneous;
     return;
@@ -883,8 +960,19 @@ void TWindowRules::BackFromMinimised(TForm& form) {
 TWindowRules::TQuietShow::TQuietShow() { ++QuietShows(); }
 TWindowRules::TQuietShow::~TQuietShow() { --QuietShows(); }
 
+TRemadeWindowScope::TRemadeWindowScope(TForm& form) {
+  const bool active = form.isWindow() && (QApplication::activeWindow() == &form || StepActiveForm() == &form);
+  RemadeWindows().push_back({&form, TWindowRules::OwnerOf(&form), active});
+}
+
+TRemadeWindowScope::~TRemadeWindowScope() {
+  auto& remade = RemadeWindows();
+  if (!remade.empty()) remade.pop_back();
+}
+
 bool TWindowRules::ActivatesOnShow(const TForm& form) {
   if (form.testAttribute(Qt::WA_ShowWithoutActivating) || !form.TakesKeys()) return false;
+  if (const TRemadeWindow* remade = BeingRemade(form)) return remade->Active;
   // A modal window always takes the input; the program's own re-showing of
   // a window does not move it.
   if (form.windowModality() != Qt::NonModal) return true;

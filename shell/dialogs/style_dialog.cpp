@@ -171,6 +171,23 @@ void TSize2Form::DoActivate() {
   FormActivate();
 }
 
+void TSize2Form::DoShow() {
+  qx::TForm::DoShow();
+  toolBarAtShow_ = SetupSettings.ToolBar;
+  dockModeAtShow_ = ToolBoxFormExists() ? ToolBoxForm()->Box().DockMode : -1;
+}
+
+void TSize2Form::DoHide() {
+  // Left by "Cancel", Escape or its close box: the tool box the "ToolBar"
+  // choice docked at once goes back where it was.
+  if (ModalResult() != qx::mrOk) {
+    SetupSettings.ToolBar = toolBarAtShow_;
+    if (dockModeAtShow_ >= 0 && ToolBoxFormExists() && ToolBoxForm()->Box().DockMode != dockModeAtShow_)
+      ToolBoxForm()->SetDockMode(dockModeAtShow_);
+  }
+  qx::TForm::DoHide();
+}
+
 void TSize2Form::FormActivate() {
   HelpPage = kStyleHelpPage;
   GroupBox1->setVisible(false);

@@ -75,6 +75,14 @@ class TSize2Form : public qx::TForm {
   void Help1Click();
 
   void DoActivate() override;
+  void DoShow() override;
+  void DoHide() override;
+
+ private:
+  // The tool box's place when the dialog opened: a dialog left without
+  // "OK" puts it back there.
+  int toolBarAtShow_ = 0;
+  int dockModeAtShow_ = -1;
 };
 
 // The application's dialogs, made on first use, and their modal runs.

@@ -6,6 +6,7 @@
 #include <QMdiSubWindow>
 #include <QPointer>
 #include <QScreen>
+#include <QTimer>
 
 #include "engine/basic_object.h"
 #include "engine/directories.h"
@@ -107,7 +108,19 @@ TRtgForm::TRtgForm() {
     ShutDown();
   });
   OnMove = [this] { FollowMove(); };
+  if (QScreen* screen = QGuiApplication::primaryScreen()) {
+    screenSize_ = screen->geometry().size();
+    // (After the steps that keep every window on the screen.)
+    QObject::connect(screen, &QScreen::geometryChanged, this, [this](const QRect& now) {
+      const QSize was = screenSize_;
+      screenSize_ = now.size();
+      if (was != screenSize_) QTimer::singleShot(0, this, [this, was] { ScreenSizeChanged(was); });
+    });
+  }
   oxForm1 = new qx::skin::ToxForm(this);
+  // The view bar keeps clear of this caption's buttons (it stands left of
+  // them), not the other way round.
+  oxForm1->KeepButtonsClear = false;
   qx::skin::ApplyFormDecoratorSettings(*oxForm1, "Quorlix", qx::skin::CaptionButtonBit(qx::skin::oxbRollUp), {},
                                        false, [](qx::skin::ToxForm& f) {
                                          f.SetPicture(StartPicture());
@@ -371,6 +384,21 @@ void TRtgForm::FollowSize() {
   // not count as followed.
   followed_ = QRect();
   FollowMove();
+}
+
+void TRtgForm::ScreenSizeChanged(QSize was) {
+  if (!isVisible()) return;
+  const QSize now = screenSize_;
+  if (SetupSettings.ScreenW == was.width() && SetupSettings.ScreenH == was.height()) {
+    // The full screen, as the settings' defaults are the screen's size.
+    SetupSettings.ScreenL = 0;
+    SetupSettings.ScreenT = 0;
+    SetupSettings.ScreenW = now.width();
+    SetupSettings.ScreenH = now.height();
+    SetBounds(0, 0, now.width(), now.height());
+  }
+  FollowSize();
+  RecalcViewArea();
 }
 
 int TRtgForm::CaptionButtonsLeft() const {

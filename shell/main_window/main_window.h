@@ -126,6 +126,11 @@ class TRtgForm : public qx::TMainForm {
   void PlaceStartPanels();
   // The client's own controls let the start picture show through.
   void ShowThroughToPicture(bool on);
+  // The screen's size changed (the display's resolution) from Was: a main
+  // window of the full screen's size fills the screen at its new size; the
+  // view bar follows the window's new place and size.
+  void ScreenSizeChanged(QSize was);
+  QSize screenSize_;
   bool shown_ = false;
   bool startPicture_ = true;
   // The place of the window FollowMove last followed (left, top, width,

@@ -234,8 +234,11 @@ TEditorForm::TEditorForm() {
     PageButtons[static_cast<size_t>(pageIndex_)]->setChecked(true);
   };
   ListsButton = new qx::TButton(Client(), "    Lists");
-  ListsButton->OnClick = [] {
+  ListsButton->OnClick = [this] {
     eng::TList1Form* lists = eng::List1Form();
+    // It stays over the editor, also when the editor opens again while it
+    // shows.
+    lists->SetBelongsTo(this);
     if (lists->Visible())
       lists->Hide();
     else

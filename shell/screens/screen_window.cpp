@@ -177,6 +177,14 @@ bool AskFraction(const std::string& title, const std::string& fallback, const st
   }
 }
 
+// Each column as wide as its widest text and its header (the names whole).
+void FitColumns(qx::TListView* list) {
+  for (int c = 0; c < list->columnCount(); ++c) {
+    list->resizeColumnToContents(c);
+    list->setColumnWidth(c, list->columnWidth(c) + 8);
+  }
+}
+
 }  // namespace
 
 TSCREENEForm::TSCREENEForm(ScreenObject* screen) : TForm(qx::fsNormal), screen_(screen) {
@@ -284,6 +292,7 @@ void TSCREENEForm::DoActivate() {
     const int row = ListView1->Add(e->Item->ShortName, node->ImageIndex, node);
     FillRow(row, *e, 8, 3);
   }
+  FitColumns(ListView1);
 }
 
 void TSCREENEForm::AddViews(std::int32_t typeCode) {
@@ -298,6 +307,7 @@ void TSCREENEForm::AddViews(std::int32_t typeCode) {
     FillRow(row, *e, 8, 3);
     screen_->Marked = 0;
   }
+  FitColumns(ListView1);
 }
 
 void TSCREENEForm::ColumnClick(int column) {

@@ -106,11 +106,12 @@ bool StartProgram(const std::string& programPath, const std::vector<std::string>
   // of the program are hooked to each other.
   WireProgram();
   SetProcessArguments(programPath, words);
+  // Every caption shows the program's icon before its text, the start
+  // page's too (the preliminaries show it).
+  QApplication::setWindowIcon(QIcon(QPixmap::fromImage(ProgramIcon())));
   TProgramStartupHost startup;
   if (!Preliminaries(startup)) return false;
   qx::TApplication::SetTitle("Quorlix");
-  // Every caption shows the program's icon before its text.
-  QApplication::setWindowIcon(QIcon(QPixmap::fromImage(ProgramIcon())));
   TRtgForm* rtg = qx::CreateForm<TRtgForm>();
   if (qx::TApplication* app = qx::TApplication::Instance()) {
     app->SetMainForm(rtg);

@@ -35,7 +35,8 @@ qx::TExtEdit* FractionEdit(QWidget* parent, const char* caption, int left, doubl
 TSizesForm::TSizesForm() : TForm(qx::fsNormal) {
   SetCaption("Screen Location");
   SetBorderStyle(qx::bsDialog);
-  SetBorderIcons({});  // no border icons: Escape, OK or Cancel leave it
+  // Its close box leaves it as Escape does; Return presses OK.
+  SetBorderIcons(qx::biSystemMenu);
   // Wide enough for the longest preset, "Bottom Two-Thirds", beside its
   // radio button in a third of a group.
   SetClientSize(440, 316);

@@ -196,6 +196,15 @@ TViewForm::TViewForm(engine::BasicObject* view, int width, int height) : TForm(f
   };
   OnMouseDown = [this](Qt::MouseButton b, Qt::KeyboardModifiers, int x, int y) { FrameMouseDown(this, b, x, y); };
   OnMouseMove = [this](Qt::MouseButtons b, Qt::KeyboardModifiers, int x, int y) { FrameMouseMove(b, x, y); };
+  // The menu key and Shift+F10 open the window's pop-up menu as the right
+  // button does, at the window's top left.
+  OnKeyDown = [this](int& key, Qt::KeyboardModifiers shift) {
+    const auto mods = shift & (Qt::ShiftModifier | Qt::ControlModifier | Qt::AltModifier);
+    if (!((key == Qt::Key_Menu && mods == Qt::NoModifier) || (key == Qt::Key_F10 && mods == Qt::ShiftModifier))) return;
+    key = 0;
+    const QPoint g = Client()->mapToGlobal(QPoint(24, 24));
+    PopupMenu1->Popup(g.x(), g.y());
+  };
 }
 
 TViewForm::~TViewForm() {

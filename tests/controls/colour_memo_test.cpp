@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <QApplication>
+#include <QLineEdit>
 #include <QMouseEvent>
 #include <QTest>
 #include <QTextBlock>
@@ -108,6 +109,7 @@ TEST_F(MemoOnWindow, TheHostMayDrawKeywordsAndRedrawAlwaysColoursTheCaretLine) {
 }
 
 TEST_F(MemoOnWindow, TabsKeepTheEditsOwnLook) {
+  memo_->SetWantTabs(true);
   memo_->SetText("<a\tb>");
   TColorRule& rule = memo_->ColorRules().Add();
   rule.SetKeyBegEndLst({"<;>;red"});
@@ -120,6 +122,32 @@ TEST_F(MemoOnWindow, TabsKeepTheEditsOwnLook) {
   Grab();
   ASSERT_EQ(memo_->LastRuns().size(), 1u);
   EXPECT_EQ(memo_->LastRuns()[0].KeyEnd, 4);
+}
+
+// As every memo, the colour memo leaves Tab to the form: the key moves to
+// the next control and the text stays as it was; asked to want tabs, it
+// types them.
+TEST_F(MemoOnWindow, TabMovesOnUnlessTheMemoWantsTabs) {
+  auto* next = new QLineEdit(&window_);
+  next->setGeometry(10, 232, 100, 6);
+  next->show();
+  window_.activateWindow();
+  ASSERT_TRUE(QTest::qWaitForWindowActive(&window_));
+  memo_->SetText("ab");
+  EXPECT_FALSE(memo_->WantTabs());
+  memo_->setFocus();
+  QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+  EXPECT_EQ(QApplication::focusWidget(), next);
+  QTest::keyClick(QApplication::focusWidget(), Qt::Key_Q);
+  EXPECT_EQ(next->text(), "q");
+  EXPECT_EQ(memo_->Text(), "ab");
+
+  memo_->SetWantTabs(true);
+  memo_->setFocus();
+  memo_->moveCursor(QTextCursor::End);
+  QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+  EXPECT_EQ(QApplication::focusWidget(), memo_);
+  EXPECT_EQ(memo_->Text(), "ab\t");
 }
 
 TEST_F(MemoOnWindow, ArrowKeyFirstCollapsesTheSelectionToItsEnd) {

@@ -8,15 +8,17 @@
 
 #include <QApplication>
 #include <QDateTime>
-#include <QElapsedTimer>
 #include <QDrag>
 #include <QDragEnterEvent>
 #include <QDropEvent>
+#include <QElapsedTimer>
+#include <QFontMetrics>
 #include <QLineEdit>
 #include <QMenu>
 #include <QMimeData>
 #include <QMouseEvent>
 #include <QScrollBar>
+#include <QStyle>
 #include <QTest>
 #include <QTimer>
 #include <QUrl>
@@ -165,6 +167,7 @@ TEST_F(ShellViews, ColumnWidthsSurviveNewListsWhileDirectoryColsStays) {
   WriteFile(work() / "a.txt", "");
   std::error_code ec;
   fs::remove(RegistryFileName(), ec);
+  int preset = 0;
   {
     TFsShellList first(nullptr);
     first.resize(500, 200);
@@ -172,7 +175,9 @@ TEST_F(ShellViews, ColumnWidthsSurviveNewListsWhileDirectoryColsStays) {
     first.Folder().SetPath(work().string());
     first.show();
     ASSERT_TRUE(QTest::qWaitForWindowExposed(&first));
-    EXPECT_EQ(first.columnWidth(0), 200);  // the preset
+    // The preset, sized to the list's font (never narrower).
+    preset = first.columnWidth(0);
+    EXPECT_GE(preset, 200);
     // The user drags the right edge of "Name" 60 pixels to the right.
     QWidget* hv = first.header()->viewport();
     const int edge = first.header()->sectionViewportPosition(0) + first.columnWidth(0) - 1;
@@ -182,13 +187,13 @@ TEST_F(ShellViews, ColumnWidthsSurviveNewListsWhileDirectoryColsStays) {
                      Qt::LeftButton, Qt::NoModifier);
     QApplication::sendEvent(hv, &drag);
     QTest::mouseRelease(hv, Qt::LeftButton, {}, QPoint(edge + 60, y));
-    ASSERT_EQ(first.columnWidth(0), 260);
+    ASSERT_EQ(first.columnWidth(0), preset + 60);
   }
   {
     TFsShellList second(nullptr);
     second.SetViewStyle(vsReport);
     second.Folder().SetPath(work().string());
-    EXPECT_EQ(second.columnWidth(0), 260);
+    EXPECT_EQ(second.columnWidth(0), preset + 60);
   }
   // Another "DirectoryCols": its widths (little-endian words) win.
   std::ofstream(RegistryFileName()) << "[HKEY_CURRENT_USER\\Software\\Microsoft\\Windows\\CurrentVersion\\Explorer]\n"
@@ -196,9 +201,49 @@ TEST_F(ShellViews, ColumnWidthsSurviveNewListsWhileDirectoryColsStays) {
   TFsShellList third(nullptr);
   third.SetViewStyle(vsReport);
   third.Folder().SetPath(work().string());
-  EXPECT_EQ(third.columnWidth(0), 150);
-  EXPECT_EQ(third.columnWidth(3), 120);
+  const double scale = preset / 200.0;
+  EXPECT_NEAR(third.columnWidth(0), 150 * scale, 1);
+  EXPECT_NEAR(third.columnWidth(3), 120 * scale, 1);
   fs::remove(RegistryFileName(), ec);
+}
+
+// The columns are sized to the font the list draws its texts in, larger
+// than the 8-point face the preset widths were made for: a program's size
+// and a file's type show whole, not cut to "10,023..." and "plain text
+// do...".
+TEST_F(ShellViews, TheColumnsHoldTheirTextsInTheListsFont) {
+  {
+    std::ofstream big(work() / "quorlix", std::ios::binary);
+    big.seekp(10263552 - 1);  // 10,023 KB
+    big.put('\0');
+  }
+  WriteFile(work() / "readme.txt", "text");
+  std::error_code ec;
+  fs::remove(RegistryFileName(), ec);
+  QFont larger = QApplication::font();
+  larger.setPointSize(std::max(larger.pointSize(), 9) + 2);
+  TFsShellList list(nullptr);
+  list.setFont(larger);
+  list.resize(560, 250);
+  list.SetViewStyle(vsReport);
+  list.Folder().SetPath(work().string());
+  list.show();
+  ASSERT_TRUE(QTest::qWaitForWindowExposed(&list));
+  const QFontMetrics fm(list.font());
+  for (const std::string name : {"quorlix", "readme.txt"}) {
+    const int row = RowOf(list, name);
+    ASSERT_GE(row, 0) << name;
+    for (const int column : {1, 2, 3}) {
+      const QModelIndex index = list.model()->index(row, column);
+      const QString text = index.data().toString();
+      ASSERT_FALSE(text.isEmpty()) << name << " " << column;
+      // The text and the view's margins on both sides fit the column.
+      const int margin = list.style()->pixelMetric(QStyle::PM_FocusFrameHMargin, nullptr, &list) + 1;
+      EXPECT_GE(list.columnWidth(column), fm.horizontalAdvance(text) + 2 * margin)
+          << name << ": \"" << text.toStdString() << "\" is cut";
+    }
+  }
+  EXPECT_EQ(list.model()->index(RowOf(list, "quorlix"), 1).data().toString().toStdString(), "10,023KB");
 }
 
 TEST_F(ShellViews, NewFileShowsAfterTheDelay) {
@@ -1198,6 +1243,47 @@ TEST_F(ShellViews, ADragHeldStillNearTheTreesEdgeKeepsScrolling) {
   const int left = bar->value();
   TTimer::AdvanceTimers(5 * kAutoScrollMs);
   EXPECT_EQ(bar->value(), left) << "leaving stops the scrolling";
+}
+
+// The file list likewise: held still near its right edge (a list that
+// flows sideways) or its bottom edge (report view), it steps one line
+// every 100 ms with no move of the pointer; leaving or a drop stops it.
+TEST_F(ShellViews, ADragHeldStillNearTheListsEdgeKeepsScrolling) {
+  for (int i = 0; i < 200; ++i) WriteFile(work() / ("page" + std::to_string(100 + i) + ".htm"), "");
+  WriteFile(dir_.path() / "dragged.txt", "d");
+  TTimer::SetManualTicking(true);
+  for (const TViewStyle style : {vsList, vsReport}) {
+    SCOPED_TRACE(style == vsList ? "list" : "report");
+    TFsShellList list(nullptr);
+    ShowIn(list, work().string(), style);
+    QApplication::processEvents();
+    QScrollBar* bar = style == vsList ? list.horizontalScrollBar() : list.verticalScrollBar();
+    ASSERT_GT(bar->maximum(), 4);
+    QMimeData data;
+    data.setUrls({QUrl::fromLocalFile(QString::fromStdString((dir_.path() / "dragged.txt").string()))});
+    const QSize area = list.viewport()->size();
+    const QPoint nearEdge =
+        style == vsList ? QPoint(area.width() - 9, area.height() / 2) : QPoint(60, area.height() - 8);
+    QDragEnterEvent enter(nearEdge, Qt::CopyAction | Qt::MoveAction, &data, Qt::LeftButton, {});
+    QApplication::sendEvent(list.viewport(), &enter);
+    QDragMoveEvent move(nearEdge, Qt::CopyAction | Qt::MoveAction, &data, Qt::LeftButton, {});
+    QApplication::sendEvent(list.viewport(), &move);
+    const int start = bar->value();
+    for (int step = 1; step <= 3; ++step) {
+      TTimer::AdvanceTimers(kAutoScrollMs);
+      EXPECT_EQ(bar->value(), std::min(bar->maximum(), start + step * bar->singleStep())) << step;
+    }
+    if (style == vsList) {
+      QDragLeaveEvent leave;
+      QApplication::sendEvent(list.viewport(), &leave);
+    } else {
+      QDropEvent drop(nearEdge, Qt::CopyAction, &data, Qt::LeftButton, Qt::ControlModifier);
+      QApplication::sendEvent(list.viewport(), &drop);
+    }
+    const int ended = bar->value();
+    TTimer::AdvanceTimers(5 * kAutoScrollMs);
+    EXPECT_EQ(bar->value(), ended) << "leaving or dropping stops the scrolling";
+  }
 }
 
 TEST_F(ShellViews, TreeDropOnAFolderNodeAndNotOnTheRoot) {

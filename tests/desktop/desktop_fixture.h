@@ -218,11 +218,12 @@ inline ::testing::AssertionResult Unchanged(const Image& before, const Image& af
 
 // Waits (bounded) until the window's area is painted and still; returns the
 // screen. A dark page (the start page, the chalkboard) may be mostly black.
-inline Image WaitPaintedWindow(Window w, bool darkPage = false, Clock::duration timeout = 30s) {
+inline Image WaitPaintedWindow(Window w, bool darkPage = false, Clock::duration timeout = 30s,
+                               const char* file = __builtin_FILE(), int line = __builtin_LINE()) {
   bool held = false;
   D().WaitPixels([&](const Image& img) { return static_cast<bool>(Painted(img, D().RootRectOf(w), "", darkPage)); },
-                 timeout, &held);
-  return D().WaitStill(D().RootRectOf(w), 30s);
+                 timeout, &held, file, line);
+  return D().WaitStill(D().RootRectOf(w), 30s, file, line);
 }
 
 // ---- finding things on the screen by their pixels --------------------------------------
@@ -354,6 +355,10 @@ inline std::optional<Window> MainWindow() {
     if (const Rect r = D().RootRectOf(w); r.w * r.h > area && D().NameOf(w) != " ") area = r.w * r.h, best = w;
   return best;
 }
+
+// The window manager and the program have handled what the test sent them
+// and what followed from it (see Desktop::Settle).
+inline bool SettleProgram() { return D().Settle(); }
 
 // Menus and tips are not windows of the program's stacking.
 inline bool OverrideRedirect(Window w) {
@@ -654,7 +659,10 @@ class TCloseNewWindows {
       const Rect r = D().RootRectOf(*newest);
       D().MoveTo(r.CentreX(), r.CentreY());
       D().Key("Escape");
-      if (!D().WaitGone(*newest, 2s)) D().SendDeleteWindow(*newest);
+      // (Escape closes most windows; the others go by the window manager's
+      // close request once the program has taken the key.)
+      SettleProgram();
+      if (D().Viewable(*newest)) D().SendDeleteWindow(*newest);
       D().WaitGone(*newest, 30s);
     }
   }
@@ -699,9 +707,11 @@ class SampleApplication : public ::testing::Test {
     // project has set the view bar up (its buttons, its place) before.
     static int settled = -1;
     if (settled != Session::Get().ProgramPid()) {
-      ASSERT_TRUE(D().WaitNamed("Index Page", 60s) && D().WaitNamed(" ", 60s))
-          << "the program's start showed no preloaded views; windows:\n"
-          << D().WindowList();
+      const auto page = D().WaitNamed("Index Page", 60s), graph = D().WaitNamed(" ", 60s);
+      ASSERT_TRUE(page && graph) << "the program's start showed no preloaded views; windows:\n" << D().WindowList();
+      // (The index page is black until its page is laid out.)
+      WaitPaintedWindow(*page);
+      SettleProgram();
       settled = Session::Get().ProgramPid();
     }
     // The main window fills the screen; it is the largest window.
@@ -913,16 +923,14 @@ inline std::optional<Window> OpenChalkboard(const Rect& barRect) {
     ADD_FAILURE() << "the chalkboard's button showed no \"VerazUroru\" window";
     return board;
   }
+  // (The message shows as the board opens, or none: the program has
+  // done either once it has handled the click and what followed.)
   std::optional<Window> message;
-  WaitFor(
-      [&] {
-        for (Window w : D().NamedWindows())
-          if (std::find(known.begin(), known.end(), w) == known.end() && D().NameOf(w) == "Quorlix" &&
-              D().RootRectOf(w).w < 600)
-            message = w;
-        return message.has_value();
-      },
-      30s);
+  SettleProgram();
+  for (Window w : D().NamedWindows())
+    if (std::find(known.begin(), known.end(), w) == known.end() && D().NameOf(w) == "Quorlix" &&
+        D().RootRectOf(w).w < 600)
+      message = w;
   if (message) {
     const Rect mr = D().RootRectOf(*message);
     Shot("chalkboard-message");
@@ -930,7 +938,7 @@ inline std::optional<Window> OpenChalkboard(const Rect& barRect) {
         << "the message at " << mr.Text() << " is not over the chalkboard at " << D().RootRectOf(*board).Text();
     D().MoveTo(mr.CentreX(), mr.CentreY());
     D().Key("Return");
-    if (!D().WaitGone(*message, 3s)) D().SendDeleteWindow(*message);
+    if (SettleProgram(); D().Viewable(*message)) D().SendDeleteWindow(*message);
     D().WaitGone(*message, 30s);
   }
   return board;
@@ -1181,6 +1189,48 @@ inline std::optional<Window> ToolBoxShown() {
 // The names row dialog takes the keys at every opening, in one run of the
 // object editor and in the next: letters typed at once reach its field.
 
+// A key typed reaches the window: it has the keyboard before and after
+// (a key that closed it or moved the keys elsewhere shows).
+inline ::testing::AssertionResult KeyLandsIn(std::optional<Window> w, const std::string& key, const std::string& what) {
+  auto before = TakesTheKeys(w, what);
+  if (!before) return before;
+  D().Key(key);
+  D().WaitStill(30s);
+  return TakesTheKeys(w, what + " after \"" + key + "\" typed");
+}
+
+// A key typed reaches a window of the program (not the root window, not
+// none).
+inline ::testing::AssertionResult KeyLandsInTheProgram(const std::string& key, const std::string& what) {
+  const auto focused = [] {
+    Window focus = 0;
+    int revert = 0;
+    XGetInputFocus(D().Dpy(), &focus, &revert);
+    for (Window w : D().NamedWindows())
+      if (D().HasInputFocus(w)) return std::optional<Window>(w);
+    return std::optional<Window>();
+  };
+  if (!WaitFor([&] { return focused().has_value(); }, 30s))
+    return ::testing::AssertionFailure() << "no window of the program has the keys " << what;
+  D().Key(key);
+  D().WaitStill(30s);
+  if (focused()) return ::testing::AssertionSuccess();
+  return ::testing::AssertionFailure() << "no window of the program has the keys " << what << " after \"" << key
+                                       << "\" typed";
+}
+
+// The window stays over another in the X server's stacking (waited for,
+// bounded: a window manager restacks a moment after a click).
+inline ::testing::AssertionResult StaysAbove(Window a, Window b, const std::string& what) {
+  WaitFor([&] { return StacksAbove(a, b); }, 10s);
+  D().WaitStill(30s);
+  // (Read again some rounds later: a window that went back under stays there.)
+  std::this_thread::sleep_for(300ms);
+  if (StacksAbove(a, b)) return ::testing::AssertionSuccess();
+  return ::testing::AssertionFailure() << what << ": \"" << D().NameOf(a) << "\" at " << D().RootRectOf(a).Text()
+                                       << " lies under \"" << D().NameOf(b) << "\"";
+}
+
 // How many pixels of the area differ between two pictures of the screen.
 inline int ChangedPixels(const Image& a, const Image& b, const Rect& r) {
   int changed = 0;
@@ -1322,7 +1372,7 @@ inline std::string Joined(const std::vector<std::string>& words) {
 // minimised, maximised, made full-screen nor sized; a sizeable window all of
 // them but full screen), and a drag of a fixed dialog's frame corner leaves
 // its size. Without one: the boxes the window's own caption draws (a fixed
-// dialog its close box or none, as its icons ask, a sizeable window its minimise, maximise
+// dialog its close box, a sizeable window its minimise, maximise
 // and close boxes, beside the boxes a skin may add), and the same drag.
 inline void ExpectFrameOffersOfItsBorder(Window w, const std::string& what) {
   const FrameKind kind = FrameKindOf(D().NameOf(w));
@@ -1353,12 +1403,11 @@ inline void ExpectFrameOffersOfItsBorder(Window w, const std::string& what) {
     const Rect r = D().RootRectOf(w);
     D().WaitStill({r.x, r.y, r.w, 40}, 30s);
     const std::vector<Rect> boxes = CaptionBoxesOf(D().Grab(), r);
-    // (The names row dialog and Screen Location ask for no box at all.)
-    const std::string name = D().NameOf(w);
-    const size_t closeBox = name == "Names" || name == "Screen Location" ? 0 : 1;
+    // (Every fixed dialog shows its close box, the names row dialog and
+    // Screen Location too: it leaves them as Cancel does.)
     if (kind == FrameKind::Fixed)
-      EXPECT_EQ(boxes.size(), closeBox) << what << "'s caption shows other boxes than the ones it asks for"
-                                        << Shot("frame-boxes-" + SafeName(what));
+      EXPECT_EQ(boxes.size(), 1u) << what << "'s caption shows other boxes than its close box"
+                                  << Shot("frame-boxes-" + SafeName(what));
     else
       EXPECT_GE(boxes.size(), 3u) << what << "'s caption does not show its minimise, maximise and close boxes"
                                   << Shot("frame-boxes-" + SafeName(what));
@@ -1374,11 +1423,11 @@ inline void ExpectFrameOffersOfItsBorder(Window w, const std::string& what) {
     std::this_thread::sleep_for(50ms);
   }
   D().Release();
-  // (A window sized by the drag is so once its window manager has taken the
-  // pointer's last move; the about box's text never stops moving.)
-  D().Sync();
-  Rect after = D().RootRectOf(w);
-  WaitFor([&] { return D().Viewable(w) && (after = D().RootRectOf(w)).w != before.w; }, 2s);
+  // (A window sized by the drag is so once its window manager and the
+  // program have taken the pointer's last move and what followed from it.)
+  EXPECT_TRUE(SettleProgram()) << "the window manager or the program did not answer after a drag of " << what
+                             << "'s frame corner";
+  const Rect after = D().RootRectOf(w);
   EXPECT_TRUE(D().Viewable(w)) << "a drag of " << what << "'s frame corner closed it";
   EXPECT_TRUE(after.w == before.w && after.h == before.h)
       << "a drag of " << what << "'s frame corner sized it from " << before.Text() << " to " << after.Text();

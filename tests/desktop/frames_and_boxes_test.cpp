@@ -537,7 +537,9 @@ TEST_F(BoxCaptions, EveryKindOfBoxShowsItsCaptionMovesByItAndClosesByItsCloseBox
       {"the writer's question (Ctrl+O with changes)", "Confirm", ctrlO, inWriter,
        [&] {
          // Cancel: no file dialog follows.
-         EXPECT_FALSE(D().WaitNamed("Quorlix Documents", 2s)) << "the question's close box answered as Yes or No";
+         SettleProgram();
+         EXPECT_FALSE(D().FindNamed([](const std::string& n) { return n == "Quorlix Documents"; }))
+             << "the question's close box answered as Yes or No";
          typedInWriter("the question");
        }},
       {"the writer's file dialog (Ctrl+O, not saved)", "Quorlix Documents",
@@ -557,7 +559,8 @@ TEST_F(BoxCaptions, EveryKindOfBoxShowsItsCaptionMovesByItAndClosesByItsCloseBox
        [&] { return *page; },
        [] {
          // Cancel: no web window opens.
-         EXPECT_FALSE(D().WaitNamed([](const std::string& n) { return NameHas(n, "http"); }, 2s))
+         SettleProgram();
+         EXPECT_FALSE(D().FindNamed([](const std::string& n) { return NameHas(n, "http"); }))
              << "the input box's close box answered as OK";
        }},
       // Boxes the toolkit's dialogs raise by themselves.
@@ -697,7 +700,7 @@ TEST_F(BoxCaptions, EveryKindOfBoxShowsItsCaptionMovesByItAndClosesByItsCloseBox
   // The writer closes, its changes not kept.
   const std::vector<Window> known = D().NamedWindows();
   D().SendDeleteWindow(*writer);
-  if (!D().WaitGone(*writer, 5s))
+  if (SettleProgram(); D().Viewable(*writer))
     if (auto ask = WaitNewWindow(known, 30s)) {
       WaitPaintedWindow(*ask);
       D().Key("n");
@@ -1312,5 +1315,60 @@ TEST_F(FirstFramedWindow, ADialogPlacedBeforeAnyFrameWasSeenKeepsItsSize) {
     D().Click(r.CentreX(), r.Bottom() - 8);
     D().Key("Escape");
     EXPECT_TRUE(D().WaitGone(*dialog, 30s)) << "Escape did not close \"Convergence Parameters\"";
+  }
+}
+
+// ---- the screen made smaller and larger ------------------------------------------------
+
+// The screen made smaller (1024 x 768) and its old size again: the main
+// window that filled the screen fills it at each size, the view bar stays
+// clear of the main window's caption boxes, the index page stays over the
+// time graph as it stood, and the keys stay where they were.
+TEST_F(ScreenSize, TheFullScreenMainWindowFollowsTheScreenAndTheViewBarKeepsClearOfItsBoxes) {
+#ifndef QX_DESKTOP_RANDR
+  GTEST_SKIP() << "the desktop test was built without RandR (libxrandr-dev)";
+#endif
+  TCloseNewWindows leftovers;
+  ASSERT_EQ(D().Screen().w, 1280);
+  auto page = D().WaitNamed("Index Page", 30s);
+  auto graph = Largest(" ");
+  ASSERT_TRUE(page && graph);
+  // The index page brought forward by its view-bar button, with the keys.
+  const std::vector<Rect> icons = ViewBarButtons(D().WaitStill(barRect_, 30s), barRect_);
+  ASSERT_GE(icons.size(), 3u) << "the view bar is not seen whole on the screen";
+  D().MoveTo(icons[2].CentreX(), icons[2].CentreY());
+  D().Click(icons[2].CentreX(), icons[2].CentreY());
+  ASSERT_TRUE(TakesTheKeys(page, "the index page brought forward by its button"));
+  ASSERT_TRUE(WaitFor([&] { return StacksAbove(*page, *graph); }, 30s));
+  const Rect full = D().RootRectOf(*main_);
+  ASSERT_EQ(full.w, 1280) << "the main window does not fill the screen at first";
+  const auto clearOfTheBoxes = [&](const std::string& when) -> ::testing::AssertionResult {
+    const Image img = D().WaitStill(30s);
+    const Rect mr = D().RootRectOf(*main_), bar = D().RootRectOf(*bar_);
+    const std::vector<Rect> boxes = CaptionBoxesOf(img, mr);
+    // Roll-up, minimise, maximise, close: each in sight.
+    if (boxes.size() < 4)
+      return ::testing::AssertionFailure()
+             << "the main window's caption shows " << boxes.size() << " of its 4 boxes " << when << " (the view bar at "
+             << bar.Text() << ")" << Shot("view-bar-over-boxes");
+    for (const Rect& b : boxes)
+      if (!b.Intersect(bar).Empty())
+        return ::testing::AssertionFailure() << "the view bar at " << bar.Text() << " covers the main window's box at "
+                                             << b.Text() << " " << when << Shot("view-bar-over-boxes");
+    return ::testing::AssertionSuccess();
+  };
+  for (const std::pair<int, int>& size2 : {std::pair{1024, 768}, std::pair{1280, 1024}}) {
+    // (Copies: a lambda takes no structured binding with clang 14.)
+    const int w = size2.first, h = size2.second;
+    const std::string size = std::to_string(w) + " x " + std::to_string(h);
+    SCOPED_TRACE("the screen " + size);
+    ASSERT_TRUE(SetSize(w, h));
+    EXPECT_TRUE(WaitFor([&] { return D().RootRectOf(*main_).w == w && D().RootRectOf(*main_).h == h; }, 30s))
+        << "the main window at " << D().RootRectOf(*main_).Text() << " does not fill the screen of " << size;
+    EXPECT_TRUE(WaitFor([&] { return static_cast<bool>(clearOfTheBoxes(size)); }, 30s));
+    EXPECT_TRUE(clearOfTheBoxes("on the screen of " + size));
+    EXPECT_TRUE(StaysAbove(*page, *graph, "the index page on the screen of " + size))
+        << Shot("index-page-under-the-graph");
+    EXPECT_TRUE(KeyLandsIn(page, "Shift_L", "the index page on the screen of " + size));
   }
 }

@@ -5,10 +5,18 @@
 // presses. Started with a window position and a state file, it writes what
 // the screen shows of its editors every tenth of a second, through the
 // program's file replacement.
+//
+// Started with "kinds" after them, the window is a program's form with a
+// grid without goTabs whose columns open one editor kind each (the text
+// editor, a spin, a combo with an edit, a drop-down list, an edit with an
+// ellipsis button, a unit edit), a line edit after the grid that Tab
+// reaches, and a long text in a narrow column shown as a hint at the cell's
+// top.
 #include <QAbstractItemView>
 #include <QApplication>
 #include <QCalendarWidget>
 #include <QDialog>
+#include <QLabel>
 #include <QLineEdit>
 #include <QPointer>
 #include <QPushButton>
@@ -20,6 +28,7 @@
 #include "grid/cell_editors.h"
 #include "grid/ext_string_grid.h"
 #include "platform/core/file_replacement.h"
+#include "platform/ui/form.h"
 
 namespace {
 
@@ -37,12 +46,83 @@ class PopupLink : public qx::grid::TEditLink {
 
 }  // namespace
 
+void WriteState(const std::string& statePath, const std::string& text) {
+  try {
+    qx::TFileReplacement f(statePath);
+    f.Write(text);
+    f.Commit();
+  } catch (const std::exception&) {
+    // The test sees no state and says so.
+  }
+}
+
+// The kinds form: row 1 holds the cells the keys go to, column by kind.
+int RunKinds(QApplication& app, int x, int y, const std::string& statePath) {
+  using namespace qx::grid;
+  static const int kinds[] = {ekText, ekSpin, ekComboEdit, ekComboList, ekEllipsis, ekUnitEdit};
+  qx::TForm form;
+  form.SetCaption("Grid Editor Kinds");
+  form.SetBounds(x, y, 600, 340);
+  auto* grid = new TExtStringGrid(form.Client());
+  grid->setObjectName("grid");
+  grid->setGeometry(0, 0, 560, 220);
+  grid->SetColCount(8);
+  grid->SetRowCount(3);
+  grid->SetOptions((grid->Options() | qx::goEditing) & ~qx::TGridOptions(qx::goTabs));
+  for (int c = 1; c < 8; ++c) grid->SetColWidths(c, 66);
+  grid->SetCells(1, 1, "text");
+  grid->SetCells(2, 1, "35");
+  grid->SetCells(3, 1, "green");
+  grid->SetCells(4, 1, "red");
+  grid->SetCells(5, 1, "file");
+  grid->SetCells(6, 1, "5.5 kg");
+  grid->SetCells(7, 2, "a text much wider than its narrow column");
+  grid->HintShowLargeText = true;
+  grid->Combobox()->addItems({"red", "green", "blue"});
+  grid->UnitEditButton()->Units = {"g", "kg"};
+  grid->OnGetEditorType = [](int col, int row, TEditorType& k) {
+    if (row == 1 && col >= 1 && col <= 6) k = static_cast<TEditorType>(kinds[col - 1]);
+  };
+  auto* next = new QLineEdit(form.Client());
+  next->setObjectName("next");
+  next->setGeometry(10, 240, 200, 26);
+  form.Show();
+
+  const auto write = [&] {
+    std::string text;
+    QWidget* focus = QApplication::focusWidget();
+    text += std::string("focus=") + (focus ? focus->metaObject()->className() : "none") + "\n";
+    text += std::string("focusName=") + (focus ? focus->objectName().toStdString() : "") + "\n";
+    text += "next=" + next->text().toStdString() + "\n";
+    text += "current=" + std::to_string(grid->Col()) + "," + std::to_string(grid->Row()) + "\n";
+    text +=
+        std::string("hint=") + (grid->HintWindow() != nullptr && grid->HintWindow()->isVisible() ? "1" : "0") + "\n";
+    for (int r = 1; r < grid->RowCount(); ++r)
+      for (int c = 1; c < grid->ColCount(); ++c) {
+        const QRect cell = grid->CellRect(c, r);
+        const QPoint at = grid->viewport()->mapTo(&form, cell.center());
+        const QPoint top = grid->viewport()->mapTo(&form, cell.topLeft() + QPoint(6, 4));
+        text += "at " + std::to_string(c) + "," + std::to_string(r) + "=" + std::to_string(at.x()) + " " +
+                std::to_string(at.y()) + "\n";
+        text += "at top " + std::to_string(c) + "," + std::to_string(r) + "=" + std::to_string(top.x()) + " " +
+                std::to_string(top.y()) + "\n";
+        text += std::to_string(c) + "," + std::to_string(r) + "=" + grid->Cells(c, r) + "\n";
+      }
+    WriteState(statePath, text);
+  };
+  QTimer every;
+  QObject::connect(&every, &QTimer::timeout, &every, write);
+  every.start(100);
+  return app.exec();
+}
+
 int main(int argc, char** argv) {
   QApplication app(argc, argv);
   if (argc < 4) return 2;
   const int x = std::atoi(argv[1]);
   const int y = std::atoi(argv[2]);
   const std::string statePath = argv[3];
+  if (argc > 4 && std::string(argv[4]) == "kinds") return RunKinds(app, x, y, statePath);
 
   QDialog dialog;
   dialog.setWindowTitle("Grid Editors");
@@ -96,13 +176,7 @@ int main(int argc, char** argv) {
                 std::to_string(at.y()) + "\n";
         text += std::to_string(c) + "," + std::to_string(r) + "=" + grid->Cells(c, r) + "\n";
       }
-    try {
-      qx::TFileReplacement f(statePath);
-      f.Write(text);
-      f.Commit();
-    } catch (const std::exception&) {
-      // The test sees no state and says so.
-    }
+    WriteState(statePath, text);
   };
   QTimer every;
   QObject::connect(&every, &QTimer::timeout, &every, write);

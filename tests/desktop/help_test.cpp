@@ -91,6 +91,37 @@ TEST_F(SampleApplication, F1OpensTheHelpFromWindowsWithoutAMenuBar) {
   }
 }
 
+// Escape puts the help window away as its Exit button does: F1 on the index
+// page brings it up with the keys, one Escape takes it away, and the keys
+// are the page's again: Space typed then maximises the page (and again gives
+// it back its place).
+TEST_F(SampleApplication, EscapeHidesTheHelpWindowAndTheKeysGoBack) {
+  auto page = D().WaitNamed("Index Page", 30s);
+  ASSERT_TRUE(page);
+  const Rect r = D().RootRectOf(*page);
+  D().WaitStill(30s);
+  D().MoveTo(r.CentreX(), r.y + 8);
+  D().Click(r.CentreX(), r.y + 8);
+  ASSERT_TRUE(TakesTheKeys(page, "the index page"));
+  D().Key("F1");
+  auto help = D().WaitNamed([](const std::string& n) { return NameHas(n, "Help System"); }, 30s);
+  ASSERT_TRUE(help) << "F1 in the index page opened no help window";
+  WaitPaintedWindow(*help);
+  ASSERT_TRUE(TakesTheKeys(help, "the help window"));
+  D().Key("Escape");
+  EXPECT_TRUE(D().WaitGone(*help, 30s)) << "Escape left the help window on the screen" << Shot("help-escape");
+  if (D().Viewable(*help)) {
+    D().SendDeleteWindow(*help);
+    D().WaitGone(*help, 30s);
+  }
+  ASSERT_TRUE(TakesTheKeys(page, "the index page after Escape in its help"));
+  D().Key("space");
+  EXPECT_TRUE(WaitFor([&] { return D().RootRectOf(*page).w > r.w + 100; }, 30s))
+      << "Space after the help went did not reach the index page" << Shot("help-escape-space");
+  D().Key("space");
+  EXPECT_TRUE(WaitFor([&] { return D().RootRectOf(*page).w <= r.w + 2; }, 30s));
+}
+
 // A view's "Economics Help" shows the page its view names, from the
 // application's folder; without the page one message says so, over the
 // painted view, and no empty help window comes.
@@ -148,7 +179,7 @@ TEST_F(SampleApplication, EconomicsHelpShowsTheViewsPageOrOneMessageWhenItIsMiss
   EXPECT_EQ(boxes, 1) << "more than one box for the missing page; windows:\n" << D().WindowList();
   D().MoveTo(mr.CentreX(), mr.CentreY());
   D().Key("Return");
-  if (!D().WaitGone(*message, 3s)) D().SendDeleteWindow(*message);
+  if (SettleProgram(); D().Viewable(*message)) D().SendDeleteWindow(*message);
   D().WaitGone(*message, 30s);
 
   known = D().NamedWindows();

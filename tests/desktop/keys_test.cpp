@@ -146,7 +146,7 @@ TEST_F(SampleApplication, TheWindowTheUserOpensTakesTheKeysAndGivesThemBack) {
   // case is asked about first: its box has the keys, and "n" answers it.)
   const std::vector<Window> known = D().NamedWindows();
   D().SendDeleteWindow(*writer);
-  if (!D().WaitGone(*writer, 5s))
+  if (SettleProgram(); D().Viewable(*writer))
     if (auto ask = WaitNewWindow(known, 30s)) {
       EXPECT_TRUE(TakesTheKeys(ask, "the report writer's question as it closes"));
       D().Key("n");
@@ -311,7 +311,7 @@ TEST_F(SampleApplication, TheKeysGoBackToTheWindowUnderTheMorePopup) {
   WaitFor([&] { return D().RootRectOf(*writer).w >= wide.w - 2; }, 30s);
   const std::vector<Window> beforeClose = D().NamedWindows();
   D().SendDeleteWindow(*writer);
-  if (!D().WaitGone(*writer, 5s))
+  if (SettleProgram(); D().Viewable(*writer))
     if (auto ask = WaitNewWindow(beforeClose, 30s)) D().Key("n");
   EXPECT_TRUE(D().WaitGone(*writer, 30s)) << "the report writer did not close";
 }
@@ -406,7 +406,7 @@ TEST_F(SampleApplication, TheKeysGoBackToTheWritersTextAfterItsPickersAndBoxes) 
        },
        [&](Window picker) {
          D().Key("Escape");
-         if (!D().WaitGone(picker, 3s)) D().SendDeleteWindow(picker);
+         if (SettleProgram(); D().Viewable(picker)) D().SendDeleteWindow(picker);
        }},
       {"the File Finder",
        [&]() -> std::optional<Window> {
@@ -493,7 +493,7 @@ TEST_F(SampleApplication, TheKeysGoBackToTheWritersTextAfterItsPickersAndBoxes) 
   D().WaitStill(wr, 30s);
   const std::vector<Window> known = D().NamedWindows();
   D().SendDeleteWindow(*writer);
-  if (!D().WaitGone(*writer, 5s))
+  if (SettleProgram(); D().Viewable(*writer))
     if (auto ask = WaitNewWindow(known, 30s)) {
       EXPECT_TRUE(TakesTheKeys(ask, "the report writer's question as it closes"));
       D().Key("n");
@@ -964,5 +964,118 @@ TEST_F(OnePeriodTable, AValueEnteredInATableThatWasNotActiveLeavesTheKeysInTheTa
     EXPECT_EQ(ChangedPixels(before, after, gr), 0) << "the \"a\" typed after the box reached the data grid"
                                                    << Shot("one-period-table-a");
     EXPECT_TRUE(TakesTheKeys(table, "the table after a letter typed in it"));
+  }
+}
+
+// ---- dialogs' close boxes and default buttons -------------------------------------------
+
+// The names row dialog (a double click on a name of "Names" over the object
+// editor's Variables page) shows a close box that leaves it as "Cancel"
+// does, and Return in its "Short Name" presses "Ok"; the keys go back to the
+// names list each time.
+TEST_F(SampleApplication, TheNamesRowDialogClosesByItsBoxAndReturnPressesOk) {
+  CloseWhenDone done{{"Names", "Object Editor"}};
+  const ObjectEditorSeen seen = OpenObjectEditor(barRect_);
+  ASSERT_TRUE(seen.editor) << "the view bar's object editor button showed no \"Object Editor\"";
+  const Rect er = seen.rect;
+  ASSERT_GE(seen.pages.size(), 12u) << "the object editor shows no row of page buttons";
+  D().Click(seen.pages[4].CentreX(), seen.pages[4].CentreY());  // " Variables"
+  std::vector<Rect> row;
+  WaitFor(
+      [&] {
+        row = WordRow(D().WaitStill(er, 30s), {er.x, er.y, er.w, 90}, 12);
+        return row.size() >= 3 && row[row.size() - 3].x > seen.pages[seen.pages.size() - 3].x + 40;
+      },
+      30s);
+  ASSERT_GE(row.size(), 3u) << "the Variables page shows no \"Names\" button";
+  std::vector<Window> known = D().NamedWindows();
+  D().Click(row[row.size() - 3].CentreX(), row[row.size() - 3].CentreY());
+  auto list = WaitNew(known, "Names", 30s);
+  ASSERT_TRUE(list) << "\"Names\" showed no window";
+  const Rect lr = D().RootRectOf(*list);
+  const Image img = SeenWhole(*list);
+  const int top = ContentTop(img, lr);
+  const std::vector<Rect> rows = TextRows(img, {lr.x + 8, top + 1, lr.w / 2, lr.Bottom() - top - 44});
+  ASSERT_GE(rows.size(), 2u) << "the names list shows no variable";
+  for (const std::string how : {"its close box", "Return in its Short Name"}) {
+    SCOPED_TRACE(how);
+    known = D().NamedWindows();
+    D().DoubleClick(rows[1].CentreX(), rows[1].CentreY());
+    auto dialog = WaitNew(known, "Names", 30s);
+    ASSERT_TRUE(dialog) << "a double click on a name opened no row dialog";
+    const Rect rr = D().RootRectOf(*dialog);
+    WaitPaintedWindow(*dialog);
+    ASSERT_TRUE(KeyLandsIn(dialog, "Shift_L", "the names row dialog"));
+    if (how == "its close box") {
+      if (WithWm()) {
+        EXPECT_TRUE(D().FrameRectOf(*dialog).y < rr.y) << "the window manager draws no title bar over the row dialog";
+        CloseByWindowManager(*dialog);
+      } else {
+        const std::vector<Rect> boxes = CaptionBoxesOf(D().WaitStill(rr, 30s), rr);
+        ASSERT_FALSE(boxes.empty()) << "the names row dialog shows no close box" << Shot("names-row-no-close-box");
+        D().MoveTo(boxes.back().CentreX(), boxes.back().CentreY());
+        D().Click(boxes.back().CentreX(), boxes.back().CentreY());
+      }
+    } else {
+      // "Short Name" is the first edit, right of its label at the top.
+      const int cx = rr.x + 160, cy = ContentTop(D().WaitStill(rr, 30s), rr) + 19;
+      D().MoveTo(cx, cy);
+      D().Click(cx, cy);
+      D().Key("Return");
+    }
+    EXPECT_TRUE(D().WaitGone(*dialog, 30s)) << how << " did not close the names row dialog" << Shot("names-row-open");
+    EXPECT_TRUE(D().Viewable(*list)) << how << " closed the names list too";
+    EXPECT_TRUE(KeyLandsIn(list, "Down", "the names list after its row dialog closed"));
+  }
+}
+
+// "Screen Location" (the time graph's pop-up menu, opened by the menu key or
+// Shift+F10 as by the right button): Return pressed as it opens presses its
+// "OK"; its close box leaves it as Escape does; the keys go back to the
+// time graph.
+TEST_F(SampleApplication, TheGraphsMenuKeyOpensItsPopUpAndScreenLocationTakesReturnAndItsCloseBox) {
+  TCloseNewWindows leftovers;
+  auto graph = Largest(" ");
+  ASSERT_TRUE(graph);
+  const Rect gr = D().RootRectOf(*graph);
+  D().MoveTo(gr.x + gr.w / 2, gr.y + gr.h / 2);
+  D().Click(gr.x + gr.w / 2, gr.y + gr.h / 2);
+  ASSERT_TRUE(TakesTheKeys(graph, "the time graph clicked"));
+  const size_t menus = MenuPopups().size();
+  auto openMenu = [&](bool shiftF10) {
+    if (shiftF10)
+      D().Key("F10", {"Shift_L"});
+    else
+      D().Key("Menu");
+    return WaitFor([&] { return MenuPopups().size() > menus; }, 30s);
+  };
+  ASSERT_TRUE(openMenu(true)) << "Shift+F10 in the time graph opened no pop-up menu" << Shot("graph-shift-f10");
+  D().Key("Escape");
+  WaitFor([&] { return MenuPopups().size() <= menus; }, 30s);
+  EXPECT_TRUE(KeyLandsIn(graph, "Shift_L", "the time graph after its pop-up menu"));
+  for (const std::string how : {"Return", "its close box"}) {
+    SCOPED_TRACE(how);
+    ASSERT_TRUE(openMenu(false)) << "the menu key in the time graph opened no pop-up menu" << Shot("graph-menu-key");
+    // "Screen Location", its fourth row, opens the dialog.
+    ChooseRow(MenuPopups().back(), 3, "Screen Location");
+    auto place = D().WaitNamed("Screen Location", 30s);
+    ASSERT_TRUE(place) << "\"Screen Location\" did not open";
+    const Rect pr = D().RootRectOf(*place);
+    WaitPaintedWindow(*place);
+    ASSERT_TRUE(TakesTheKeys(place, "\"Screen Location\""));
+    if (how == "Return") {
+      D().Key("Return");
+    } else if (WithWm()) {
+      EXPECT_TRUE(D().FrameRectOf(*place).y < pr.y) << "the window manager draws no title bar over \"Screen Location\"";
+      CloseByWindowManager(*place);
+    } else {
+      const std::vector<Rect> boxes = CaptionBoxesOf(D().WaitStill(pr, 30s), pr);
+      ASSERT_FALSE(boxes.empty()) << "\"Screen Location\" shows no close box" << Shot("screen-location-no-box");
+      D().MoveTo(boxes.back().CentreX(), boxes.back().CentreY());
+      D().Click(boxes.back().CentreX(), boxes.back().CentreY());
+    }
+    EXPECT_TRUE(D().WaitGone(*place, 30s))
+        << how << " did not close \"Screen Location\"" << Shot("screen-location-open");
+    EXPECT_TRUE(KeyLandsIn(graph, "Shift_L", "the time graph after \"Screen Location\""));
   }
 }

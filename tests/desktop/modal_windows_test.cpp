@@ -112,7 +112,7 @@ TEST_F(SampleApplication, DialogButtonCaptionsAreCentred) {
       << ".." << right << ")";
   D().MoveTo(r.x + r.w - 8, r.y + r.h - 4);
   D().Key("Escape");
-  if (!D().WaitGone(*dialog, 2s)) D().SendDeleteWindow(*dialog);
+  if (SettleProgram(); D().Viewable(*dialog)) D().SendDeleteWindow(*dialog);
   D().WaitGone(*dialog, 30s);
   if (box && !WithWm()) DragToolBox(*box, 0, lift);
 }
@@ -145,7 +145,7 @@ TEST_F(SampleApplication, ADialogOfTheIndexPageComesUpOverIt) {
     EXPECT_TRUE(t.Intersect(dr).Empty()) << "the dialog covers the main window's menu titles";
   D().MoveTo(dr.CentreX(), dr.CentreY());
   D().Key("Escape");
-  if (!D().WaitGone(*dialog, 3s)) D().SendDeleteWindow(*dialog);
+  if (SettleProgram(); D().Viewable(*dialog)) D().SendDeleteWindow(*dialog);
   EXPECT_TRUE(D().WaitGone(*dialog, 30s));
 }
 
@@ -200,7 +200,7 @@ TEST_F(SampleApplication, ModalWindowsComeUpAboveTheObjectEditorAndStayThere) {
     const Rect r = D().RootRectOf(w);
     D().MoveTo(r.CentreX(), r.CentreY());
     D().Key("Escape");
-    if (!D().WaitGone(w, 3s)) D().SendDeleteWindow(w);
+    if (SettleProgram(); D().Viewable(w)) D().SendDeleteWindow(w);
     EXPECT_TRUE(D().WaitGone(w, 30s)) << what << " did not close";
   };
   auto openNode = [&](const std::string& what) -> std::optional<Window> {
@@ -318,7 +318,7 @@ TEST_F(SampleApplication, DialogTextsShowWhole) {
           << "the title of the Style dialog's group " << i + 1 << " is cut where the next group begins";
     D().MoveTo(r.CentreX(), r.CentreY());
     D().Key("Escape");
-    if (!D().WaitGone(*style, 3s)) D().SendDeleteWindow(*style);
+    if (SettleProgram(); D().Viewable(*style)) D().SendDeleteWindow(*style);
     D().WaitGone(*style, 30s);
   }
 
@@ -353,7 +353,7 @@ TEST_F(SampleApplication, DialogTextsShowWhole) {
         << "the file dialog's list cuts its columns short";
     D().MoveTo(dr.CentreX(), dr.CentreY());
     D().Key("Escape");
-    if (!D().WaitGone(*dialog, 3s)) D().SendDeleteWindow(*dialog);
+    if (SettleProgram(); D().Viewable(*dialog)) D().SendDeleteWindow(*dialog);
     D().WaitGone(*dialog, 30s);
   }
 
@@ -376,7 +376,7 @@ TEST_F(SampleApplication, DialogTextsShowWhole) {
         << "the box's title is cut short in its title bar";
     D().MoveTo(br.CentreX(), br.CentreY());
     D().Key("Escape");
-    if (!D().WaitGone(*box, 3s)) D().SendDeleteWindow(*box);
+    if (SettleProgram(); D().Viewable(*box)) D().SendDeleteWindow(*box);
     D().WaitGone(*box, 30s);
   }
 }
@@ -1027,4 +1027,52 @@ TEST_F(ModelEditorWindows, AClickInTheModelEditorLeavesConvergenceParametersAbov
   D().MoveTo(er.CentreX(), er.CentreY());
   D().Key("Escape");
   EXPECT_TRUE(D().WaitGone(*editor, 30s)) << "Escape did not close the object editor";
+}
+
+// ---- the multi-view screen editor's names ------------------------------------------------
+
+namespace {
+
+// The sample in a run of its own: its multi-view screen is shown.
+class ScreenEditor : public SampleApplication {
+ protected:
+  static void SetUpTestSuite() {
+    if (!Session::Get().Up()) return;
+    Session::Get().StartSample("screen-editor");
+  }
+};
+
+}  // namespace
+
+// Views > Multi-View Screen > Specify with the sample's screen shown: the
+// editor's Name column shows each view's name whole as it opens ("Income
+// and Spending", not "Income and S..."); the editor has the keys.
+TEST_F(ScreenEditor, TheNameColumnShowsTheNamesWholeAsItOpens) {
+  TCloseNewWindows leftovers;
+  const std::vector<Rect> buttons = ViewBarButtons(D().WaitStill(barRect_, 30s), barRect_);
+  ASSERT_GE(buttons.size(), 5u) << "the view bar shows too few view buttons";
+  D().MoveTo(buttons[4].CentreX(), buttons[4].CentreY());
+  D().Click(buttons[4].CentreX(), buttons[4].CentreY());
+  ASSERT_TRUE(WaitFor([&] { return D().NameOf(*main_) == "Cycle Screen"; }, 30s))
+      << "no view-bar button showed the multi-view screen \"Cycle Screen\"";
+  D().WaitStill(30s);
+  auto views = OpenMenu(2, "Views");
+  ASSERT_TRUE(views);
+  auto screen = OpenSubMenu(*views, 2, "Multi-View Screen");
+  ASSERT_TRUE(screen);
+  ChooseRow(*screen, 3, "Specify");
+  auto editor = D().WaitNamed("Multi-View Screen Editor", 30s);
+  ASSERT_TRUE(editor) << "Specify showed no \"Multi-View Screen Editor\"";
+  const Rect er = D().RootRectOf(*editor);
+  const Image img = WaitPaintedWindow(*editor);
+  ShotOf("screen-editor", img, er);
+  const int top = ContentTop(img, er);
+  // The rows below the header: names at the left, numbers right of them.
+  const Rect rows{er.x + 4, top + 20, er.w * 2 / 5, 60};
+  EXPECT_GT(DarkPixels(img, rows), 100) << "the editor lists no views at " << rows.Text();
+  EXPECT_FALSE(HasEllipsis(img, rows)) << "a name is cut short in the Name column" << Shot("screen-editor-names-cut");
+  EXPECT_TRUE(KeyLandsIn(editor, "Down", "the multi-view screen editor"));
+  D().Key("Escape");
+  EXPECT_TRUE(D().WaitGone(*editor, 30s)) << "Escape did not close the multi-view screen editor";
+  EXPECT_TRUE(KeyLandsIn(main_, "Shift_L", "the main window after the screen editor"));
 }

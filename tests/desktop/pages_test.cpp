@@ -1,6 +1,8 @@
-// The desktop test: pages: the web window's links and dialogs, the start page and its links, a maximised page, a long form, pages
-// from silent and late servers, the communications centre, the web page's specification form.
+// The desktop test: pages: the web window's links and dialogs, the start page and its links, a maximised page, a long
+// form, pages from silent and late servers, a frame set over HTTP, the communications centre, the web page's
+// specification form.
 #include "tests/desktop/desktop_fixture.h"
+#include "tests/net/loopback_site.h"
 
 namespace {
 
@@ -560,8 +562,35 @@ TEST_F(StartPage, TheCaptionReadsActiveAndInactive) {
   Shot("start-page-inactive");
   EXPECT_TRUE(CaptionReads(inactive, *page, "the start page, inactive"));
   D().Key("Escape");
+  if (SettleProgram(); D().Viewable(*history)) D().SendDeleteWindow(*history);
+  EXPECT_TRUE(D().WaitGone(*history, 30s));
+}
+
+// F2 shows the history form as it stands: the trace of the web requests
+// made since a history was last listed (none here: the list is empty), not
+// the pages' titles; Escape closes it and the keys are the start page's
+// again.
+TEST_F(StartPage, F2ShowsTheHistoryFormAsItStands) {
+  auto page = D().WaitNamed("Preface", 30s);
+  ASSERT_TRUE(page) << "started without command words, the program showed no start page \"Preface\"";
+  WaitPaintedWindow(*page, true);
+  const Rect r = D().RootRectOf(*page);
+  D().MoveTo(r.CentreX(), r.CentreY());
+  ASSERT_TRUE(TakesTheKeys(page, "the start page"));
+  D().Key("F2");
+  auto history = D().WaitNamed("History", 30s);
+  ASSERT_TRUE(history) << "F2 on the start page showed no \"History\"; windows:\n" << D().WindowList();
+  ASSERT_TRUE(TakesTheKeys(history, "the history form"));
+  const Rect hr = D().RootRectOf(*history);
+  const Image img = WaitPaintedWindow(*history);
+  const int top = ContentTop(img, hr);
+  const std::vector<Rect> rows = TextRows(img, {hr.x + 4, top + 4, hr.w - 24, hr.Bottom() - top - 8});
+  EXPECT_TRUE(rows.empty()) << "the history form lists " << rows.size() << " rows before any web request"
+                            << Shot("start-page-f2");
+  D().Key("Escape");
   if (!D().WaitGone(*history, 3s)) D().SendDeleteWindow(*history);
   EXPECT_TRUE(D().WaitGone(*history, 30s));
+  EXPECT_TRUE(TakesTheKeys(page, "the start page after its history"));
 }
 
 // Without a window manager nothing could bring a minimised start page back
@@ -615,13 +644,17 @@ TEST_F(StartPageLinks, SampleThenLastApplicationThenAFailedStart) {
   int messages = 0;
   for (int round = 0; round < 4; ++round) {
     std::optional<Window> message;
-    WaitFor(
-        [&] {
-          for (Window w : D().NamedWindows())
-            if (w != *first && D().NameOf(w) != "Preface" && D().RootRectOf(w).h < 300) message = w;
-          return message.has_value();
-        },
-        round == 0 ? 30s : 3s);
+    auto find = [&] {
+      for (Window w : D().NamedWindows())
+        if (w != *first && D().NameOf(w) != "Preface" && D().RootRectOf(w).h < 300) message = w;
+      return message.has_value();
+    };
+    // (The first message comes; after each answer, the next is on the
+    // screen once the program has taken the answer, or none comes.)
+    if (round == 0)
+      WaitFor(find, 30s);
+    else if (D().Settle())
+      find();
     if (!message) break;
     ++messages;
     const Rect mr = D().RootRectOf(*message);
@@ -629,7 +662,7 @@ TEST_F(StartPageLinks, SampleThenLastApplicationThenAFailedStart) {
     if (round == 0) Shot("start-link-failed-last-message");
     D().MoveTo(mr.CentreX(), mr.CentreY());
     D().Key("Return");
-    if (!D().WaitGone(*message, 3s)) D().SendDeleteWindow(*message);
+    if (SettleProgram(); D().Viewable(*message)) D().SendDeleteWindow(*message);
   }
   ASSERT_GE(messages, 1) << "no message that the last application did not start; windows:\n" << D().WindowList();
   // The main window: an ordinary window with its start buttons, not the
@@ -844,6 +877,41 @@ TEST_F(CommunicationsCentre, ItsHelpBoxAndPagesComeUpAboveItAndOneEscapeClosesOn
       "the communications centre");
   ASSERT_TRUE(centre);
   EXPECT_EQ(D().NameOf(*centre), "Communications Center");
+  // Its first page, "Internet": the picture (a blue globe in a net of
+  // yellow links) in the middle of the page's black panel.
+  {
+    const Rect cr = D().RootRectOf(*centre);
+    const Image img = D().WaitStill(cr, 30s);
+    const int top = ContentTop(img, cr) + 30;
+    const auto picture = [](std::uint32_t c) {
+      const int r = (c >> 16) & 0xff, g = (c >> 8) & 0xff, b = c & 0xff;
+      return (b > 150 && r < 120) || (r > 200 && g > 150 && b < 140);
+    };
+    const Rect area{cr.x + 180, top, cr.w - 180, cr.Bottom() - top};
+    const std::vector<Rect> across = Clusters(img, area, true, 40, picture);
+    const std::vector<Rect> down = Clusters(img, area, false, 40, picture);
+    const auto widest = [](const Rect& a, const Rect& b) { return a.w < b.w; };
+    const auto tallest = [](const Rect& a, const Rect& b) { return a.h < b.h; };
+    ASSERT_FALSE(across.empty() || down.empty()) << "the Internet page shows no picture" << Shot("centre-internet");
+    const Rect cols = *std::max_element(across.begin(), across.end(), widest);
+    const Rect rows = *std::max_element(down.begin(), down.end(), tallest);
+    EXPECT_GT(cols.w, 100) << Shot("centre-internet");
+    // From the picture out to the panel's edges the page is black.
+    const auto black = [&](int x, int y) { return Luma(img.At(x, y)) < 16; };
+    const int cy = rows.CentreY(), cx = cols.CentreX();
+    int l = cols.x - 1, rt = cols.Right(), t = rows.y - 1, b = rows.Bottom();
+    while (l > cr.x && black(l, cy)) --l;
+    while (rt < cr.Right() - 1 && black(rt, cy)) ++rt;
+    while (t > top - 30 && black(cx, t)) --t;
+    while (b < cr.Bottom() - 1 && black(cx, b)) ++b;
+    EXPECT_LE(std::abs((cols.x - l) - (rt - cols.Right())), 8)
+        << "the picture is not centred across its black panel (" << cols.x - l << " left, " << rt - cols.Right()
+        << " right)" << Shot("centre-internet");
+    EXPECT_LE(std::abs((rows.y - t) - (b - rows.Bottom())), 8)
+        << "the picture is not centred down its black panel (" << rows.y - t << " above, " << b - rows.Bottom()
+        << " below)" << Shot("centre-internet");
+    EXPECT_GT(std::min(cols.x - l, rt - cols.Right()), 20) << "no black panel around the picture";
+  }
   EXPECT_TRUE(StaysOnTop(*centre, "the communications centre"));
   EXPECT_TRUE(FrameInsideTheScreen(*centre, "the communications centre"));
   // (The centre's own connection check runs a moment after it shows and
@@ -997,4 +1065,168 @@ TEST_F(PageFromALateServer, AMenuOpenedWhileThePageWaitsStaysOpenWithTheKeys) {
   D().Key("Escape");
   EXPECT_TRUE(WaitFor([] { return D().Popups().empty(); }, 10s))
       << "Escape did not reach the File menu after the page arrived" << Shot("late-page-menu-escape");
+}
+
+// ---- the start page's caption icon -------------------------------------------------------
+
+// The start page "Preface" (the program started without command words)
+// shows the program's icon at its caption's left end, as every caption
+// does: light strokes on the caption's near-black left end.
+TEST_F(StartPage, TheCaptionShowsTheProgramsIcon) {
+  auto page = D().WaitNamed("Preface", 30s);
+  ASSERT_TRUE(page) << "started without command words, the program showed no start page \"Preface\"";
+  const Rect r = D().RootRectOf(*page);
+  const Image img = WaitPaintedWindow(*page, true);
+  const int x = r.x + r.w * 3 / 4;
+  int top = r.y;
+  while (top < r.y + 60 && Neutral(img.At(x, top))) ++top;
+  int bottom = top;
+  while (bottom < r.y + 60 && !Neutral(img.At(x, bottom))) ++bottom;
+  ASSERT_GT(bottom - top, 8) << "the start page shows no painted caption";
+  // (Inside the frame's light edge at the left.)
+  const int h = bottom - top;
+  const Rect icon{r.x + 6, top + 3, h - 8, h - 6};
+  ShotOf("start-page-icon", img, {r.x, top, 200, bottom - top});
+  // (The caption's shading is near black there: the icon's strokes are light.)
+  int light = 0;
+  for (int y = icon.y; y < icon.Bottom(); ++y)
+    for (int x = icon.x; x < icon.Right(); ++x) light += Luma(img.At(x, y)) > 80;
+  EXPECT_GE(light, 6) << "the start page's caption shows no icon at " << icon.Text();
+}
+
+// ---- a frame set over HTTP ----------------------------------------------------------------
+
+namespace {
+
+// A picture of one colour as a PNG file's bytes (written through a file).
+std::string PngBytes(std::uint32_t colour, int side, const std::string& name) {
+  Image picture(side, side);
+  for (int y = 0; y < side; ++y)
+    for (int x = 0; x < side; ++x) picture.Set(x, y, colour);
+  const std::string path = g_out + "/" + name;
+  if (!picture.WritePng(path)) return {};
+  std::ifstream in(path, std::ios::binary);
+  return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+}
+
+// Types a web address (letters, digits, ".", ":" and "/") as the keys that
+// give each character.
+void TypeAddress(const std::string& address) {
+  for (char c : address) {
+    if (c == '.')
+      D().Key("period");
+    else if (c == '/')
+      D().Key("slash");
+    else if (c == ':')
+      D().Key("colon", {"Shift_L"});
+    else
+      D().Type(std::string(1, c));
+  }
+}
+
+// The pixels of the colour in the area.
+int PixelsOf(const Image& img, const Rect& area0, std::uint32_t colour) {
+  const Rect area = area0.Intersect({0, 0, img.Width(), img.Height()});
+  int n = 0;
+  for (int y = area.y; y < area.Bottom(); ++y)
+    for (int x = area.x; x < area.Right(); ++x) n += (img.At(x, y) & 0xFFFFFF) == colour;
+  return n;
+}
+
+}  // namespace
+
+// The index page's "World Wide Web" opens a frame set from a web site: two
+// frames, one of them from a sub folder, each page with its pictures and a
+// sheet. Every page, sheet and picture is asked of the site by the address
+// its page gives it (the site's log shows each request) and every picture is
+// drawn; a picture of the first frame that links to a big picture, clicked,
+// shows the big picture in that frame, asked for once. "Home Page" then
+// brings the index page back.
+TEST_F(SampleApplication, AFrameSetFromTheWebShowsEveryPictureAndAPictureLinkShowsThePicture) {
+  qx::test::LoopbackSite site;
+  const std::vector<std::pair<std::string, std::uint32_t>> pictures = {
+      {"/fs/a.png", 0xC81E1E}, {"/o.png", 0x1EC81E}, {"/fs/sub/b.png", 0x1E1EC8}, {"/fs/r.png", 0xC8C81E}};
+  const std::uint32_t big = 0x0DB163;
+  site.Put("/fs/frames.htm",
+           "<html><head><title>Frames</title></head><frameset cols=\"50%,50%\">"
+           "<frame src=\"one.htm\"><frame src=\"sub/two.htm\"></frameset></html>");
+  site.Put("/fs/one.htm",
+           "<html><head><link rel=stylesheet href=\"sub/s.css\"></head><body bgcolor=white>"
+           "<p>One</p><p><img src=\"a.png\" width=40 height=40> <img src=\"/o.png\" width=40 "
+           "height=40></p><p><a href=\"big.png\"><img src=\"a.png\" width=20 height=20 border=0></a>"
+           "</p></body></html>");
+  site.Put("/fs/sub/two.htm",
+           "<html><body bgcolor=white><p>Two</p><img src=\"b.png\" width=40 height=40> "
+           "<img src=\"../r.png\" width=40 height=40></body></html>");
+  site.Put("/fs/sub/s.css", "p { margin-left: 4px }", "text/css");
+  for (const auto& [path, colour] : pictures)
+    site.Put(path, PngBytes(colour, 40, "over-http" + std::to_string(colour) + ".png"), "image/png");
+  site.Put("/fs/big.png", PngBytes(big, 150, "over-http-big.png"), "image/png");
+
+  auto page = D().WaitNamed("Index Page", 60s);
+  ASSERT_TRUE(page) << "no \"Index Page\" window; windows:\n" << D().WindowList();
+  WaitPaintedWindow(*page);
+  Rect pr = D().RootRectOf(*page);
+  auto menu = MenuAt(pr.CentreX(), pr.y + pr.h * 3 / 4);
+  ASSERT_TRUE(menu) << "a right click on the index page opened no menu";
+  ChooseRow(*menu, 1, "World Wide Web");
+  auto box = D().WaitNamed("World Wide Web", 30s);
+  ASSERT_TRUE(box) << "\"World Wide Web\" asked nothing";
+  WaitPaintedWindow(*box);
+  TypeAddress(site.Address("/fs/frames.htm"));
+  D().Key("Return");
+  EXPECT_TRUE(D().WaitGone(*box, 30s)) << "the address box stays";
+
+  const std::vector<std::string> documents = {"/fs/frames.htm", "/fs/one.htm", "/fs/sub/s.css", "/fs/sub/two.htm"};
+  const bool asked = WaitFor(
+      [&] {
+        for (const std::string& p : documents)
+          if (site.Asked(p) == 0) return false;
+        for (const auto& [path, colour] : pictures)
+          if (site.Asked(path) == 0) return false;
+        return true;
+      },
+      60s);
+  EXPECT_TRUE(asked) << "the site was asked for:" << site.LogText() << Shot("over-http-asked");
+  pr = D().RootRectOf(*page);
+  const Image shown = D().WaitPixels(
+      [&](const Image& img) {
+        for (const auto& [path, colour] : pictures)
+          if (PixelsOf(img, pr, colour) < 40 * 40) return false;
+        return true;
+      },
+      60s);
+  Shot("over-http-frame-set");
+  for (const auto& [path, colour] : pictures)
+    EXPECT_GE(PixelsOf(shown, pr, colour), 40 * 40) << path << " is not drawn" << Shot("over-http-pictures");
+  for (const std::string& p : site.Log()) {
+    const bool known = std::find(documents.begin(), documents.end(), p) != documents.end() ||
+                       std::any_of(pictures.begin(), pictures.end(), [&](const auto& e) { return e.first == p; });
+    EXPECT_TRUE(known) << p << " is no address the pages give; the site was asked for:" << site.LogText();
+  }
+
+  // The small picture that links to the big one: the cluster of its colour
+  // 20 pixels across.
+  std::optional<Rect> link;
+  for (const Rect& r :
+       Clusters(shown, pr, false, 2, [&](std::uint32_t c) { return (c & 0xFFFFFF) == pictures[0].second; }))
+    for (const Rect& c :
+         Clusters(shown, r, true, 2, [&](std::uint32_t p) { return (p & 0xFFFFFF) == pictures[0].second; }))
+      if (c.w <= 24 && c.h <= 24 && c.w >= 16) link = c;
+  ASSERT_TRUE(link) << "the first frame shows no picture link" << Shot("over-http-no-link");
+  D().MoveTo(link->CentreX(), link->CentreY());
+  D().Click(link->CentreX(), link->CentreY());
+  const Image bigShown = D().WaitPixels([&](const Image& img) { return PixelsOf(img, pr, big) >= 150 * 150; }, 60s);
+  EXPECT_GE(PixelsOf(bigShown, pr, big), 150 * 150)
+      << "the picture link did not show the picture" << Shot("over-http-picture-link");
+  EXPECT_EQ(site.Asked("/fs/big.png"), 1) << site.LogText();
+  EXPECT_GE(PixelsOf(bigShown, pr, pictures[2].second), 40 * 40) << "the second frame changed";
+
+  // Home again, for the cases after this one.
+  menu = MenuAt(pr.x + pr.w / 4, pr.y + pr.h * 3 / 4);
+  ASSERT_TRUE(menu) << "a right click on the page opened no menu";
+  ChooseRow(*menu, 0, "Home Page");
+  EXPECT_TRUE(WaitFor([&] { return site.Asked("/fs/frames.htm") >= 1 && D().Popups().empty(); }, 30s));
+  D().WaitPixels([&](const Image& img) { return PixelsOf(img, pr, pictures[2].second) == 0; }, 30s);
+  D().WaitStill(30s);
 }

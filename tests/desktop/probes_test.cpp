@@ -1,5 +1,6 @@
-// The desktop test: small programs of the build on the desktop: the grid between two programs and its editors in a dialog, a
-// decorated window's task-bar entry.
+// The desktop test: small programs of the build on the desktop: the grid between two programs, its editors in a dialog
+// and every editor kind on a program's form (Tab out of each, a typed key in place of the text, a click under a hint),
+// a decorated window's task-bar entry.
 #include "tests/desktop/desktop_fixture.h"
 
 namespace {
@@ -229,4 +230,89 @@ TEST_F(GridProbes, TheGridsEditorsInADialogTakeTheKeysAndKeepTheDialog) {
   std::this_thread::sleep_for(300ms);
   EXPECT_EQ(state().cells["picker"], "1") << "Escape in the calendar ended the edit";
   EXPECT_EQ(state().cells["dialog"], "1");
+}
+
+// ---- every editor kind of the grid on a program's form, and a click under a hint ---------
+
+// A program's form whose grid (without goTabs) opens one editor kind per
+// column, driven with real keys: a letter typed on a cell opens its editor
+// with the letter in place of the cell's text (a drop-down list opens with
+// F2), Tab leaves the editor for the line edit after the grid with the value
+// in the cell, and the next letter typed arrives in that line edit. Then a
+// long cell's hint, shown at the cell's top under the resting pointer: a
+// click there enters the cell.
+TEST_F(GridProbes, EveryCellEditorTakesATypedKeyAndTabLeavesItForTheNextControl) {
+  const fs::path statePath = dir_ / "kinds.state";
+  source_ = Child({QX_GRID_EDITOR_PROBE, "300", "200", statePath.string(), "kinds"}, Session::Get().Environment(dir_),
+                  (dir_ / "kinds.log").string(), dir_.string());
+  const std::optional<Window> w = D().WaitNamed("Grid Editor Kinds", 30s);
+  ASSERT_TRUE(w) << "the kinds probe showed no window; windows:\n" << D().WindowList();
+  WaitPaintedWindow(*w);
+  const auto state = [&] { return ReadProbeState(statePath); };
+  const auto is = [&](const std::string& key, const std::string& value) {
+    return WaitFor([&] { return state().cells[key] == value; }, 10s);
+  };
+  ASSERT_TRUE(WaitFor([&] { return !state().at.empty(); }, 30s));
+  const Rect r = D().RootRectOf(*w);
+  const auto onScreen = [&](const std::string& key) {
+    const auto at = state().at[key];
+    return std::pair<int, int>{r.x + at.first, r.y + at.second};
+  };
+
+  struct Kind {
+    const char* name;
+    std::string cell;
+    std::string open;  // typed, or a key name in braces
+    std::string after;
+    std::string letter;
+  };
+  // (The text editor last: it stays in its grid's edit mode when Tab takes
+  // the keys away, and opens again on the next cell the grid goes to.)
+  const Kind kinds[] = {
+      {"spin", "2,1", "7", "7", "b"},
+      {"combo with an edit", "3,1", "b", "b", "c"},
+      {"drop-down list", "4,1", "{F2}", "red", "d"},
+      {"ellipsis", "5,1", "x", "x", "e"},
+      {"unit edit", "6,1", "9", "9 kg", "f"},
+      {"text editor", "1,1", "x", "x", "a"},
+  };
+  for (const Kind& k : kinds) {
+    SCOPED_TRACE(k.name);
+    // The cell below is clicked (a click on the current cell would open its
+    // editor), then Up goes to the cell.
+    const std::string below = k.cell.substr(0, k.cell.find(',')) + ",2";
+    const auto [x, y] = onScreen(below);
+    D().MoveTo(x, y);
+    D().Click(x, y);
+    ASSERT_TRUE(is("current", below)) << "the click did not make " << below << " current";
+    D().Key("Up");
+    ASSERT_TRUE(is("current", k.cell));
+    ASSERT_TRUE(is("focusName", "grid")) << "focus " << state().cells["focus"];
+    if (k.open == "{F2}")
+      D().Key("F2");
+    else
+      D().Type(k.open);
+    ASSERT_TRUE(WaitFor([&] { return state().cells["focusName"] != "grid"; }, 10s)) << "no editor took the keys";
+    D().Key("Tab");
+    EXPECT_TRUE(is("focusName", "next")) << "Tab left the keys on " << state().cells["focus"] << " \""
+                                         << state().cells["focusName"] << "\"";
+    EXPECT_TRUE(is(k.cell, k.after)) << "the cell holds \"" << state().cells[k.cell] << "\"";
+    D().Type(k.letter);
+    EXPECT_TRUE(is("next", k.letter)) << "the letter typed after Tab: the line edit holds \"" << state().cells["next"]
+                                      << "\", the keys are on " << state().cells["focus"];
+  }
+
+  // The hint of a long text in a narrow column, under the resting pointer.
+  const auto [hx, hy] = [&] {
+    const auto at = state().at["top 7,2"];
+    return std::pair<int, int>{r.x + at.first, r.y + at.second};
+  }();
+  D().MoveTo(hx - 3, hy);
+  D().MoveTo(hx, hy);
+  ASSERT_TRUE(is("hint", "1")) << "no hint showed over the long cell";
+  ASSERT_NE(state().cells["current"], "7,2");
+  D().Click(hx, hy);
+  EXPECT_TRUE(is("current", "7,2")) << "the click under the hint did not enter the cell; current "
+                                    << state().cells["current"];
+  EXPECT_TRUE(is("hint", "0"));
 }

@@ -201,11 +201,19 @@ TEST_F(NewApplication, ThePathTypedAfterTheNotFoundBoxIsTheOneWrittenTo) {
   D().Key("Return");
   EXPECT_TRUE(D().WaitGone(*choice, 30s)) << "the directory typed after the box was not taken";
   for (int answered = 0; answered < 4 && Session::Get().ProgramRunning(); ++answered) {
-    auto next = WaitNewWindow(known, 10s);
+    // (The next box is on the screen once the program has taken the answer
+    // before it; a window that is no box, such as the main window made
+    // anew, is none of the chain's.)
+    SettleProgram();
+    std::optional<Window> next;
+    for (Window w : D().NamedWindows())
+      if (std::find(known.begin(), known.end(), w) == known.end() && !OverrideRedirect(w) &&
+          D().RootRectOf(w).h < 400)
+        next = w;
     if (!next) break;
     WaitPaintedWindow(*next);
     D().Key("Return");
-    D().WaitGone(*next, 30s);
+    known.push_back(*next);
   }
   const auto written = [&] {
     for (const auto& e : fs::directory_iterator(chosen)) {

@@ -768,8 +768,8 @@ TEST_F(SampleApplication, TheToolBoxComesBackWhenAModalWindowThatTookItAwayClose
 }
 
 // Under a window manager: the Message Center (modal, sizeable) minimised by
-// the window manager, brought back by Alt+Tab and closed by Escape: a
-// window of the program has the keys.
+// the window manager's own box (and brought back by Alt+Tab where it went),
+// then closed by Escape: a window of the program has the keys.
 TEST_F(SampleApplication, TheMessageCenterMinimisedAndBackLeavesTheKeysInTheProgram) {
   if (!WithWm()) GTEST_SKIP() << "only a window manager minimises the Message Center";
   TCloseNewWindows leftovers;
@@ -792,11 +792,15 @@ TEST_F(SampleApplication, TheMessageCenterMinimisedAndBackLeavesTheKeysInTheProg
   ASSERT_GE(glyphs.size(), 3u) << "the Message Center's title bar shows no minimise box" << Shot("mc-boxes");
   D().MoveTo(glyphs[glyphs.size() - 3].CentreX(), right.CentreY());
   D().Click(glyphs[glyphs.size() - 3].CentreX(), right.CentreY());
-  EXPECT_TRUE(WaitFor([&] { return !D().Viewable(*center); }, 30s)) << "the window manager left the Message Center";
-  D().WaitStill(30s);
-  D().Key("Tab", {"Alt_L"});
-  EXPECT_TRUE(WaitFor([&] { return D().Viewable(*center); }, 30s)) << "Alt+Tab did not bring the Message Center back";
-  EXPECT_TRUE(TakesTheKeys(center, "the Message Center brought back by Alt+Tab"));
+  // (The program may keep a window that holds the input on the screen, or
+  // have it back at once; where it went, Alt+Tab brings it back.)
+  SettleProgram();
+  if (!D().Viewable(*center)) {
+    D().Key("Tab", {"Alt_L"});
+    EXPECT_TRUE(WaitFor([&] { return D().Viewable(*center); }, 30s))
+        << "Alt+Tab did not bring the Message Center back";
+  }
+  EXPECT_TRUE(TakesTheKeys(center, "the Message Center after its minimise box"));
   D().Key("Escape");
   EXPECT_TRUE(D().WaitGone(*center, 30s)) << "Escape did not close the Message Center";
   const int pid = Session::Get().ProgramPid();

@@ -127,7 +127,7 @@ TEST_F(SampleApplication, AClickOnACaptionMovesNothing) {
   D().MoveTo(now.x + now.w / 3 - 10, now.y - 2);
   D().MoveTo(now.x + now.w / 3 - (now.x - before.x), now.y + 8 - (now.y - before.y));
   D().Release(1);
-  WaitFor([&] { return std::abs(D().RootRectOf(*page).y - before.y) <= 2; }, 30s);
+  SettleProgram();
 }
 
 // Without a window manager the main window's minimise box puts it away, and
@@ -368,7 +368,7 @@ TEST_F(SampleApplication, SpreadsheetWithItsLinksBarThenPopupMenusArePainted) {
     }
     D().MoveTo(br.CentreX(), br.CentreY());
     D().Key("Return");
-    if (!D().WaitGone(*box, 3s)) D().SendDeleteWindow(*box);
+    if (SettleProgram(); D().Viewable(*box)) D().SendDeleteWindow(*box);
     D().WaitGone(*box, 30s);
   }
   // A popup menu afterwards: the main window's Help menu.
@@ -566,7 +566,7 @@ TEST_F(SampleApplication, TheObjectEditorShowsWholeOverTheViewBar) {
   EXPECT_GT(DifferingShare(before, img, barRect_), 0.3) << "the view bar covers the object editor's caption";
   D().MoveTo(er.CentreX(), er.CentreY());
   D().Key("Escape");
-  if (!D().WaitGone(*editor, 3s)) D().SendDeleteWindow(*editor);
+  if (SettleProgram(); D().Viewable(*editor)) D().SendDeleteWindow(*editor);
   EXPECT_TRUE(D().WaitGone(*editor, 30s));
   // The view bar shows whole again.
   const Image after = D().WaitStill(30s);
@@ -600,7 +600,7 @@ TEST_F(SampleApplication, TheAboutBoxStaysOpenWhileItsTextScrolls) {
   EXPECT_TRUE(scrolls) << "the about box's text does not scroll";
   D().MoveTo(ar.CentreX(), ar.CentreY());
   D().Key("Escape");
-  if (!D().WaitGone(*about, 3s)) D().SendDeleteWindow(*about);
+  if (SettleProgram(); D().Viewable(*about)) D().SendDeleteWindow(*about);
   EXPECT_TRUE(D().WaitGone(*about, 30s));
 }
 
@@ -908,7 +908,7 @@ TEST_F(SampleApplication, EveryViewBarButtonShowsPaintedWindows) {
       if (D().NameOf(w) != "Quorlix") continue;
       D().MoveTo(wr.CentreX(), wr.CentreY());
       D().Key("Return");
-      if (!D().WaitGone(w, 3s)) D().SendDeleteWindow(w);
+      if (SettleProgram(); D().Viewable(w)) D().SendDeleteWindow(w);
     }
     const Image img = D().WaitStill(30s);
     Shot("view-bar-button-" + std::to_string(i));

@@ -313,10 +313,147 @@ Desktop::Desktop(const std::string& displayName) {
   int ev = 0, err = 0, major = 0, minor = 0;
   if (!XTestQueryExtension(dpy_, &ev, &err, &major, &minor))
     throw std::runtime_error("the X server has no XTest extension");
+  trip_ = XOpenDisplay(displayName.c_str());
+  if (!trip_) throw std::runtime_error("cannot open a second connection to " + displayName);
 }
 
 Desktop::~Desktop() {
+  if (trip_) XCloseDisplay(trip_);
   if (dpy_) XCloseDisplay(dpy_);
+}
+
+// ---- round trips -------------------------------------------------------------------------
+
+bool Desktop::WaitEvent(const std::function<bool(const XEvent&)>& match, Clock::duration timeout) const {
+  const auto end = Clock::now() + timeout;
+  const int fd = ConnectionNumber(trip_);
+  for (;;) {
+    while (XPending(trip_)) {
+      XEvent e;
+      XNextEvent(trip_, &e);
+      if (match(e)) return true;
+    }
+    const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(end - Clock::now()).count();
+    if (left <= 0) return false;
+    pollfd p{fd, POLLIN, 0};
+    poll(&p, 1, static_cast<int>(std::min<long long>(left, 100)));
+  }
+}
+
+bool Desktop::WindowManagerRoundTrip(Clock::duration timeout) const {
+  if (!ManagerCheckWindow()) return true;
+  WaitLedger::Scope scope("WindowManagerRoundTrip", __FILE__, __LINE__, timeout);
+  const Window root = DefaultRootWindow(trip_);
+  XSetWindowAttributes a{};
+  a.event_mask = PropertyChangeMask;
+  const Window probe = XCreateWindow(trip_, root, -10, -10, 1, 1, 0, CopyFromParent, InputOutput, CopyFromParent,
+                                     CWEventMask, &a);
+  const Atom extents = XInternAtom(trip_, "_NET_FRAME_EXTENTS", False);
+  XEvent e{};
+  e.xclient.type = ClientMessage;
+  e.xclient.window = probe;
+  e.xclient.message_type = XInternAtom(trip_, "_NET_REQUEST_FRAME_EXTENTS", False);
+  e.xclient.format = 32;
+  XSendEvent(trip_, root, False, SubstructureNotifyMask | SubstructureRedirectMask, &e);
+  XFlush(trip_);
+  const bool answered = WaitEvent(
+      [&](const XEvent& ev) {
+        return ev.type == PropertyNotify && ev.xproperty.window == probe && ev.xproperty.atom == extents;
+      },
+      timeout);
+  XDestroyWindow(trip_, probe);
+  XSync(trip_, False);
+  if (!answered) scope.RanToLimit();
+  return answered;
+}
+
+bool Desktop::ProgramRoundTrip(Window programWindow, Clock::duration timeout) const {
+  if (!Exists(programWindow)) return false;
+  WaitLedger::Scope scope("ProgramRoundTrip", __FILE__, __LINE__, timeout);
+  const Window root = DefaultRootWindow(trip_);
+  // The program answers a ping to the root window, for the window manager,
+  // under the masks of a window manager's selection (the toolkit's answer
+  // goes to StructureNotify listeners); the test listens there for the time
+  // of the trip.
+  XSelectInput(trip_, root, StructureNotifyMask | SubstructureNotifyMask);
+  const Atom protocols = XInternAtom(trip_, "WM_PROTOCOLS", False), ping = XInternAtom(trip_, "_NET_WM_PING", False);
+  static long serial = 1;
+  bool answered = true;
+  for (int trip = 0; trip < 2 && answered; ++trip) {
+    const long mark = ++serial;
+    XEvent e{};
+    e.xclient.type = ClientMessage;
+    e.xclient.window = programWindow;
+    e.xclient.message_type = protocols;
+    e.xclient.format = 32;
+    e.xclient.data.l[0] = static_cast<long>(ping);
+    e.xclient.data.l[1] = mark;
+    e.xclient.data.l[2] = static_cast<long>(programWindow);
+    XSendEvent(trip_, programWindow, False, NoEventMask, &e);
+    XFlush(trip_);
+    answered = WaitEvent(
+        [&](const XEvent& ev) {
+          return ev.type == ClientMessage && ev.xclient.message_type == protocols &&
+                 static_cast<Atom>(ev.xclient.data.l[0]) == ping && ev.xclient.data.l[1] == mark;
+        },
+        timeout);
+  }
+  XSelectInput(trip_, root, NoEventMask);
+  XSync(trip_, True);
+  if (!answered) scope.RanToLimit();
+  return answered;
+}
+
+std::vector<Window> Desktop::PingableWindows() const {
+  const Atom ping = XInternAtom(dpy_, "_NET_WM_PING", False);
+  auto pings = [&](Window w) {
+    Atom* protocols = nullptr;
+    int n = 0;
+    bool has = false;
+    if (XGetWMProtocols(dpy_, w, &protocols, &n)) {
+      has = std::find(protocols, protocols + n, ping) != protocols + n;
+      XFree(protocols);
+    }
+    return has;
+  };
+  // (A window's id carries its client's number in its top bits.)
+  std::vector<Window> out;
+  std::vector<unsigned long> clients;
+  auto take = [&](Window w) {
+    const unsigned long client = w >> 21;
+    if (std::find(clients.begin(), clients.end(), client) != clients.end() || !pings(w)) return false;
+    clients.push_back(client);
+    out.push_back(w);
+    return true;
+  };
+  Window rootRet = 0, parent = 0;
+  Window* children = nullptr;
+  unsigned n = 0;
+  if (!XQueryTree(dpy_, root_, &rootRet, &parent, &children, &n)) return out;
+  for (unsigned i = 0; i < n; ++i) {
+    if (take(children[i])) continue;
+    // A window manager's frame holds the client window.
+    Window* inner = nullptr;
+    unsigned m = 0;
+    if (XQueryTree(dpy_, children[i], &rootRet, &parent, &inner, &m))
+      for (unsigned j = 0; j < m; ++j) take(inner[j]);
+    if (inner) XFree(inner);
+  }
+  if (children) XFree(children);
+  return out;
+}
+
+bool Desktop::Settle(Clock::duration timeout) const {
+  XSync(dpy_, False);
+  // Input may reach a program through the window manager (its frame's
+  // boxes) and the program's answer may go back through it (a window it
+  // maps): both, twice.
+  bool answered = true;
+  for (int turn = 0; turn < 2; ++turn) {
+    answered = WindowManagerRoundTrip(timeout) && answered;
+    for (Window w : PingableWindows()) answered = ProgramRoundTrip(w, timeout) && answered;
+  }
+  return answered;
 }
 
 Rect Desktop::Screen() const {
@@ -609,9 +746,12 @@ std::string Desktop::WindowList() const {
 
 // ---- input -------------------------------------------------------------------------------
 
+// Each input action ends once the window manager and the programs on the
+// screen have taken it (Settle), so the next acts on what it did.
+
 namespace {
 
-// The time an input event is given to reach the program before the next.
+// A button or key held down as a hand holds it, before it is let go.
 void InputPause(Clock::duration d) {
   std::this_thread::sleep_for(d);
   WaitLedger::Get().AddInputPause(d);
@@ -622,7 +762,7 @@ void InputPause(Clock::duration d) {
 void Desktop::MoveTo(int x, int y) {
   XTestFakeMotionEvent(dpy_, DefaultScreen(dpy_), x, y, CurrentTime);
   XSync(dpy_, False);
-  InputPause(30ms);
+  Settle();
 }
 
 void Desktop::Click(int x, int y, unsigned button) {
@@ -632,7 +772,7 @@ void Desktop::Click(int x, int y, unsigned button) {
   InputPause(40ms);
   XTestFakeButtonEvent(dpy_, button, False, CurrentTime);
   XSync(dpy_, False);
-  InputPause(60ms);
+  Settle();
 }
 
 void Desktop::QuickClick(int x, int y, unsigned button) {
@@ -648,23 +788,23 @@ void Desktop::Click(int x, int y, unsigned button, const std::vector<std::string
   for (const std::string& m : modifiers) mods.push_back(XKeysymToKeycode(dpy_, XStringToKeysym(m.c_str())));
   for (KeyCode m : mods) XTestFakeKeyEvent(dpy_, m, True, CurrentTime);
   XSync(dpy_, False);
-  InputPause(30ms);
+  Settle();
   Click(x, y, button);
   for (auto it = mods.rbegin(); it != mods.rend(); ++it) XTestFakeKeyEvent(dpy_, *it, False, CurrentTime);
   XSync(dpy_, False);
-  InputPause(60ms);
+  Settle();
 }
 
 void Desktop::Press(unsigned button) {
   XTestFakeButtonEvent(dpy_, button, True, CurrentTime);
   XSync(dpy_, False);
-  InputPause(40ms);
+  Settle();
 }
 
 void Desktop::Release(unsigned button) {
   XTestFakeButtonEvent(dpy_, button, False, CurrentTime);
   XSync(dpy_, False);
-  InputPause(60ms);
+  Settle();
 }
 
 void Desktop::DoubleClick(int x, int y) {
@@ -677,6 +817,7 @@ void Desktop::DoubleClick(int x, int y) {
     XSync(dpy_, False);
     InputPause(40ms);
   }
+  Settle();
 }
 
 void Desktop::Key(const std::string& keysym, const std::vector<std::string>& modifiers) {
@@ -692,19 +833,19 @@ void Desktop::Key(const std::string& keysym, const std::vector<std::string>& mod
   XTestFakeKeyEvent(dpy_, code, False, CurrentTime);
   for (auto it = mods.rbegin(); it != mods.rend(); ++it) XTestFakeKeyEvent(dpy_, *it, False, CurrentTime);
   XSync(dpy_, False);
-  InputPause(60ms);
+  Settle();
 }
 
 void Desktop::KeyDown(const std::string& keysym) {
   XTestFakeKeyEvent(dpy_, XKeysymToKeycode(dpy_, XStringToKeysym(keysym.c_str())), True, CurrentTime);
   XSync(dpy_, False);
-  InputPause(30ms);
+  Settle();
 }
 
 void Desktop::KeyUp(const std::string& keysym) {
   XTestFakeKeyEvent(dpy_, XKeysymToKeycode(dpy_, XStringToKeysym(keysym.c_str())), False, CurrentTime);
   XSync(dpy_, False);
-  InputPause(60ms);
+  Settle();
 }
 
 void Desktop::Type(const std::string& text) {
@@ -732,14 +873,28 @@ Image Desktop::Grab() const {
     return n;
   };
   const int rs = shift(rm), gs = shift(gm), bs = shift(bm);
-  for (int y = 0; y < s.h; ++y)
-    for (int xx = 0; xx < s.w; ++xx) {
-      const unsigned long p = XGetPixel(x, xx, y);
-      const std::uint32_t r = static_cast<std::uint32_t>((p & rm) >> rs) & 0xff;
-      const std::uint32_t g = static_cast<std::uint32_t>((p & gm) >> gs) & 0xff;
-      const std::uint32_t b = static_cast<std::uint32_t>((p & bm) >> bs) & 0xff;
-      out.Set(xx, y, (r << 16) | (g << 8) | b);
+  auto rgb = [&](unsigned long p) {
+    const std::uint32_t r = static_cast<std::uint32_t>((p & rm) >> rs) & 0xff;
+    const std::uint32_t g = static_cast<std::uint32_t>((p & gm) >> gs) & 0xff;
+    const std::uint32_t b = static_cast<std::uint32_t>((p & bm) >> bs) & 0xff;
+    return (r << 16) | (g << 8) | b;
+  };
+  // A screen of 32-bit pixels in this machine's byte order is read row by
+  // row (a grab is taken many times a second while a check waits); any
+  // other through the pixel call.
+  const std::uint32_t one = 1;
+  const bool hostLsb = *reinterpret_cast<const unsigned char*>(&one) == 1;
+  if (x->bits_per_pixel == 32 && (x->byte_order == LSBFirst) == hostLsb) {
+    std::vector<std::uint32_t> row(static_cast<size_t>(s.w));
+    for (int y = 0; y < s.h; ++y) {
+      std::memcpy(row.data(), x->data + static_cast<size_t>(y) * static_cast<size_t>(x->bytes_per_line),
+                  row.size() * sizeof(std::uint32_t));
+      for (int xx = 0; xx < s.w; ++xx) out.Set(xx, y, rgb(row[static_cast<size_t>(xx)]));
     }
+  } else {
+    for (int y = 0; y < s.h; ++y)
+      for (int xx = 0; xx < s.w; ++xx) out.Set(xx, y, rgb(XGetPixel(x, xx, y)));
+  }
   XDestroyImage(x);
   return out;
 }
@@ -749,7 +904,8 @@ Image Desktop::WaitStill(const Rect& area, Clock::duration timeout, const char* 
   const auto end = Clock::now() + timeout;
   Image last = Grab();
   for (;;) {
-    std::this_thread::sleep_for(150ms);
+    // (What the programs drew before they answered is on the screen.)
+    if (!Settle(timeout)) std::this_thread::sleep_for(150ms);
     Image next = Grab();
     const bool still = DifferingShare(last, next, area) == 0.0;
     last = std::move(next);
@@ -758,6 +914,8 @@ Image Desktop::WaitStill(const Rect& area, Clock::duration timeout, const char* 
       scope.RanToLimit();
       return last;
     }
+    // (Something moves on its own: a timer's or a thread's drawing.)
+    std::this_thread::sleep_for(50ms);
   }
 }
 

@@ -173,7 +173,9 @@ class Desktop {
 
   // ---- pixels ----
   Image Grab() const;
-  // Waits until the area stops changing (two grabs 150 ms apart agree) and returns the last grab.
+  // Waits until the area stops changing (two grabs agree, one before and
+  // one after the window manager and the programs on the screen have
+  // handled all that was sent them; see Settle) and returns the last grab.
   Image WaitStill(const Rect& area, Clock::duration timeout, const char* file = __builtin_FILE(), int line = __builtin_LINE()) const;
   Image WaitStill(Clock::duration timeout, const char* file = __builtin_FILE(), int line = __builtin_LINE()) const {
     return WaitStill(Screen(), timeout, file, line);
@@ -183,6 +185,18 @@ class Desktop {
                    const char* file = __builtin_FILE(), int line = __builtin_LINE()) const;
 
   void Sync() const;
+  // Round trips that end waits by construction, not by the clock: once one
+  // answers, what was asked before it has been handled. The window manager
+  // answers a frame-extents request for a window of the test's own (at once
+  // true without a window manager); the program of the window answers the
+  // window manager's ping twice, so that what its first events posted has
+  // run too. Settle does both. Each is false when no answer came in time (a
+  // hang guard, not a pause).
+  // Settle asks every program on the screen that answers pings (one window
+  // of each).
+  bool WindowManagerRoundTrip(Clock::duration timeout = 10s) const;
+  bool ProgramRoundTrip(Window programWindow, Clock::duration timeout = 10s) const;
+  bool Settle(Clock::duration timeout = 10s) const;
   // Sends the window manager's close request (WM_DELETE_WINDOW) as a window manager does.
   void SendDeleteWindow(Window w) const;
   // Asks the window manager to minimise the window (WM_CHANGE_STATE), as its
@@ -194,7 +208,13 @@ class Desktop {
  private:
   void CollectNamed(Window w, std::vector<Window>& out, Window skip) const;
   Window ManagerCheckWindow() const;
+  // A top-level window of each program that answers the window manager's
+  // ping, shown or hidden.
+  std::vector<Window> PingableWindows() const;
+  // Waits on the round-trip connection for an event that match takes.
+  bool WaitEvent(const std::function<bool(const XEvent&)>& match, Clock::duration timeout) const;
   Display* dpy_ = nullptr;
+  Display* trip_ = nullptr;  // a connection of its own for the round trips' answers
   Window root_ = 0;
 };
 

@@ -401,6 +401,45 @@ TEST_F(BoardWindows, CentreBarsDockAtThePagesBottomAndFloat) {
   c->Hide();
 }
 
+// The "Internet" page shows its picture in the middle of its black panel,
+// at the first showing and after the window changes its size.
+TEST_F(BoardWindows, TheInternetPageShowsItsPictureCentredOnBlack) {
+  LoopbackPeer unused({});
+  TDiscuss1Form* c = OpenCentre(unused);
+  ClickTab(c->PageControl1, c->InternetPage);
+  ASSERT_NE(c->InternetPicture1, nullptr);
+  QWidget* panel = c->InternetPicture1->parentWidget();
+  ASSERT_NE(panel, nullptr);
+  // The box around every pixel that is not black; the panel's corners black.
+  constexpr int kBevel = 4;
+  auto check = [&](const char* when) {
+    SCOPED_TRACE(when);
+    QApplication::processEvents();
+    // Inside the panel's bevel.
+    const QImage shot = panel->grab()
+                            .toImage()
+                            .convertToFormat(QImage::Format_RGB32)
+                            .copy(panel->rect().adjusted(kBevel, kBevel, -kBevel, -kBevel));
+    QDir().mkpath(QX_BINARY_DIR "/screenshots");
+    shot.save(QX_BINARY_DIR "/screenshots/communications_centre_internet.png");
+    QRect ink;
+    for (int y = 0; y < shot.height(); ++y)
+      for (int x = 0; x < shot.width(); ++x)
+        if (qGray(shot.pixel(x, y)) > 40) ink |= QRect(x, y, 1, 1);
+    ASSERT_FALSE(ink.isEmpty()) << "the panel is empty";
+    EXPECT_GT(ink.width(), 100);
+    EXPECT_GT(ink.height(), 100);
+    EXPECT_EQ(qGray(shot.pixel(0, 0)), 0);
+    EXPECT_EQ(qGray(shot.pixel(shot.width() - 1, shot.height() - 1)), 0);
+    EXPECT_LE(std::abs(ink.left() - (shot.width() - 1 - ink.right())), 4) << "not centred across";
+    EXPECT_LE(std::abs(ink.top() - (shot.height() - 1 - ink.bottom())), 4) << "not centred down";
+  };
+  check("first showing");
+  c->SetBounds(0, 0, 1000, 700);
+  check("after a resize");
+  c->Hide();
+}
+
 TEST_F(BoardWindows, SequenceTestWithoutANetworkMovesOnAfterEachFailedLookup) {
   LoopbackPeer unused({});
   BoardWebHost = "board.example";

@@ -221,6 +221,30 @@ TEST_F(DocumentFetcherTest, AFetchStartedWhileAWebRequestWaits) {
   EXPECT_EQ(nestedFile.Data, "<p>member</p>");
 }
 
+// Whoever found the web busy hears when the waiting request ends, once; the
+// fetch that ends tells it after the web is free again.
+TEST_F(DocumentFetcherTest, TheEndOfAWaitingWebRequestIsToldOnce) {
+  ScriptedWeb web;
+  ScopedWebSource installed(web);
+  web.Reply.Ok = true;
+  int told = 0;
+  bool busyWhenTold = true;
+  fetcher.WhenWebRequestEnds([&] { ++told; });  // nothing waits: nothing is kept
+  web.WhileWaiting = [&] {
+    EXPECT_TRUE(fetcher.WebRequestRunning());
+    fetcher.WhenWebRequestEnds([&] {
+      ++told;
+      busyWhenTold = fetcher.WebRequestRunning();
+    });
+  };
+  Fetch(fetcher, "http://host/outer.htm", "", "");
+  EXPECT_EQ(told, 1);
+  EXPECT_FALSE(busyWhenTold);
+  EXPECT_FALSE(fetcher.WebRequestRunning());
+  Fetch(fetcher, "http://host/again.htm", "", "");
+  EXPECT_EQ(told, 1);
+}
+
 TEST_F(DocumentFetcherTest, HelpRequests) {
   const std::string saved = qx::engine::HelpDirectory;
   qx::engine::HelpDirectory = dir;
@@ -276,20 +300,72 @@ TEST(DocumentAddressTest, ResolveURLBase) {
   } cases[] = {
       {"http://host", "", "http://host", "http://host/"},
       {"HTTP://host/a/b.htm", "x", "HTTP://host/a/b.htm", "HTTP://host/a/"},
+      {"http://host/a/p.php?to=/x/y", "", "http://host/a/p.php?to=/x/y", "http://host/a/"},
       {"FILE:///C:/m/a.htm", "", "FILE:///C:/m/a.htm", "FILE:///C:/m/"},
       {"p2.htm", "C:/m/", "C:/m/p2.htm", "C:/m/"},
       {"C:\\m\\x.htm", "", "C:\\m\\x.htm", "C:\\m\\"},
       {"mailto:x", "C:/m/", "mailto:x", ""},
       {"/home/m/p.htm", "C:/m/", "/home/m/p.htm", "/home/m/"},
-      {"sub/page.htm", "C:/m/", "sub/page.htm", "sub/"},
+      // A name with folders is the base's: a frame's or a sheet's page.
+      {"sub/page.htm", "C:/m/", "C:/m/sub/page.htm", "C:/m/sub/"},
+      {"sub/f2.htm", "/home/m/", "/home/m/sub/f2.htm", "/home/m/sub/"},
+      {"sub/f2.htm", "http://h:81/fs/", "http://h:81/fs/sub/f2.htm", "http://h:81/fs/sub/"},
+      {"sub\\s.css", "http://h/fs/", "http://h/fs/sub/s.css", "http://h/fs/sub/"},
+      {"../up.htm", "http://h/fs/sub/", "http://h/fs/up.htm", "http://h/fs/"},
+      {"/root.htm", "http://h/fs/sub/", "http://h/root.htm", "http://h/"},
+      {"//other/x.htm", "http://h/fs/", "http://other/x.htm", "http://other/"},
+      {"sub/page.htm", "", "sub/page.htm", "sub/"},
   };
   for (const Case& c : cases) {
     std::string url = c.url;
     std::string base = c.base;
     ResolveURLBase(url, base);
-    EXPECT_EQ(url, c.newUrl) << c.url;
-    EXPECT_EQ(base, c.newBase) << c.url;
+    EXPECT_EQ(url, c.newUrl) << c.url << " on " << c.base;
+    EXPECT_EQ(base, c.newBase) << c.url << " on " << c.base;
   }
   EXPECT_EQ(LastSeparatorPos("a/b\\c"), 4);
   EXPECT_EQ(LastSeparatorPos("abc"), 0);
+}
+
+// A picture's name on a page is joined to the page's folder; a root-relative
+// or whole name is taken as every browser takes it.
+TEST(DocumentAddressTest, ResolveAgainstBase) {
+  struct Case {
+    const char* base;
+    const char* name;
+    const char* address;
+  } cases[] = {
+      {"http://h/fs/", "p.png", "http://h/fs/p.png"},
+      {"http://h/fs/sub/", "../r.png", "http://h/fs/r.png"},
+      {"http://h/fs/", "./a/./b/../c.png", "http://h/fs/a/c.png"},
+      {"http://h/fs/", "../../../x.png", "http://h/x.png"},
+      {"http://h:8080/fs/sub/", "/o.png", "http://h:8080/o.png"},
+      {"http://h/fs/", "http://other/dir/p.png", "http://other/dir/p.png"},
+      {"http://h/fs/", "//cdn/p.png?v=1", "http://cdn/p.png?v=1"},
+      {"http://h", "p.png", "http://h/p.png"},
+      {"http://h/fs/", "p.png?size=../x", "http://h/fs/p.png?size=../x"},
+      {"/home/m/", "p.png", "/home/m/p.png"},
+      {"/home/m/", "../p.png", "/home/m/../p.png"},
+      {"/home/m/", "/etc/p.png", "/etc/p.png"},
+      {"FILE:///C:/m/", "p.png", "FILE:///C:/m/p.png"},
+      {"", "p.png", "p.png"},
+      {"/home/m/", "C:\\pics\\p.png", "C:\\pics\\p.png"},
+  };
+  for (const Case& c : cases) EXPECT_EQ(ResolveAgainstBase(c.base, c.name), c.address) << c.name << " on " << c.base;
+}
+
+// A link to a picture shows a page of that picture alone; a link to plain
+// text shows its characters as they stand, never as markup.
+TEST(DocumentAddressTest, PictureAndTextPages) {
+  for (const char* name : {"a.png", "A.GIF", "http://h/x/b.jpeg?v=2", "c.bmp#top", "d.jpg"})
+    EXPECT_TRUE(IsPictureAddress(name)) << name;
+  for (const char* name : {"a.htm", "png", "b.png.htm", "http://h/p.php?x=a.png", "a.tif"})
+    EXPECT_FALSE(IsPictureAddress(name)) << name;
+  EXPECT_TRUE(IsTextAddress("http://h/notes.TXT?x=1"));
+  EXPECT_FALSE(IsTextAddress("notes.htm"));
+  EXPECT_EQ(PicturePage("http://h/x/b&c.png"),
+            "<html><head><title>b&amp;c.png</title></head><body><img src=\"http://h/x/b&amp;c.png\" "
+            "alt=\"b&amp;c.png\"></body></html>");
+  EXPECT_EQ(PlainTextPage("a <b> & \"c\"\r\n\tx"),
+            "<html><body><pre>a &lt;b&gt; &amp; &quot;c&quot;\r\n\tx</pre></body></html>");
 }

@@ -6,6 +6,7 @@
 #include <QDir>
 #include <QLabel>
 #include <QTest>
+#include <QTimer>
 #include <filesystem>
 #include <fstream>
 #include <functional>
@@ -385,6 +386,25 @@ TEST_F(FavoritesTest, WindowClosedBeforeItsRestoreKeepsTheStoredList) {
 
 // A damaged stored value is reported once, though the queued restore comes
 // due while the window's own restore shows its box (the box's loop runs it).
+// Opened from a web window, the favourites come up over it (its middle on
+// the window's middle), not at the screen's top left over the main window's
+// caption.
+TEST_F(FavoritesTest, OpenOverTheWebWindowTheyServe) {
+  TForm web;
+  web.SetBounds(120, 90, 620, 460);
+  ShowActive(web);
+  TDoc1FavForm form(Legacy().string());
+  QRect at;
+  QTimer::singleShot(0, &form, [&] {
+    at = QRect(form.Left(), form.Top(), form.Width(), form.Height());
+    form.Close();
+  });
+  form.ShowModal();
+  ASSERT_FALSE(at.isNull());
+  EXPECT_NEAR(at.center().x(), 120 + 620 / 2, 4) << "the favourites at " << at.x() << "," << at.y();
+  EXPECT_NEAR(at.center().y(), 90 + 460 / 2, 4) << "the favourites at " << at.x() << "," << at.y();
+}
+
 TEST_F(FavoritesTest, ADamagedStoredListIsReportedOnce) {
   {
     TDoc1FavForm form(Legacy().string());

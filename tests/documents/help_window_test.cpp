@@ -389,6 +389,66 @@ TEST_F(HelpWindowTest, TheColourSchemeShowsReadableTextAtOnce) {
   EXPECT_GT(dark, 10) << "no dark text on the white page";
 }
 
+// In the dark scheme a visited link reads on the black; back from it the
+// tab has its own colours again (red links on white), not the scheme's blue.
+TEST_F(HelpWindowTest, VisitedLinksReadInTheDarkSchemeAndBackGivesTheTabsOwnColours) {
+  THelp1Form* form = Shown();
+  form->OpenHelpPage(folder, "index.htm");
+  qx::ProcessMessagesNow();
+  Caption(form, "+");
+  THelpTabSheet* tab = form->HelpTab(0);
+  html::TFrameSetViewer* v = tab->Viewer;
+  const TColor font = v->DefFontColor(), link = v->DefHotSpotColor(), visited = v->DefVisitedLinkColor(),
+               background = v->DefBackground();
+  ASSERT_EQ(link, 255u);
+  ClickText(tab, "Equations");
+  ASSERT_EQ(v->GetDocumentTitle(), "Equation Editor");
+  Click(form->BtnPrevious);
+  ASSERT_EQ(v->GetDocumentTitle(), "Help Index");
+  // The brightest ink of the visited link, the pointer away from it.
+  auto linkInk = [&] {
+    html::TPageViewerWidget* page = Page(tab);
+    QTest::mouseMove(page->PaintPanelWidget(), QPoint(400, 400));
+    qx::ProcessMessagesNow();
+    const QPoint at = PointOfText(page, "Equations");
+    const QImage shot = page->PaintPanelWidget()->grab().toImage();
+    int best = 0;
+    for (int y = at.y() - 8; y <= at.y() + 8; ++y)
+      for (int x = at.x() - 3; x < at.x() + 50; ++x)
+        if (shot.rect().contains(x, y)) best = std::max(best, qGray(shot.pixel(x, y)));
+    return best;
+  };
+  Click(form->DockButton("Color Scheme"));
+  ASSERT_EQ(v->DefBackground(), 0x000000u);
+  EXPECT_GT(linkInk(), 140) << "the visited link is too dark to read on black";
+  Click(form->DockButton("Color Scheme"));
+  EXPECT_EQ(v->DefFontColor(), font);
+  EXPECT_EQ(v->DefHotSpotColor(), link) << "the links are not the tab's own colour again";
+  EXPECT_EQ(v->DefVisitedLinkColor(), visited);
+  EXPECT_EQ(v->DefBackground(), background);
+}
+
+// Escape puts the help window away as its Exit button does, with the page
+// holding the focus as with nothing of it focused.
+TEST_F(HelpWindowTest, EscapeHidesTheWindow) {
+  THelp1Form* form = Shown();
+  form->OpenHelpPage(folder, "index.htm");
+  qx::ProcessMessagesNow();
+  ASSERT_TRUE(form->isVisible());
+  QWidget* page = Page(form->HelpTab(0))->PaintPanelWidget();
+  QTest::mouseClick(page, Qt::LeftButton, {}, QPoint(400, 300));
+  QTest::keyClick(page, Qt::Key_Escape);
+  qx::ProcessMessagesNow();
+  EXPECT_FALSE(form->isVisible()) << "Escape on the page";
+  ShowHelpWindow();
+  qx::ProcessMessagesNow();
+  ASSERT_TRUE(form->isVisible());
+  QTest::keyClick(form, Qt::Key_Escape);
+  qx::ProcessMessagesNow();
+  EXPECT_FALSE(form->isVisible()) << "Escape on the window";
+  EXPECT_EQ(form->HelpTabCount(), 1) << "hiding keeps the tabs";
+}
+
 // A printer that cannot print is reported, and the page keeps its dark
 // scheme.
 TEST_F(HelpWindowTest, AFailedPrintIsReportedAndTheDarkSchemeStays) {
@@ -404,10 +464,11 @@ TEST_F(HelpWindowTest, AFailedPrintIsReportedAndTheDarkSchemeStays) {
   html::TFrameSetViewer* v = form->HelpTab(0)->Viewer;
   EXPECT_EQ(v->DefBackground(), 0x000000u);
   EXPECT_EQ(v->DefFontColor(), 0xFFFFFFu);
-  // The scheme goes back to white on a second click.
+  // The scheme goes back to white on a second click, with the tab's own
+  // red links.
   Click(form->DockButton("Color Scheme"));
   EXPECT_EQ(v->DefBackground(), 0xFFFFFFu);
-  EXPECT_EQ(v->DefHotSpotColor(), 0xFF0000u);
+  EXPECT_EQ(v->DefHotSpotColor(), 255u);
 }
 
 // A file from the disk loads into the current tab; a missing one is

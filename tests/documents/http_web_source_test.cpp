@@ -153,6 +153,32 @@ TEST_F(HttpWebSourceTest, APageThatKeepsMovingSaysSo) {
   EXPECT_EQ(Fetch("http://127.0.0.1:" + once.PortText() + "/x.htm").Data, "here");
 }
 
+// A moved page tells where it came from in the end (its pictures are that
+// folder's); a page that did not move tells nothing.
+TEST_F(HttpWebSourceTest, AMovedPageTellsItsFinalAddress) {
+  const std::string host = "127.0.0.1:";
+  struct Case {
+    const char* location;
+    const char* final;
+  } cases[] = {{"new/p.htm", "/old/new/p.htm"}, {"/top/p.htm", "/top/p.htm"}, {"", ""}};
+  for (const Case& c : cases) {
+    std::vector<LoopbackPeer::Script> scripts;
+    if (*c.location)
+      scripts.push_back(qx::test::AnswerOnce(std::string("HTTP/1.0 302 Found\r\nLocation: ") + c.location +
+                                             "\r\nContent-Length: 0\r\n\r\n"));
+    scripts.push_back(qx::test::AnswerOnce("HTTP/1.0 200 OK\r\nContent-Length: 4\r\n\r\nhere"));
+    LoopbackPeer site(scripts);
+    TMemoryStream stream;
+    FetchSource source{};
+    FetchStatus status{};
+    std::string finalAddress = "stale";
+    fetcher.GoGet("http://" + host + site.PortText() + "/old/x.htm", "", "", stream, 0, source, status, &finalAddress);
+    EXPECT_EQ(stream.Bytes(), "here") << c.location;
+    EXPECT_EQ(finalAddress, *c.final ? "http://" + host + site.PortText() + c.final : std::string()) << c.location;
+    ASSERT_TRUE(site.WaitDone());
+  }
+}
+
 // The fetcher keeps one client for every page: credentials one address
 // carried go to that server for that page, and to no other page.
 TEST_F(HttpWebSourceTest, CredentialsOfOnePageGoNowhereElse) {

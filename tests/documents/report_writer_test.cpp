@@ -9,6 +9,7 @@
 #include <QClipboard>
 #include <QDir>
 #include <QFileDialog>
+#include <QFontDialog>
 #include <QFontInfo>
 #include <QLabel>
 #include <QMenu>
@@ -32,8 +33,11 @@
 #include "engine/forms/object_picker.h"
 #include "engine/forms/project_editor.h"
 #include "engine/forms/view_bar.h"
+#include "imaging/qt/picture_drawing.h"
+#include "imaging/tiff_graphic.h"
 #include "platform/core/rtf_model.h"
 #include "platform/ui/canvas.h"
+#include "platform/ui/picture_files.h"
 #include "shell/document_objects/document_windows.h"
 #include "shell/startup/startup.h"
 #include "tests/common/failing_disk.h"
@@ -112,6 +116,18 @@ void TypeKeys(const char* text) {
 
 // One user action is one undo step: a run of typing, each paste. Ctrl+Z
 // takes back the last of them alone.
+// The caption's own buttons are "S", "R", "F" and "+", without tips (the
+// window gives them none; the roll-up box keeps its standard one).
+TEST_F(ReportWriterTest, TheCaptionsButtonsShowNoTips) {
+  std::vector<std::string> captions;
+  for (int i = 0; i < form->oxForm1->CustomButtonCount(); ++i) {
+    const skin::TNCButton* b = form->oxForm1->CustomButton(i);
+    captions.push_back(b->Caption);
+    EXPECT_EQ(b->TipText(), "") << "the caption button " << b->Caption << " shows a tip";
+  }
+  EXPECT_EQ(captions, (std::vector<std::string>{"S", "R", "F", "+"}));
+}
+
 TEST_F(ReportWriterTest, EachPasteAndEachRunOfTypingIsOneUndoStep) {
   QTextEdit* edit = form->RichEdit1;
   const auto text = [&] { return edit->toPlainText().toStdString(); };
@@ -172,6 +188,25 @@ TEST_F(ReportWriterTest, APictureFilePastedIsEmbeddedAsAPicture) {
   PressKey(Qt::Key_V, Qt::ControlModifier);
   EXPECT_EQ(form->RichEdit1->ObjectCount(), 0);
   EXPECT_EQ(form->RichEdit1->PlainText(), "ab" + QUrl::fromLocalFile(notes).toString().toStdString());
+}
+
+// A picture file the toolkit's own readers do not take (a TIFF) pasted from
+// a file list is read by the program's picture reader, the picture library,
+// and embedded.
+TEST_F(ReportWriterTest, APastedTiffFileIsReadByThePictureLibrary) {
+  imaging::TLibraryPictureFiles library;
+  ScopedPictureFileHost installed(&library);
+  imaging::TTiffGraphic tiff;
+  tiff.NewImage(24, 16, imaging::ifTrueColor, nullptr, 0, 0);
+  const QString file = dir.filePath("scan.tif");
+  tiff.SaveToFile(file.toStdString());
+  auto* data = new QMimeData;
+  data->setUrls({QUrl::fromLocalFile(file)});
+  data->setText(QUrl::fromLocalFile(file).toString());
+  QApplication::clipboard()->setMimeData(data);
+  PressKey(Qt::Key_V, Qt::ControlModifier);
+  EXPECT_EQ(form->RichEdit1->ObjectCount(), 1);
+  EXPECT_EQ(form->RichEdit1->PlainText(), "");
 }
 
 TEST_F(ReportWriterTest, CaretStatusAndModifiedMark) {
@@ -635,6 +670,59 @@ TEST_F(ReportWriterTest, TheFaceBoxNamesTheFaceOfTheText) {
   QTest::keyClick(form->RichEdit1->viewport(), Qt::Key_Home);
   QTest::keyClick(form->RichEdit1->viewport(), Qt::Key_Right);
   EXPECT_TRUE(form->FontName->currentText().startsWith(QFontInfo(drawn).family()));
+}
+
+// Runs Act on the dialog of class D once it is up (modally).
+template <class D>
+void WhenDialogUp(std::function<void(D*)> act) {
+  auto* poll = new QTimer;
+  poll->setInterval(5);
+  QObject::connect(poll, &QTimer::timeout, [poll, act] {
+    if (auto* d = qobject_cast<D*>(QApplication::activeModalWidget())) {
+      poll->stop();
+      poll->deleteLater();
+      act(d);
+    }
+  });
+  poll->start();
+}
+
+// The Font command's dialog opens on the text's face as the face box names
+// it (the installed face the stored name stands for), and OK without a
+// change leaves the text as it was; a size chosen there changes the size
+// alone.
+TEST_F(ReportWriterTest, TheFontDialogOpensOnTheTextsFaceAndOkWithoutAChangeChangesNothing) {
+  CaptionButton("F");
+  Type("plain");
+  QTextCursor all = form->RichEdit1->textCursor();
+  all.select(QTextCursor::Document);
+  form->RichEdit1->setTextCursor(all);
+  QApplication::processEvents();
+  const QString face = form->FontName->currentText();
+  ASSERT_FALSE(face.isEmpty());
+  const std::string before = form->RichEdit1->SaveRtf();
+  const QStringList families = form->RichEdit1->textCursor().charFormat().fontFamilies().toStringList();
+  QString preset;
+  WhenDialogUp<QFontDialog>([&](QFontDialog* d) {
+    preset = d->currentFont().family();
+    d->accept();
+  });
+  Click("FontButton");
+  EXPECT_TRUE(face.startsWith(preset) && !preset.isEmpty())
+      << "the dialog opened on " << preset.toStdString() << ", the face box names " << face.toStdString();
+  EXPECT_EQ(form->RichEdit1->SaveRtf(), before) << "OK without a change changed the text";
+  EXPECT_EQ(form->FontName->currentText(), face);
+
+  WhenDialogUp<QFontDialog>([](QFontDialog* d) {
+    QFont f = d->currentFont();
+    f.setPointSize(14);
+    d->setCurrentFont(f);
+    d->accept();
+  });
+  Click("FontButton");
+  const QTextCharFormat after = form->RichEdit1->textCursor().charFormat();
+  EXPECT_EQ(after.fontPointSize(), 14);
+  EXPECT_EQ(after.fontFamilies().toStringList(), families) << "a new size alone changed the face";
 }
 
 // The symbol picker's cells are 16 by 16 pixels: its ten columns show

@@ -252,6 +252,35 @@ TEST_F(StartPageTest, OtherLinksAreFollowedAsPages) {
   EXPECT_EQ(ShownFile(), "index.htm");
 }
 
+// A link to a picture shows the picture; a link to plain text shows the
+// text as it stands, its markup as characters.
+TEST_F(StartPageTest, PictureAndTextLinksShowThePictureAndTheText) {
+  QImage picture(48, 48, QImage::Format_RGB32);
+  picture.fill(qRgb(230, 120, 20));
+  ASSERT_TRUE(picture.save(QString::fromStdString(Dir(dir) + "pic.png"), "PNG"));
+  ShowWithLink("pic.png");
+  ClickLink();
+  QApplication::processEvents();
+  const auto drawn = [&] {
+    const QImage shot = form->FrameViewer1->grab().toImage().convertToFormat(QImage::Format_RGB32);
+    int n = 0;
+    for (int y = 0; y < shot.height(); ++y)
+      for (int x = 0; x < shot.width(); ++x) n += (shot.pixel(x, y) & 0xFFFFFF) == (qRgb(230, 120, 20) & 0xFFFFFF);
+    return n;
+  };
+  for (int i = 0; i < 100 && drawn() < 48 * 48; ++i) QApplication::processEvents();
+  EXPECT_GE(drawn(), 48 * 48) << "the picture is not drawn";
+
+  form.reset();
+  Write("notes.txt", "first  <b>not bold</b>    wide\r\n");
+  ShowWithLink("notes.txt");
+  ClickLink();
+  html::TPageViewerWidget* v = form->FrameViewer1->GetViewer(0);
+  ASSERT_NE(v, nullptr);
+  EXPECT_GE(v->Document->FindText(0, "first  <b>not bold</b>    wide", true), 0)
+      << "the text is not shown as it stands";
+}
+
 // The caption's buttons and the tool bar, clicked with the mouse.
 TEST_F(StartPageTest, CaptionButtonsAndToolBar) {
   ShowWithLink("next.htm");
@@ -347,6 +376,29 @@ TEST_F(StartPageTest, DockBarGraphicButtonsDoTheirCommands) {
   QApplication::processEvents();
   EXPECT_FALSE(form->oxDockBar1->isVisible());
   EXPECT_EQ(form->FrameViewer1->geometry().top(), 0);
+}
+
+// F2 shows the history form as it stands: the fetcher's trace of its web
+// requests, not the page titles in its place, and nothing chosen there moves
+// the page.
+TEST_F(StartPageTest, F2ShowsTheHistoryFormAsItIs) {
+  ShowWithLink("next.htm");
+  ClickLink();
+  ASSERT_EQ(ShownFile(), "next.htm");
+  const std::vector<std::string> trace = {"", "get>www.example.org/a.htm", "get>www.example.org/a.htm",
+                                          "hdr>HTTP/1.0 200 OK"};
+  BrowserXForm()->Fetcher().History.Lines = trace;
+  std::vector<std::string> listed;
+  interaction.AnswerModal(mrOk, [&](TForm& f) {
+    auto& history = static_cast<TBrowserXForm&>(f);
+    listed = history.ListBox1->Items();
+    history.ListBox1->item(1)->setSelected(true);
+  });
+  QWidget* focus = QApplication::focusWidget();
+  QTest::keyClick(focus ? focus : form.get(), Qt::Key_F2);
+  QApplication::processEvents();
+  EXPECT_EQ(listed, trace);
+  EXPECT_EQ(ShownFile(), "next.htm");
 }
 
 // The caption buttons "+ @ H < >" line up leftwards from the system buttons

@@ -7,6 +7,7 @@
 #include <netinet/in.h>
 #include <sys/socket.h>
 #include <unistd.h>
+#include <QAbstractEventDispatcher>
 #include <QApplication>
 #include <QBuffer>
 #include <QCheckBox>
@@ -73,6 +74,7 @@
 #include "tests/documents/archive_writer.h"
 #include "tests/documents/viewer_points.h"
 #include "tests/net/loopback_peer.h"
+#include "tests/net/loopback_site.h"
 #include "tests/shell/program_fixture.h"
 
 namespace eng = qx::engine;
@@ -379,10 +381,13 @@ TEST_F(WebWindowInTheProgram, ColourLinksRecolourThePageAndItsTextAtOnce) {
   auto [white, black] = counts();
   EXPECT_GT(black, white * 4) << "the page is not dark";
   EXPECT_GT(white, 100) << "no light text on the dark page";
+  // A visited link reads on the black as well.
+  EXPECT_EQ(web->FrameViewer1->DefVisitedLinkColor(), kVisitedOnBlack);
   ClickLink("Light page");
   std::tie(white, black) = counts();
   EXPECT_GT(white, black * 4) << "the page is not light";
   EXPECT_GT(black, 100) << "no dark text on the light page";
+  EXPECT_EQ(web->FrameViewer1->DefVisitedLinkColor(), clPurple);
   EXPECT_EQ(web->FrameViewer1->GetDocumentTitle(), "Colours");
 }
 
@@ -554,14 +559,16 @@ TEST_F(WebWindowLinks, PagesAndPicturesOutsideTheModelFolderAreNotRead) {
     form->ImageRequest(src, s);
     EXPECT_EQ(s, nullptr) << src;
   }
-  // A page that is refused says so; nothing of the file is in it.
+  // A page that is refused says so, naming the address it was taken as;
+  // nothing of the file is in it.
   for (const std::string& src :
        {dir + "../secret.htm", "file:///" + dir + "../secret.htm", std::string("../secret.htm"), top + "secret.htm"}) {
     form->StreamRequest(src, s);
     ASSERT_NE(s, nullptr) << src;
     s->Seek(0, SeekOrigin::Beginning);
     const std::string page = s->ReadRest();
-    EXPECT_EQ(page, RefusedDocumentPage(src)) << src;
+    EXPECT_TRUE(EndsText("secret.htm", form->LastURL())) << src;
+    EXPECT_EQ(page, RefusedDocumentPage(form->LastURL())) << src;
     EXPECT_EQ(page.find("<body>secret"), std::string::npos) << src;
   }
   eng::ModelDirectory.clear();
@@ -1149,6 +1156,19 @@ TEST_F(WebWindowBrowsing, ThePopupMenuIsOwnerDrawnAndChosenByMouseAndKeys) {
   QTest::keyClick(popup, Qt::Key_Return);
   qx::ProcessMessagesNow();
   EXPECT_EQ(ui.Texts(qx::ScriptedInteraction::kInput), std::vector<std::string>{"Enter Internet address:"});
+  EXPECT_EQ(Title(), "One");
+}
+
+// Without a "toc.txt" in the pages' folder the TOC button has nothing to
+// offer: no menu at all.
+TEST_F(WebWindowBrowsing, WithoutAContentsListTheContentsButtonPopsUpNoMenu) {
+  form->ToggleToolBar();
+  qx::ProcessMessagesNow();
+  QMenu* shown = nullptr;
+  TPopupShower old = SetPopupShower([&](QMenu* m, QPoint) { shown = m; });
+  qx::testing::ClickOn(form->ToolButton("TOC"));
+  SetPopupShower(old);
+  EXPECT_EQ(shown, nullptr) << "an empty menu popped up";
   EXPECT_EQ(Title(), "One");
 }
 
@@ -2688,6 +2708,262 @@ TEST_F(WebWindowPageBudget, ARefreshDueWhileAnotherFramesPageIsHeldWaitsForIt) {
   EXPECT_TRUE(shows("Right frame")) << "the held frame's page does not show";
   EXPECT_FALSE(shows("Left frame"));
   EXPECT_TRUE(peer.WaitDone());
+}
+
+}  // namespace
+}  // namespace qx::documents
+
+namespace qx::documents {
+namespace {
+
+// Pages, frame sets, sheets and pictures over HTTP from a small web site
+// whose log shows every request, opened as the user opens them: "WWW" on the
+// tool bar and the address typed, or a click on a link.
+class WebWindowOverHttp : public WebWindowPageBudget {
+ protected:
+  void SetUp() override {
+    WebWindowPageBudget::SetUp();
+    webSource_ = std::make_unique<THttpWebSource>(&dispatcher_);
+    installed_ = std::make_unique<ScopedWebSource>(*webSource_);
+  }
+  void TearDown() override {
+    WebWindowPageBudget::TearDown();
+    installed_.reset();
+    webSource_.reset();
+  }
+  void Visit(const std::string& address) {
+    if (web->oxDockBar1->isHidden()) web->ToggleToolBar();
+    qx::ProcessMessagesNow();
+    ui_.AnswerInput(true, address);
+    qx::testing::ClickOn(web->ToolButton("WWW"));
+  }
+  // Pumps the window loop until Done (a hang, not a speed, fails here).
+  static bool Until(const std::function<bool()>& done) {
+    QDeadlineTimer hang(30000);
+    while (!done() && !hang.hasExpired()) qx::ProcessMessagesNow();
+    return done();
+  }
+  // A picture of one colour, as a PNG file's bytes.
+  static std::string Png(QRgb colour, int side = 16) {
+    QImage picture(side, side, QImage::Format_RGB32);
+    picture.fill(colour);
+    QByteArray bytes;
+    QBuffer buffer(&bytes);
+    buffer.open(QIODevice::WriteOnly);
+    picture.save(&buffer, "PNG");
+    return bytes.toStdString();
+  }
+  // The pixels of the colour drawn in all the window's frames.
+  int FramePixels(QRgb colour) const {
+    int n = 0;
+    for (int i = 0; i < web->FrameViewer1->GetViewerCount(); ++i) {
+      const QImage shot =
+          web->FrameViewer1->GetViewer(i)->PaintPanelWidget()->grab().toImage().convertToFormat(QImage::Format_RGB32);
+      for (int y = 0; y < shot.height(); ++y)
+        for (int x = 0; x < shot.width(); ++x)
+          if ((shot.pixel(x, y) & 0xFFFFFF) == (colour & 0xFFFFFF)) ++n;
+    }
+    return n;
+  }
+  // The frame viewer whose page shows the text, or nullptr.
+  html::TPageViewerWidget* FrameShowing(const char* text) const {
+    for (int i = 0; i < web->FrameViewer1->GetViewerCount(); ++i)
+      if (html::TPageViewerWidget* v = web->FrameViewer1->GetViewer(i))
+        if (v->Document->FindText(0, text, true) >= 0) return v;
+    return nullptr;
+  }
+
+  qx::test::LoopbackSite site;
+
+ private:
+  TQtDispatcher dispatcher_;
+  std::unique_ptr<THttpWebSource> webSource_;
+  std::unique_ptr<ScopedWebSource> installed_;
+};
+
+// A frame set over HTTP of two frames with pictures: the frames fetch their
+// pictures on their own turns once the frame set shows. The first frame's
+// first picture is held until the second frame has taken its turn, so the
+// second frame asks for its pictures while the web is busy with the
+// first's: they are asked for again once the web is free, and every picture
+// of both frames is asked for and drawn.
+TEST_F(WebWindowOverHttp, PicturesAskedForWhileTheWebIsBusyAreAskedForAgain) {
+  ASSERT_NO_FATAL_FAILURE(StartOnPage("<html><body bgcolor=white><p>Start</p></body></html>"));
+  const std::vector<std::pair<std::string, QRgb>> pictures = {{"/f/a.png", qRgb(200, 30, 30)},
+                                                              {"/f/b.png", qRgb(30, 200, 30)},
+                                                              {"/f/c.png", qRgb(30, 30, 200)},
+                                                              {"/f/d.png", qRgb(200, 200, 30)}};
+  site.Put("/f/frames.htm",
+           "<html><frameset cols=\"50%,50%\"><frame src=\"one.htm\"><frame src=\"two.htm\">"
+           "</frameset></html>");
+  site.Put("/f/one.htm", "<html><body bgcolor=white><p>One</p><img src=\"a.png\"> <img src=\"b.png\"></body></html>");
+  site.Put("/f/two.htm", "<html><body bgcolor=white><p>Two</p><img src=\"c.png\"> <img src=\"d.png\"></body></html>");
+  for (const auto& [path, colour] : pictures) site.Put(path, Png(colour), "image/png");
+  std::atomic<bool> release{false};
+  site.Hold("/f/a.png", [&] { return release.load(); });
+  QTimer watch;
+  watch.setInterval(10);
+  QObject::connect(&watch, &QTimer::timeout, [&] {
+    if (release || site.Asked("/f/a.png") == 0) return;
+    html::TPageViewerWidget* two = FrameShowing("Two");
+    if (!two) return;
+    two->PaintPanelWidget()->repaint();
+    if (!two->PicturesWaiting()) release = true;
+  });
+  watch.start();
+  Visit(site.Address("/f/frames.htm"));
+  EXPECT_TRUE(Until([&] { return release.load(); }))
+      << "the second frame took no turn while the first's picture was held";
+  release = true;
+  watch.stop();
+  for (const auto& [path, colour] : pictures) {
+    EXPECT_TRUE(Until([&, colour = colour] { return FramePixels(colour) >= 16 * 16; })) << path << " is not drawn";
+    EXPECT_EQ(site.Asked(path), 1) << path << "; asked for:" << site.LogText();
+  }
+}
+
+// A frame set over HTTP whose frames come from its folder and a sub folder
+// (the third frame's name after the second's sub folder), each page linking
+// a sheet and showing pictures named every way a page names them: every
+// frame, sheet and picture is asked for by the address its page gives it,
+// nothing else is asked for, and every picture is drawn.
+TEST_F(WebWindowOverHttp, AFrameSetsFramesSheetsAndPicturesAreAskedForByTheirAddressesAndDrawn) {
+  ASSERT_NO_FATAL_FAILURE(StartOnPage("<html><body bgcolor=white><p>Start</p></body></html>"));
+  const QRgb a = qRgb(200, 30, 30), o = qRgb(30, 200, 30), x = qRgb(30, 30, 200), c = qRgb(200, 200, 30),
+             b = qRgb(200, 30, 200), r = qRgb(30, 200, 200), d = qRgb(120, 60, 10);
+  site.Put("/fs/frames.htm",
+           "<html><head><title>Frames</title></head><frameset cols=\"34%,33%,33%\">"
+           "<frame src=\"f1.htm\"><frame src=\"sub/f2.htm\"><frame src=\"f3.htm\"></frameset></html>");
+  site.Put("/fs/f1.htm",
+           "<html><head><link rel=stylesheet href=\"sub/s.css\"></head><body bgcolor=white>"
+           "<p>Left</p><img src=\"a.png\"> <img src=\"/o.png\"> <img src=\"" +
+               site.Url("/abs/x.png") + "\"> <img src=\"sub/../c.png\"></body></html>");
+  site.Put("/fs/sub/f2.htm",
+           "<html><head><link rel=stylesheet href=\"s2.css\"></head><body bgcolor=white>"
+           "<p>Middle</p><img src=\"b.png\"> <img src=\"../r.png\">"
+           "<p><a href=\"next.htm\">Onwards</a></p></body></html>");
+  site.Put("/fs/sub/next.htm", "<html><body bgcolor=white><p>Next page</p></body></html>");
+  site.Put("/fs/f3.htm", "<html><body bgcolor=white><p>Right</p><img src=\"d.png\"></body></html>");
+  site.Put("/fs/sub/s.css", "p { margin-left: 2px }", "text/css");
+  site.Put("/fs/sub/s2.css", "p { margin-left: 3px }", "text/css");
+  const std::vector<std::pair<std::string, QRgb>> pictures = {{"/fs/a.png", a}, {"/o.png", o},        {"/abs/x.png", x},
+                                                              {"/fs/c.png", c}, {"/fs/sub/b.png", b}, {"/fs/r.png", r},
+                                                              {"/fs/d.png", d}};
+  for (const auto& [path, colour] : pictures) site.Put(path, Png(colour), "image/png");
+  Visit(site.Address("/fs/frames.htm"));
+  const std::vector<std::string> documents = {"/fs/frames.htm", "/fs/f1.htm",     "/fs/sub/s.css",
+                                              "/fs/sub/f2.htm", "/fs/sub/s2.css", "/fs/f3.htm"};
+  const bool allAsked = Until([&] {
+    for (const std::string& p : documents)
+      if (site.Asked(p) == 0) return false;
+    for (const auto& [path, colour] : pictures)
+      if (site.Asked(path) == 0) return false;
+    return true;
+  });
+  EXPECT_TRUE(allAsked) << "asked for:" << site.LogText();
+  for (const std::string& asked : site.Log()) {
+    const bool known = std::find(documents.begin(), documents.end(), asked) != documents.end() ||
+                       std::any_of(pictures.begin(), pictures.end(), [&](const auto& p) { return p.first == asked; });
+    EXPECT_TRUE(known) << asked << " is no address the pages give; asked for:" << site.LogText();
+  }
+  for (const char* text : {"Left", "Middle", "Right"}) EXPECT_NE(FrameShowing(text), nullptr) << text;
+  for (const auto& [path, colour] : pictures)
+    EXPECT_TRUE(Until([&, colour = colour] { return FramePixels(colour) >= 16 * 16; })) << path << " is not drawn";
+
+  // A link in the sub folder's page opens the page beside it, in its frame.
+  html::TPageViewerWidget* middle = FrameShowing("Onwards");
+  ASSERT_NE(middle, nullptr);
+  const QPoint at = PointOfText(middle, "Onwards");
+  QTest::mouseMove(middle->PaintPanelWidget(), at);
+  QTest::mouseClick(middle->PaintPanelWidget(), Qt::LeftButton, {}, at);
+  EXPECT_TRUE(Until([&] { return FrameShowing("Next page") != nullptr; })) << "asked for:" << site.LogText();
+  EXPECT_EQ(site.Asked("/fs/sub/next.htm"), 1) << site.LogText();
+  EXPECT_NE(FrameShowing("Left"), nullptr);
+}
+
+// A page its server moved: its pictures come from the folder it was moved
+// to, not from the one it was asked for in.
+TEST_F(WebWindowOverHttp, AMovedPagesPicturesComeFromWhereItWasMoved) {
+  ASSERT_NO_FATAL_FAILURE(StartOnPage("<html><body bgcolor=white><p>Start</p></body></html>"));
+  const QRgb colour = qRgb(40, 160, 220);
+  site.Move("/old/p.htm", "/new/p.htm");
+  site.Put("/new/p.htm", "<html><body bgcolor=white><p>Moved page</p><img src=\"pic.png\"></body></html>");
+  site.Put("/new/pic.png", Png(colour), "image/png");
+  Visit(site.Address("/old/p.htm"));
+  EXPECT_TRUE(Until([&] { return FrameShowing("Moved page") && FramePixels(colour) >= 16 * 16; }))
+      << "asked for:" << site.LogText();
+  EXPECT_EQ(site.Asked("/new/pic.png"), 1) << site.LogText();
+  EXPECT_EQ(site.Asked("/old/pic.png"), 0) << site.LogText();
+  EXPECT_EQ(web->LastURL(), site.Url("/new/p.htm"));
+}
+
+// A link to a picture shows the picture (fetched once), a link to plain text
+// shows the text as it stands: preformatted, its markup as characters.
+TEST_F(WebWindowOverHttp, PictureAndTextLinksShowThePictureAndTheText) {
+  ASSERT_NO_FATAL_FAILURE(StartOnPage("<html><body bgcolor=white><p>Start</p></body></html>"));
+  const QRgb colour = qRgb(230, 120, 20);
+  site.Put("/d/links.htm",
+           "<html><body bgcolor=white><p><a href=\"pic.png\">Picture</a></p>"
+           "<p><a href=\"notes.txt\">Notes</a></p></body></html>");
+  site.Put("/d/pic.png", Png(colour, 64), "image/png");
+  site.Put("/d/notes.txt", "first  <b>not bold</b>    wide\r\nsecond line\r\n", "text/plain");
+  Visit(site.Address("/d/links.htm"));
+  ASSERT_TRUE(Until([&] { return FrameShowing("Picture") != nullptr; })) << site.LogText();
+  ClickLink("Picture");
+  EXPECT_TRUE(Until([&] { return FramePixels(colour) >= 64 * 64; })) << "the picture is not drawn" << site.LogText();
+  EXPECT_EQ(site.Asked("/d/pic.png"), 1) << site.LogText();
+
+  web->Backward();
+  ASSERT_TRUE(Until([&] { return FrameShowing("Notes") != nullptr; })) << site.LogText();
+  ClickLink("Notes");
+  EXPECT_TRUE(Until([&] { return FrameShowing("first  <b>not bold</b>    wide") != nullptr; }))
+      << "the text is not shown as it stands";
+  EXPECT_NE(FrameShowing("second line"), nullptr);
+}
+
+// A big picture drawn small and then at its own size on one page is fetched
+// once; both show.
+TEST_F(WebWindowOverHttp, APictureDrawnSmallAndWholeIsFetchedOnce) {
+  ASSERT_NO_FATAL_FAILURE(StartOnPage("<html><body bgcolor=white><p>Start</p></body></html>"));
+  const QRgb colour = qRgb(90, 20, 160);
+  site.Put("/b/page.htm",
+           "<html><body bgcolor=white><p>Twice<img src=\"big.png\" width=40></p>"
+           "<p><img src=\"big.png\"></p></body></html>");
+  site.Put("/b/big.png", Png(colour, 200), "image/png");
+  Visit(site.Address("/b/page.htm"));
+  EXPECT_TRUE(Until([&] { return FrameShowing("Twice") && FramePixels(colour) >= 200 * 200 + 40 * 40; }))
+      << "both pictures are not drawn; asked for:" << site.LogText();
+  EXPECT_EQ(site.Asked("/b/big.png"), 1) << site.LogText();
+}
+
+// While a slow server holds a page, the program sleeps until something
+// happens: the window loop wakes a few times at most, where a loop that
+// polled would wake without end. The server answers once the loop has woken
+// 200 times (it polls) or after half a second (it sleeps).
+TEST_F(WebWindowOverHttp, TheProgramSleepsWhileASlowServerHoldsAPage) {
+  ASSERT_NO_FATAL_FAILURE(StartOnPage("<html><body bgcolor=white><p>Start</p></body></html>"));
+  site.Put("/slow/p.htm", "<html><body bgcolor=white><p>Slow page</p></body></html>");
+  std::atomic<int> wakes{0};
+  const QMetaObject::Connection counting =
+      QObject::connect(QAbstractEventDispatcher::instance(), &QAbstractEventDispatcher::awake, [&] { ++wakes; });
+  std::atomic<int> wakesWhileHeld{-1};
+  int first = -1;
+  std::int64_t since = 0;
+  site.Hold("/slow/p.htm", [&] {
+    if (first < 0) {
+      first = wakes;
+      since = MonotonicMs();
+    }
+    const int woken = wakes - first;
+    if (woken < 200 && MonotonicMs() - since < 500) return false;
+    wakesWhileHeld = woken;
+    return true;
+  });
+  Visit(site.Address("/slow/p.htm"));
+  EXPECT_TRUE(Until([&] { return FrameShowing("Slow page") != nullptr; }));
+  QObject::disconnect(counting);
+  EXPECT_GE(wakesWhileHeld, 0) << "the page was not held";
+  EXPECT_LT(wakesWhileHeld, 20) << "the window loop kept waking while the server held the page";
 }
 
 }  // namespace

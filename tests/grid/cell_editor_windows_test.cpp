@@ -165,6 +165,36 @@ TEST(CellEditorWindows, TheComboListDropsDownInADialogWithoutEndingTheEdit) {
   EXPECT_EQ(d.dialog.result(), 0);
 }
 
+// Tab in a list that dropped down leaves it as it leaves the combo: the
+// item the list stands on goes into the cell and the keys go on to the
+// control after the grid (no goTabs), or to the next cell (goTabs).
+TEST(CellEditorWindows, TabInAnOpenListChoosesAndLeaves) {
+  for (const bool tabs : {false, true}) {
+    SCOPED_TRACE(tabs ? "goTabs" : "no goTabs");
+    GridDialog d;
+    TExtStringGrid& g = *d.grid;
+    if (tabs) g.SetOptions(g.Options() | goTabs);
+    g.OnGetEditorType = [](int, int, TEditorType& k) { k = ekComboList; };
+    g.Combobox()->addItems({"red", "green", "blue"});
+    g.SetCells(2, 1, "red");
+    d.Go(2, 1);
+    d.Key(Qt::Key_F2);
+    d.Key(Qt::Key_Down, Qt::AltModifier);
+    ASSERT_TRUE(g.Combobox()->view()->isVisible());
+    d.Key(Qt::Key_Down);
+    d.Key(Qt::Key_Tab);
+    EXPECT_FALSE(g.Combobox()->view()->isVisible());
+    EXPECT_FALSE(g.Combobox()->isVisible());
+    EXPECT_EQ(g.Cells(2, 1), "green");
+    if (tabs) {
+      EXPECT_EQ(g.Col(), 3);
+      EXPECT_TRUE(g.hasFocus());
+    } else {
+      EXPECT_EQ(QApplication::focusWidget(), d.ok);
+    }
+  }
+}
+
 // The date picker's calendar drops down from the keyboard, by F4 and by
 // Alt+Down; Escape closes the calendar alone, a second Escape the editor.
 TEST(CellEditorWindows, TheDatePickersCalendarOpensFromTheKeyboard) {

@@ -7,6 +7,7 @@
 #include <QFontInfo>
 #include <QLineEdit>
 #include <QPointer>
+#include <QPushButton>
 #include <QScrollBar>
 #include <QTest>
 #include <QTextDocument>
@@ -20,6 +21,8 @@
 #include "grid/rich_cells.h"
 #include "platform/core/date_time.h"
 #include "platform/core/format_settings.h"
+#include "platform/ui/form.h"
+#include "platform/ui/message_boxes.h"
 #include "platform/ui/qt_text.h"
 #include "platform/ui/rtf_text.h"
 #include "tests/common/widget_clicks.h"
@@ -105,8 +108,12 @@ TEST(CellEditors, ComboEditTakesTheTypedCharacterAndCompletes) {
   g.Combobox()->addItems({"alpha", "beta"});
   std::vector<int> changes;
   g.OnComboChange = [&](int, int, int index, const std::string&) { changes.push_back(index); };
-  w.Type("b");
+  // The key goes down on the grid, which opens the combo with it; it comes
+  // up on the combo, which has the keys by then.
+  QTest::keyPress(&g, Qt::Key_B, Qt::NoModifier);
+  QApplication::processEvents();
   ASSERT_TRUE(g.Combobox()->isVisible());
+  QTest::keyRelease(QApplication::focusWidget(), Qt::Key_B, Qt::NoModifier);
   EXPECT_EQ(g.Combobox()->currentText().toStdString(), "beta");
   EXPECT_EQ(g.Combobox()->lineEdit()->selectedText().toStdString(), "eta");
   EXPECT_FALSE(changes.empty());
@@ -156,19 +163,35 @@ TEST(CellEditors, UnitEditEscapeLeavesTheCellAsItWas) {
   EXPECT_EQ(g.Cells(1, 1), "12.5 kg");
 }
 
-// A spin cell of letters opens nothing and starts no edit; a number opens
-// the spin, PgUp steps it with the spin event, Enter writes it back.
+// A spin cell of letters opens nothing and starts no edit, and the user is
+// told why, once per request (the focus coming back from the message asks
+// nothing again; the next key does); a number opens the spin, PgUp steps
+// it with the spin event, Enter writes it back.
 TEST(CellEditors, SpinReadsTheCellBeforeItShows) {
   EditGrid w;
   TExtStringGrid& g = w.g();
   KindEverywhere(g, ekSpin);
   g.SetCells(1, 1, "abc");
-  w.Type("{RET}");
-  EXPECT_FALSE(g.SpinEdit()->isVisible());
-  EXPECT_FALSE(g.EditorShown());
-  EXPECT_FALSE(g.EditState().EditStarted);
-  EXPECT_FALSE(w.EditorOpen());
-  EXPECT_EQ(g.Cells(1, 1), "abc");
+  ScriptedInteraction dialogs;
+  {
+    ScopedInteraction scoped(&dialogs);
+    w.Type("{RET}");
+    EXPECT_FALSE(g.SpinEdit()->isVisible());
+    EXPECT_FALSE(g.EditorShown());
+    EXPECT_FALSE(g.EditState().EditStarted);
+    EXPECT_FALSE(w.EditorOpen());
+    EXPECT_EQ(g.Cells(1, 1), "abc");
+    EXPECT_EQ(dialogs.Texts(ScriptedInteraction::kMessage),
+              (std::vector<std::string>{"Cell does not contain integer value"}));
+    g.Navigation.AlwaysEdit = true;
+    g.clearFocus();
+    g.setFocus();
+    QApplication::processEvents();
+    EXPECT_EQ(dialogs.Texts(ScriptedInteraction::kMessage).size(), 1u) << "asked again as the focus came back";
+    g.Navigation.AlwaysEdit = false;
+    w.Type("{F2}");
+    EXPECT_EQ(dialogs.Texts(ScriptedInteraction::kMessage).size(), 2u);
+  }
 
   std::vector<std::string> clicks;
   g.OnSpinClick = [&](int c, int r, int v, bool upDown) {
@@ -184,6 +207,109 @@ TEST(CellEditors, SpinReadsTheCellBeforeItShows) {
   w.Type("{RET}");
   EXPECT_FALSE(g.SpinEdit()->isVisible());
   EXPECT_EQ(g.Cells(1, 1), "9");
+}
+
+// A grid without goTabs on a form, between a button and a line edit, each
+// cell opening one editor kind; keys typed as a user types them.
+struct KindsOnAForm {
+  TForm form;
+  QPushButton* before;
+  TExtStringGrid* grid;
+  QLineEdit* next;
+  explicit KindsOnAForm(int kind, bool tabs = false) {
+    form.resize(420, 360);
+    before = new QPushButton("Before", &form);
+    before->setGeometry(10, 10, 80, 26);
+    grid = new TExtStringGrid(&form);
+    grid->setGeometry(10, 40, 400, 250);
+    grid->SetColCount(4);
+    grid->SetRowCount(4);
+    grid->SetOptions(tabs ? (grid->Options() | goEditing | goTabs) : (grid->Options() | goEditing));
+    grid->OnGetEditorType = [kind](int, int, TEditorType& k) { k = kind; };
+    grid->Combobox()->addItems({"red", "green", "blue"});
+    next = new QLineEdit(&form);
+    next->setGeometry(10, 300, 200, 26);
+    form.show();
+    form.activateWindow();
+    EXPECT_TRUE(QTest::qWaitForWindowActive(&form));
+    grid->setFocus();
+    QApplication::processEvents();
+  }
+  void Type(std::string_view keys) {
+    SendKeys(
+        keys, [] { return QApplication::focusWidget(); }, [] { QApplication::processEvents(); });
+  }
+  // The editor control that has the keys (not the grid, not the form).
+  bool EditorHasTheKeys() const {
+    QWidget* f = QApplication::focusWidget();
+    return f != nullptr && f != grid && grid->isAncestorOf(f);
+  }
+};
+
+// One rule for Tab out of every cell editor: without goTabs, Tab goes on to
+// the control after the grid and Shift+Tab to the one before it, the
+// editor's value kept in the cell, and the next typed letter arrives
+// there; with goTabs, Tab goes to the next cell.
+TEST(CellEditors, TabFromEveryEditorGoesToTheControlBesideTheGrid) {
+  struct Kind {
+    int kind;
+    std::string cell;
+    std::string open;  // the keys that open the editor
+    std::string kept;  // the cell after the editor was left
+  };
+  const std::string date = DateToStr(EncodeDate(2024, 1, 2));
+  const Kind kinds[] = {
+      {ekText, "abc", "x", "x"},           {ekSpin, "35", "7", "7"},       {ekComboEdit, "green", "b", "b"},
+      {ekComboList, "red", "{F2}", "red"}, {ekEllipsis, "file", "x", "x"}, {ekUnitEdit, "5.5 kg", "9", "9 kg"},
+      {ekCheckBox, "box", "{F2}", "box"},  {ekDate, date, "{F2}", date},   {ekButton, "push", "{F2}", "push"},
+  };
+  for (const Kind& k : kinds) {
+    for (const bool back : {false, true}) {
+      SCOPED_TRACE(std::to_string(k.kind) + (back ? " Shift+Tab" : " Tab"));
+      KindsOnAForm f(k.kind);
+      f.grid->SetCells(1, 1, k.cell);
+      f.Type(k.open);
+      ASSERT_TRUE(f.EditorHasTheKeys()) << "no editor took the keys";
+      f.Type(back ? "{S-TAB}" : "{TAB}");
+      EXPECT_EQ(QApplication::focusWidget(), back ? static_cast<QWidget*>(f.before) : f.next);
+      EXPECT_FALSE(f.grid->EditorShown());
+      EXPECT_EQ(f.grid->Cells(1, 1), k.kept);
+      if (!back) {
+        f.Type("q");
+        EXPECT_EQ(f.next->text().toStdString(), "q");
+      }
+    }
+    SCOPED_TRACE(std::to_string(k.kind) + " goTabs");
+    KindsOnAForm f(k.kind, true);
+    f.grid->SetCells(1, 1, k.cell);
+    f.Type(k.open);
+    ASSERT_TRUE(f.EditorHasTheKeys());
+    f.Type("{TAB}");
+    EXPECT_EQ(f.grid->Col(), 2);
+    EXPECT_EQ(f.grid->Cells(1, 1), k.kept);
+    EXPECT_NE(QApplication::focusWidget(), f.next);
+  }
+}
+
+// A key typed on a cell starts a new value: the editor it opens, text editor
+// or control, selects the cell's text on entering and the key replaces it.
+TEST(CellEditors, ATypedKeyReplacesTheCellsText) {
+  struct Case {
+    int kind;
+    std::string cell, typed, after;
+  };
+  for (const Case& c : {Case{ekText, "abc", "x", "x"}, Case{ekSpin, "35", "7", "7"},
+                        Case{ekComboEdit, "green", "b", "b"}, Case{ekEllipsis, "file", "x", "x"},
+                        Case{ekIntegerEllipsis, "12", "3", "3"}, Case{ekUnitEdit, "5.5 kg", "9", "9 kg"}}) {
+    SCOPED_TRACE(c.kind);
+    EditGrid w;
+    TExtStringGrid& g = w.g();
+    KindEverywhere(g, c.kind);
+    g.SetCells(1, 1, c.cell);
+    w.Type(c.typed);
+    w.Type("{RET}");
+    EXPECT_EQ(g.Cells(1, 1), c.after);
+  }
 }
 
 // A check box graphic is toggled by Space and never edited as text.
@@ -654,9 +780,14 @@ TEST(CellEditors, SpinKindsReadTheirCells) {
     const int kind = c.kind;
     g.OnGetEditorType = [kind](int, int, TEditorType& k) { k = kind; };
     g.SetCells(1, 1, c.cell);
-    w.Type("{RET}");
+    ScriptedInteraction dialogs;
+    {
+      ScopedInteraction scoped(&dialogs);
+      w.Type("{RET}");
+    }
     EXPECT_EQ(g.SpinEdit()->isVisible(), c.opens) << c.kind << " " << c.cell;
     EXPECT_EQ(g.EditorShown(), c.opens) << c.kind << " " << c.cell;
+    EXPECT_EQ(dialogs.Texts(ScriptedInteraction::kMessage).size(), c.opens ? 0u : 1u) << c.kind << " " << c.cell;
     if (!c.opens) continue;
     EXPECT_EQ(g.SpinEdit()->SpinType(), c.type);
     if (kind == ekSpin) {

@@ -277,7 +277,6 @@ TEST(GridHints, AHintUnderThePointerStays) {
   ASSERT_TRUE(hint != nullptr && hint->isVisible());
   ASSERT_TRUE(hint->geometry().contains(QCursor::pos())) << "shown at the cell's top, under the pointer";
   EXPECT_TRUE(hint->windowFlags() & Qt::WindowTransparentForInput);
-  EXPECT_TRUE(hint->testAttribute(Qt::WA_TransparentForMouseEvents));
   QEvent leave(QEvent::Leave);
   QApplication::sendEvent(g.viewport(), &leave);
   QApplication::processEvents();
@@ -285,6 +284,30 @@ TEST(GridHints, AHintUnderThePointerStays) {
   // Away from the grid it goes.
   QCursor::setPos(g.viewport()->mapToGlobal(QPoint(-30, -30)));
   QApplication::sendEvent(g.viewport(), &leave);
+  EXPECT_FALSE(hint->isVisible());
+}
+
+// Where the window system still gives the pointer to a hint shown over its
+// cell, a click on the hint is the cells': the cell under it is entered and
+// the hint goes.
+TEST(GridHints, AClickOnAHintEntersTheCellUnderIt) {
+  MouseGrid w;
+  TExtStringGrid& g = w.g();
+  g.SetCells(2, 2, "a text much wider than its narrow column");
+  g.SetColWidths(2, 40);
+  g.HintShowLargeText = true;
+  const QPoint p = g.CellRect(2, 2).topLeft() + QPoint(8, 4);
+  w.Move(p);
+  QHelpEvent help(QEvent::ToolTip, p, g.viewport()->mapToGlobal(p));
+  QApplication::sendEvent(g.viewport(), &help);
+  QLabel* hint = const_cast<QLabel*>(g.HintWindow());
+  ASSERT_TRUE(hint != nullptr && hint->isVisible());
+  ASSERT_EQ(g.Col(), 1);
+  const QPoint onHint = hint->mapFromGlobal(g.viewport()->mapToGlobal(p));
+  ASSERT_TRUE(hint->rect().contains(onHint));
+  QTest::mouseClick(hint->windowHandle(), Qt::LeftButton, {}, onHint);
+  EXPECT_EQ(g.Col(), 2);
+  EXPECT_EQ(g.Row(), 2);
   EXPECT_FALSE(hint->isVisible());
 }
 

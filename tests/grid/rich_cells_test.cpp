@@ -4,9 +4,12 @@
 
 #include <gtest/gtest.h>
 
+#include <QAbstractTextDocumentLayout>
 #include <QApplication>
 #include <QScrollBar>
 #include <QTest>
+#include <QTextBlock>
+#include <QTextLayout>
 #include <memory>
 
 #include "grid/cell_editors.h"
@@ -104,6 +107,52 @@ TEST(RichCells, TheEditorOfAOneLineCellHasNoScrollBar) {
   EXPECT_FALSE(edit.verticalScrollBar()->isVisible());
   EXPECT_FALSE(edit.horizontalScrollBar()->isVisible());
   EXPECT_EQ(edit.viewport()->width(), edit.width()) << "the text has the editor's whole width";
+}
+
+// The rich editor of a low cell shows whole lines only: as the typed
+// text wraps to a third line and the view scrolls down to the caret, the
+// line above the caret's, which would stand cut at the top, is not drawn.
+TEST(RichCells, TheOneLineEditorShowsNoLineCutAtItsTop) {
+  testing::EditGrid w;
+  TExtStringGrid& g = w.g();
+  g.OnGetEditorType = [](int, int, TEditorType& k) { k = ekRichEdit; };
+  g.SetColWidths(1, 64);
+  // A cell a line and a half high: the line above the caret's would show
+  // its lower half.
+  g.SetRowHeights(1, g.fontMetrics().height() * 3 / 2 + 8);
+  g.SetCells(1, 1, "{\\rtf1\\ansi Rich}");
+  w.Type("{F2}");
+  QTextEdit& edit = g.RichTextEditor();
+  ASSERT_TRUE(edit.isVisible());
+  edit.setFocus();
+  QTest::keyClick(&edit, Qt::Key_End, Qt::ControlModifier);
+  QTest::keyClicks(&edit, " WWW MMM HHH");
+  QApplication::processEvents();
+  ASSERT_GE(edit.document()->documentLayout()->documentSize().height(), 3 * edit.fontMetrics().height())
+      << "the text wraps to a third line";
+  const int top = edit.verticalScrollBar()->value();
+  ASSERT_GT(top, 0) << "the view scrolled to the caret";
+  // The line standing across the view's top edge, in the view's pixels.
+  int cutBottom = 0;
+  for (QTextBlock b = edit.document()->begin(); b.isValid(); b = b.next()) {
+    const QRectF box = edit.document()->documentLayout()->blockBoundingRect(b);
+    for (int i = 0; i < b.layout()->lineCount(); ++i) {
+      const QTextLine line = b.layout()->lineAt(i);
+      const double lineTop = box.top() + line.y();
+      if (lineTop < top && lineTop + line.height() > top) cutBottom = static_cast<int>(lineTop + line.height()) - top;
+    }
+  }
+  ASSERT_GT(cutBottom, 2) << "a line stands cut at the top of the view";
+  const QImage img = edit.viewport()->grab().toImage();
+  int ink = 0;
+  for (int y = 0; y < cutBottom; ++y)
+    for (int x = 0; x < img.width(); ++x) ink += qGray(img.pixel(x, y)) < 128;
+  EXPECT_EQ(ink, 0) << "the cut line's lower part shows";
+  // The caret's line shows.
+  int caretInk = 0;
+  for (int y = cutBottom; y < img.height(); ++y)
+    for (int x = 0; x < img.width(); ++x) caretInk += qGray(img.pixel(x, y)) < 128;
+  EXPECT_GT(caretInk, 10);
 }
 
 // The rich editor over the current cell, as the editing of the grid shows it.

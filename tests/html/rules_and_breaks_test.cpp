@@ -4,6 +4,7 @@
 
 #include <memory>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "html/html_symbols.h"
@@ -113,12 +114,21 @@ TEST(PreformattedTest, LinesKeepTheirSpacesAndNeverWrap) {
   EXPECT_EQ(raw->Lines.size(), 1u);
   EXPECT_EQ(maxWidth, 64);
 
-  // Painted text keeps to the width of its cell.
+  // Painted text keeps to the clip width the cell is painted with, not to
+  // the cell's width: the document's 6000 leaves only the paint rectangle
+  // to bound a line wider than the window; a narrower one clips it.
   list.Items.pop_back();
   list.DoLayout(canvas, 0, 30, 100, maxWidth, docIndex);
-  RecordingHtmlCanvas painted(100, 100);
-  list.PaintCell(painted, {0, 0, 100, 100}, 6000, 0, 0, 0, 0);
-  EXPECT_EQ(painted.Calls, (std::vector<std::string>{"text 0,0,30,20 0,0 '  a  b c'"}));
+  for (const auto& [clipWidth, call] : std::vector<std::pair<int, std::string>>{
+           {6000, "text 0,0,100,20 0,0 '  a  b c'"}, {20, "text 0,0,20,20 0,0 '  a  b c'"}}) {
+    RecordingHtmlCanvas painted(100, 100);
+    list.PaintCell(painted, {0, 0, 100, 100}, clipWidth, 0, 0, 0, 0);
+    EXPECT_EQ(painted.Calls, (std::vector<std::string>{call})) << clipWidth;
+  }
+  // Drawn from 40 to the left (scrolled), the line is still drawn.
+  RecordingHtmlCanvas scrolled(100, 100);
+  list.PaintCell(scrolled, {0, 0, 100, 100}, 6000, -40, 0, 0, 0);
+  EXPECT_EQ(scrolled.Calls, (std::vector<std::string>{"text 0,0,100,20 -40,0 '  a  b c'"}));
 
   auto wide = std::make_unique<TPreFormated>(&list, std::make_unique<TMyFont>());
   wide->AppendText(std::string(625, 'x'), 0);

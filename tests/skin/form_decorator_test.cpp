@@ -5,6 +5,7 @@
 // context help in the help mode and by F1, and the task-bar option.
 #include <gtest/gtest.h>
 
+#include <QApplication>
 #include <QCheckBox>
 #include <QFrame>
 #include <QLabel>
@@ -274,6 +275,66 @@ TEST_F(Decorated, WebWindowButtonsLineUpFromTheSystemButtonsLeftwards) {
   EXPECT_EQ(ox->CustomButton(1)->ImageIndex, -1);  // not a number
   EXPECT_EQ(ox->CustomButton(1)->Gap, 44);         // 300 kept in a byte
   EXPECT_EQ(ox->CustomButton(0)->Hint, "");
+}
+
+// A window that stays over the captions (the view bar) covers some of the
+// buttons: those and the ones left of them stand left of it, and take the
+// clicks there; when it moves away or hides, they go back. A caption whose
+// cover is kept clear by other means (the main window's) keeps its buttons.
+TEST_F(Decorated, ButtonsUnderTheCaptionCoverStandLeftOfItAndGoBackWhenItGoes) {
+  ox->SetCustomButtons(kWebLines);
+  const int natural[6] = {308, 292, 276, 258, 242, 226};
+  auto lefts = [&] {
+    std::vector<int> l;
+    for (int i = 0; i < 6; ++i) l.push_back(ox->CustomButton(i)->Left);
+    return l;
+  };
+  const std::vector<int> before(natural, natural + 6);
+  ASSERT_EQ(lefts(), before);
+  QWidget cover;
+  cover.setWindowFlags(Qt::Window | Qt::FramelessWindowHint);
+  // The cover over window pixels X to X + Width - 1 of the caption (Down
+  // pixels below its top).
+  auto place = [&](int x, int width, int down = 0) {
+    const QPoint o = form.mapToGlobal(QPoint(0, 0));
+    cover.setGeometry(o.x() + x, o.y() + down, width, 20);
+  };
+  // Under it from 250 to 309: "H" (308) alone.
+  place(250, 60);
+  cover.show();
+  ASSERT_TRUE(QTest::qWaitForWindowExposed(&cover));
+  SetCaptionCover(&cover);
+  EXPECT_EQ(ox->RollUpButton()->Left, 326) << "the roll-up button is clear of it";
+  EXPECT_EQ(lefts(), (std::vector<int>{232, 216, 200, 182, 166, 150}));
+  EXPECT_EQ(ox->ButtonsLeft(), 150);
+  QTest::mouseClick(Win(), Qt::LeftButton, {}, Centre(ox->CustomButton(0)));
+  EXPECT_EQ(clicks, std::vector<std::string>{"H"});
+  // The cover moves off the caption; then back; then hides.
+  place(250, 60, 300);
+  EXPECT_EQ(lefts(), before);
+  place(250, 60);
+  EXPECT_EQ(ox->CustomButton(0)->Left, 232);
+  cover.hide();
+  EXPECT_EQ(lefts(), before);
+  cover.show();
+  EXPECT_EQ(ox->CustomButton(0)->Left, 232);
+  // The window itself moves from under it, and back.
+  const QPoint under = form.mapToGlobal(QPoint(0, 0));
+  form.move(form.pos() + QPoint(0, 100));
+  QApplication::processEvents();
+  EXPECT_EQ(lefts(), before);
+  form.move(form.pos() - (form.mapToGlobal(QPoint(0, 0)) - under));
+  QApplication::processEvents();
+  EXPECT_EQ(ox->CustomButton(0)->Left, 232);
+  // A cover over most of the caption leaves no room: the buttons stay.
+  place(20, 300);
+  EXPECT_EQ(lefts(), before);
+  place(250, 60);
+  ASSERT_EQ(ox->CustomButton(0)->Left, 232);
+  ox->KeepButtonsClear = false;
+  ox->ArrangeCaptionButtons();
+  EXPECT_EQ(lefts(), before);
+  SetCaptionCover(nullptr);
 }
 
 TEST(CaptionButtonLines, FieldsAreTrimmedOfBlanksAndControlCharacters) {

@@ -12,6 +12,7 @@
 #include <gtest/gtest.h>
 
 #include <QApplication>
+#include <QEventLoop>
 #include <QImage>
 #include <QPrinter>
 #include <QTemporaryDir>
@@ -24,14 +25,17 @@
 #include <string>
 #include <vector>
 
+#include "html/image_cache.h"
 #include "html/layout_error_host.h"
 #include "html/page_budget.h"
 #include "html/qt/html_qt_canvas.h"
+#include "html/qt/layout_error_boxes.h"
 #include "platform/core/font_metrics_service.h"
 #include "platform/core/streams.h"
 #include "platform/core/string_list.h"
 #include "platform/ui/canvas.h"
 #include "platform/ui/message_boxes.h"
+#include "tests/common/widget_clicks.h"
 
 using namespace qx;
 using namespace qx::html;
@@ -359,6 +363,35 @@ TEST_F(FrameViewerTest, ALinkOutOfASingleDocumentMakesANewDocumentStep) {
   ASSERT_EQ(fv->History().size(), 2u);
   fv->GoBack();
   EXPECT_EQ(fv->GetCurrentFile(), Path("one.htm"));
+}
+
+// A double click on a link: its first click opens the link's page, whose
+// window then stands under the pointer and gets the second press of the
+// pair. That press is a press of its own there, not the double click the
+// host answers (the web window goes to its home page on one). A double
+// click on the page's text is one.
+TEST_F(FrameViewerTest, ADoubleClickOnALinkOpensItsPageAndNoDoubleClickFollows) {
+  Write("one.htm", Page("One", "<p><a href=two.htm>two</a> words of one</p>"));
+  Write("two.htm", Page("Two", "<p>plain text of the second page</p>"));
+  int doubles = 0;
+  fv->OnMouseDouble = [&](TPageViewer*, TMouseButton, unsigned, int, int) { ++doubles; };
+  fv->ViewerEventsChanged();
+  for (const int history : {0, 10}) {
+    SCOPED_TRACE(history);
+    fv->SetHistoryMaxCount(history);
+    fv->LoadFromFile(Path("one.htm"));
+    TPageViewerWidget* v = fv->GetViewer(0);
+    qx::testing::DoubleClickAt(v->PaintPanelWidget(), At(v, 1));
+    QApplication::processEvents();
+    EXPECT_EQ(fv->GetCurrentFile(), Path("two.htm"));
+    EXPECT_EQ(doubles, 0);
+    // On the new page a double click on a word is a double click.
+    TPageViewerWidget* two = fv->GetViewer(0);
+    qx::testing::DoubleClickAt(two->PaintPanelWidget(), At(two, 2));
+    EXPECT_EQ(doubles, 1);
+    EXPECT_EQ(fv->GetCurrentFile(), Path("two.htm"));
+    doubles = 0;
+  }
 }
 
 TEST_F(FrameViewerTest, TargetsThatNameNoFrameGoToTheHostOrNowhere) {
@@ -1040,6 +1073,102 @@ TEST_F(FrameViewerTest, AFramesFileIsReadOnlyAsFarAsTheWindowHasRoom) {
   EXPECT_GE(whole->Document->FindText(0, "short and whole", true), 0);
   EXPECT_EQ(std::count(told.messages.begin(), told.messages.end(), PageCutMessage(pcMemory)), 1);
   EXPECT_EQ(told.messages.size(), 1u);
+}
+
+// A host that keeps the last page it read and serves it again for the same
+// name (as the program's web window does) hands every frame of a set the
+// whole page. Each frame takes no more of it than the window has room for,
+// so the window's account, what its frames' texts and structures are
+// charged, stays within its ceiling however many frames show the page.
+TEST_F(FrameViewerTest, FramesServedAPageKeptByTheHostTakeOnlyTheRoomTheWindowHas) {
+  struct Told : LayoutErrorHost {
+    std::vector<std::string> messages;
+    void ShowError(const std::string& message) override { messages.push_back(message); }
+  } told;
+  ScopedLayoutErrorHost host(&told);
+  TPageBudget budget;
+  budget.Bytes = 4 << 20;
+  budget.WindowBytes = 6 << 20;
+  ScopedPageBudget scoped(budget);
+  const std::int64_t room = budget.Bytes / kTextByteBytes;
+  const std::string longPage = "<body><p>Beginning of the page</p><!--" +
+                               std::string(static_cast<std::size_t>(3 * room), 'x') + "--><p>End</p></body>";
+  std::string set = "<frameset cols=\"*";
+  for (int i = 1; i < 16; ++i) set += ",*";
+  set += "\">";
+  for (int i = 0; i < 16; ++i) set += "<frame src=f.htm>";
+  set += "</frameset>";
+  std::string keptName;
+  TMemoryStream kept;
+  int reads = 0;
+  fv->OnStreamRequest = [&](TFrameSet*, const std::string& src, TStream*& out) {
+    if (src != keptName) {
+      keptName = src;
+      ++reads;
+      kept.Clear();
+      kept.WriteString(src == "set.htm" ? set : longPage);
+    }
+    kept.Seek(0, SeekOrigin::Beginning);
+    out = &kept;
+  };
+  fv->LoadURL("set.htm");
+  ASSERT_EQ(fv->GetViewerCount(), 16);
+  EXPECT_EQ(reads, 2) << "the host read the frames' page once";
+  std::int64_t texts = 0;
+  for (int i = 0; i < fv->GetViewerCount(); ++i) {
+    TPageViewerWidget* v = fv->GetViewer(i);
+    EXPECT_LE(static_cast<std::int64_t>(v->DocumentSource().size()), room) << i;
+    texts += static_cast<std::int64_t>(v->DocumentSource().size());
+  }
+  EXPECT_GE(fv->GetViewer(0)->Document->FindText(0, "Beginning of the page", true), 0);
+  EXPECT_LE(texts, budget.WindowBytes);
+  const auto& cache = fv->GetViewer(0)->Document->ImageCache;
+  ASSERT_NE(cache, nullptr);
+  EXPECT_LE(cache->WindowBytes(), budget.WindowBytes);
+  EXPECT_FALSE(told.messages.empty());
+}
+
+// A page cut at its budget is told in a box, once the window's pages are
+// in: a box shown while a frame's page is still being read (a host that lets
+// the window's messages run while it serves it, as a slow server makes the
+// web window do) would hold the reading up under it until the user answers.
+TEST_F(FrameViewerTest, ACutPagesBoxWaitsUntilTheFramesPagesAreIn) {
+  struct Boxes : ScriptedInteraction {
+    std::vector<bool> whileReading;
+    int MessageBox(const TMessageRequest& request) override {
+      whileReading.push_back(PageWorkRunning());
+      return ScriptedInteraction::MessageBox(request);
+    }
+  } boxes;
+  ScopedInteraction interaction(&boxes);
+  TLayoutErrorBoxes errorBoxes;
+  ScopedLayoutErrorHost host(&errorBoxes);
+  TPageBudget budget;
+  budget.Bytes = 4 << 20;
+  budget.WindowBytes = 6 << 20;
+  ScopedPageBudget scoped(budget);
+  const std::string longPage =
+      "<body><p>Beginning</p><!--" + std::string(static_cast<std::size_t>(budget.Bytes), 'x') + "--></body>";
+  TMemoryStream served;
+  fv->OnStreamRequest = [&](TFrameSet*, const std::string& src, TStream*& out) {
+    served.Clear();
+    if (src == "set.htm")
+      served.WriteString("<frameset cols=\"*,*\"><frame src=long.htm><frame src=slow.htm></frameset>");
+    if (src == "long.htm") served.WriteString(longPage);
+    if (src == "slow.htm") {
+      // A slow server: the window's messages run while the page comes.
+      for (int i = 0; i < 5; ++i) QCoreApplication::processEvents(QEventLoop::AllEvents, 50);
+      served.WriteString(Page("Slow", "<p>slow page</p>"));
+    }
+    served.Seek(0, SeekOrigin::Beginning);
+    out = &served;
+  };
+  fv->LoadURL("set.htm");
+  ASSERT_EQ(fv->GetViewerCount(), 2);
+  EXPECT_TRUE(boxes.whileReading.empty()) << "a box came up while a frame's page was read";
+  QTRY_COMPARE_WITH_TIMEOUT(boxes.whileReading.size(), std::size_t{1}, 10000);
+  EXPECT_EQ(boxes.whileReading, std::vector<bool>{false});
+  EXPECT_EQ(boxes.Texts(ScriptedInteraction::kMessage), std::vector<std::string>{PageCutMessage(pcMemory)});
 }
 
 }  // namespace

@@ -11,7 +11,9 @@
 #include <QMouseEvent>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QToolTip>
 
+#include <algorithm>
 #include <memory>
 #include <string>
 #include <vector>
@@ -20,6 +22,7 @@
 #include "html/qt/html_qt_canvas.h"
 #include "html/qt/page_viewer_widget.h"
 #include "platform/core/font_metrics_service.h"
+#include "tests/common/widget_clicks.h"
 
 using namespace qx;
 using namespace qx::html;
@@ -179,22 +182,69 @@ TEST_F(MouseTest, ADoubleClickSelectsTheWordUnderTheMouse) {
     Load("<body bgcolor=white><p>" + c.text + "</p></body>");
     std::string doubled;
     viewer->OnMouseDouble = [&](TPageViewer*, TMouseButton, unsigned, int, int) { doubled = "double"; };
-    QTest::mouseDClick(Panel(), Qt::LeftButton, {}, At(c.index));
+    qx::testing::DoubleClickAt(Panel(), At(c.index));
     EXPECT_EQ(Selected(), c.word) << c.text << " at " << c.index;
     EXPECT_EQ(doubled, "double");
     viewer->OnMouseDouble = nullptr;
   }
   // Over a space there is no word: nothing is selected.
   Load("<body bgcolor=white><p>ab cd</p></body>");
-  QTest::mouseDClick(Panel(), Qt::LeftButton, {}, At(2));
+  qx::testing::DoubleClickAt(Panel(), At(2));
   EXPECT_EQ(Selected(), "");
 }
 
 TEST_F(MouseTest, ADoubleClickRightAfterAFollowedLinkSelectsNothing) {
   Load(kLinkPage);
-  QTest::mouseClick(Panel(), Qt::LeftButton, {}, At(2));
-  QTest::mouseDClick(Panel(), Qt::LeftButton, {}, At(2));
+  int doubles = 0;
+  viewer->OnMouseDouble = [&](TPageViewer*, TMouseButton, unsigned, int, int) { ++doubles; };
+  qx::testing::DoubleClickAt(Panel(), At(2));
+  EXPECT_EQ(std::count(events.begin(), events.end(), "click b.htm"), 1);
   EXPECT_EQ(Selected(), "");
+  EXPECT_EQ(doubles, 0);
+}
+
+// The title of a box, a link or a picture shows as the hint under the
+// pointer; over text without one no hint shows, and a hint that shows goes
+// with the pointer from one title to the next.
+TEST_F(MouseTest, TheTitleUnderThePointerShowsAsItsHint) {
+  Load(
+      "<body bgcolor=white><div title=\"Box hint\" style=\"height: 60px\"><p>words in the box</p></div>"
+      "<p><a href=x.htm title=\"Link hint\">the link</a> plain words</p>"
+      "<p><img src=nosuch.png title=\"Picture hint\" width=40 height=40></p></body>");
+  viewer->activateWindow();
+  ASSERT_TRUE(QTest::qWaitForWindowActive(viewer.get()));
+  QPoint picture(-1, -1);
+  for (int y = 0; y < kMouseH && picture.x() < 0; y += 4)
+    for (int x = 0; x < kMouseW && picture.x() < 0; x += 4) {
+      TIDObject* image = nullptr;
+      int ix = 0, iy = 0;
+      if (viewer->Document->ImageAtPoint(x, y + viewer->Document->YOffset, image, ix, iy)) picture = QPoint(x, y);
+    }
+  ASSERT_GE(picture.x(), 0);
+  const int link = viewer->Document->FindText(0, "the link", true);
+  const int plain = viewer->Document->FindText(0, "plain", true);
+  ASSERT_GE(link, 0);
+  ASSERT_GE(plain, 0);
+  // The window asks for the hint once the pointer rests.
+  const auto rest = [&](QPoint at) {
+    QTest::mouseMove(Panel(), at);
+    QHelpEvent help(QEvent::ToolTip, at, Panel()->mapToGlobal(at));
+    QApplication::sendEvent(Panel(), &help);
+  };
+  // Over the box's blank, right of and below its text.
+  rest(At(2) + QPoint(150, 30));
+  EXPECT_TRUE(QToolTip::isVisible());
+  EXPECT_EQ(QToolTip::text(), "Box hint");
+  QTest::mouseMove(Panel(), At(link + 2));
+  EXPECT_EQ(QToolTip::text(), "Link hint") << "the hint that shows goes with the pointer";
+  QTest::mouseMove(Panel(), At(plain + 2));
+  QTRY_VERIFY_WITH_TIMEOUT(!QToolTip::isVisible(), 10000);
+  rest(At(plain + 2));
+  EXPECT_FALSE(QToolTip::isVisible()) << "no title, no hint";
+  rest(picture + QPoint(6, 6));
+  EXPECT_TRUE(QToolTip::isVisible());
+  EXPECT_EQ(QToolTip::text(), "Picture hint");
+  QToolTip::hideText();
 }
 
 TEST_F(MouseTest, ARightClickReportsTheLinkAndTheWordAtThePoint) {

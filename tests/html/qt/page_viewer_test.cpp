@@ -5,11 +5,13 @@
 // and form contents, visited links, META refresh and form submission.
 #include <gtest/gtest.h>
 
+#include <QAbstractButton>
 #include <QApplication>
 #include <QDeadlineTimer>
 #include <QDir>
 #include <QFile>
 #include <QImage>
+#include <QKeySequence>
 #include <QLineEdit>
 #include <QStyle>
 #include <QStyleOptionSlider>
@@ -17,6 +19,7 @@
 #include <QTest>
 #include <QWheelEvent>
 
+#include <algorithm>
 #include <fstream>
 #include <memory>
 #include <string>
@@ -497,6 +500,44 @@ TEST_F(ScrollTest, AParagraphOfOneHugeWordShowsWhatShows) {
   EXPECT_EQ(pieces, whole);
 }
 
+// A preformatted line wider than the window: the horizontal bar takes the
+// window to its end, where the line's end shows; inside a table cell the
+// line keeps to the cell and does not run over what stands right of it.
+TEST_F(ScrollTest, APreformattedLineWiderThanTheWindowScrollsIntoViewAndKeepsToItsCell) {
+  std::string line;
+  for (int i = 100; i < 400; ++i) line += std::to_string(i) + "=";
+  line += "END";
+  Load("<body bgcolor=white><pre>" + line + "</pre></body>");
+  QScrollBar* bar = viewer->HScrollBar();
+  ASSERT_TRUE(bar->isVisible());
+  const QRect lineBand(0, 0, viewer->PaintPanelWidget()->width(), 40);
+  EXPECT_GT(CountNot(Grab(), qRgb(255, 255, 255), lineBand), 100);
+  for (const int at : {bar->maximum() / 2, bar->maximum()}) {
+    SCOPED_TRACE(at);
+    bar->setValue(at);
+    ASSERT_EQ(viewer->HScrollPos(), at);
+    EXPECT_GT(CountNot(Grab(), qRgb(255, 255, 255), lineBand), 100) << "the line shows where the bar took it";
+  }
+
+  // In a cell, a line longer than the widest a cell takes for it (2000
+  // pixels) stops at the cell's edge; a paragraph after the table keeps
+  // the page wide enough to look past that edge.
+  Load("<body bgcolor=white><table cellspacing=0 cellpadding=0><tr><td bgcolor=#ffff00><pre>" + line +
+       "</pre></td></tr></table><p>" + std::string(700, 'w') + "</p></body>");
+  ASSERT_GT(viewer->HScrollBar()->maximum(), 2100);
+  viewer->HScrollBar()->setValue(1900);
+  const QImage image = Grab();
+  int edge = -1;  // the cell's right edge: its last yellow pixel
+  for (int y = 0; y < 30; ++y)
+    for (int x = 0; x < image.width(); ++x)
+      if ((image.pixel(x, y) & 0xFFFFFF) == 0xFFFF00) edge = std::max(edge, x);
+  ASSERT_GT(edge, 20);
+  ASSERT_LT(edge, image.width() - 60);
+  EXPECT_GT(CountNot(image, qRgb(255, 255, 0), QRect(0, 0, edge, 30)), 20) << "the line up to the cell's edge";
+  EXPECT_EQ(CountNot(image, qRgb(255, 255, 255), QRect(edge + 1, 0, image.width() - edge - 1, 30)), 0)
+      << "nothing of it past the edge";
+}
+
 struct NavigationTest : ViewerTest {
   void SetUp() override {
     ViewerTest::SetUp();
@@ -896,6 +937,22 @@ TEST_F(ViewerTest, TheHostsPictureRequestServesThePagesPictures) {
   EXPECT_EQ(processing, (std::vector<bool>{true, false, true, false}));
 }
 
+// Boxes, paragraphs, tables and cells whose background picture cannot be
+// had: the page shows as it would without those pictures from its first
+// showing, with no error picture tiled behind the text.
+TEST_F(ViewerTest, BackgroundPicturesThatCannotBeHadAreDroppedAtTheFirstShowing) {
+  const auto page = [](const std::string& attribute) {
+    return "<body bgcolor=white><div" + attribute + "><p>text of the box</p></div><p" + attribute +
+           ">a paragraph</p><table" + attribute + "><tr><td>table</td></tr></table><table><tr><td" + attribute +
+           ">cell</td></tr></table></body>";
+  };
+  viewer->LoadFromFile(Write("plain.htm", page("")));
+  const QImage plain = GrabWithPictures();
+  viewer->LoadFromFile(Write("missing.htm", page(" background=nosuch.png")));
+  EXPECT_TRUE(viewer->PicturesWaiting()) << "the pictures are asked for after the first paint";
+  EXPECT_EQ(GrabWithPictures(), plain);
+}
+
 TEST_F(NavigationTest, TabbingIntoAControlOutOfSightScrollsItIntoView) {
   std::string page = "<body bgcolor=white><form><input name=a size=8>";
   for (int i = 0; i < 60; ++i) page += "<p>filler " + std::to_string(i) + "</p>";
@@ -928,6 +985,46 @@ TEST_F(NavigationTest, TabbingIntoAControlOutOfSightScrollsItIntoView) {
   EXPECT_TRUE(ControlWidget(1)->isVisible());
   EXPECT_GE(ControlWidget(1)->y(), 0);
   EXPECT_LT(ControlWidget(1)->y(), viewer->PaintPanelWidget()->height());
+}
+
+// The keys on a focused check box go to the page: the arrows scroll it,
+// once each, and the focus stays on the box; Space still checks it and Tab
+// still moves on.
+TEST_F(NavigationTest, KeysOnAFocusedCheckBoxScrollThePageOnceAndLeaveItTheFocus) {
+  std::string page =
+      "<body bgcolor=white><form><input name=a size=8><input type=checkbox name=c1>"
+      "<input type=checkbox name=c2><input name=b size=8>";
+  for (int i = 0; i < 60; ++i) page += "<p>filler " + std::to_string(i) + "</p>";
+  page += "<p>" + std::string(100, 'w') + "</p></form></body>";
+  viewer->LoadFromBuffer(page.data(), static_cast<int>(page.size()));
+  Grab();
+  viewer->activateWindow();
+  ASSERT_TRUE(QTest::qWaitForWindowActive(viewer.get()));
+  QWidget* box = ControlWidget(1);
+  box->setFocus(Qt::OtherFocusReason);
+  QApplication::processEvents();
+  ASSERT_TRUE(box->hasFocus());
+  ASSERT_EQ(viewer->VScrollPos(), 0);
+  struct Step {
+    Qt::Key key;
+    int v, h;
+  };
+  for (const Step& step :
+       {Step{Qt::Key_Down, 16, 0}, Step{Qt::Key_Down, 32, 0}, Step{Qt::Key_Up, 16, 0}, Step{Qt::Key_Right, 16, 15},
+        Step{Qt::Key_Right, 16, 30}, Step{Qt::Key_Left, 16, 15}, Step{Qt::Key_Home, 0, 15}}) {
+    SCOPED_TRACE(QKeySequence(step.key).toString().toStdString());
+    QTest::keyClick(QApplication::focusWidget(), step.key);
+    EXPECT_TRUE(box->hasFocus());
+    EXPECT_EQ(viewer->VScrollPos(), step.v);
+    EXPECT_EQ(viewer->HScrollPos(), step.h);
+  }
+  auto* check = qobject_cast<QAbstractButton*>(box);
+  ASSERT_NE(check, nullptr);
+  EXPECT_FALSE(check->isChecked());
+  QTest::keyClick(box, Qt::Key_Space);
+  EXPECT_TRUE(check->isChecked());
+  QTest::keyClick(box, Qt::Key_Tab);
+  EXPECT_TRUE(ControlWidget(2)->hasFocus());
 }
 
 // Tab moves through the page's controls in the document's order, though

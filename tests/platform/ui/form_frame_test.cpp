@@ -6,10 +6,12 @@
 #include <gtest/gtest.h>
 
 #include <QApplication>
+#include <QImage>
 #include <QMdiSubWindow>
 #include <QMenu>
 #include <QPointer>
 #include <QTest>
+#include <algorithm>
 #include <optional>
 
 #include "platform/ui/desktop.h"
@@ -82,6 +84,46 @@ TEST_F(FramedForm, ClientAreaLiesInsideTheFrameAndCaption) {
   EXPECT_EQ(form.SystemButtonRect(HTMINBUTTON), (TRect{244, 6, 260, 20}));
   form.SetBorderIcons(biSystemMenu);
   EXPECT_EQ(form.SystemButtonRect(HTMINBUTTON), (TRect{}));
+}
+
+// A caption too long for its window (a floating bar made narrow) ends
+// before the caption's boxes: nothing of its text shows beside or past the
+// close box, and it ends with "..." close before them, for a window with the
+// three boxes and for a tool window with its close box alone.
+TEST_F(FramedForm, ALongCaptionEndsBeforeItsBoxes) {
+  for (TFormBorderStyle border : {bsSizeable, bsSizeToolWin}) {
+    SCOPED_TRACE(border == bsSizeable ? "sizeable" : "tool window");
+    form.SetBorderStyle(border);
+    form.SetFrameEmulated(true);
+    form.SetBounds(100, 100, 160, 120);
+    form.Show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&form));
+    auto caption = [&](const std::string& text) {
+      form.SetCaption(text);
+      QApplication::processEvents();
+      return form.grab().toImage();
+    };
+    const QImage empty = caption("");
+    const QImage full = caption("Input / Output and a caption far too long for the narrow window");
+    const TFrameSizes f = form.NCSizes();
+    const TRect close = form.SystemButtonRect(HTCLOSE);
+    int leftmost = close.Left;
+    for (int code : {HTMINBUTTON, HTMAXBUTTON})
+      if (const TRect r = form.SystemButtonRect(code); r.Width() > 0) leftmost = std::min(leftmost, r.Left);
+    int changedPast = 0, changedBefore = 0;
+    for (int y = f.FrameHeight; y < f.FrameHeight + f.CaptionHeight; ++y) {
+      for (int x = leftmost; x < full.width(); ++x) changedPast += full.pixel(x, y) != empty.pixel(x, y);
+      for (int x = 0; x < leftmost; ++x) changedBefore += full.pixel(x, y) != empty.pixel(x, y);
+    }
+    EXPECT_EQ(changedPast, 0) << "the caption's text runs under or past its boxes";
+    EXPECT_GT(changedBefore, 20) << "the caption shows no text before its boxes";
+    // It ends close before the boxes (with its "..."), not further left.
+    int lastText = 0;
+    for (int x = 0; x < leftmost; ++x)
+      for (int y = f.FrameHeight; y < f.FrameHeight + f.CaptionHeight; ++y)
+        if (full.pixel(x, y) != empty.pixel(x, y)) lastText = std::max(lastText, x);
+    EXPECT_GE(lastText, leftmost - 20) << "the caption's text stops far before its boxes";
+  }
 }
 
 TEST_F(FramedForm, HitTestOfTheFrame) {

@@ -5,6 +5,8 @@
 #include <QImage>
 #include <algorithm>
 #include <cstdlib>
+#include <string>
+#include <vector>
 
 #include "platform/ui/form.h"
 #include "platform/ui/list_view.h"
@@ -53,6 +55,35 @@ TEST(ListViews, ASelectedRowShowsTheSelectionWithAndWithoutGridLines) {
       best = std::max(best, lit);
     }
     EXPECT_GT(best, all / 3) << "the selected row does not show the selection's colour";
+  }
+}
+
+// A row dragged to a new place (the model editor's members) is the one
+// selected row at its new place, moved down or up: the row that followed
+// it at its old place does not show selected too.
+TEST(ListViews, AMovedRowIsTheOnlySelectedRow) {
+  struct Case {
+    int from, to;
+    const char* moved;
+  };
+  for (const Case& c : {Case{0, 3, "Income"}, Case{3, 1, "Taxes"}, Case{2, 5, "Investment"}}) {
+    SCOPED_TRACE(std::string(c.moved) + " moved");
+    TForm f;
+    f.SetBounds(0, 0, 320, 200);
+    auto* list = new TListView(f.Client());
+    list->SetBounds(0, 0, 300, 180);
+    for (const char* name : {"Income", "Consumption", "Investment", "Taxes", "Disposable income"}) list->Add(name);
+    f.Show();
+    // The user's click makes the row current and selected.
+    list->setCurrentItem(list->topLevelItem(c.from));
+    ASSERT_TRUE(list->topLevelItem(c.from)->isSelected());
+    list->Move(c.from, c.to);
+    std::vector<std::string> selected;
+    for (int i = 0; i < list->Count(); ++i)
+      if (list->topLevelItem(i)->isSelected()) selected.push_back(list->Cell(i, 0));
+    EXPECT_EQ(selected, std::vector<std::string>{c.moved});
+    ASSERT_NE(list->currentItem(), nullptr);
+    EXPECT_EQ(list->currentItem()->text(0).toStdString(), c.moved);
   }
 }
 
