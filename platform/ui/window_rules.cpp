@@ -1037,10 +1037,13 @@ QWidget* TWindowRules::ActiveGoes(TForm& form) {
   // activation: a floating bar's button that hides it.)
   const auto* bar = dynamic_cast<const TForm*>(QApplication::activeWindow());
   const bool behindBar = bar && bar != &form && !bar->UserWorksIn() && UserWasInLast(&form);
+  // (The keys were on their way back to it: a box over it answered, which
+  // closes it too.)
+  const bool givenBack = WaitingResumeTarget() == &form && QApplication::activeWindow() != &form;
   const bool wasActive = form.isWindow() && (QApplication::activeWindow() == &form || StepActiveForm() == &form ||
-                                             asked || behindBar);
+                                             asked || behindBar || givenBack);
   if (!wasActive) return nullptr;
-  if (asked) {
+  if (asked || givenBack) {
     ActivationAsked() = nullptr;
     GiveBackForced() = true;
   }

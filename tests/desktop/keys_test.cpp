@@ -827,7 +827,15 @@ TEST_F(SampleApplication, AQuickClickOnTheCloseBoxOfAnInactiveWindowLeavesTheKey
     const Rect r = D().RootRectOf(*w);
     const std::vector<Rect> boxes = CaptionBoxesOf(D().WaitStill(r, 30s), r);
     ASSERT_FALSE(boxes.empty()) << row.what << " shows no caption boxes";
+    const std::vector<Window> known = D().NamedWindows();
     D().QuickClick(boxes.back().CentreX(), boxes.back().CentreY());
+    // (A report typed in by an earlier case is asked about first: its box
+    // has the keys, and "n" answers it.)
+    if (!D().WaitGone(*w, 5s))
+      if (auto ask = WaitNewWindow(known, 30s)) {
+        EXPECT_TRUE(TakesTheKeys(ask, "the question as a quick click closes " + row.what));
+        D().Key("n");
+      }
     EXPECT_TRUE(D().WaitGone(*w, 30s)) << "a quick click on its close box did not close " << row.what;
     EXPECT_TRUE(TakesTheKeys(main_, "the main window after a quick click closed " + row.what));
     EXPECT_TRUE(MainMenuOpensByItsKey("h", "after a quick click closed " + row.what));
