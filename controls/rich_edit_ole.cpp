@@ -15,9 +15,11 @@
 #include <QTextLayout>
 #include <QUrl>
 #include <atomic>
+#include <memory>
 #include <vector>
 
 #include "platform/core/rtf_model.h"
+#include "platform/ui/desktop.h"
 #include "platform/ui/picture_files.h"
 #include "platform/ui/qt_text.h"
 #include "platform/ui/rtf_text.h"
@@ -198,10 +200,15 @@ void TRichEditOle::keyPressEvent(QKeyEvent* e) {
 
 void TRichEditOle::insertFromMimeData(const QMimeData* source) {
   if (!source || isReadOnly()) return;
+  // What the paste or drop brings is read once, before the text changes
+  // (another program's clipboard may go away while it is read); nothing
+  // read, nothing inserted.
+  const std::unique_ptr<QMimeData> own = OwnCopyOfPastedData(source);
+  if (!own) return;
   // One paste or drop is one undo step.
   QTextCursor step = textCursor();  // undone, the caret goes back where the paste went
   step.beginEditBlock();
-  InsertData(source);
+  InsertData(own.get());
   step.endEditBlock();
 }
 

@@ -189,13 +189,16 @@ void TDrawForm::PasteFromClipboard() {
       ShowError("Cannot open file \"" + named + "\".");
     } else if (const std::optional<QImage> image = ReadPictureFile(*allowed)) {
       model_.NewBase(FromImage(*image));
+      unsavedPicture_ = false;
     }
   } else {
     const QImage image = QGuiApplication::clipboard()->image();
-    if (image.isNull())
+    if (image.isNull()) {
       ShowMessage(kNoGraphicsMessage);
-    else
+    } else {
       model_.NewBase(FromImage(image));
+      unsavedPicture_ = false;
+    }
   }
   RedrawBoard();
   PlaceDockBars();
@@ -214,6 +217,7 @@ void TDrawForm::SaveToClipboardClick() {
 }
 
 void TDrawForm::DryPaint() {
+  if (model_.HasChanges()) unsavedPicture_ = true;
   QImage picture = shown_.copy();
   for (int i = 1; i <= model_.Count(); ++i) DrawShape(picture, model_.Shape(i));
   model_.Dry(FromImage(picture));
@@ -226,7 +230,10 @@ void TDrawForm::ClearPaintClick() {
 }
 
 void TDrawForm::RestoreVersion(THistorySlot slot) {
-  if (!model_.Restore(slot)) ShowMessage(kNoImageMessage);
+  if (model_.Restore(slot))
+    unsavedPicture_ = true;
+  else
+    ShowMessage(kNoImageMessage);
   RedrawBoard();
 }
 
@@ -248,6 +255,7 @@ void TDrawForm::LoadFile1(const std::string& path) {
   const std::optional<QImage> image = ReadPictureFile(path);
   if (!image) return;
   model_.NewBase(FromImage(*image));
+  unsavedPicture_ = false;
   RedrawBoard();
 }
 
@@ -263,7 +271,9 @@ void TDrawForm::SavePicture(const std::string& fileName) {
   WriteFileBytes(fileName, stream.Bytes());
 }
 
-void TDrawForm::SaveToFileClick() {
+void TDrawForm::SaveToFileClick() { SaveToFile(); }
+
+bool TDrawForm::SaveToFile() {
   DryPaint();
   TFileDialogRequest request;
   request.Filter = kPngFilter;
@@ -273,14 +283,23 @@ void TDrawForm::SaveToFileClick() {
   const std::string leaf = std::filesystem::path(base).filename().string();
   if (!leaf.empty() && leaf[0] == '.') request.InitialDir = engine::WriteDirectory;
   std::string fileName;
-  if (!SaveFileName(request, fileName)) return;
+  if (!SaveFileName(request, fileName)) return false;
   if (UpperCase(std::filesystem::path(fileName).extension().string()) != ".PNG")
     MessageDlg(kPngExtensionWarning, mtWarning, mbOK);
   try {
     SavePicture(fileName);
   } catch (const std::exception& e) {
     ShowError(e.what());
+    return false;
   }
+  unsavedPicture_ = false;
+  return true;
+}
+
+bool TDrawForm::AskToSaveWork() {
+  const int answer = MessageDlg(kDryPaintQuestion, mtConfirmation, mbYes | mbNo | mbCancel);
+  if (answer == mrYes) return SaveToFile();
+  return answer == mrNo;
 }
 
 void TDrawForm::NotesClick() {

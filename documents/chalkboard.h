@@ -16,6 +16,7 @@
 
 #include "documents/chalkboard_model.h"
 #include "platform/ui/form.h"
+#include "platform/ui/unsaved_work.h"
 #include "shell/document_objects/document_object.h"
 
 class QAbstractButton;
@@ -67,15 +68,27 @@ TBoardPicture FromImage(const QImage& image);
 // notes work out their place and size and store them in the record.
 void DrawShape(QImage& picture, DrawingNotes& shape);
 
-class TDrawForm : public TForm {
+// As the program ends, a board with paint not saved to a file (wet paint,
+// pending shapes, or paint dried since the picture was loaded or saved)
+// asks "Do you want to save your changes?  (Dry Paint?)": Yes dries and
+// saves the picture to a file (Save to File), No leaves it, Cancel keeps
+// the program running.  A board closed is asked too: its close asks only
+// to dry the paint, and the paint stays on the board.
+class TDrawForm : public TForm, public TUnsavedWork {
  public:
   explicit TDrawForm(shell::DocumentObjectX* document = nullptr);
   ~TDrawForm() override;
+
+  bool HoldsUnsavedWork() const override { return model_.HasChanges() || unsavedPicture_; }
+  bool AskToSaveWork() override;
+  bool AsksWhenClosed() const override { return false; }
 
   // ---- commands ----
   void PasteFromClipboard();
   void SaveToClipboardClick();
   void SaveToFileClick();
+  // Save to File: false when nothing was written (cancelled or failed).
+  bool SaveToFile();
   void DryPaint();
   void ClearPaintClick();
   void RestoreVersion(THistorySlot slot);
@@ -160,6 +173,9 @@ class TDrawForm : public TForm {
   std::array<QAbstractButton*, 15> toolButtons_{};
   bool painting_ = false;
   TBoardButton strokeButton_ = TBoardButton::Left;
+  // Paint dried into the picture, or a version put back, since the picture
+  // was loaded or saved to a file.
+  bool unsavedPicture_ = false;
 };
 
 // The step list of a chalkboard's pending shapes.

@@ -8,8 +8,8 @@
 // Saving never leaves half a file: the text goes to a temporary file that
 // replaces the old one only when it is complete.  A report opened cut (longer
 // than the window may hold) is never written over its file.  A modified report is
-// offered for saving before New, Open and closing; Cancel there abandons
-// the command.
+// offered for saving before New, Open, closing and the program's end; Cancel
+// there abandons the command (the program keeps running).
 
 #include <QPointer>
 #include <QTableWidget>
@@ -22,6 +22,7 @@
 #include "platform/ui/list_view.h"
 #include "platform/ui/menus.h"
 #include "platform/ui/standard_controls.h"
+#include "platform/ui/unsaved_work.h"
 #include "shell/document_objects/document_object.h"
 #include "skin/dock_bar.h"
 #include "skin/form_decorator.h"
@@ -73,10 +74,14 @@ class TDoc4aForm : public TForm {
   void FillGrid();
 };
 
-class TRichEditForm : public TForm {
+class TRichEditForm : public TForm, public TUnsavedWork {
  public:
   explicit TRichEditForm(shell::DocumentObjectX* document);
   ~TRichEditForm() override;
+
+  // The program's end asks as closing does: "Save changes to %s?".
+  bool HoldsUnsavedWork() const override { return RichEdit1 != nullptr && RichEdit1->Modified(); }
+  bool AskToSaveWork() override { return CheckFileSave(); }
 
   void OpenDocument();
 

@@ -21,6 +21,7 @@
 #include "engine/directories.h"
 #include "platform/core/paths.h"
 #include "platform/ui/qt_text.h"
+#include "platform/ui/standard_controls.h"
 #include "shell/document_objects/document_windows.h"
 
 namespace qx::documents {
@@ -127,7 +128,7 @@ TDoc3TreeForm::TDoc3TreeForm(engine::BasicObject* document, std::string path)
   Edit2 = new QLineEdit(Client());
   right->addWidget(Edit2);
   right->addWidget(new QLabel("Text", Client()));
-  Memo1 = new QPlainTextEdit(Client());
+  Memo1 = new TOwnPasteOf<QPlainTextEdit>(Client());
   right->addWidget(Memo1, 1);
   auto* row1 = new QHBoxLayout();
   right->addLayout(row1);
@@ -148,9 +149,11 @@ TDoc3TreeForm::TDoc3TreeForm(engine::BasicObject* document, std::string path)
   // Typing writes the value into the entry at once.
   QObject::connect(Edit1, &QLineEdit::textEdited, Edit1, [this](const QString& t) {
     if (TStepItem* s = Selected()) s->Info.Name = FromQ(t);
+    modified_ = true;
   });
   QObject::connect(Edit2, &QLineEdit::textEdited, Edit2, [this](const QString& t) {
     if (TStepItem* s = Selected()) s->Info.Title = FromQ(t);
+    modified_ = true;
   });
   QObject::connect(Memo1, &QPlainTextEdit::textChanged, Memo1, [this] {
     if (showing_) return;
@@ -166,6 +169,7 @@ TDoc3TreeForm::TDoc3TreeForm(engine::BasicObject* document, std::string path)
       showing_ = false;
     }
     if (TStepItem* s = Selected()) s->Info.Text = FromQ(Memo1->toPlainText());
+    modified_ = true;
   });
   SetBounds(60, 60, 640, 420);
 }
@@ -206,6 +210,7 @@ bool TDoc3TreeForm::LoadSteps(std::string& error) {
     root->setExpanded(true);
     Select(root);
   }
+  modified_ = false;
   return true;
 }
 
@@ -217,7 +222,10 @@ std::vector<TStepNode> TDoc3TreeForm::Steps() const {
 
 bool TDoc3TreeForm::SaveSteps() {
   std::string error;
-  if (SaveStepsFile(ResolveFileCase(path_), Steps(), error)) return true;
+  if (SaveStepsFile(ResolveFileCase(path_), Steps(), error)) {
+    modified_ = false;
+    return true;
+  }
   ShowError(error);
   return false;
 }
@@ -229,6 +237,7 @@ void TDoc3TreeForm::ApplyClick() {
   s->Info.Title = FromQ(Edit2->text());
   s->Info.Text = OneLine(FromQ(Memo1->toPlainText()));
   s->UpdateCaption();
+  modified_ = true;
 }
 
 void TDoc3TreeForm::InsertClick() {
@@ -240,6 +249,7 @@ void TDoc3TreeForm::InsertClick() {
     parent->insertChild(parent->indexOfChild(s), item);
   else
     TreeView1->insertTopLevelItem(TreeView1->indexOfTopLevelItem(s), item);
+  modified_ = true;
 }
 
 void TDoc3TreeForm::NewStepClick() {
@@ -249,6 +259,7 @@ void TDoc3TreeForm::NewStepClick() {
   auto* item = new TStepItem(StepInfo{"new item", "", "", ""});
   item->setText(0, QString());
   s->addChild(item);
+  modified_ = true;
 }
 
 void TDoc3TreeForm::DropNode(QTreeWidgetItem* node, QPoint target) {
@@ -258,6 +269,7 @@ void TDoc3TreeForm::DropNode(QTreeWidgetItem* node, QPoint target) {
     TakeItem(TreeView1, node);
     delete node;
     ShowEntry();
+    modified_ = true;
     return;
   }
   if (at != TreeView1->viewport()) return;
@@ -269,6 +281,7 @@ void TDoc3TreeForm::DropNode(QTreeWidgetItem* node, QPoint target) {
   else
     TreeView1->insertTopLevelItem(TreeView1->indexOfTopLevelItem(before), node);
   Select(node);
+  modified_ = true;
 }
 
 void TDoc3TreeForm::LinkToPictureClick() {
@@ -280,6 +293,7 @@ void TDoc3TreeForm::LinkToPictureClick() {
   std::string path;
   if (!OpenFileName(request, path)) return;
   s->Info.Picture = ExtractFileName(path) + ",";
+  modified_ = true;
   EditPicture(s);
 }
 
@@ -394,6 +408,12 @@ void TDoc3Form::EditorClick() {
   tree_.ShowModal();
   SpeedButton3->setChecked(false);
   SpeedButton3Click();
+}
+
+bool TDoc3Form::AskToSaveWork() {
+  const int answer = MessageDlg("Save changes to " + tree_.Path() + "?", mtConfirmation, mbYes | mbNo | mbCancel);
+  if (answer == mrYes) return tree_.SaveSteps();
+  return answer == mrNo;
 }
 
 void TDoc3Form::PicClick() {

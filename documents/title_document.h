@@ -12,6 +12,7 @@
 
 #include "documents/title_document_file.h"
 #include "platform/ui/form.h"
+#include "platform/ui/unsaved_work.h"
 
 class QAbstractButton;
 class QLabel;
@@ -62,6 +63,10 @@ class TDoc3TreeForm : public TForm {
   bool LoadSteps(std::string& error);
   // Writes the tree into the file; false (after an error box) when it fails.
   bool SaveSteps();
+  // Whether the entries changed since they were read or written.
+  bool Modified() const { return modified_; }
+  // The file.
+  const std::string& Path() const { return path_; }
   // The tree as entries.
   std::vector<TStepNode> Steps() const;
 
@@ -94,6 +99,7 @@ class TDoc3TreeForm : public TForm {
   [[maybe_unused]] engine::BasicObject* document_;
   std::string path_;
   bool showing_ = false;
+  bool modified_ = false;
 };
 
 // A page with the picture line of its entry.
@@ -108,9 +114,15 @@ class TTabSheetEx : public QWidget {
   void resizeEvent(QResizeEvent*) override;
 };
 
-class TDoc3Form : public TForm {
+// The page window holds the entries its tree editor changed: as the program
+// ends it asks to save them ("Save changes to <file>?"), closed or not.
+class TDoc3Form : public TForm, public TUnsavedWork {
  public:
   explicit TDoc3Form(TDoc3TreeForm& tree);
+
+  bool HoldsUnsavedWork() const override { return tree_.Modified(); }
+  bool AskToSaveWork() override;
+  bool AsksWhenClosed() const override { return false; }
 
   // Builds the pages of the tree's selected node.
   void ShowSteps();

@@ -60,7 +60,7 @@ QString LinesOf(QString s) {
 
 // ---- the box of lines -------------------------------------------------------------------
 
-TInplaceMemo::TInplaceMemo(TExtInplaceEdit* owner) : QPlainTextEdit(owner), owner_(owner) {
+TInplaceMemo::TInplaceMemo(TExtInplaceEdit* owner) : TOwnPasteOf<QPlainTextEdit>(owner), owner_(owner) {
   setFrameStyle(QFrame::NoFrame);
   setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
   setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);

@@ -14,6 +14,7 @@
 #include <QPlainTextEdit>
 #include <string>
 
+#include "platform/ui/standard_controls.h"
 #include "platform/ui/string_grid.h"
 
 namespace qx::grid {
@@ -22,8 +23,9 @@ class TExtStringGrid;
 class TExtInplaceEdit;
 
 // The box that edits the text on its lines; its keys, focus and clicks go
-// through the editor's own handling.
-class TInplaceMemo : public QPlainTextEdit {
+// through the editor's own handling.  A paste inserts what it brings read
+// once into data of the program's own.
+class TInplaceMemo : public TOwnPasteOf<QPlainTextEdit> {
  public:
   explicit TInplaceMemo(TExtInplaceEdit* owner);
   // The box's own handling of a key the editor passes on.

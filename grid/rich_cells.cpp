@@ -32,7 +32,7 @@ QWidget* GridArea(TExtStringGrid* grid) {
 }  // namespace
 
 TExtRichEdit::TExtRichEdit(TExtStringGrid* grid, bool renderer)
-    : QTextEdit(GridArea(grid)), grid_(grid), renderer_(renderer) {
+    : TOwnPasteOf<QTextEdit>(GridArea(grid)), grid_(grid), renderer_(renderer) {
   hide();
   setFrameStyle(QFrame::NoFrame);
   // A cell's editor has no scroll bars: in a one-line cell a wrapped text

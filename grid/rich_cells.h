@@ -8,11 +8,15 @@
 #include <string>
 #include <string_view>
 
+#include "platform/ui/standard_controls.h"
+
 namespace qx::grid {
 
 class TExtStringGrid;
 
-class TExtRichEdit : public QTextEdit {
+// A paste into the editor inserts what it brings read once into data of the
+// program's own.
+class TExtRichEdit : public TOwnPasteOf<QTextEdit> {
  public:
   // The owner is always a grid: none raises "Invalid class typecast".
   explicit TExtRichEdit(TExtStringGrid* grid, bool renderer);

@@ -21,6 +21,7 @@
 #include "platform/core/text.h"
 #include "platform/ui/desktop.h"
 #include "platform/ui/qt_text.h"
+#include "platform/ui/unsaved_work.h"
 #include "skin/form_decorator.h"
 
 namespace qx::engine {
@@ -589,6 +590,13 @@ void TIconsForm::ExitButtonClick(QObject* sender) {
 }
 
 void TIconsForm::FinishExit() {
+  // The windows that hold work the user has not saved ask first (the report
+  // writer's text, the chalkboard's paint); an answer that keeps the program
+  // running ends the sequence, the bar docked again as before it.
+  if (!AskToSaveWorkBeforeProgramEnds()) {
+    ViewBarDocked = true;
+    return;
+  }
   ViewBarHost& host = CurrentViewBarHost();
   if (!FindPathAnyCase(IncludeTrailingPathDelimiter(ProgramDirectory) + "cd")) {
     try {

@@ -186,7 +186,8 @@ class TIconsForm : public TEngineForm, public ProjectViewBarHost, public FreeLis
   // views, with its button, clicked at once.
   BasicObject* AddWebBrowser(const std::string& url);
   void ShowObjectEditor(QObject* sender);
-  // The exit sequence.
+  // The exit sequence: the windows holding unsaved work ask to save it (an
+  // answer may keep the program running), then the closing screen.
   void ExitButtonClick(QObject* sender);
   void ScreenCaptureClick() {}
 

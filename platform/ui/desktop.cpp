@@ -3,6 +3,7 @@
 #include <QApplication>
 #include <QClipboard>
 #include <QGuiApplication>
+#include <QPointer>
 #include <QScreen>
 
 #ifdef QX_HAVE_XCB
@@ -37,6 +38,39 @@ void SetClipboardImage(const QImage& image) {
 QImage ClipboardImage() {
   QClipboard* c = Board();
   return c ? c->image() : QImage();
+}
+
+std::unique_ptr<QMimeData> OwnCopyOfPastedData(const QMimeData* source, bool pictures) {
+  // Each question below may wait on another program; the data asked may go
+  // meanwhile (the toolkit keeps it here, but empties it): what was read
+  // by then is what the paste brings.
+  const QPointer<const QMimeData> live(source);
+  auto own = std::make_unique<QMimeData>();
+  const QStringList formats = live ? live->formats() : QStringList();
+  // Rich text as the toolkit's text controls and the rich edit read it.
+  for (const char* type : {"application/x-qrichtext", "text/rtf", "application/rtf", "text/richtext"}) {
+    if (!live || !formats.contains(QLatin1String(type))) continue;
+    const QByteArray bytes = live->data(QLatin1String(type));
+    if (!bytes.isEmpty()) own->setData(QLatin1String(type), bytes);
+  }
+  if (live && live->hasHtml()) {
+    const QString html = live->html();
+    if (!html.isEmpty()) own->setHtml(html);
+  }
+  if (live && live->hasUrls()) {
+    const QList<QUrl> urls = live->urls();
+    if (!urls.isEmpty()) own->setUrls(urls);
+  }
+  if (pictures && live && live->hasImage()) {
+    const QVariant image = live->imageData();
+    if (image.isValid() && !qvariant_cast<QImage>(image).isNull()) own->setImageData(image);
+  }
+  if (live) {
+    const QString text = live->text();
+    if (!text.isEmpty()) own->setText(text);
+  }
+  if (own->formats().isEmpty()) return nullptr;
+  return own;
 }
 
 namespace {

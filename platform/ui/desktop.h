@@ -4,8 +4,10 @@
 // (OpenDocument in interaction.h) so that tests can record it.
 
 #include <QImage>
+#include <QMimeData>
 #include <QWidget>
 #include <functional>
+#include <memory>
 #include <optional>
 #include <string>
 
@@ -15,6 +17,16 @@ void SetClipboardText(const std::string& text);
 std::string ClipboardText();
 void SetClipboardImage(const QImage& image);
 QImage ClipboardImage();
+
+// What a paste or a drop brings, read once into data of the program's own
+// before anything of it is inserted.  Another program's clipboard is read
+// while the program waits: its owner may go away meanwhile, and the data
+// the toolkit hands on then offers nothing, not even its formats (the
+// toolkit's text controls fail on such data).  What text controls insert is
+// copied: the text, HTML, the toolkit's rich text, RTF, file addresses and,
+// with Pictures, the picture.  nullptr when nothing could be read: there is
+// nothing to insert.
+std::unique_ptr<QMimeData> OwnCopyOfPastedData(const QMimeData* source, bool pictures = true);
 
 // A picture of a window's client area (for copying a view).
 QImage GrabClient(QWidget* w);

@@ -235,7 +235,7 @@ void TComboBox::SetText(const std::string& t) {
 
 // ---------------------------------------------------------------------------
 
-TMemo::TMemo(QWidget* parent) : TControlOf<QPlainTextEdit>(parent) {
+TMemo::TMemo(QWidget* parent) : TControlOf<TOwnPasteOf<QPlainTextEdit>>(parent) {
   // A memo wants no tabs: Tab and Shift+Tab move to the next and the
   // previous control of the form, as in every other control.
   setTabChangesFocus(true);

@@ -30,6 +30,7 @@
 #include <vector>
 
 #include "platform/ui/canvas.h"
+#include "platform/ui/desktop.h"
 #include "platform/ui/font.h"
 #include "platform/ui/menus.h"
 #include "platform/ui/qt_text.h"
@@ -185,7 +186,22 @@ class TComboBox : public TControlOf<QComboBox> {
   bool quiet_ = false;
 };
 
-class TMemo : public TControlOf<QPlainTextEdit> {
+// A text control of the toolkit (a plain or rich text edit) whose pastes and
+// drops insert what they bring read once into data of the program's own
+// (OwnCopyOfPastedData): another program's clipboard that goes away during
+// the paste leaves the text as it was.
+template <class W>
+class TOwnPasteOf : public W {
+ public:
+  using W::W;
+
+ protected:
+  void insertFromMimeData(const QMimeData* source) override {
+    if (std::unique_ptr<QMimeData> own = OwnCopyOfPastedData(source, false)) W::insertFromMimeData(own.get());
+  }
+};
+
+class TMemo : public TControlOf<TOwnPasteOf<QPlainTextEdit>> {
  public:
   explicit TMemo(QWidget* parent);
   std::string Text() const { return FromQ(toPlainText()); }

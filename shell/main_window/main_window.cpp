@@ -26,6 +26,7 @@
 #include "platform/ui/application.h"
 #include "platform/ui/message_boxes.h"
 #include "platform/ui/qt_text.h"
+#include "platform/ui/unsaved_work.h"
 #include "shell/main_window/busy_marker.h"
 #include "shell/main_window/main_window_commands.h"
 #include "shell/main_window/main_window_logic.h"
@@ -358,7 +359,9 @@ void TRtgForm::DoClose(qx::TCloseAction& action) {
   TShellWindowsHost& w = CurrentShellWindowsHost();
   if (w.ViewBarExists() && w.ViewBarVisible())
     w.ViewBarExit();
-  else
+  else if (qx::AskToSaveWorkBeforeProgramEnds())
+    // (The view bar's exit sequence asks the windows that hold unsaved work
+    // itself; this road ends the program without it.)
     Timer5->SetEnabled(true);
   GlobalTracer->SendMsg("Form Close RTG 2");
 }

@@ -97,6 +97,19 @@ TEST_F(RichEditOleTest, TextAndRichTextPasteAsText) {
   EXPECT_EQ(c.charFormat().fontWeight(), QFont::Bold);
 }
 
+// Another program's clipboard whose owner went away (the data the toolkit
+// hands on then offers nothing, not even its formats): the paste inserts
+// nothing, the text stays, and the next paste works.
+TEST_F(RichEditOleTest, APasteWhoseClipboardOwnerWentKeepsTheText) {
+  Type("typed");
+  QApplication::clipboard()->setMimeData(new QMimeData);
+  Paste();
+  EXPECT_EQ(edit->toPlainText(), "typed");
+  QApplication::clipboard()->setText(" more");
+  Paste();
+  EXPECT_EQ(edit->toPlainText(), "typed more");
+}
+
 TEST_F(RichEditOleTest, DroppedPictureBecomesOneObject) {
   auto data = std::make_unique<QMimeData>();
   data->setImageData(Swatch(QColor(20, 40, 220)));

@@ -205,6 +205,48 @@ TEST_F(ChalkboardTest, ClosingWithWetPaintAsksToDry) {
   EXPECT_TRUE(script.Texts(ScriptedInteraction::kMessage).empty());
 }
 
+// As the program ends a board whose paint is not in a file asks: wet paint,
+// and paint dried since the picture came. Cancel keeps the program running
+// with the paint; Yes saves the picture to a file (a file dialog cancelled
+// keeps the program running too); a picture loaded or saved holds nothing.
+TEST_F(ChalkboardTest, AsTheProgramEndsPaintNotInAFileIsAskedAbout) {
+  EXPECT_FALSE(board->HoldsUnsavedWork()) << "the help picture only";
+  EXPECT_FALSE(board->AsksWhenClosed()) << "its close asks only to dry";
+  Drag({30, 100}, {90, 100});
+  ASSERT_TRUE(board->HoldsUnsavedWork());
+
+  script.AnswerMessage(mrCancel);
+  EXPECT_FALSE(board->AskToSaveWork());
+  ASSERT_EQ(script.asked().size(), 1u);
+  EXPECT_EQ(script.asked()[0].text, kDryPaintQuestion);
+  EXPECT_EQ(script.asked()[0].buttons, static_cast<TMsgDlgButtons>(mbYes | mbNo | mbCancel));
+  EXPECT_TRUE(board->Model().WetPaint()) << "the paint stays as it was";
+  script.AnswerMessage(mrNo);
+  EXPECT_TRUE(board->AskToSaveWork());
+  EXPECT_TRUE(board->Model().WetPaint());
+
+  // Dried, the paint is in the picture but in no file yet.
+  ClickOn(board->InputOutputButton("Dry Paint"));
+  ASSERT_FALSE(board->Model().WetPaint());
+  EXPECT_TRUE(board->HoldsUnsavedWork());
+  script.AnswerMessage(mrYes);
+  script.AnswerFile(false);
+  EXPECT_FALSE(board->AskToSaveWork()) << "no file chosen: the program keeps running";
+  const std::string file = (dir.path() / "board.png").string();
+  script.AnswerMessage(mrYes);
+  script.AnswerFile(true, file);
+  EXPECT_TRUE(board->AskToSaveWork());
+  EXPECT_TRUE(std::filesystem::exists(file));
+  EXPECT_FALSE(board->HoldsUnsavedWork());
+
+  // A new picture from a file holds no work of the user's.
+  Drag({30, 120}, {90, 120});
+  ASSERT_TRUE(board->HoldsUnsavedWork());
+  ClickOn(board->InputOutputButton("Dry Paint"));
+  board->LoadFile1(file);
+  EXPECT_FALSE(board->HoldsUnsavedWork());
+}
+
 TEST_F(ChalkboardTest, AFloodFillStopsWhereTheSeedColourEndsOnAHugePicture) {
   QImage big(2000, 2000, QImage::Format_RGB32);
   big.fill(Qt::white);

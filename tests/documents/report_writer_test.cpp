@@ -450,6 +450,26 @@ TEST_F(ReportWriterTest, SavePromptCancelAbandonsTheCommand) {
   EXPECT_EQ(form->StatusBar->Panel(1), "");
 }
 
+// As the program ends a modified report asks as closing does; Cancel (or a
+// Save As not done) keeps the program running with the text.
+TEST_F(ReportWriterTest, TheProgramsEndAsksToSaveTheText) {
+  EXPECT_FALSE(form->HoldsUnsavedWork());
+  Type("unsaved");
+  ASSERT_TRUE(form->HoldsUnsavedWork());
+  ui.AnswerMessage(mrCancel);
+  EXPECT_FALSE(form->AskToSaveWork());
+  EXPECT_EQ(Messages().back(), "Save changes to Untitled?");
+  ui.AnswerMessage(mrYes);
+  ui.AnswerFile(false);
+  EXPECT_FALSE(form->AskToSaveWork());
+  EXPECT_EQ(form->RichEdit1->toPlainText(), "unsaved");
+  ui.AnswerMessage(mrYes);
+  ui.AnswerFile(true, Path("report.txt"));
+  EXPECT_TRUE(form->AskToSaveWork());
+  EXPECT_EQ(Slurp(Path("report.txt")), "unsaved");
+  EXPECT_FALSE(form->HoldsUnsavedWork());
+}
+
 TEST_F(ReportWriterTest, SymbolPickerInsertsUnicodeOfTheSymbolCode) {
   form->StandardToolBar->show();
   Type("x");

@@ -13,6 +13,7 @@
 
 #include "documents/chalkboard.h"
 #include "engine/directories.h"
+#include "platform/ui/unsaved_work.h"
 #include "shell/document_objects/document_object.h"
 #include "tests/common/file_text.h"
 #include "tests/common/scratch_dir.h"
@@ -196,6 +197,42 @@ TEST_F(TitleDocumentTest, TypedLineBreaksBecomeBlanksAndTheGroupsHold) {
   ASSERT_EQ(back.size(), 1u);
   EXPECT_EQ(back[0].Children[0].Children[0].Info, (StepInfo{"Open", "Opened", "two lines", ""}));
   EXPECT_EQ(back[0].Children[1].Children[0].Info.Name, "Close") << "the groups after it are intact";
+}
+
+// Edits in the tree editor reach the file only by "Save": as the program
+// ends the page window asks to save them, also when it was closed (its close
+// asks nothing). Cancel keeps the program running and the edits, No leaves
+// them, Yes writes them.
+TEST_F(TitleDocumentTest, ThePagesAskToSaveTheEditorsChangesAsTheProgramEnds) {
+  Open(kGuide);
+  EXPECT_FALSE(pages->HoldsUnsavedWork()) << "just read";
+  ShowTree();
+  ClickAt(tree->TreeView1->viewport(), ItemPoint(Item("Open")));
+  EXPECT_FALSE(pages->HoldsUnsavedWork()) << "choosing an entry changes nothing";
+  tree->Edit2->setFocus();
+  tree->Edit2->selectAll();
+  QTest::keyClicks(tree->Edit2, "Opened");
+  tree->Hide();
+  pages->Hide();
+  EXPECT_TRUE(pages->HoldsUnsavedWork());
+  EXPECT_FALSE(pages->AsksWhenClosed());
+
+  const std::string question = "Save changes to " + file + "?";
+  script.AnswerMessage(mrCancel);
+  EXPECT_FALSE(AskToSaveWorkBeforeProgramEnds());
+  EXPECT_EQ(script.Texts(ScriptedInteraction::kMessage), std::vector<std::string>{question});
+  EXPECT_TRUE(pages->Visible()) << "shown again to ask";
+  EXPECT_EQ(Item("Open")->Info.Title, "Opened");
+  EXPECT_EQ(qx::testing::Slurp(file), kGuide);
+
+  script.AnswerMessage(mrNo);
+  EXPECT_TRUE(pages->AskToSaveWork());
+  EXPECT_EQ(qx::testing::Slurp(file), kGuide);
+
+  script.AnswerMessage(mrYes);
+  EXPECT_TRUE(pages->AskToSaveWork());
+  EXPECT_EQ(ReadSteps(qx::testing::Slurp(file))[0].Children[0].Children[0].Info.Title, "Opened");
+  EXPECT_FALSE(pages->HoldsUnsavedWork());
 }
 
 TEST_F(TitleDocumentTest, PicOpensTheChalkboardOnTheStepsPicture) {

@@ -6,6 +6,8 @@
 
 #include <QAbstractTextDocumentLayout>
 #include <QApplication>
+#include <QClipboard>
+#include <QMimeData>
 #include <QScrollBar>
 #include <QTest>
 #include <QTextBlock>
@@ -191,6 +193,15 @@ TEST_F(RichEditing, UpAndDownLeaveTheCellUnlessLinesWrap) {
   QTest::keyClick(edit, Qt::Key_Down);
   EXPECT_TRUE(edit->hasFocus()) << "with word wrap the arrows stay in the editor";
   EXPECT_EQ(grid->Row(), 2);
+}
+
+// A paste of another program's clipboard whose owner went away (its data
+// offers nothing, not even its formats) keeps the typed text.
+TEST_F(RichEditing, APasteWhoseClipboardOwnerWentKeepsTheText) {
+  QTest::keyClicks(edit, "typed");
+  QApplication::clipboard()->setMimeData(new QMimeData);
+  QTest::keyClick(edit, Qt::Key_V, Qt::ControlModifier);
+  EXPECT_EQ(edit->toPlainText(), "typed");
 }
 
 TEST_F(RichEditing, TheRowGrowsWithTheTextWhileTyping) {

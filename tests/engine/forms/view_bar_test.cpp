@@ -20,6 +20,7 @@
 #include "engine/project.h"
 #include "forms_fixture.h"
 #include "platform/core/ini_file.h"
+#include "platform/ui/unsaved_work.h"
 #include "tests/common/scratch_dir.h"
 #include "tests/common/widget_clicks.h"
 
@@ -324,6 +325,38 @@ TEST_F(ViewBarTest, ExitWritesTheModelDirectoryUnlessTheMarkerFileIsThere) {
   bar->ExitButtonClick(bar->ExitButton);
   EXPECT_FALSE(std::filesystem::exists(barHost.ini));
   EXPECT_EQ(barHost.calls.size(), 2u);
+}
+
+// A window holding unsaved work asks before the closing screen; an answer
+// that keeps the program running ends the sequence, the bar docked as
+// before: no closing screen, nothing written.
+TEST_F(ViewBarTest, ExitAsksTheWindowsHoldingUnsavedWorkFirst) {
+  class TWork : public TForm, public TUnsavedWork {
+   public:
+    bool HoldsUnsavedWork() const override { return true; }
+    bool AskToSaveWork() override {
+      ++asked;
+      return answer;
+    }
+    bool answer = false;
+    int asked = 0;
+  } work;
+  work.Show();
+  qx::testing::ScratchDir scratch("qx-viewbar-exit");
+  ASSERT_TRUE(scratch.ok());
+  ProgramDirectory = scratch.path().string() + "/";
+  barHost.ini = (scratch.path() / "QX.INI").string();
+  ViewBarDocked = true;
+  bar->ExitButtonClick(bar->ExitButton);
+  EXPECT_EQ(work.asked, 1);
+  EXPECT_TRUE(ViewBarDocked);
+  EXPECT_TRUE(barHost.calls.empty()) << "no closing screen";
+  EXPECT_FALSE(std::filesystem::exists(barHost.ini));
+
+  work.answer = true;
+  bar->ExitButtonClick(bar->ExitButton);
+  EXPECT_EQ(work.asked, 2);
+  EXPECT_EQ(barHost.calls, (std::vector<std::string>{"closing screen"}));
 }
 
 TEST_F(ViewBarTest, ExitDuringASolveWaitsForTheSolveToStop) {

@@ -32,6 +32,7 @@
 #include "platform/ui/application.h"
 #include "platform/ui/message_boxes.h"
 #include "platform/ui/timer.h"
+#include "platform/ui/unsaved_work.h"
 #include "shell/dialogs/closing_screen.h"
 #include "shell/main_window/busy_marker.h"
 #include "shell/main_window/main_window.h"
@@ -519,6 +520,28 @@ TEST_F(Program, ClosingDuringAComputationWaitsForItToStop) {
   EXPECT_TRUE(ShutDownDone());
   EXPECT_EQ(eng::FirstObject, nullptr);
   EXPECT_FALSE(rtg->Timer5->Enabled());
+}
+
+// Without the view bar the close ends the program without its exit
+// sequence: the windows holding unsaved work ask first, and an answer that
+// keeps the program running keeps it.
+TEST_F(Program, ClosingWithTheViewBarHiddenAsksTheWindowsHoldingWorkFirst) {
+  StartAndLoad(SampleWords());
+  class TWork : public qx::TForm, public qx::TUnsavedWork {
+   public:
+    bool HoldsUnsavedWork() const override { return true; }
+    bool AskToSaveWork() override { return answer; }
+    bool answer = false;
+  } work;
+  work.Show();
+  TRtgForm* rtg = RtgForm();
+  rtg->Close();
+  EXPECT_FALSE(rtg->Timer5->Enabled()) << "the program keeps running";
+  work.answer = true;
+  rtg->Close();
+  EXPECT_TRUE(rtg->Timer5->Enabled());
+  qx::TTimer::AdvanceTimers(500);
+  EXPECT_TRUE(ShutDownDone());
 }
 
 TEST_F(Program, ClosingWithTheViewBarVisibleRunsItsExitSequence) {

@@ -1,0 +1,70 @@
+#include "platform/ui/unsaved_work.h"
+
+#include <QCoreApplication>
+#include <QPointer>
+#include <algorithm>
+#include <vector>
+
+#include "platform/ui/application.h"
+#include "platform/ui/form.h"
+
+namespace qx {
+
+namespace {
+
+// The windows that may hold work, in the order they were made.
+std::vector<TUnsavedWork*>& Works() {
+  static std::vector<TUnsavedWork*> works;
+  return works;
+}
+
+// The main window put away (minimised, or off the screen where no window
+// manager keeps minimised windows) comes back, and the windows it took
+// along with it.
+void BringBackTheMainWindow() {
+  TApplication* app = TApplication::Instance();
+  TForm* main = app ? app->MainForm() : nullptr;
+  if (main == nullptr || (main->isVisible() && !main->isMinimized())) return;
+  main->Show();
+  // The windows it took along show again from the message loop.
+  QCoreApplication::processEvents();
+}
+
+}  // namespace
+
+TUnsavedWork::TUnsavedWork() { Works().push_back(this); }
+
+TUnsavedWork::~TUnsavedWork() {
+  std::vector<TUnsavedWork*>& works = Works();
+  works.erase(std::remove(works.begin(), works.end(), this), works.end());
+}
+
+bool AskToSaveWorkBeforeProgramEnds() {
+  // The windows as they are now: a question's answer may close or free one.
+  std::vector<QPointer<TForm>> forms;
+  for (TUnsavedWork* work : Works())
+    if (auto* form = dynamic_cast<TForm*>(work)) forms.emplace_back(form);
+  auto holdsWork = [](const QPointer<TForm>& form) {
+    const auto* work = dynamic_cast<const TUnsavedWork*>(form.data());
+    return work != nullptr && work->HoldsUnsavedWork();
+  };
+  if (std::none_of(forms.begin(), forms.end(), holdsWork)) return true;
+  // The user sees each window that asks: the windows put away come back.
+  BringBackTheMainWindow();
+  for (const QPointer<TForm>& form : forms) {
+    if (!form || !holdsWork(form)) continue;
+    auto* work = dynamic_cast<TUnsavedWork*>(form.data());
+    // A window the user closed answered its close question.
+    if (!form->Visible() && work->AsksWhenClosed()) continue;
+    // Brought forward as the program brings a window: over the others and
+    // active, also against the activation the last question's box handed
+    // back to the window it asked over.
+    if (!form->Visible()) form->Show();
+    if (!form) continue;
+    form->BringToFront();
+    if (!work->AskToSaveWork()) return false;
+  }
+  return true;
+}
+
+}  // namespace qx
