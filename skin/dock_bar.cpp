@@ -160,6 +160,8 @@ TDockForm::TDockForm(ToxDockBar* bar) : TForm(fsStayOnTop), bar_(bar) {
   setObjectName("DockForm");
   // Topmost: it stays over the window the user brings forward.
   SetOverWindowsBroughtForward(true);
+  // Its tools work on the window its bar belongs to: the keys go back there.
+  SetUserWorksIn(false);
   SetFrameEmulated(true);
   const TOptions o = bar->Options();
   SetBorderStyle((o & opSizeable) ? bsSizeToolWin : bsToolWindow);

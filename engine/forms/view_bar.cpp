@@ -142,6 +142,10 @@ TIconsForm::TIconsForm() : TEngineForm(fsStayOnTop) {
   SetBorderStyle(bsNone);
   SetOverWindowsBroughtForward(true);
   SetStaysWithoutMainWindow(true);
+  // Its buttons open windows: it takes no keys itself, and they go back
+  // past it.
+  SetUserWorksIn(false);
+  SetTakesKeys(false);
   SetColor(clActiveCaption);
   SetCaption("View Bar");
   // The bar shows its hints whichever window is the active one: it is never
@@ -521,7 +525,7 @@ void TIconsForm::DocumentClick(TIconButton& button) {
 
 void TIconsForm::ToolBoxToggle(TIconButton& button) {
   ViewBarHost& host = CurrentViewBarHost();
-  if (host.ToolBoxVisible())
+  if (host.ToolBoxOnScreen())
     host.HideToolBox();
   else
     host.ShowToolBox();

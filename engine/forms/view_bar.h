@@ -81,6 +81,8 @@ class ViewBarHost {
 
   // ---- tool box ----
   virtual bool ToolBoxVisible() { return false; }
+  // Visible and not minimised (by a window manager): "T" hides it, else shows it.
+  virtual bool ToolBoxOnScreen() { return ToolBoxVisible(); }
   virtual bool ToolBoxKeepHidden() { return true; }
   virtual void ShowToolBox() {}
   virtual void HideToolBox() {}

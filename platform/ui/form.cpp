@@ -194,7 +194,10 @@ void TForm::SetBounds(int left, int top, int width, int height) {
   // client: they are checked against the frame as it first shows, as a
   // guessed frame's are.  Bounds that keep the client's size only move it.)
   const bool ownSize = askedSize || QSize(width, height) != QWidget::size();
-  framedByGuess_ = framed && !isVisible() && (guessed || (m.isNull() && WindowManagerRunning() && ownSize));
+  // (So are bounds asked for a window on the screen that a window manager
+  // has yet to frame anew: one made again for a border it did not have.)
+  framedByGuess_ = framed && ((!isVisible() && (guessed || (m.isNull() && WindowManagerRunning() && ownSize))) ||
+                              (isVisible() && m.isNull() && WindowManagerRunning()));
   if (!m.isNull() && WindowManagerRunning() && QGuiApplication::platformName() == QLatin1String("xcb")) {
     // A window placed on the screen keeps its frame inside the screen's
     // work area (a window manager's frame adds to the size asked).
@@ -292,7 +295,14 @@ Qt::WindowFlags TForm::TopLevelFlags() const {
   // A window lifted for its modal run keeps the lift when its window is made
   // again (its own frame, a new border) while it shows.
   if (stayOnTop_ || liftedForModal_) f |= Qt::WindowStaysOnTopHint;
+  if (!takesKeys_) f |= Qt::WindowDoesNotAcceptFocus;
   return f;
+}
+
+void TForm::SetTakesKeys(bool on) {
+  if (on == takesKeys_) return;
+  takesKeys_ = on;
+  if (!SubWindow()) setWindowFlag(Qt::WindowDoesNotAcceptFocus, !on);
 }
 
 void TForm::ApplyStyle() {
@@ -487,6 +497,9 @@ void TForm::PrepareFirstShow() {
 }
 
 void TForm::Show() {
+  // Hidden by the user a moment ago: the activation of the window the keys
+  // went to does not bring it back.
+  if (TWindowRules::ShowHeldBack(*this)) return;
   if (style_ == fsMDIChild && !SubWindow() && Host()) ApplyStyle();
   PrepareFirstShow();
   if (SubWindow()) {
@@ -642,6 +655,7 @@ void TForm::DoActivate() {
 void TForm::DoDeactivate() {
   if (OnDeactivate) Guarded(OnDeactivate);
 }
+void TForm::DoResume() {}
 bool TForm::DoCloseQuery() {
   bool can = true;
   if (OnCloseQuery) Guarded([&] { OnCloseQuery(can); });
@@ -695,7 +709,10 @@ void TForm::hideEvent(QHideEvent* e) {
   // window it belongs to, is active again.
   QWidget* back = e->spontaneous() ? nullptr : TWindowRules::ActiveGoes(*this);
   QWidget::hideEvent(e);
-  if (back) TWindowRules::ActivateOwnerAgain(back);
+  if (back) {
+    TWindowRules::WentAway(*this);
+    TWindowRules::ActivateOwnerAgain(back);
+  }
   if (!e->spontaneous()) {
     HoldSizeWhileMapped(false);
     DoHide();

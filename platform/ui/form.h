@@ -116,7 +116,8 @@ class TForm : public QWidget {
   // When a modal window (a dialog, a message box) closes, the form that was
   // active before it opened is the active form again as it was: its
   // activation step does not run again, and the command that opened the
-  // modal window goes on with the form as it left it.
+  // modal window goes on with the form as it left it.  Its resume step
+  // (DoResume) runs instead.
   static void ResumeActiveForm(TForm* form);
   void Hide();
   bool Visible() const;
@@ -191,6 +192,17 @@ class TForm : public QWidget {
   // it shows again, except one that stays to bring it back (the view bar).
   bool StaysWithoutMainWindow() const { return staysWithoutMain_; }
   void SetStaysWithoutMainWindow(bool on) { staysWithoutMain_ = on; }
+  // A window the user works in (the default): when another window goes,
+  // the keys may come back to it.  A bar of buttons that only opens or
+  // steers other windows (the view bar, a floating tool bar, the busy
+  // marker) is none: the keys go back past it to the window the user was in.
+  bool UserWorksIn() const { return userWorksIn_; }
+  void SetUserWorksIn(bool on) { userWorksIn_ = on; }
+  // A window that never takes the keys itself (the view bar, whose buttons
+  // are all it offers): a click in it leaves them where they are, with or
+  // without a window manager.  Set before it first shows.
+  bool TakesKeys() const { return takesKeys_; }
+  void SetTakesKeys(bool on);
   // The window this one belongs to where the program names one (a floating
   // tool bar belongs to the window its bar sits on): while that window
   // shows, this one is transient for it and stays above it, with or without
@@ -248,6 +260,11 @@ class TForm : public QWidget {
   virtual void DoHide();
   virtual void DoActivate();
   virtual void DoDeactivate();
+  // The resume step: the form is the active form again after a modal window
+  // it opened closed (ResumeActiveForm), without a new activation step.  A
+  // form brings back here what its activation step shows by itself and a
+  // window that was up meanwhile took away (the main window's tool box).
+  virtual void DoResume();
   virtual bool DoCloseQuery();
   virtual void DoClose(TCloseAction& action);
   virtual void DoResize();
@@ -361,6 +378,8 @@ class TForm : public QWidget {
   bool liftedForModal_ = false;  // on top while it runs modally
   bool overBroughtForward_ = false;
   bool staysWithoutMain_ = false;
+  bool userWorksIn_ = true;
+  bool takesKeys_ = true;
   QPointer<QWidget> belongsTo_;
   bool activateOnShow_ = false;  // the show under way makes it the active form
   bool ncPress_ = false;   // the last press went to the frame

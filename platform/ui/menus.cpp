@@ -653,8 +653,22 @@ void TMenuWindow::keyPressEvent(QKeyEvent* event) {
   if (event->key() == Qt::Key_F1) {
     TMenuItem* item = ItemOf(activeAction());
     if (!item) item = parentItem_;
-    if (item) Guarded([&] { CurrentMenuHelpHost().MenuHelp(*item); });
     event->accept();
+    if (!item) return;
+    // The menu closes first, its whole chain, and the help then comes up as
+    // a window the user opened: active, with the keys, and the window the
+    // menu was opened in is where they go back when it closes.
+    for (int open = 0; open < 16; ++open) {
+      QWidget* popup = QApplication::activePopupWidget();
+      if (!popup) break;
+      popup->close();
+    }
+    QPointer<QAction> action(item->Action());
+    const bool hasAction = item->Action() != nullptr;
+    QTimer::singleShot(0, qApp, [item, action, hasAction] {
+      // (An item with an action goes with it.)
+      if (!hasAction || action) Guarded([&] { CurrentMenuHelpHost().MenuHelp(*item); });
+    });
     return;
   }
   TMenuHooks* hooks = OwnerDrawn() ? Hooks() : nullptr;

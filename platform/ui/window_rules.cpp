@@ -11,6 +11,8 @@
 #include <QElapsedTimer>
 #include <QKeyEvent>
 #include <QLineEdit>
+#include <QMenuBar>
+#include <QMouseEvent>
 #include <QPlainTextEdit>
 #include <QScreen>
 #include <QTabBar>
@@ -47,6 +49,64 @@ std::vector<QPointer<QWidget>>& ActiveHistory() {
 QPointer<QWidget>& InputWindow() {
   static QPointer<QWidget> window;
   return window;
+}
+
+// The window the user's last click or key went to, a menu bar's included
+// (not a menu's: that counts as the window it came from).
+QPointer<QWidget>& LastInputWindow() {
+  static QPointer<QWidget> window;
+  return window;
+}
+
+// The chain of windows the user was in, newest last: a window joins it
+// when he clicks or types in it (not by a click that opens a menu of its
+// menu bar), when the program opens it or brings it forward for him, and
+// when the keys go back to it.  Bars of buttons never join.
+std::vector<QPointer<QWidget>>& UserChain() {
+  static std::vector<QPointer<QWidget>> chain;
+  return chain;
+}
+
+// The window the user asked to be active by a click where no window manager
+// runs, whose activation the window system has yet to report, and since
+// when: a click may close it before (a quick click on its close box).
+QPointer<QWidget>& ActivationAsked() {
+  static QPointer<QWidget> window;
+  return window;
+}
+QElapsedTimer& ActivationAskedClock() {
+  static QElapsedTimer clock;
+  return clock;
+}
+
+// The window the user hid or minimised (by its own box, the view bar's
+// button, a menu item) while it had the keys: the activation step the keys'
+// give-back runs does not show it again, until the user's next click or
+// key.
+QPointer<QWidget>& WentByTheUser() {
+  static QPointer<QWidget> window;
+  return window;
+}
+
+// How many activation (or resume) steps are running.
+int& ActivationSteps() {
+  static int steps = 0;
+  return steps;
+}
+// An activation (or resume) step runs while it lives.
+struct TActivationStep {
+  TActivationStep() { ++ActivationSteps(); }
+  ~TActivationStep() { --ActivationSteps(); }
+  TActivationStep(const TActivationStep&) = delete;
+  TActivationStep& operator=(const TActivationStep&) = delete;
+};
+
+// The give-back hands the keys over also where the toolkit takes that
+// window for the active one already (its activation by the click that went
+// before was never reported).
+bool& GiveBackForced() {
+  static bool forced = false;
+  return forced;
 }
 
 // The window that each key's last press went to.
@@ -106,13 +166,6 @@ QWidget* WaitingResumeTarget() {
   if (resume && (!ShowsAsWindow(resume) || !ResumeClock().isValid() || ResumeClock().elapsed() > kResumeWindowMs))
     resume = nullptr;
   return resume.data();
-}
-
-// The window each shown window was opened from: where the activation goes
-// back to when it goes, before the window it belongs to.
-std::vector<std::pair<QPointer<QWidget>, QPointer<QWidget>>>& OpenedFrom() {
-  static std::vector<std::pair<QPointer<QWidget>, QPointer<QWidget>>> from;
-  return from;
 }
 
 // The program's active form as far as the forms' activation steps go: set
@@ -203,6 +256,50 @@ bool OwnedBy(const QWidget* w, const QWidget* owner) {
   if (!w->windowHandle() || !owner->windowHandle()) return false;
   for (const QWindow* o = w->windowHandle()->transientParent(); o; o = o->transientParent())
     if (o == owner->windowHandle()) return true;
+  return false;
+}
+
+// Whether the keys may go back to w when the window going goes: a window
+// that shows, that the user works in (not a bar of buttons), and that is
+// neither the window going nor one of its own.
+bool TakesKeysBack(QWidget* w, const QWidget* going) {
+  if (!ShowsAsWindow(w) || w == going || (going && OwnedBy(w, going))) return false;
+  const auto* f = dynamic_cast<const TForm*>(w);
+  return !f || f->UserWorksIn();
+}
+
+// Whether the user can reach w while a modal window runs: it is that window
+// or one of its own.
+bool WithinModalRun(const QWidget* w) {
+  const QWidget* modal = QApplication::activeModalWidget();
+  return !modal || w == modal || OwnedBy(w, modal);
+}
+
+// The window joins the chain of windows the user was in, as its newest.
+void JoinUserChain(QWidget* w) {
+  if (!w || !w->isWindow() || IsMenuOrTip(w)) return;
+  if (const auto* f = dynamic_cast<const TForm*>(w); f && !f->UserWorksIn()) return;
+  auto& chain = UserChain();
+  chain.erase(std::remove_if(chain.begin(), chain.end(), [w](const QPointer<QWidget>& c) { return !c || c == w; }),
+              chain.end());
+  chain.emplace_back(w);
+}
+
+// The newest window on the chain of windows the user was in that the keys
+// may go back to (nullptr: none).
+QWidget* NewestWindowTheUserWasIn(const QWidget* going) {
+  const auto& chain = UserChain();
+  for (auto it = chain.rbegin(); it != chain.rend(); ++it)
+    if (TakesKeysBack(it->data(), going) && WithinModalRun(it->data())) return it->data();
+  return nullptr;
+}
+
+// Whether the window the user was in last, of those that show (or the
+// window going), is the window going.
+bool UserWasInLast(const QWidget* going) {
+  const auto& chain = UserChain();
+  for (auto it = chain.rbegin(); it != chain.rend(); ++it)
+    if (it->data() == going || ShowsAsWindow(it->data())) return it->data() == going;
   return false;
 }
 
@@ -488,8 +585,10 @@ void BringForwardByClick(TForm& form) {
   if (!form.isWindow() || !form.isVisible() || form.SubWindow()) return;
   form.raise();
   RaiseOwned(form, true);
-  if (!form.isActiveWindow() && !form.testAttribute(Qt::WA_ShowWithoutActivating)) {
+  if (!form.isActiveWindow() && !form.testAttribute(Qt::WA_ShowWithoutActivating) && form.TakesKeys()) {
     ResumeTarget() = nullptr;
+    ActivationAsked() = &form;
+    ActivationAskedClock().start();
     form.activateWindow();
   }
 }
@@ -531,6 +630,15 @@ class TInputWindowWatch : public QObject {
       }
       return false;
     }
+    // A menu at its end (chosen from, or closed by Escape or a click
+    // elsewhere) gives the keys back to the window the user opened it in,
+    // where the window system hands them elsewhere (the window that was
+    // active before a right click in another one, where no window manager
+    // runs).
+    if (w && t == QEvent::Hide && w->isWindow() && w->windowType() == Qt::Popup) {
+      GiveKeysBackAfterMenu();
+      return false;
+    }
     // A window that appears is where the user works next, as it takes the
     // input: a box it brings at once comes up over it, also before the
     // window system has made it the active window.
@@ -547,7 +655,10 @@ class TInputWindowWatch : public QObject {
     // (A second press soon after the first comes as a double click: a press all the same.)
     const bool press = t == QEvent::MouseButtonPress || t == QEvent::MouseButtonDblClick;
     if (!w || (!press && t != QEvent::KeyPress)) return false;
-    if (event->spontaneous()) NoteUserInput();
+    if (event->spontaneous()) {
+      NoteUserInput();
+      WentByTheUser() = nullptr;
+    }
     QWidget* window = w->window();
     if (t == QEvent::KeyPress) Note(KeyPressWindows(), static_cast<QKeyEvent*>(event)->key(), window);
     if (ResumeTarget()) {
@@ -565,12 +676,34 @@ class TInputWindowWatch : public QObject {
         KeepWindowsOverBroughtForward(*form);
         if (!WindowManagerRunning()) BringForwardByClick(*form);
       }
+    // (A click that opens a menu of a window's menu bar leaves the user in
+    // the window he was in: a window a menu item opens gives the keys back
+    // there.)
+    auto* bar = press ? qobject_cast<QMenuBar*>(w) : nullptr;
+    if (event->spontaneous() && !(bar && bar->actionAt(static_cast<QMouseEvent*>(event)->position().toPoint())))
+      JoinUserChain(window);
+    LastInputWindow() = window;
     InputWindow() = window;
     if (t == QEvent::KeyPress) return CloseKey(w, static_cast<QKeyEvent*>(event));
     return false;
   }
 
  private:
+  static void GiveKeysBackAfterMenu() {
+    QPointer<QWidget> target = LastInputWindow(), input = InputWindow();
+    QMetaObject::invokeMethod(
+        qApp,
+        [target, input] {
+          // (Not while a menu of the same chain is still open, nor past a
+          // window the menu's command opened, modal or not.)
+          if (QApplication::activePopupWidget() || InputWindow() != input || !target) return;
+          if (!TakesKeysBack(target, nullptr) || !WithinModalRun(target)) return;
+          if (QApplication::activeWindow() == target) return;
+          TWindowRules::ActivateOwnerAgain(target);
+        },
+        Qt::QueuedConnection);
+  }
+
   // Alt+F4 closes the window, Ctrl+F4 the child window of the main window
   // the key is typed in, as the window system does where one runs, before
   // any control sees the key (a grid takes every key it gets).
@@ -648,7 +781,13 @@ void TWindowRules::Watch() {
 // ---- owner ------------------------------------------------------------------------------
 
 QWidget* DialogParent() {
-  if (QWidget* modal = QApplication::activeModalWidget(); ShowsAsWindow(modal)) return modal;
+  if (QWidget* modal = QApplication::activeModalWidget(); ShowsAsWindow(modal)) {
+    // A window of its own the user works in (the help opened over it) takes
+    // the input too: a box opened from there belongs to that window.
+    if (QWidget* input = InputWindow(); input != modal && TakesKeysBack(input, nullptr) && OwnedBy(input, modal))
+      return input;
+    return modal;
+  }
   // Where the user works: a window manager may leave the focus elsewhere (on
   // a window that is not on top) when a tool window is clicked.
   if (QWidget* input = InputWindow(); ShowsAsWindow(input)) return input;
@@ -751,8 +890,10 @@ void TWindowRules::BringBackWithMainWindow() {
 
 void TWindowRules::MinimiseAlone(TForm& form) {
   QPointer<TForm> self(&form);
-  // The keys go back where they go when the window hides.
+  // The keys go back where they go when the window hides; the activation
+  // that takes them does not bring this window back.
   QWidget* back = ActiveGoes(form);
+  if (back) WentByTheUser() = &form;
   const bool withWm = WindowManagerRunning() && QGuiApplication::platformName() == QLatin1String("xcb");
   // While minimised the window system is not told whom it belongs to, so
   // that the window manager takes no other window along.
@@ -830,7 +971,7 @@ TRemadeWindowScope::~TRemadeWindowScope() {
 }
 
 bool TWindowRules::ActivatesOnShow(const TForm& form) {
-  if (form.testAttribute(Qt::WA_ShowWithoutActivating)) return false;
+  if (form.testAttribute(Qt::WA_ShowWithoutActivating) || !form.TakesKeys()) return false;
   if (const TRemadeWindow* remade = BeingRemade(form)) return remade->Active;
   // A modal window always takes the input; the program's own re-showing of
   // a window does not move it.
@@ -856,14 +997,9 @@ void TWindowRules::Activate(TForm& form) {
     ResumeClock().start();
   }
   ResumeRounds() = 0;
-  // Where the user was: the activation goes back there when this window goes.
-  QWidget* from = QApplication::activeWindow();
-  if (!ShowsAsWindow(from) || from == &form) from = InputWindow();
-  auto& opened = OpenedFrom();
-  opened.erase(std::remove_if(opened.begin(), opened.end(),
-                              [&form](const auto& e) { return !e.first || !e.second || e.first == &form; }),
-               opened.end());
-  if (from && from != &form && ShowsAsWindow(from) && !OwnedBy(from, &form)) opened.emplace_back(&form, from);
+  // The window joins the chain of windows the user was in: the keys go
+  // back along it when it goes.
+  JoinUserChain(&form);
   InputWindow() = &form;
   form.activateWindow();
   // Shown before: it had no show event to run it in.
@@ -892,18 +1028,30 @@ void TWindowRules::ActivationChanged(TForm& form) {
 }
 
 QWidget* TWindowRules::ActiveGoes(TForm& form) {
-  const bool wasActive = form.isWindow() && (QApplication::activeWindow() == &form || StepActiveForm() == &form);
+  // (A window the user clicked where no window manager runs is active for
+  // him from the click on, also when the window system has yet to say so: a
+  // quick click on its close box closes it before.)
+  const bool asked = ActivationAsked() == &form && ActivationAskedClock().isValid() &&
+                     ActivationAskedClock().elapsed() < kResumeWindowMs && QApplication::activeWindow() != &form;
+  // (The user was in it when he clicked a bar of buttons that took the
+  // activation: a floating bar's button that hides it.)
+  const auto* bar = dynamic_cast<const TForm*>(QApplication::activeWindow());
+  const bool behindBar = bar && bar != &form && !bar->UserWorksIn() && UserWasInLast(&form);
+  // (The keys were on their way back to it: a box over it answered, which
+  // closes it too.)
+  const bool givenBack = WaitingResumeTarget() == &form && QApplication::activeWindow() != &form;
+  const bool wasActive = form.isWindow() && (QApplication::activeWindow() == &form || StepActiveForm() == &form ||
+                                             asked || behindBar || givenBack);
   if (!wasActive) return nullptr;
-  // The window the user was in before it, when it still shows and does not
-  // stay on top of the rest by itself (the view bar whose button opened a
-  // window hands it to the window it belongs to); else the window it
-  // belongs to.
-  for (const auto& [window, from] : OpenedFrom())
-    if (window == &form && ShowsAsWindow(from) && !(from->windowFlags() & Qt::WindowStaysOnTopHint) &&
-        !OwnedBy(from, &form) &&
-        (!QApplication::activeModalWidget() || from == QApplication::activeModalWidget() ||
-         OwnedBy(from, QApplication::activeModalWidget())))
-      return from;
+  if (asked || givenBack) {
+    ActivationAsked() = nullptr;
+    GiveBackForced() = true;
+  }
+  // The newest window on the chain of windows the user was in that shows
+  // and that he can reach; else the window it belongs to.  Never a bar of
+  // buttons (the view bar whose button opened it), never a window that
+  // does not show.
+  if (QWidget* newest = NewestWindowTheUserWasIn(&form)) return newest;
   return OwnerOf(&form);
 }
 
@@ -918,7 +1066,15 @@ void TWindowRules::ActivateOwnerAgain(QWidget* owner) {
   ResumeRounds() = 0;
   ResumeClock().start();
   InputWindow() = owner;
-  if (QApplication::activeWindow() != owner) owner->activateWindow();
+  JoinUserChain(owner);
+  const bool forced = std::exchange(GiveBackForced(), false);
+  if (forced || QApplication::activeWindow() != owner) owner->activateWindow();
+}
+
+void TWindowRules::WentAway(TForm& form) { WentByTheUser() = &form; }
+
+bool TWindowRules::ShowHeldBack(const TForm& form) {
+  return ActivationSteps() > 0 && WentByTheUser() == &form;
 }
 
 void TWindowRules::Hidden(TForm& form) {
@@ -931,7 +1087,13 @@ void TWindowRules::Hidden(TForm& form) {
 TForm* TForm::ActiveForm() { return StepActiveForm().data(); }
 
 void TForm::ResumeActiveForm(TForm* form) {
-  if (form != nullptr && form->Visible()) StepActiveForm() = form;
+  if (form == nullptr || !form->Visible()) return;
+  StepActiveForm() = form;
+  // What its activation step shows by itself comes back: the program's
+  // doing, the keys stay.
+  TWindowRules::TQuietShow quiet;
+  TActivationStep step;
+  form->DoResume();
 }
 
 void TForm::RunActivation() {
@@ -943,6 +1105,7 @@ void TForm::RunActivation() {
   // A window an activation step shows (the tool box coming back with the
   // window that became active) is the program's own doing: the keys stay.
   TWindowRules::TQuietShow quiet;
+  TActivationStep step;
   DoActivate();
 }
 
@@ -962,6 +1125,7 @@ void TForm::BringToFront() {
       ResumeClock().start();
     }
     InputWindow() = this;
+    JoinUserChain(this);
     activateWindow();
   }
 }

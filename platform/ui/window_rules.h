@@ -25,15 +25,21 @@
 //
 // Active.  The window the user opens (by a key, a click, a menu item, a
 // button, F1) becomes the active window and takes the keys, with or without
-// a window manager.  When the active window closes or hides, the window it
-// belongs to (or the window the user opened it from) is active again; a
-// window the window manager hands the activation to on its own as the window
-// goes gives it back, unless the user clicks or types there.  A box the
-// window system shows by itself (a file dialog's message) gives the keys
-// back to the window it belongs to as it goes.  A click in a
-// window makes it active and raises it over its peers.  Windows the program shows
-// by itself (those coming back with the main window, tool windows of a bar)
-// do not take the activation.
+// a window manager.  However the active window goes (closed, hidden,
+// minimised; a box, a menu or a pop-up menu at its end; a dialog of the
+// window system's own), the keys go back to the window the user opened it
+// from, else to the newest window on the chain of windows he was in, else
+// to the window it belongs to: never to a bar of buttons (the view bar),
+// never to a window that does not show, never to none while a window of the
+// program shows.  A window the window manager hands the activation to on
+// its own as the window goes gives it back, unless the user clicks or types
+// there.  A window the program shows again with a window's activation (the
+// tool box with the main window) does not come back that way when the
+// user hid or minimised it; it does when the keys come back from a modal
+// window that took it away.  A click in a window makes it active and raises
+// it over its peers.  Windows the program shows by itself (those coming
+// back with the main window, tool windows of a bar) do not take the
+// activation.
 //
 // Keys.  A key reaches the focused control first.  A form's key preview and
 // its key-up handler see only keys bound for its own window, and leave the
@@ -112,6 +118,13 @@ class TWindowRules {
   // The window that was active went: the window it belonged to is active
   // again.
   static void ActivateOwnerAgain(QWidget* owner);
+  // The form that had the keys went (hidden, closed): the activation that
+  // takes them does not show it again (see ShowHeldBack).
+  static void WentAway(TForm& form);
+  // Whether a show of the form is held back: it went a moment ago while it
+  // had the keys, and the activation step of the window they went to (the
+  // main window's, which shows the tool box) would show it again.
+  static bool ShowHeldBack(const TForm& form);
   // The form hid: it is no longer the program's active form.
   static void Hidden(TForm& form);
   // A window the program shows by itself does not take the activation while

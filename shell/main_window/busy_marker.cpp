@@ -10,6 +10,7 @@ QPointer<TStatus1Form> g_marker;
 
 TStatus1Form::TStatus1Form() : qx::TForm(qx::fsStayOnTop) {
   SetOverWindowsBroughtForward(true);
+  SetUserWorksIn(false);
   SetBorderStyle(qx::bsNone);
   SetColor(qx::clYellow);
 }

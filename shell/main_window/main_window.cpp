@@ -319,11 +319,20 @@ void TRtgForm::ShowThroughToPicture(bool on) {
 void TRtgForm::DoActivate() {
   EqCgt1->SetVisible(true);
   HelpPage = "mvs.htm|Multi-View Screens";
+  ShowToolBoxWithActivation();
+  qx::TMainForm::DoActivate();
+}
+
+void TRtgForm::DoResume() {
+  qx::TMainForm::DoResume();
+  ShowToolBoxWithActivation();
+}
+
+void TRtgForm::ShowToolBoxWithActivation() {
   TShellWindowsHost& w = CurrentShellWindowsHost();
   if (w.ToolBoxExists() && !w.ToolBoxVisible() && StartMode != smLoad && StartMode != smRecallLast &&
       !w.ToolBoxKeepHidden())
     w.ShowToolBox();
-  qx::TMainForm::DoActivate();
 }
 
 void TRtgForm::DoResize() {

@@ -26,6 +26,10 @@ class TRtgForm : public qx::TMainForm {
   void DoCreate() override;
   void DoShow() override;
   void DoActivate() override;
+  // Back from a modal window it opened (which may have hidden the tool box
+  // by its activation, as the Application Manager and the help do): the
+  // tool box shows again, as with an activation.
+  void DoResume() override;
   void DoResize() override;
   void DoClose(qx::TCloseAction& action) override;
 
@@ -38,6 +42,7 @@ class TRtgForm : public qx::TMainForm {
   void LoadStart();
   // The "Last" button: repeats the last command line and loads it.
   void RecallLast();
+
   // The "Browse" button: the start page, then the start buttons again.
   void BrowseClick();
   // The "Start" buttons: the Start menu, built on first use from the model
@@ -113,6 +118,9 @@ class TRtgForm : public qx::TMainForm {
   int CaptionBottom() const;
 
  private:
+  // The tool box comes with the main window's activation: shown when it is
+  // hidden, unless the start is yet to load or it is to stay hidden.
+  void ShowToolBoxWithActivation();
   void MakeMenus();
   void MakeStartPanels();
   void PlaceStartPanels();

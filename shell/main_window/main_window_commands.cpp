@@ -90,7 +90,8 @@ std::function<void()> OnScreen(std::function<void(ScreenObject&)> fn) {
   };
 }
 
-void ClickToolBox(skin::ToxGraphicButton* TToolBoxForm::*button) {
+template <class Button>
+void ClickToolBox(Button* TToolBoxForm::*button) {
   if (TToolBoxForm* box = ToolBoxForm()) (box->*button)->Click();
 }
 

@@ -22,6 +22,8 @@ class TShellWindowsHost {
   // Creates the tool box hidden and marks it to stay hidden.
   virtual void CreateToolBox() {}
   virtual bool ToolBoxVisible() { return false; }
+  // Visible and not minimised (by a window manager).
+  virtual bool ToolBoxOnScreen() { return ToolBoxVisible(); }
   virtual bool ToolBoxKeepHidden() { return true; }
   virtual void ShowToolBox() {}
   // The tool box's docking item "Floating".

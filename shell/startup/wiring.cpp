@@ -131,6 +131,7 @@ class TWiredViewBarHost : public eng::ViewBarHost {
   }
 
   bool ToolBoxVisible() override { return CurrentShellWindowsHost().ToolBoxVisible(); }
+  bool ToolBoxOnScreen() override { return CurrentShellWindowsHost().ToolBoxOnScreen(); }
   bool ToolBoxKeepHidden() override { return CurrentShellWindowsHost().ToolBoxKeepHidden(); }
   void ShowToolBox() override { CurrentShellWindowsHost().ShowToolBox(); }
   void HideToolBox() override {
@@ -224,6 +225,7 @@ void WireViewWindows() {
       if (ToolBoxFormExists() && ToolBoxForm()->isVisible()) ToolBoxForm()->raise();
     }
     bool ToolBoxVisible() override { return CurrentShellWindowsHost().ToolBoxVisible(); }
+    bool ToolBoxOnScreen() override { return CurrentShellWindowsHost().ToolBoxOnScreen(); }
     void HideToolBox() override {
       if (ToolBoxFormExists()) ToolBoxForm()->Hide();
     }

@@ -68,11 +68,10 @@ TToolBoxForm::TToolBoxForm() : qx::TForm(qx::fsStayOnTop), box_(this) {
   // Its hints show while another window (a view) is the active one.
   setAttribute(Qt::WA_AlwaysShowToolTips);
   QWidget* c = Client();
-  const std::string solveHint = "Solve Model (shift = pen up)";
-  SolveBtn = MakeButton("solve", solveHint, [this] { box_.SolveButtonClick(TSolveButton::Lines); });
-  BitBtn7 = MakeButton("lines", solveHint, [this] { box_.SolveButtonClick(TSolveButton::Lines2); });
-  BitBtn3 = MakeButton("dots", solveHint, [this] { box_.SolveButtonClick(TSolveButton::Dots); });
-  BitBtn6 = MakeButton("linesdots", solveHint, [this] { box_.SolveButtonClick(TSolveButton::LinesAndDots); });
+  SolveBtn = MakeSolveButton("solve", [this] { box_.SolveButtonClick(TSolveButton::Lines); });
+  BitBtn7 = MakeSolveButton("lines", [this] { box_.SolveButtonClick(TSolveButton::Lines2); });
+  BitBtn3 = MakeSolveButton("dots", [this] { box_.SolveButtonClick(TSolveButton::Dots); });
+  BitBtn6 = MakeSolveButton("linesdots", [this] { box_.SolveButtonClick(TSolveButton::LinesAndDots); });
   ResetBtn = MakeButton("reset", "Reset to Base Values (shift = pen up, ctrl = from file)",
                         [this] { box_.ResetButtonClick(); });
   YYButton = MakeButton("base", "Store Current Values as Base (ctrl = to file)", [this] { box_.StoreBaseButtonClick(); });
@@ -151,10 +150,15 @@ TToolBoxForm::TToolBoxForm() : qx::TForm(qx::fsStayOnTop), box_(this) {
     Hide();
   });
   OnShowHelp = [] { engine::ShowHelpWindow(); };
-  PopupMenu1->Items()->Add("Help", [this] {
-    HelpPage = "ToolBox.htm";
-    if (OnShowHelp) OnShowHelp();
-  });
+  PopupMenu1->Items()->Add("Help", [this] { ShowToolBoxHelp(); });
+  // The window's context help (F1 in it, before the main window's help
+  // item takes the key): the tool box's page, as the "Help" item.
+  SetKeyPreview(true);
+  OnKeyDown = [this](int& key, Qt::KeyboardModifiers shift) {
+    if (key != Qt::Key_F1 || (shift & (Qt::ShiftModifier | Qt::ControlModifier | Qt::AltModifier))) return;
+    key = 0;
+    ShowToolBoxHelp();
+  };
   OnMouseDown = [this](Qt::MouseButton button, Qt::KeyboardModifiers, int x, int y) {
     if (button != Qt::RightButton) return;
     const QPoint at = mapToGlobal(QPoint(x, y));
@@ -183,7 +187,25 @@ skin::ToxGraphicButton* TToolBoxForm::MakeButton(const std::string& picture, con
   return b;
 }
 
+skin::ToxButton* TToolBoxForm::MakeSolveButton(const std::string& picture, std::function<void()> onClick) {
+  const std::string hint = "Solve Model (shift = pen up)";
+  auto* b = new skin::ToxButton(Client());
+  b->Inner().SetPictureUp(ToolBoxPicture(picture));
+  b->Inner().SetPictureX(0);
+  b->Inner().SetPictureY(0);
+  b->Inner().SetHint(hint);
+  b->SetHint(hint);
+  b->OnClick = std::move(onClick);
+  b->resize(kButton, kButton);
+  return b;
+}
+
 void TToolBoxForm::SetHint(const std::string& text) { Hints1->SetCaption(text); }
+
+void TToolBoxForm::ShowToolBoxHelp() {
+  HelpPage = "ToolBox.htm";
+  if (OnShowHelp) OnShowHelp();
+}
 
 // ---- layout ---------------------------------------------------------------------------------
 
@@ -460,6 +482,10 @@ void TToolBoxWindows::CreateToolBox() {
 }
 
 bool TToolBoxWindows::ToolBoxVisible() { return ToolBoxFormExists() && ToolBoxForm()->Visible(); }
+
+// A tool box a window manager minimised is not on the screen: the buttons
+// that show and hide it show it.
+bool TToolBoxWindows::ToolBoxOnScreen() { return ToolBoxVisible() && !ToolBoxForm()->isMinimized(); }
 
 bool TToolBoxWindows::ToolBoxKeepHidden() { return !ToolBoxFormExists() || ToolBoxForm()->Box().KeepHidden; }
 

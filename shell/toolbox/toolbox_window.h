@@ -16,6 +16,7 @@
 #include "platform/ui/standard_controls.h"
 #include "platform/ui/timer.h"
 #include "skin/graphic_button.h"
+#include "skin/windowed_button.h"
 #include "shell/main_window/main_window_logic.h"
 #include "shell/toolbox/shell_services.h"
 #include "shell/toolbox/toolbox.h"
@@ -29,10 +30,12 @@ class TToolBoxForm : public qx::TForm, public TToolBoxUi {
 
   TToolBox& Box() { return box_; }
 
-  skin::ToxGraphicButton* SolveBtn;
-  skin::ToxGraphicButton* BitBtn7;
-  skin::ToxGraphicButton* BitBtn3;
-  skin::ToxGraphicButton* BitBtn6;
+  // The solve buttons are buttons that take the keys (Space and Return
+  // press the focused one); the others are graphic buttons.
+  skin::ToxButton* SolveBtn;
+  skin::ToxButton* BitBtn7;
+  skin::ToxButton* BitBtn3;
+  skin::ToxButton* BitBtn6;
   skin::ToxGraphicButton* ResetBtn;
   skin::ToxGraphicButton* YYButton;
   skin::ToxGraphicButton* ClearBtn;
@@ -67,6 +70,8 @@ class TToolBoxForm : public qx::TForm, public TToolBoxUi {
 
   // The hint line (the engine shows the model's name in it).
   void SetHint(const std::string& text);
+  // The "Help" item and F1: the help window on the tool box's page.
+  void ShowToolBoxHelp();
   // Docking items: 0 docked to the screens, 1 screen bottom, 2 floating.
   void SetDockMode(std::int32_t mode);
   // Lays the controls out for the dock mode.
@@ -95,6 +100,7 @@ class TToolBoxForm : public qx::TForm, public TToolBoxUi {
  private:
   skin::ToxGraphicButton* MakeButton(const std::string& picture, const std::string& hint,
                                      std::function<void()> onClick);
+  skin::ToxButton* MakeSolveButton(const std::string& picture, std::function<void()> onClick);
   void PaintStrip(bool experiments);
   void PaintSignal();
   void MarkerCross(int x, int y);
@@ -132,6 +138,7 @@ class TToolBoxWindows : public TShellWindowsHost {
   // link commands' services.
   void CreateToolBox() override;
   bool ToolBoxVisible() override;
+  bool ToolBoxOnScreen() override;
   bool ToolBoxKeepHidden() override;
   void ShowToolBox() override;
   void MakeToolBoxFloating() override;

@@ -33,8 +33,9 @@ class TViewWindowHost {
   virtual void ShowToolBox() {}
   // Keeps a tool box that shows over the views.
   virtual void RaiseToolBox() {}
-  // Whether the tool box shows, and putting it away.
+  // Whether the tool box shows (and is not minimised), and putting it away.
   virtual bool ToolBoxVisible() { return false; }
+  virtual bool ToolBoxOnScreen() { return ToolBoxVisible(); }
   virtual void HideToolBox() {}
   // Shows the help window (created on first use) with a page; an empty page
   // only shows the window.

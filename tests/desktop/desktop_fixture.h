@@ -35,6 +35,8 @@
 #include <memory>
 #include <thread>
 
+#include <X11/Xatom.h>
+
 #include "tests/desktop/x_desktop.h"
 
 namespace fs = std::filesystem;
@@ -85,8 +87,10 @@ class Session {
   // With Again the folder of an earlier start of that name is used as it
   // was left (its settings and last application). Prepare, when given, may
   // change the folder's files before the program starts.
+  // Env: more variables of its environment (NAME=value).
   void StartProgram(const std::vector<std::string>& words, const std::string& runName, bool again = false,
-                    const std::function<void(const fs::path& dir)>& prepare = {}) {
+                    const std::function<void(const fs::path& dir)>& prepare = {},
+                    const std::vector<std::string>& env = {}) {
     StopProgram();
     const fs::path dir = fs::path(g_out) / ("run-" + runName);
     if (!again || !fs::exists(dir / "quorlix")) {
@@ -103,15 +107,18 @@ class Session {
     if (prepare) prepare(dir);
     std::vector<std::string> argv{(dir / "quorlix").string()};
     argv.insert(argv.end(), words.begin(), words.end());
-    program_ = Child(argv, Environment(dir), (dir / "program.log").string(), dir.string());
+    std::vector<std::string> environment = Environment(dir);
+    environment.insert(environment.end(), env.begin(), env.end());
+    program_ = Child(argv, environment, (dir / "program.log").string(), dir.string());
   }
   // The sample's model file in the folder of the run of that name.
   static fs::path SampleIn(const std::string& runName) {
     return RunFolder(runName) / "models" / "macro" / "macro.QX1";
   }
   // Starts the program on the sample in a folder of its own (see StartProgram).
-  void StartSample(const std::string& runName, const std::function<void(const fs::path& dir)>& prepare = {}) {
-    StartProgram({SampleIn(runName).string(), "+macro"}, runName, false, prepare);
+  void StartSample(const std::string& runName, const std::function<void(const fs::path& dir)>& prepare = {},
+                   const std::vector<std::string>& env = {}) {
+    StartProgram({SampleIn(runName).string(), "+macro"}, runName, false, prepare, env);
   }
   // Starts another program of the build (a probe) as the program is started.
   void StartProbe(const std::string& path, const std::string& runName) {
@@ -1028,6 +1035,43 @@ inline std::optional<HelpPicture> HelpComesUpAboveAndTakesInput(Window over, con
   return picture;
 }
 
+// Two help windows show the same page: at the same place, their pictures
+// differ in hardly any pixel.
+inline ::testing::AssertionResult SameHelpPage(const std::optional<HelpPicture>& a, const std::optional<HelpPicture>& b,
+                                               const std::string& what) {
+  if (!a || !b) return ::testing::AssertionFailure() << what << ": no help window to compare";
+  if (a->rect.Text() != b->rect.Text())
+    return ::testing::AssertionFailure() << what << ": the help window stood at " << a->rect.Text() << ", now at "
+                                         << b->rect.Text();
+  const double differs = DifferingShare(a->image, b->image, a->rect);
+  if (differs <= 0.02) return ::testing::AssertionSuccess();
+  return ::testing::AssertionFailure() << what << ": the help window shows another page (" << differs * 100
+                                       << "% of its pixels differ)";
+}
+
+// The help window's Exit button: the last coloured picture of its tool bar
+// (after the arrows and the printer), in the left half of the rows under its
+// caption (and under the developer's tools bar).
+inline std::optional<Rect> HelpExitButton(Window help) {
+  const Rect r = D().RootRectOf(help);
+  const Image img = WaitPaintedWindow(help);
+  const int top = ContentTop(img, r);
+  std::optional<Rect> exit;
+  for (const Rect& c : Clusters(img, {r.x, top + 2, r.w / 2, 70}, true, 2, [](std::uint32_t px) {
+         const int red = (px >> 16) & 0xff, green = (px >> 8) & 0xff, blue = px & 0xff;
+         return std::max({red, green, blue}) - std::min({red, green, blue}) > 80;
+       }))
+    if (c.w >= 6) exit = c;
+  if (!exit) return exit;
+  // Its height: the coloured rows of that column.
+  const std::vector<Rect> rows = Clusters(img, {exit->x, top + 2, exit->w, 70}, false, 2, [](std::uint32_t px) {
+    const int red = (px >> 16) & 0xff, green = (px >> 8) & 0xff, blue = px & 0xff;
+    return std::max({red, green, blue}) - std::min({red, green, blue}) > 80;
+  });
+  if (!rows.empty()) exit = Rect{exit->x, rows.front().y, exit->w, rows.front().h};
+  return exit;
+}
+
 // The rows of the object editor's tree (their text), top first.
 inline std::vector<Rect> TreeRows(Window editor) {
   const Rect er = D().RootRectOf(editor);
@@ -1082,6 +1126,66 @@ inline ::testing::AssertionResult TakesTheKeys(std::optional<Window> w, const st
   XGetInputFocus(D().Dpy(), &focus, &revert);
   return ::testing::AssertionFailure() << what << " does not have the keys; they go to \"" << D().NameOf(focus)
                                        << "\"";
+}
+
+// Whether a window of the program has the keyboard (not the root window, nor
+// a window of the window manager's own).
+inline bool KeysInTheProgram(int pid) {
+  for (Window w : D().NamedWindows()) {
+    if (!D().HasInputFocus(w)) continue;
+    Atom type = 0;
+    int format = 0;
+    unsigned long n = 0, after = 0;
+    unsigned char* data = nullptr;
+    bool ours = false;
+    if (XGetWindowProperty(D().Dpy(), w, XInternAtom(D().Dpy(), "_NET_WM_PID", False), 0, 1, False, XA_CARDINAL, &type,
+                           &format, &n, &after, &data) == Success &&
+        data && n == 1)
+      ours = static_cast<int>(*reinterpret_cast<unsigned long*>(data)) == pid;
+    if (data) XFree(data);
+    if (ours) return true;
+  }
+  return false;
+}
+
+// Opens a menu of the main window by the keyboard (Alt and its letter): the
+// main window has the keys. The menu closes again.
+inline ::testing::AssertionResult MainMenuOpensByItsKey(const std::string& letter, const std::string& after) {
+  const size_t before = D().Popups().size();
+  D().Key(letter, {"Alt_L"});
+  const bool opened = WaitFor([&] { return D().Popups().size() > before; }, 30s);
+  for (int i = 0; i < 3 && D().Popups().size() > before; ++i) D().Key("Escape");
+  WaitFor([&] { return D().Popups().size() <= before; }, 30s);
+  if (opened) return ::testing::AssertionSuccess();
+  return ::testing::AssertionFailure() << "Alt+" << letter << " typed " << after << " opened no menu of the main window";
+}
+
+// A click on a spot of a window away from its caption, links and buttons
+// (near its lower right corner), and the window then has the keys.
+inline ::testing::AssertionResult ClickInto(Window w, const std::string& what) {
+  const Rect r = D().RootRectOf(w);
+  D().WaitStill(30s);
+  D().MoveTo(r.Right() - 40, r.Bottom() - 30);
+  D().Click(r.Right() - 40, r.Bottom() - 30);
+  return TakesTheKeys(w, what + " after a click in it");
+}
+
+// A click on the main window's menu bar right of its titles: the user is in
+// the main window.
+inline ::testing::AssertionResult ClickMainWindow(Window main, const Rect& mainRect) {
+  const std::vector<Rect> titles = MenuTitles(D().WaitStill(30s), mainRect);
+  if (titles.empty()) return ::testing::AssertionFailure() << "the main window shows no menu titles";
+  const int x = titles.back().Right() + 150, y = titles.back().CentreY();
+  D().MoveTo(x, y);
+  D().Click(x, y);
+  return TakesTheKeys(main, "the main window after a click in it");
+}
+
+// The tool box on the screen (its caption names the project; the Message
+// Center is larger).
+inline std::optional<Window> ToolBoxShown() {
+  auto box = D().FindNamed([](const std::string& n) { return n == "Multiplier-Accelerator"; });
+  return box && D().RootRectOf(*box).h < 300 ? box : std::nullopt;
 }
 
 // The names row dialog takes the keys at every opening, in one run of the

@@ -262,7 +262,7 @@ TEST_F(SampleApplication, TheStatusBarsSizeGripSizesItsWindow) {
 // The minimise box of the report writer's caption and of a web window's
 // takes that window away alone, with and without a window manager: the main
 // window, the view bar and the other views stay on the screen, and the main
-// window the window belongs to takes the keys. The view bar's button that
+// window the user was in before takes the keys. The view bar's button that
 // shows the window brings it back, over the main window it still belongs
 // to, with the keys. The main window's minimise box still takes every
 // window of the program along, and they come back with it (under a window
@@ -296,7 +296,10 @@ TEST_F(SampleApplication, AWindowsMinimiseBoxTakesThatWindowAloneAndItsButtonBri
                                                         {"the index page", *page}};
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
-    // Brought forward by its button, its caption whole on the screen.
+    // The user is in the main window, and brings the window forward by its
+    // button, its caption whole on the screen: when it is minimised, the
+    // keys go back to the main window he was in.
+    ASSERT_TRUE(ClickMainWindow(*main_, mainRect_));
     D().MoveTo(c.button.CentreX(), c.button.CentreY());
     D().Click(c.button.CentreX(), c.button.CentreY());
     ASSERT_TRUE(TakesTheKeys(c.window, c.what + " brought forward by its button"));

@@ -275,3 +275,77 @@ TEST_F(SampleApplication, TheHelpFromTheWebWindowsPictureComesUpWholeEachTime) {
   D().Click(plus.CentreX(), plus.CentreY());
   D().WaitStill(30s);
 }
+
+// ---- the developer's help tools ------------------------------------------------------------
+
+namespace {
+
+// The sample on a developer's machine: the help window shows its tools bar
+// ("New TOC", "Index", ... "Load Local File", ...).
+class DeveloperHelp : public SampleApplication {
+ protected:
+  static void SetUpTestSuite() {
+    if (!Session::Get().Up()) return;
+    Session::Get().StartSample("developer-help", {}, {"QX_DEVELOPER_MACHINE=1"});
+  }
+};
+
+}  // namespace
+
+// The help opened by F1 over "Default Size" (a modal dialog): its tools
+// bar's "Load Local File" opens the file dialog; cancelled, the keys are the
+// help window's again (not the dialog's under it), and when the help closes
+// they go to "Default Size".
+TEST_F(DeveloperHelp, TheHelpsLoadLocalFileCancelledGivesTheKeysBackToTheHelp) {
+  TCloseNewWindows leftovers;
+  ASSERT_TRUE(ClickMainWindow(*main_, mainRect_));
+  auto sizeDialog = OpenedBy(
+      [&] {
+        if (auto setup = OpenMenu(1, "Setup")) ChooseRow(*setup, 5, "Main Screen Size");
+      },
+      "Default Size");
+  ASSERT_TRUE(sizeDialog);
+  ASSERT_TRUE(TakesTheKeys(sizeDialog, "\"Default Size\""));
+  const Rect dr = D().RootRectOf(*sizeDialog);
+  D().MoveTo(dr.CentreX(), dr.y + 30);
+  D().Key("F1");
+  auto help = D().WaitNamed([](const std::string& n) { return NameHas(n, "Help System"); }, 30s);
+  ASSERT_TRUE(help) << "F1 in \"Default Size\" opened no help window";
+  const Rect hr = D().RootRectOf(*help);
+  const Image img = WaitPaintedWindow(*help);
+  ASSERT_TRUE(TakesTheKeys(help, "the help opened over \"Default Size\""));
+  // The tools bar's captions under the help's own caption (the first row of
+  // many words): "Load Local File" is the first one wider than "New TOC".
+  std::optional<Rect> load;
+  for (int y = hr.y; y < hr.y + 60 && !load; y += 2) {
+    const std::vector<Rect> words = Clusters(img, {hr.x + 20, y, hr.w * 2 / 3, 14}, true, 6, Dark);
+    if (words.size() < 10) continue;
+    for (const Rect& c : words)
+      if (!load && c.w > 60) load = c;
+  }
+  ASSERT_TRUE(load) << "the help shows no \"Load Local File\" tool" << Shot("developer-help-tools");
+  for (int round = 0; round < 2; ++round) {
+    SCOPED_TRACE("round " + std::to_string(round + 1));
+    const std::vector<Window> known = D().NamedWindows();
+    D().MoveTo(load->CentreX(), load->CentreY());
+    D().Click(load->CentreX(), load->CentreY());
+    auto files = WaitNewWindow(known, 30s);
+    ASSERT_TRUE(files) << "\"Load Local File\" opened no file dialog";
+    WaitPaintedWindow(*files);
+    EXPECT_TRUE(TakesTheKeys(files, "the file dialog of \"Load Local File\""));
+    D().Key("Escape");
+    EXPECT_TRUE(D().WaitGone(*files, 30s)) << "Escape did not cancel the file dialog";
+    EXPECT_TRUE(TakesTheKeys(help, "the help after its file dialog was cancelled"));
+  }
+  // The help's own Exit (the last picture of its tool bar) hides it: the
+  // keys go to "Default Size", which Escape then closes.
+  const auto exit = HelpExitButton(*help);
+  ASSERT_TRUE(exit) << "the help shows no Exit button" << Shot("developer-help-exit");
+  D().MoveTo(exit->CentreX(), exit->CentreY());
+  D().Click(exit->CentreX(), exit->CentreY());
+  EXPECT_TRUE(D().WaitGone(*help, 30s)) << "the help's Exit did not hide it";
+  EXPECT_TRUE(TakesTheKeys(sizeDialog, "\"Default Size\" after the help closed"));
+  D().Key("Escape");
+  EXPECT_TRUE(D().WaitGone(*sizeDialog, 30s)) << "Escape did not close \"Default Size\"";
+  EXPECT_TRUE(TakesTheKeys(main_, "the main window after \"Default Size\" closed"));
+}

@@ -591,6 +591,390 @@ TEST_F(SampleApplication, AClickInTheMainWindowKeepsItsWindowsInTheirOrder) {
   CloseNewWriter(leftovers, *writer);
 }
 
+// ---- the keys given back on every road ----------------------------------------------------
+
+namespace {
+
+// The first view bar button of a hue (the guide page's red one, left of the
+// report writer's).
+std::optional<Rect> FirstViewBarButton(const Image& img, const Rect& bar, bool (*hue)(std::uint32_t)) {
+  for (const Rect& b : ViewBarButtons(img, bar)) {
+    int n = 0;
+    for (int y = b.y; y < b.Bottom(); ++y)
+      for (int x = b.x; x < b.Right(); ++x)
+        if (hue(img.At(x, y))) ++n;
+    if (n >= 20) return b;
+  }
+  return std::nullopt;
+}
+
+}  // namespace
+
+// The user works in the index page and opens a document window from the
+// view bar (the chalkboard, the report writer, the guide's title
+// document); however it closes (its File > Exit, its close box, Alt+F4) the
+// keys come back to the index page, not to the main window, and a key typed
+// then reaches it.
+TEST_F(SampleApplication, ADocumentWindowFromTheViewBarGivesTheKeysBackToThePageTheUserWasIn) {
+  TCloseNewWindows leftovers;
+  auto page = D().WaitNamed("Index Page", 30s);
+  ASSERT_TRUE(page);
+  const Image start = D().WaitStill(30s);
+  const auto writerButton = LastViewBarButton(start, barRect_, Reddish);
+  const auto guideButton = FirstViewBarButton(start, barRect_, Reddish);
+  ASSERT_TRUE(writerButton && guideButton) << "the view bar shows no red buttons of the guide and the report writer";
+  auto openBy = [&](const Rect& button, const std::string& name) -> std::optional<Window> {
+    const std::vector<Window> known = D().NamedWindows();
+    D().Click(button.CentreX(), button.CentreY());
+    auto w = WaitNewWindow(known, 30s, [&](const std::string& n) { return NameHas(n, name); });
+    if (w) WaitPaintedWindow(*w, true);
+    return w;
+  };
+  // How a window closes: its File menu's Exit (the chalkboard's), its close
+  // box (the window manager's, or the one the program draws where none
+  // runs), Alt+F4.
+  auto byCloseBox = [&](Window w) {
+    if (WithWm()) {
+      D().SendDeleteWindow(w);
+      return;
+    }
+    const Rect r = D().RootRectOf(w);
+    const std::vector<Rect> boxes = CaptionBoxesOf(D().WaitStill(r, 30s), r);
+    ASSERT_FALSE(boxes.empty()) << "the window shows no caption boxes";
+    D().MoveTo(boxes.back().CentreX(), boxes.back().CentreY());
+    D().Click(boxes.back().CentreX(), boxes.back().CentreY());
+  };
+  auto byAltF4 = [&](Window) { D().Key("F4", {"Alt_L"}); };
+  auto byFileExit = [&](Window w) {
+    const Rect r = D().RootRectOf(w);
+    const std::vector<Rect> titles = MenuTitles(D().WaitStill(r, 30s), r);
+    ASSERT_FALSE(titles.empty()) << "\"" << D().NameOf(w) << "\" shows no menu titles";
+    D().MoveTo(titles[0].CentreX(), titles[0].CentreY());
+    D().Click(titles[0].CentreX(), titles[0].CentreY());
+    std::optional<Window> menu;
+    WaitFor(
+        [&] {
+          auto p = D().Popups();
+          if (!p.empty()) menu = p.back();
+          return menu.has_value();
+        },
+        30s);
+    ASSERT_TRUE(menu) << "a click on its File title opened no menu in \"" << D().NameOf(w) << "\"";
+    ChooseRow(*menu, 5, "Exit");
+  };
+  struct Road {
+    std::string what;
+    std::function<std::optional<Window>()> open;
+    std::function<void(Window)> close;
+  };
+  const std::vector<Road> roads{
+      {"the chalkboard closed by File > Exit", [&] { return OpenChalkboard(barRect_); }, byFileExit},
+      {"the chalkboard closed by its close box", [&] { return OpenChalkboard(barRect_); }, byCloseBox},
+      {"the chalkboard closed by Alt+F4", [&] { return OpenChalkboard(barRect_); }, byAltF4},
+      {"the report writer closed by its close box", [&] { return openBy(*writerButton, "DezoruReveza"); },
+       byCloseBox},
+      {"the guide's title document closed by Alt+F4", [&] { return openBy(*guideButton, "Tour"); }, byAltF4},
+  };
+  for (const Road& road : roads) {
+    SCOPED_TRACE(road.what);
+    ASSERT_TRUE(ClickInto(*page, "the index page"));
+    auto w = road.open();
+    ASSERT_TRUE(w) << road.what << ": the window did not open";
+    EXPECT_TRUE(TakesTheKeys(w, "the window opened for " + road.what));
+    const std::vector<Window> known = D().NamedWindows();
+    road.close(*w);
+    // (A report typed in by an earlier case is asked about first: its box
+    // has the keys, and "n" answers it.)
+    if (!D().WaitGone(*w, 5s))
+      if (auto ask = WaitNewWindow(known, 30s)) {
+        EXPECT_TRUE(TakesTheKeys(ask, "the question as " + road.what));
+        D().Key("n");
+      }
+    EXPECT_TRUE(D().WaitGone(*w, 30s)) << road.what << ": the window did not close";
+    EXPECT_TRUE(TakesTheKeys(page, "the index page after " + road.what));
+    D().Key("Down");
+    EXPECT_TRUE(TakesTheKeys(page, "the index page after a key typed after " + road.what));
+  }
+}
+
+// F1 in an open menu of the main window: the menu closes and the help comes
+// up active (its caption painted as the active window's, as when F1 opens
+// it from the main window) with the keys; Alt+F4 closes the help alone and
+// the keys go back to the main window, where Alt+H opens the Help menu.
+TEST_F(SampleApplication, F1InAnOpenMenuOpensTheHelpActiveAndAltF4GivesTheKeysBack) {
+  TCloseNewWindows leftovers;
+  auto helpWindow = [] { return D().WaitNamed([](const std::string& n) { return NameHas(n, "Help System"); }, 30s); };
+  // The caption's colour halfway along, two rows down.
+  auto captionColour = [](Window help) {
+    const Rect r = D().RootRectOf(help);
+    const Image img = D().WaitStill(r, 30s);
+    const auto band = CaptionBand(img, r);
+    const int y = band ? (band->first + band->second) / 2 : r.y + 8;
+    return img.At(r.x + r.w * 5 / 8, y);
+  };
+  ASSERT_TRUE(ClickMainWindow(*main_, mainRect_));
+  D().Key("F1");
+  auto help = helpWindow();
+  ASSERT_TRUE(help) << "F1 in the main window opened no help window";
+  WaitPaintedWindow(*help);
+  ASSERT_TRUE(TakesTheKeys(help, "the help opened by F1 in the main window"));
+  const std::uint32_t active = captionColour(*help);
+  D().Key("F4", {"Alt_L"});
+  ASSERT_TRUE(D().WaitGone(*help, 30s));
+  ASSERT_TRUE(TakesTheKeys(main_, "the main window after its help closed"));
+
+  for (const auto& [index, title] : std::vector<std::pair<size_t, std::string>>{{2, "Views"}, {1, "Setup"}}) {
+    SCOPED_TRACE("F1 in the open menu " + title);
+    ASSERT_TRUE(ClickMainWindow(*main_, mainRect_));
+    auto menu = OpenMenu(index, title);
+    ASSERT_TRUE(menu);
+    const Rect mr = D().RootRectOf(*menu);
+    const std::vector<Rect> rows = MenuRows(D().WaitStill(mr, 30s), mr);
+    ASSERT_FALSE(rows.empty());
+    D().MoveTo(mr.x + mr.w / 3, rows[0].CentreY());
+    const std::vector<Window> known = D().NamedWindows();
+    D().Key("F1");
+    help = helpWindow();
+    ASSERT_TRUE(help) << "F1 in the open menu " << title << " opened no help window";
+    WaitPaintedWindow(*help);
+    EXPECT_TRUE(WaitFor([] { return D().Popups().empty(); }, 30s)) << "the menu stayed open under the help";
+    EXPECT_TRUE(TakesTheKeys(help, "the help opened by F1 in the menu " + title));
+    EXPECT_TRUE(WaitFor([&] { return captionColour(*help) == active; }, 30s))
+        << "the help opened from the menu paints its caption " << std::hex << captionColour(*help)
+        << ", not as the active window's " << active;
+    D().Key("F4", {"Alt_L"});
+    EXPECT_TRUE(D().WaitGone(*help, 30s)) << "Alt+F4 did not close the help";
+    EXPECT_TRUE(TakesTheKeys(main_, "the main window after the help from its menu closed"));
+    D().WaitStill(30s);
+    for (Window w : D().NamedWindows())
+      EXPECT_TRUE(std::find(known.begin(), known.end(), w) != known.end() || w == *help)
+          << "Alt+F4 meant for the help opened \"" << D().NameOf(w) << "\"";
+    EXPECT_TRUE(MainMenuOpensByItsKey("h", "after the help closed"));
+  }
+}
+
+// A right click in a window that is not the active one (the index page,
+// the time graph active) opens its menu; Escape closes it and the keys are
+// in the window clicked, with or without a window manager.
+TEST_F(SampleApplication, EscapeOnAPopupMenuGivesTheKeysToTheWindowItWasOpenedIn) {
+  TCloseNewWindows leftovers;
+  auto page = D().WaitNamed("Index Page", 30s);
+  auto graph = Largest(" ");
+  ASSERT_TRUE(page && graph);
+  for (int round = 0; round < 2; ++round) {
+    SCOPED_TRACE("round " + std::to_string(round + 1));
+    ASSERT_TRUE(ClickInto(*graph, "the time graph"));
+    const Rect pr = D().RootRectOf(*page);
+    // (A click as quick as a user's: press and release at once, round 1.)
+    const size_t popups = D().Popups().size();
+    if (round == 0)
+      D().QuickClick(pr.Right() - 60, pr.Bottom() - 40, 3);
+    else
+      D().Click(pr.Right() - 60, pr.Bottom() - 40, 3);
+    std::optional<Window> menu;
+    WaitFor(
+        [&] {
+          auto p = D().Popups();
+          if (p.size() > popups) menu = p.back();
+          return menu.has_value();
+        },
+        30s);
+    ASSERT_TRUE(menu) << "a right click in the index page opened no menu";
+    WaitPaintedWindow(*menu);
+    D().Key("Escape");
+    EXPECT_TRUE(WaitFor([] { return D().Popups().empty(); }, 30s)) << "Escape did not close the menu";
+    EXPECT_TRUE(TakesTheKeys(page, "the index page after Escape closed its menu"));
+    D().Key("Down");
+    EXPECT_TRUE(TakesTheKeys(page, "the index page after a key typed in it"));
+  }
+}
+
+// Where no window manager runs, a quick click (press and release at once) on
+// the close box of a window that is not the active one closes it, and the
+// keys stay with the window the user was in (the main window: its Alt+H
+// opens its Help menu), not with the root window: the chalkboard, the
+// report writer, the index page, the tool box.
+TEST_F(SampleApplication, AQuickClickOnTheCloseBoxOfAnInactiveWindowLeavesTheKeysWhereTheyWere) {
+  if (WithWm()) GTEST_SKIP() << "a window manager draws the close boxes and hands the keys on";
+  TCloseNewWindows leftovers;
+  const Image start = D().WaitStill(30s);
+  const auto writerButton = LastViewBarButton(start, barRect_, Reddish);
+  ASSERT_TRUE(writerButton);
+  std::vector<Rect> buttons = ViewBarButtons(start, barRect_);
+  ASSERT_GE(buttons.size(), 3u);
+  const Rect webButton = buttons[2];  // T, V, W: the index page's
+  struct Row {
+    std::string what;
+    std::function<std::optional<Window>()> open;
+  };
+  const std::vector<Row> rows{
+      {"the chalkboard", [&] { return OpenChalkboard(barRect_); }},
+      {"the report writer",
+       [&]() -> std::optional<Window> {
+         const std::vector<Window> known = D().NamedWindows();
+         D().Click(writerButton->CentreX(), writerButton->CentreY());
+         return WaitNewWindow(known, 30s, [](const std::string& n) { return NameHas(n, "DezoruReveza"); });
+       }},
+      {"the index page", [&] { return D().WaitNamed("Index Page", 30s); }},
+      {"the tool box", [&] { return ShownToolBox(); }},
+  };
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.what);
+    auto w = row.open();
+    ASSERT_TRUE(w) << row.what << " did not show";
+    WaitPaintedWindow(*w, true);
+    ASSERT_TRUE(ClickMainWindow(*main_, mainRect_));
+    const Rect r = D().RootRectOf(*w);
+    const std::vector<Rect> boxes = CaptionBoxesOf(D().WaitStill(r, 30s), r);
+    ASSERT_FALSE(boxes.empty()) << row.what << " shows no caption boxes";
+    const std::vector<Window> known = D().NamedWindows();
+    D().QuickClick(boxes.back().CentreX(), boxes.back().CentreY());
+    // (A report typed in by an earlier case is asked about first: its box
+    // has the keys, and "n" answers it.)
+    if (!D().WaitGone(*w, 5s))
+      if (auto ask = WaitNewWindow(known, 30s)) {
+        EXPECT_TRUE(TakesTheKeys(ask, "the question as a quick click closes " + row.what));
+        D().Key("n");
+      }
+    EXPECT_TRUE(D().WaitGone(*w, 30s)) << "a quick click on its close box did not close " << row.what;
+    EXPECT_TRUE(TakesTheKeys(main_, "the main window after a quick click closed " + row.what));
+    EXPECT_TRUE(MainMenuOpensByItsKey("h", "after a quick click closed " + row.what));
+  }
+  // The index page back, by its view bar button.
+  D().Click(webButton.CentreX(), webButton.CentreY());
+  EXPECT_TRUE(D().WaitNamed("Index Page", 30s)) << "the view bar's \"W\" did not bring the index page back";
+}
+
+// Setup opened from the main window's menu while the user is in the time
+// graph: when it closes, the keys are the time graph's again.
+TEST_F(SampleApplication, SetupClosedGivesTheKeysBackToTheTimeGraphTheUserCameFrom) {
+  TCloseNewWindows leftovers;
+  auto graph = Largest(" ");
+  ASSERT_TRUE(graph);
+  ASSERT_TRUE(ClickInto(*graph, "the time graph"));
+  auto setup = OpenedBy(
+      [&] {
+        if (auto menu = OpenMenu(1, "Setup")) ChooseRow(*menu, 0, "Quorlix Setup");
+      },
+      "Setup");
+  ASSERT_TRUE(setup);
+  EXPECT_TRUE(TakesTheKeys(setup, "Setup"));
+  D().Key("Escape");
+  EXPECT_TRUE(D().WaitGone(*setup, 30s)) << "Escape did not close Setup";
+  EXPECT_TRUE(TakesTheKeys(graph, "the time graph after Setup closed"));
+}
+
+// F1 in "Convergence Parameters" (a dialog that stays on top): the help
+// takes the keys; when its Exit hides it they are the dialog's again, and
+// its Escape closes it.
+TEST_F(SampleApplication, TheHelpFromConvergenceParametersGivesTheKeysBackToIt) {
+  TCloseNewWindows leftovers;
+  auto dialog = OpenedBy(
+      [&] {
+        if (auto setup = OpenMenu(1, "Setup")) ChooseRow(*setup, 4, "Convergence");
+      },
+      "Convergence Parameters");
+  ASSERT_TRUE(dialog);
+  ASSERT_TRUE(TakesTheKeys(dialog, "Convergence Parameters"));
+  const Rect r = D().RootRectOf(*dialog);
+  D().MoveTo(r.CentreX(), r.CentreY());
+  D().Key("F1");
+  auto help = D().WaitNamed([](const std::string& n) { return NameHas(n, "Help System"); }, 30s);
+  ASSERT_TRUE(help) << "F1 in Convergence Parameters opened no help window";
+  WaitPaintedWindow(*help);
+  EXPECT_TRUE(TakesTheKeys(help, "the help opened from Convergence Parameters"));
+  const auto exit = HelpExitButton(*help);
+  ASSERT_TRUE(exit) << "the help shows no Exit button" << Shot("help-exit");
+  D().MoveTo(exit->CentreX(), exit->CentreY());
+  D().Click(exit->CentreX(), exit->CentreY());
+  EXPECT_TRUE(D().WaitGone(*help, 30s)) << "the help's Exit did not hide it";
+  EXPECT_TRUE(TakesTheKeys(dialog, "Convergence Parameters after its help closed"));
+  D().Key("Escape");
+  EXPECT_TRUE(D().WaitGone(*dialog, 30s)) << "Escape after the help closed did not close Convergence Parameters";
+}
+
+// ---- a one-period table over the data grid -----------------------------------------------
+
+namespace {
+
+class OnePeriodTable : public ProgramPerTest {};
+
+// The views that carry no caption of their own, smallest first.
+std::vector<Window> CaptionlessViews() {
+  std::vector<Window> views;
+  for (Window w : D().NamedWindows())
+    if (D().NameOf(w) == " ") views.push_back(w);
+  std::sort(views.begin(), views.end(), [](Window a, Window b) {
+    const Rect ra = D().RootRectOf(a), rb = D().RootRectOf(b);
+    return ra.w * ra.h < rb.w * rb.h;
+  });
+  return views;
+}
+
+}  // namespace
+
+// The sample's project opens a one-period table ("One Period": Income,
+// Consumption, the tax rate and Govt in two columns) beside the data grid
+// "National Accounts", under the index page. The user works in the grid, then
+// clicks the table's Govt cell: "Enter value:" asks for its value and takes
+// the keys; answered, the keys are the table's, not the grid's: an "a"
+// typed then edits no cell of the grid.
+TEST_F(OnePeriodTable, AValueEnteredInATableThatWasNotActiveLeavesTheKeysInTheTable) {
+  const fs::path sample = Session::SampleIn("one-period-table");
+  bool added = false;
+  Session::Get().StartSample("one-period-table", [&](const fs::path&) {
+    added = EditFile(sample, [](std::string& bytes) {
+      const std::size_t project = bytes.find("PROJECT\r\n");
+      const std::string grid = "National Accounts\r\n  0.000000  0.550000  1.000000  1.000000\r\n";
+      const std::size_t at = bytes.find(grid, project);
+      if (project == std::string::npos || at == std::string::npos) return false;
+      bytes.replace(at, grid.size(),
+                    "National Accounts\r\n  0.000000  0.550000  0.600000  1.000000  PreLoad\r\n"
+                    "One Period\r\n  0.600000  0.550000  1.000000  1.000000  PreLoad\r\n");
+      bytes.insert(project,
+                   "TABLE\r\nOne Period,OnePer\r\ngraphs.htm\r\nAbsolute      1    40\r\nPeriod\r\n\r\nT \r\nA\r\n\r\n"
+                   "Y\r\nC\r\nTaxRate\r\nG\r\n\r\n");
+      return true;
+    });
+  });
+  ASSERT_TRUE(added) << "the sample's project is not as this test knows it";
+  ASSERT_TRUE(D().WaitNamed("View Bar", 60s) && D().WaitNamed("Index Page", 60s));
+  ASSERT_TRUE(WaitFor([] { return CaptionlessViews().size() >= 3; }, 60s))
+      << "the project opened no table and grid; windows:\n" << D().WindowList();
+  D().WaitStill(30s);
+  const std::vector<Window> views = CaptionlessViews();
+  const Window table = views.front();
+  // The grid: the other view in the lower half.
+  std::optional<Window> grid;
+  for (Window w : views)
+    if (w != table && D().RootRectOf(w).y > D().Screen().h / 3) grid = w;
+  ASSERT_TRUE(grid) << "no data grid below the time graph; windows:\n" << D().WindowList();
+  for (int round = 0; round < 2; ++round) {
+    SCOPED_TRACE("round " + std::to_string(round + 1));
+    ASSERT_TRUE(ClickInto(*grid, "the data grid"));
+    const Rect tr = D().RootRectOf(table);
+    const int x = tr.x + tr.w * 3 / 4, y = tr.y + 18 + (tr.h - 22) * 3 / 4;
+    const std::vector<Window> known = D().NamedWindows();
+    D().MoveTo(x, y);
+    D().Click(x, y);
+    auto box = WaitNewWindow(known, 30s, [](const std::string& n) { return n == "Enter value:"; });
+    ASSERT_TRUE(box) << "a click on the table's Govt cell asked no \"Enter value:\"";
+    WaitPaintedWindow(*box);
+    EXPECT_TRUE(TakesTheKeys(box, "\"Enter value:\""));
+    D().Type(round == 0 ? "110" : "100");
+    D().Key("Return");
+    EXPECT_TRUE(D().WaitGone(*box, 30s)) << "Return did not answer \"Enter value:\"";
+    EXPECT_TRUE(TakesTheKeys(table, "the table after \"Enter value:\" was answered"));
+    const Rect gr = D().RootRectOf(*grid);
+    const Image before = D().WaitStill(gr, 30s);
+    D().Type("a");
+    const Image after = D().WaitStill(gr, 30s);
+    EXPECT_EQ(ChangedPixels(before, after, gr), 0) << "the \"a\" typed after the box reached the data grid"
+                                                   << Shot("one-period-table-a");
+    EXPECT_TRUE(TakesTheKeys(table, "the table after a letter typed in it"));
+  }
+}
+
 // ---- dialogs' close boxes and default buttons -------------------------------------------
 
 // The names row dialog (a double click on a name of "Names" over the object

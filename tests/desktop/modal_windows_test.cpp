@@ -4,20 +4,6 @@
 
 namespace {
 
-// Two help windows show the same page: at the same place, their pictures
-// differ in hardly any pixel.
-::testing::AssertionResult SameHelpPage(const std::optional<HelpPicture>& a, const std::optional<HelpPicture>& b,
-                                        const std::string& what) {
-  if (!a || !b) return ::testing::AssertionFailure() << what << ": no help window to compare";
-  if (a->rect.Text() != b->rect.Text())
-    return ::testing::AssertionFailure() << what << ": the help window stood at " << a->rect.Text() << ", now at "
-                                         << b->rect.Text();
-  const double differs = DifferingShare(a->image, b->image, a->rect);
-  if (differs <= 0.02) return ::testing::AssertionSuccess();
-  return ::testing::AssertionFailure() << what << ": the help window shows another page (" << differs * 100
-                                       << "% of its pixels differ)";
-}
-
 // ---- the Lists window over the object editor -----------------------------------------------
 
 // The sample with the Lists window switched on (feature 3 of the settings).

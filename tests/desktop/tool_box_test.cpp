@@ -530,3 +530,285 @@ TEST_F(SampleApplication, TheToolBoxAPageButtonHidComesBackWithTheMainWindow) {
       << "a click in the main window did not bring back the tool box the page's button hid"
       << Shot("tool-box-not-back");
 }
+
+namespace {
+
+// Opens the tool box's own menu (the right button on its log) and chooses a row.
+void ChooseToolBoxMenuRow(Window box, size_t row, const std::string& item) {
+  const Rect r = D().RootRectOf(box);
+  const int top = ContentTop(WaitPaintedWindow(box), r);
+  D().Click(r.x + r.w / 2 + 120, top + (r.h > 100 ? 64 : 24), 3);
+  std::optional<Window> menu;
+  WaitFor(
+      [&] {
+        const std::vector<Window> menus = MenuPopups();
+        if (!menus.empty()) menu = menus.back();
+        return menu.has_value();
+      },
+      30s);
+  ASSERT_TRUE(menu) << "the tool box opened no menu";
+  const Rect pr = D().RootRectOf(*menu);
+  const std::vector<Rect> rows = MenuRows(D().WaitStill(pr, 30s), pr);
+  ASSERT_GT(rows.size(), row) << "the tool box's menu shows " << rows.size() << " rows; \"" << item << "\" not found";
+  D().Click(pr.x + pr.w / 3, rows[row].CentreY());
+  WaitFor([] { return MenuPopups().empty(); }, 30s);
+}
+
+}  // namespace
+
+// The view bar's "T" shows the tool box with the keys (Space and Return
+// press its focused Solve button) and hides it again: six clicks in a row,
+// each answered (no click swallowed), and a tool box hidden while it had
+// the keys stays hidden (the main window the keys go back to does not show
+// it again). The tool box's minimise box (the one the program draws where
+// no window manager runs, else the window manager's) takes it away for good
+// too, the keys back in the main window, and one "T" brings it back.
+TEST_F(SampleApplication, TheToolBoxHiddenOrMinimisedStaysAwayAndTShowsItAtOneClick) {
+  TCloseNewWindows leftovers;
+  std::vector<Rect> buttons;
+  WaitFor(
+      [&] {
+        buttons = ViewBarButtons(D().WaitStill(barRect_, 30s), barRect_);
+        return !buttons.empty();
+      },
+      30s);
+  ASSERT_FALSE(buttons.empty()) << "the view bar shows no buttons";
+  const Rect t = buttons[0];
+  auto clickT = [&] {
+    D().MoveTo(t.CentreX(), t.CentreY());
+    D().Click(t.CentreX(), t.CentreY());
+  };
+  ASSERT_TRUE(ClickMainWindow(*main_, mainRect_));
+  if (ToolBoxShown()) {
+    clickT();
+    ASSERT_TRUE(WaitFor([] { return !ToolBoxShown(); }, 30s)) << "the view bar's \"T\" did not hide the tool box";
+    ASSERT_TRUE(ClickMainWindow(*main_, mainRect_));
+  }
+  clickT();
+  ASSERT_TRUE(WaitFor([] { return ToolBoxShown().has_value(); }, 30s)) << "\"T\" showed no tool box";
+  ASSERT_TRUE(TakesTheKeys(ToolBoxShown(), "the tool box shown by \"T\""));
+  // Six clicks: hide, show, hide, show, hide, show.
+  for (int click = 1; click <= 6; ++click) {
+    SCOPED_TRACE("\"T\" clicked " + std::to_string(click) + " times");
+    clickT();
+    if (click % 2 == 0) {
+      ASSERT_TRUE(WaitFor([] { return ToolBoxShown().has_value(); }, 30s)) << "\"T\" showed no tool box";
+      const auto box = ToolBoxShown();
+      ASSERT_TRUE(box);
+      EXPECT_TRUE(TakesTheKeys(box, "the tool box shown by \"T\""));
+      // Its focused Solve button takes Space (Return the second time): the
+      // solve writes its line at the top of the log.
+      const Rect br = D().RootRectOf(*box);
+      const Image before = WaitPaintedWindow(*box);
+      D().Key(click == 4 ? "Return" : "space");
+      EXPECT_TRUE(WaitFor([&] { return DifferingShare(before, D().Grab(), br) > 0.001; }, 30s))
+          << (click == 4 ? "Return" : "Space") << " typed in the tool box pressed no Solve button";
+      EXPECT_TRUE(TakesTheKeys(box, "the tool box after its Solve button was pressed"));
+    } else {
+      EXPECT_TRUE(WaitFor([] { return !ToolBoxShown(); }, 30s)) << "\"T\" did not hide the tool box";
+      EXPECT_TRUE(TakesTheKeys(main_, "the main window after \"T\" hid the tool box"));
+      D().WaitStill(30s);
+      EXPECT_FALSE(ToolBoxShown()) << "the tool box \"T\" hid came back with the main window's activation";
+    }
+  }
+  // Its minimise box.
+  auto box = ToolBoxShown();
+  ASSERT_TRUE(box);
+  ASSERT_TRUE(TakesTheKeys(box, "the tool box"));
+  if (WithWm()) {
+    D().Iconify(*box);
+  } else {
+    const Rect br = D().RootRectOf(*box);
+    const std::vector<Rect> boxes = CaptionBoxesOf(D().WaitStill(br, 30s), br);
+    // (Minimise, a greyed maximise, close.)
+    ASSERT_GE(boxes.size(), 3u) << "the tool box's caption shows no minimise box" << Shot("tool-box-caption");
+    const Rect minimise = boxes[boxes.size() - 3];
+    D().MoveTo(minimise.CentreX(), minimise.CentreY());
+    D().Click(minimise.CentreX(), minimise.CentreY());
+  }
+  EXPECT_TRUE(WaitFor([] { return !ToolBoxShown(); }, 30s)) << "the minimise box left the tool box on the screen";
+  EXPECT_TRUE(TakesTheKeys(main_, "the main window after the tool box was minimised"));
+  D().WaitStill(30s);
+  EXPECT_FALSE(ToolBoxShown()) << "the minimised tool box came back with the main window's activation";
+  clickT();
+  EXPECT_TRUE(WaitFor([] { return ToolBoxShown().has_value(); }, 30s))
+      << "one \"T\" did not bring the minimised tool box back";
+  EXPECT_TRUE(TakesTheKeys(ToolBoxShown(), "the tool box brought back by \"T\""));
+}
+
+// The floating tool box has one size and place however it came to float:
+// first shown floating by "T", or made to float again from a docked place
+// by its own menu.
+TEST_F(SampleApplication, TheFloatingToolBoxHasOneSizeByEveryRoad) {
+  TCloseNewWindows leftovers;
+  auto box = ShownToolBox();
+  ASSERT_TRUE(box) << "the view bar showed no tool box";
+  D().WaitStill(30s);
+  const Rect first = D().FrameRectOf(*box);
+  for (const auto& [row, item] : std::vector<std::pair<size_t, std::string>>{{1, "Docked to Screen Bottom"},
+                                                                           {0, "Docked to Multi-View Screens"}}) {
+    SCOPED_TRACE("floating again after " + item);
+    ChooseToolBoxMenuRow(*box, row, item);
+    EXPECT_TRUE(WaitFor([&] { return D().FrameRectOf(*box).w != first.w; }, 30s)) << item << " did not dock the tool box";
+    box = ShownToolBox();
+    ASSERT_TRUE(box);
+    ChooseToolBoxMenuRow(*box, 2, "Floating");
+    WaitFor([&] { return D().FrameRectOf(*box).w == first.w; }, 30s);
+    D().WaitStill(30s);
+    const Rect again = D().FrameRectOf(*box);
+    EXPECT_EQ(again.Text(), first.Text()) << "the tool box made to float again stands at " << again.Text()
+                                          << ", first shown floating at " << first.Text();
+  }
+}
+
+// F1 in the tool box opens the help on the tool box's page, the one its
+// menu's "Help" opens, not the page of the window the user was in before
+// (the time graph's). (The help takes the tool box away as it shows.)
+TEST_F(SampleApplication, F1InTheToolBoxOpensTheToolBoxsHelpPage) {
+  TCloseNewWindows leftovers;
+  auto graph = Largest(" ");
+  ASSERT_TRUE(graph);
+  ASSERT_TRUE(ClickInto(*graph, "the time graph"));
+  const auto timeViews = HelpComesUpAboveAndTakesInput(*graph, "the time graph");
+  auto helpBy = [&](const std::string& what, const std::function<void(Window box)>& ask) -> std::optional<HelpPicture> {
+    auto box = ShownToolBox();
+    if (!box) {
+      ADD_FAILURE() << "the view bar showed no tool box";
+      return std::nullopt;
+    }
+    const Rect br = D().RootRectOf(*box);
+    D().MoveTo(br.x + 40, br.Bottom() - 10);
+    D().Click(br.x + 40, br.Bottom() - 10);
+    EXPECT_TRUE(TakesTheKeys(box, "the tool box after a click in it"));
+    const std::vector<Window> known = D().NamedWindows();
+    ask(*box);
+    auto help = D().WaitNamed([](const std::string& n) { return NameHas(n, "Help System"); }, 30s);
+    if (!help) {
+      ADD_FAILURE() << what << " opened no help window";
+      return std::nullopt;
+    }
+    EXPECT_TRUE(TakesTheKeys(help, "the help opened by " + what));
+    return AboveAndTakesInput(*help, *main_, known, "the help opened by " + what);
+  };
+  const auto byF1 = helpBy("F1 in the tool box", [](Window) { D().Key("F1"); });
+  const auto byItem = helpBy("the tool box's \"Help\"", [](Window box) { ChooseToolBoxMenuRow(box, 4, "Help"); });
+  EXPECT_TRUE(SameHelpPage(byF1, byItem, "F1 in the tool box and its \"Help\""));
+  EXPECT_FALSE(SameHelpPage(byF1, timeViews, "F1 in the tool box and in the time graph"))
+      << "F1 in the tool box showed the time graph's help page";
+}
+
+// Where a modal window took the tool box away (the Application Manager as
+// it shows, the help opened by F1 in "Default Size", "Lines Styles" or the
+// new XY view's editor), the tool box is back when the keys come back to
+// the main window as the modal window closes.
+TEST_F(SampleApplication, TheToolBoxComesBackWhenAModalWindowThatTookItAwayCloses) {
+  TCloseNewWindows leftovers;
+  struct Road {
+    std::string what;
+    std::function<void()> open;  // opens the modal window
+    bool help;                   // F1 in it, then the help's close
+  };
+  const std::vector<Road> roads{
+      {"Setup > Application Manager",
+       [&] {
+         if (auto setup = OpenMenu(1, "Setup")) ChooseRow(*setup, 1, "Application Manager");
+       },
+       false},
+      {"Setup > Main Screen Size with F1",
+       [&] {
+         if (auto setup = OpenMenu(1, "Setup")) ChooseRow(*setup, 5, "Main Screen Size");
+       },
+       true},
+      {"Setup > Lines Styles with F1",
+       [&] {
+         if (auto setup = OpenMenu(1, "Setup")) ChooseRow(*setup, 6, "Lines Styles");
+       },
+       true},
+      {"Views > Single Views > Create New > XY View with F1",
+       [&] {
+         auto views = OpenMenu(2, "Views");
+         if (!views) return;
+         auto single = OpenSubMenu(*views, 1, "Single Views");
+         if (!single) return;
+         if (auto createNew = OpenSubMenu(*single, 1, "Create New")) ChooseRow(*createNew, 1, "XY View");
+       },
+       true},
+  };
+  for (const Road& road : roads) {
+    SCOPED_TRACE(road.what);
+    ASSERT_TRUE(ShownToolBox()) << "the view bar showed no tool box";
+    ASSERT_TRUE(ClickMainWindow(*main_, mainRect_));
+    D().WaitStill(30s);
+    const std::vector<Window> known = D().NamedWindows();
+    road.open();
+    auto modal = WaitNewWindow(known, 30s, [](const std::string& n) { return !NameHas(n, "Help System"); });
+    ASSERT_TRUE(modal) << road.what << " opened no window";
+    WaitPaintedWindow(*modal, true);
+    EXPECT_TRUE(TakesTheKeys(modal, road.what));
+    if (road.help) {
+      const Rect r = D().RootRectOf(*modal);
+      D().MoveTo(r.CentreX(), r.y + 30);
+      D().Key("F1");
+      auto help = D().WaitNamed([](const std::string& n) { return NameHas(n, "Help System"); }, 30s);
+      ASSERT_TRUE(help) << "F1 in " << road.what << " opened no help window";
+      EXPECT_TRUE(TakesTheKeys(help, "the help opened by F1 in " + road.what));
+      EXPECT_TRUE(WaitFor([] { return !ToolBoxShown(); }, 30s)) << "the help did not take the tool box away";
+      D().SendDeleteWindow(*help);
+      EXPECT_TRUE(D().WaitGone(*help, 30s));
+      EXPECT_TRUE(TakesTheKeys(modal, road.what + " after its help closed"));
+    } else {
+      EXPECT_TRUE(WaitFor([] { return !ToolBoxShown(); }, 30s)) << road.what << " did not take the tool box away";
+    }
+    D().Key("Escape");
+    EXPECT_TRUE(D().WaitGone(*modal, 30s)) << "Escape did not close " << road.what;
+    EXPECT_TRUE(TakesTheKeys(main_, "the main window after " + road.what + " closed"));
+    EXPECT_TRUE(WaitFor([] { return ToolBoxShown().has_value(); }, 30s))
+        << "the tool box did not come back with the keys after " << road.what;
+  }
+}
+
+// Under a window manager: the Message Center (modal, sizeable) minimised by
+// the window manager's own box (and brought back by Alt+Tab where it went),
+// then closed by Escape: a window of the program has the keys.
+TEST_F(SampleApplication, TheMessageCenterMinimisedAndBackLeavesTheKeysInTheProgram) {
+  if (!WithWm()) GTEST_SKIP() << "only a window manager minimises the Message Center";
+  TCloseNewWindows leftovers;
+  auto box = ShownToolBox();
+  ASSERT_TRUE(box);
+  D().WaitStill(30s);
+  const Rect r = D().RootRectOf(*box);
+  const std::vector<Window> known = D().NamedWindows();
+  D().Click(r.Right() - 90, r.Bottom() - 12);
+  auto center = WaitNew(known, "Message Center", 30s);
+  ASSERT_TRUE(center) << "the log's expand button opened no \"Message Center\"";
+  WaitPaintedWindow(*center);
+  ASSERT_TRUE(TakesTheKeys(center, "the Message Center"));
+  // The window manager's minimise box, at the right end of its title bar
+  // before the maximise and close boxes.
+  const Rect frame = D().FrameRectOf(*center), client = D().RootRectOf(*center);
+  ASSERT_GT(client.y - frame.y, 8) << "the window manager draws no title bar over the Message Center";
+  const Rect right{frame.Right() - 90, frame.y + 2, 86, client.y - frame.y - 4};
+  const std::vector<Rect> glyphs = Clusters(D().WaitStill(right, 30s), right, true, 2, Dark);
+  ASSERT_GE(glyphs.size(), 3u) << "the Message Center's title bar shows no minimise box" << Shot("mc-boxes");
+  D().MoveTo(glyphs[glyphs.size() - 3].CentreX(), right.CentreY());
+  D().Click(glyphs[glyphs.size() - 3].CentreX(), right.CentreY());
+  // (The program may keep a window that holds the input on the screen, or
+  // have it back at once; where it went, Alt+Tab brings it back.)
+  SettleProgram();
+  if (!D().Viewable(*center)) {
+    D().Key("Tab", {"Alt_L"});
+    EXPECT_TRUE(WaitFor([&] { return D().Viewable(*center); }, 30s))
+        << "Alt+Tab did not bring the Message Center back";
+  }
+  EXPECT_TRUE(TakesTheKeys(center, "the Message Center after its minimise box"));
+  D().Key("Escape");
+  EXPECT_TRUE(D().WaitGone(*center, 30s)) << "Escape did not close the Message Center";
+  const int pid = Session::Get().ProgramPid();
+  EXPECT_TRUE(WaitFor([&] { return KeysInTheProgram(pid); }, 30s))
+      << "no window of the program has the keys after the Message Center closed";
+  // Whatever went away with it comes back with the main window.
+  if (!D().Viewable(*main_)) {
+    D().Key("Tab", {"Alt_L"});
+    WaitFor([&] { return D().Viewable(*main_); }, 30s);
+  }
+}

@@ -1171,6 +1171,9 @@ TEST_F(SpreadsheetView, TheLinksBarFirstStandsAtTheWindowsLowerRight) {
   const Rect bar = D().RootRectOf(*links);
   const std::vector<Rect> tools = WordRow(D().WaitStill(bar, 30s), bar, 5);
   ASSERT_GE(tools.size(), 5u) << "the \"Links\" bar shows no row of five buttons" << Shot("links-bar-buttons");
+  // (The tool box "T" showed has the keys: hidden by "Tool Box", it stays
+  // hidden; the main window the keys go back to does not show it again.)
+  const int pid = Session::Get().ProgramPid();
   bool shows = toolBoxShows();
   for (int click = 0; click < 3; ++click) {
     SCOPED_TRACE("click " + std::to_string(click + 1) + " on \"Tool Box\"");
@@ -1180,6 +1183,24 @@ TEST_F(SpreadsheetView, TheLinksBarFirstStandsAtTheWindowsLowerRight) {
         << "the \"Links\" bar's \"Tool Box\" left the tool box " << (shows ? "shown" : "hidden")
         << Shot("links-tool-box-" + std::to_string(click));
     shows = toolBoxShows();
+    EXPECT_TRUE(WaitFor([&] { return KeysInTheProgram(pid); }, 30s)) << "no window of the program has the keys";
     D().WaitStill(30s);
+    EXPECT_EQ(toolBoxShows(), shows) << "the tool box the \"Links\" bar's \"Tool Box\" "
+                                     << (shows ? "showed went again" : "hid came back");
+  }
+  // Where no window manager runs, a quick click (press and release at once)
+  // on the close box of the "Links" bar, while the main window is the one
+  // the user is in, closes it and leaves the keys with the main window.
+  if (!WithWm()) {
+    const std::optional<Window> mainWindow = MainWindow();
+    ASSERT_TRUE(mainWindow);
+    ASSERT_TRUE(ClickMainWindow(*mainWindow, D().RootRectOf(*mainWindow)));
+    const Rect lr = D().RootRectOf(*links);
+    const std::vector<Rect> boxes = CaptionBoxesOf(D().WaitStill(lr, 30s), lr);
+    ASSERT_FALSE(boxes.empty()) << "the \"Links\" bar shows no close box" << Shot("links-close-box");
+    D().QuickClick(boxes.back().CentreX(), boxes.back().CentreY());
+    EXPECT_TRUE(D().WaitGone(*links, 30s)) << "a quick click on its close box did not close the \"Links\" bar";
+    EXPECT_TRUE(TakesTheKeys(mainWindow, "the main window after a quick click closed the \"Links\" bar"));
+    EXPECT_TRUE(MainMenuOpensByItsKey("h", "after a quick click closed the \"Links\" bar"));
   }
 }

@@ -775,6 +775,14 @@ void Desktop::Click(int x, int y, unsigned button) {
   Settle();
 }
 
+void Desktop::QuickClick(int x, int y, unsigned button) {
+  MoveTo(x, y);
+  XTestFakeButtonEvent(dpy_, button, True, CurrentTime);
+  XTestFakeButtonEvent(dpy_, button, False, CurrentTime);
+  XSync(dpy_, False);
+  std::this_thread::sleep_for(60ms);
+}
+
 void Desktop::Click(int x, int y, unsigned button, const std::vector<std::string>& modifiers) {
   std::vector<KeyCode> mods;
   for (const std::string& m : modifiers) mods.push_back(XKeysymToKeycode(dpy_, XStringToKeysym(m.c_str())));
@@ -935,6 +943,11 @@ void Desktop::SendDeleteWindow(Window w) const {
   e.xclient.data.l[0] = static_cast<long>(XInternAtom(dpy_, "WM_DELETE_WINDOW", False));
   e.xclient.data.l[1] = CurrentTime;
   XSendEvent(dpy_, w, False, NoEventMask, &e);
+  XSync(dpy_, False);
+}
+
+void Desktop::Iconify(Window w) const {
+  XIconifyWindow(dpy_, w, DefaultScreen(dpy_));
   XSync(dpy_, False);
 }
 

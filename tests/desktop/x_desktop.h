@@ -157,6 +157,8 @@ class Desktop {
   // ---- input (XTest) ----
   void MoveTo(int x, int y);
   void Click(int x, int y, unsigned button = 1);
+  // A click whose press and release arrive together (no time between).
+  void QuickClick(int x, int y, unsigned button = 1);
   // A click with these keys held (such as "Control_L").
   void Click(int x, int y, unsigned button, const std::vector<std::string>& modifiers);
   // A button held down and let go where the pointer is (a drag between).
@@ -197,6 +199,9 @@ class Desktop {
   bool Settle(Clock::duration timeout = 10s) const;
   // Sends the window manager's close request (WM_DELETE_WINDOW) as a window manager does.
   void SendDeleteWindow(Window w) const;
+  // Asks the window manager to minimise the window (WM_CHANGE_STATE), as its
+  // minimise box does.
+  void Iconify(Window w) const;
   // Puts the window on top of its siblings, as a window manager may.
   void Raise(Window w) const;
 

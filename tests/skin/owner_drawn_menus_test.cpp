@@ -5,6 +5,7 @@
 // measure and draw themselves.
 #include <gtest/gtest.h>
 
+#include <QApplication>
 #include <QTest>
 #include <algorithm>
 #include <vector>
@@ -255,7 +256,10 @@ TEST(OwnerDrawnMainMenu, HoverSetsTheApplicationHint) {
   EXPECT_EQ(ApplicationHint(), "About &Order");
 }
 
-TEST(OwnerDrawnMainMenu, F1AsksForTheHighlightedItemsHelp) {
+// F1 in an open menu closes it, then asks for the help of the highlighted
+// item (or of the menu itself when none is): the help comes up as a window
+// the user opened, with the keys, not under a menu that holds them.
+TEST(OwnerDrawnMainMenu, F1ClosesTheMenuAndAsksForTheHighlightedItemsHelp) {
   struct Help : TMenuHelpHost {
     std::vector<std::string> asked;
     void MenuHelp(TMenuItem& item) override { asked.push_back(item.Caption()); }
@@ -266,10 +270,17 @@ TEST(OwnerDrawnMainMenu, F1AsksForTheHighlightedItemsHelp) {
     TMenuWindow* popup = OpenFromBar(t.menu, t.setup);
     ASSERT_TRUE(popup);
     QTest::keyClick(popup, Qt::Key_F1);
+    EXPECT_FALSE(popup->isVisible());
+    EXPECT_TRUE(help.asked.empty()) << "the help was asked for before the menu was through";
+    ASSERT_TRUE(QTest::qWaitFor([&] { return help.asked.size() == 1; }, 30000));
+    popup = OpenFromBar(t.menu, t.setup);
+    ASSERT_TRUE(popup);
     QTest::keyClick(popup, Qt::Key_Down);
     QTest::keyClick(popup, Qt::Key_Down);
     QTest::keyClick(popup, Qt::Key_F1);
-    EXPECT_TRUE(popup->isVisible());
+    EXPECT_FALSE(popup->isVisible());
+    EXPECT_EQ(QApplication::activePopupWidget(), nullptr);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return help.asked.size() == 2; }, 30000));
   }
   SetMenuHelpHost(nullptr);
   EXPECT_EQ(help.asked, (std::vector<std::string>{"Setup", "&Order"}));

@@ -150,12 +150,12 @@ TEST_F(MainCommands, EachMenuItemReachesItsDialogOrCommand) {
   // The tool box outlives the test: its buttons get their handlers back.
   TToolBoxForm* box = ToolBoxForm();
   struct Restore {
-    qx::skin::ToxGraphicButton* button;
+    std::function<void()>& slot;
     std::function<void()> handler;
-    ~Restore() { button->OnClick = handler; }
-  } restore[] = {{box->SolveBtn, box->SolveBtn->OnClick},
-                 {box->ResetBtn, box->ResetBtn->OnClick},
-                 {box->ClearBtn, box->ClearBtn->OnClick}};
+    ~Restore() { slot = handler; }
+  } restore[] = {{box->SolveBtn->OnClick, box->SolveBtn->OnClick},
+                 {box->ResetBtn->OnClick, box->ResetBtn->OnClick},
+                 {box->ClearBtn->OnClick, box->ClearBtn->OnClick}};
   box->SolveBtn->OnClick = record("SolveBtn");
   box->ResetBtn->OnClick = record("ResetBtn");
   box->ClearBtn->OnClick = record("ClearBtn");

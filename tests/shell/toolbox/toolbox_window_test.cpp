@@ -143,9 +143,13 @@ TEST_F(ToolBoxFormTest, SkinnedButtonsAnswerRealClicksAndShowTheirPictures) {
   qx::testing::ClickOn(form->ResetBtn);
   EXPECT_DOUBLE_EQ(Var("Y")->ValueAt(5), 400.0);
   // Every button shows its own picture, centred.
-  for (skin::ToxGraphicButton* b : {form->SolveBtn, form->BitBtn7, form->BitBtn3, form->BitBtn6, form->ResetBtn,
-                                    form->YYButton, form->ClearBtn, form->BitBtn1, form->BitBtn2, form->UpBtn,
-                                    form->DownBtn, form->OpenBtn}) {
+  // (The solve buttons take the keys: their faces are graphic buttons of their own.)
+  std::vector<skin::ToxCustomGraphicButton*> faces{&form->SolveBtn->Inner(), &form->BitBtn7->Inner(),
+                                                   &form->BitBtn3->Inner(), &form->BitBtn6->Inner()};
+  for (skin::ToxGraphicButton* b : {form->ResetBtn, form->YYButton, form->ClearBtn, form->BitBtn1, form->BitBtn2,
+                                    form->UpBtn, form->DownBtn, form->OpenBtn})
+    faces.push_back(b);
+  for (skin::ToxCustomGraphicButton* b : faces) {
     EXPECT_FALSE(b->PictureUp().isNull());
     const QImage face = b->FaceImage();
     const TRect r = b->PictureRect();
@@ -358,6 +362,41 @@ TEST_F(ToolBoxFormTest, HelpOnThePopUpMenuShowsTheHelpWindow) {
   EXPECT_EQ(helpForms.shown, 1);
   EXPECT_EQ(HelpPage, "ToolBox.htm");
   eng::SetFormsHost(nullptr);
+}
+
+// F1 typed in the tool box is its own context help: the tool box's page,
+// whatever page the window the user was in before set.
+TEST_F(ToolBoxFormTest, F1ShowsTheToolBoxsOwnHelpPage) {
+  struct HelpForms : eng::FormsHost {
+    int shown = 0;
+    void ShowHelpWindow() override { ++shown; }
+  } helpForms;
+  eng::SetFormsHost(&helpForms);
+  StartSample();
+  form->show();
+  HelpPage = "tgraph.htm|Time Views";
+  QTest::keyClick(form->SolveBtn, Qt::Key_F1);
+  EXPECT_EQ(helpForms.shown, 1);
+  EXPECT_EQ(HelpPage, "ToolBox.htm");
+  eng::SetFormsHost(nullptr);
+}
+
+// The solve buttons take the keys: Space or Return on the one that has the
+// focus (the tool box focuses SolveBtn as it shows) presses it.
+TEST_F(ToolBoxFormTest, SpaceAndReturnPressTheFocusedSolveButton) {
+  StartSample();
+  form->show();
+  form->activateWindow();
+  form->SolveBtn->setFocus();
+  ASSERT_TRUE(QTest::qWaitFor([&] { return form->SolveBtn->hasFocus(); }, 30000));
+  for (Qt::Key key : {Qt::Key_Space, Qt::Key_Return}) {
+    Var("G")->SetValue(5, 120.0);
+    form->Memo1->Insert(0, "before");
+    QTest::keyClick(form->SolveBtn, key);
+    qx::ProcessMessagesNow();
+    EXPECT_EQ(form->Memo1->Lines().front(), "RTG Solve") << "key " << key;
+    EXPECT_DOUBLE_EQ(Var("Y")->ValueAt(5), 420.0) << "key " << key;
+  }
 }
 
 
