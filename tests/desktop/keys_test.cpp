@@ -793,7 +793,9 @@ TEST_F(SampleApplication, EscapeOnAPopupMenuGivesTheKeysToTheWindowItWasOpenedIn
 // the close box of a window that is not the active one closes it, and the
 // keys stay with the window the user was in (the main window: its Alt+H
 // opens its Help menu), not with the root window: the chalkboard, the
-// report writer, the index page, the tool box.
+// report writer, the index page, the tool box. The report writer holds a
+// letter typed in it, so it asks its save question first: the question has
+// the keys, and answered, they are the main window's again.
 TEST_F(SampleApplication, AQuickClickOnTheCloseBoxOfAnInactiveWindowLeavesTheKeysWhereTheyWere) {
   if (WithWm()) GTEST_SKIP() << "a window manager draws the close boxes and hands the keys on";
   TCloseNewWindows leftovers;
@@ -806,6 +808,7 @@ TEST_F(SampleApplication, AQuickClickOnTheCloseBoxOfAnInactiveWindowLeavesTheKey
   struct Row {
     std::string what;
     std::function<std::optional<Window>()> open;
+    bool asks = false;  // holds unsaved work: asks before it closes
   };
   const std::vector<Row> rows{
       {"the chalkboard", [&] { return OpenChalkboard(barRect_); }},
@@ -813,8 +816,11 @@ TEST_F(SampleApplication, AQuickClickOnTheCloseBoxOfAnInactiveWindowLeavesTheKey
        [&]() -> std::optional<Window> {
          const std::vector<Window> known = D().NamedWindows();
          D().Click(writerButton->CentreX(), writerButton->CentreY());
-         return WaitNewWindow(known, 30s, [](const std::string& n) { return NameHas(n, "DezoruReveza"); });
-       }},
+         auto writer = WaitNewWindow(known, 30s, [](const std::string& n) { return NameHas(n, "DezoruReveza"); });
+         if (writer && TakesTheKeys(writer, "the report writer opened")) D().Type("q");
+         return writer;
+       },
+       true},
       {"the index page", [&] { return D().WaitNamed("Index Page", 30s); }},
       {"the tool box", [&] { return ShownToolBox(); }},
   };
@@ -829,13 +835,14 @@ TEST_F(SampleApplication, AQuickClickOnTheCloseBoxOfAnInactiveWindowLeavesTheKey
     ASSERT_FALSE(boxes.empty()) << row.what << " shows no caption boxes";
     const std::vector<Window> known = D().NamedWindows();
     D().QuickClick(boxes.back().CentreX(), boxes.back().CentreY());
-    // (A report typed in by an earlier case is asked about first: its box
-    // has the keys, and "n" answers it.)
-    if (!D().WaitGone(*w, 5s))
-      if (auto ask = WaitNewWindow(known, 30s)) {
+    if (row.asks) {
+      auto ask = WaitNewWindow(known, 30s);
+      EXPECT_TRUE(ask) << row.what << " holding unsaved work closed without its question";
+      if (ask) {
         EXPECT_TRUE(TakesTheKeys(ask, "the question as a quick click closes " + row.what));
         D().Key("n");
       }
+    }
     EXPECT_TRUE(D().WaitGone(*w, 30s)) << "a quick click on its close box did not close " << row.what;
     EXPECT_TRUE(TakesTheKeys(main_, "the main window after a quick click closed " + row.what));
     EXPECT_TRUE(MainMenuOpensByItsKey("h", "after a quick click closed " + row.what));

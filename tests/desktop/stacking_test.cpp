@@ -304,9 +304,10 @@ TEST_F(DefaultSizeDocking, TheDialogKeepsTheKeysOverTheDockedToolBoxAndCancelUnd
 // window manager (which takes every window of the program along) the picker
 // and the program's windows come back at once and the picker keeps the
 // keys; where no window manager runs, the picker goes as cancelled and the
-// main window has the keys.
+// main window has the keys. The user starts in the main window.
 TEST_F(SampleApplication, AModalPickersMinimiseBoxLeavesTheProgramOnTheScreen) {
   TCloseNewWindows leftovers;
+  ASSERT_TRUE(ClickMainWindow(*main_, mainRect_));
   auto views = OpenMenu(2, "Views");
   ASSERT_TRUE(views);
   auto single = OpenSubMenu(*views, 1, "Single Views");

@@ -759,7 +759,20 @@ void InputPause(Clock::duration d) {
 
 }  // namespace
 
+void Desktop::PressApart(unsigned button) {
+  // Longer than the double-click time of the toolkit (400 ms) and of the
+  // window managers the test runs under.
+  constexpr auto kDoubleClickTime = 500ms;
+  const bool near = std::abs(pointerX_ - lastPress_.x) <= 8 && std::abs(pointerY_ - lastPress_.y) <= 8;
+  const auto since = Clock::now() - lastPress_.at;
+  if (near && button == lastPress_.button && since < kDoubleClickTime) InputPause(kDoubleClickTime - since);
+  XTestFakeButtonEvent(dpy_, button, True, CurrentTime);
+  lastPress_ = {Clock::now(), pointerX_, pointerY_, button};
+}
+
 void Desktop::MoveTo(int x, int y) {
+  pointerX_ = x;
+  pointerY_ = y;
   XTestFakeMotionEvent(dpy_, DefaultScreen(dpy_), x, y, CurrentTime);
   XSync(dpy_, False);
   Settle();
@@ -767,7 +780,7 @@ void Desktop::MoveTo(int x, int y) {
 
 void Desktop::Click(int x, int y, unsigned button) {
   MoveTo(x, y);
-  XTestFakeButtonEvent(dpy_, button, True, CurrentTime);
+  PressApart(button);
   XSync(dpy_, False);
   InputPause(40ms);
   XTestFakeButtonEvent(dpy_, button, False, CurrentTime);
@@ -777,7 +790,7 @@ void Desktop::Click(int x, int y, unsigned button) {
 
 void Desktop::QuickClick(int x, int y, unsigned button) {
   MoveTo(x, y);
-  XTestFakeButtonEvent(dpy_, button, True, CurrentTime);
+  PressApart(button);
   XTestFakeButtonEvent(dpy_, button, False, CurrentTime);
   XSync(dpy_, False);
   std::this_thread::sleep_for(60ms);
@@ -796,7 +809,7 @@ void Desktop::Click(int x, int y, unsigned button, const std::vector<std::string
 }
 
 void Desktop::Press(unsigned button) {
-  XTestFakeButtonEvent(dpy_, button, True, CurrentTime);
+  PressApart(button);
   XSync(dpy_, False);
   Settle();
 }
@@ -810,7 +823,10 @@ void Desktop::Release(unsigned button) {
 void Desktop::DoubleClick(int x, int y) {
   MoveTo(x, y);
   for (int i = 0; i < 2; ++i) {
-    XTestFakeButtonEvent(dpy_, 1, True, CurrentTime);
+    if (i == 0)
+      PressApart(1);
+    else
+      XTestFakeButtonEvent(dpy_, 1, True, CurrentTime);
     XSync(dpy_, False);
     InputPause(20ms);
     XTestFakeButtonEvent(dpy_, 1, False, CurrentTime);

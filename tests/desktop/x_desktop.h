@@ -213,9 +213,21 @@ class Desktop {
   std::vector<Window> PingableWindows() const;
   // Waits on the round-trip connection for an event that match takes.
   bool WaitEvent(const std::function<bool(const XEvent&)>& match, Clock::duration timeout) const;
+  // A press meant as a click of its own is held back until the program can
+  // no longer take it for the second click of a double-click with the last
+  // press (the same button near the same place): cases follow each other
+  // quicker than a user clicks, and two cases may click one caption.
+  void PressApart(unsigned button);
   Display* dpy_ = nullptr;
   Display* trip_ = nullptr;  // a connection of its own for the round trips' answers
   Window root_ = 0;
+  struct LastPress {
+    Clock::time_point at{};
+    int x = -1000, y = -1000;
+    unsigned button = 0;
+  };
+  LastPress lastPress_;
+  int pointerX_ = -1000, pointerY_ = -1000;
 };
 
 // Polls cond every 50 ms until it holds or the time is up.
