@@ -961,7 +961,10 @@ TWindowRules::TQuietShow::TQuietShow() { ++QuietShows(); }
 TWindowRules::TQuietShow::~TQuietShow() { --QuietShows(); }
 
 TRemadeWindowScope::TRemadeWindowScope(TForm& form) {
-  const bool active = form.isWindow() && (QApplication::activeWindow() == &form || StepActiveForm() == &form);
+  // (Also a window the keys are on their way back to: a box over it was
+  // answered and the window system has yet to hand them over.)
+  const bool active = form.isWindow() && (QApplication::activeWindow() == &form || StepActiveForm() == &form ||
+                                          WaitingResumeTarget() == &form);
   RemadeWindows().push_back({&form, TWindowRules::OwnerOf(&form), active});
 }
 

@@ -238,7 +238,8 @@ class DefaultSizeDocking : public SampleApplication {
 // click) docks the tool box at once, under the dialog: the dialog stays over
 // it and keeps the keys (Tab moves its focus, Escape closes it), and leaving
 // the dialog without "OK" puts the tool box back where it was, with the keys
-// back in the main window.
+// back in it: the user was in the tool box "T" showed when he opened the
+// dialog from the main window's menu.
 TEST_F(DefaultSizeDocking, TheDialogKeepsTheKeysOverTheDockedToolBoxAndCancelUndoesTheDocking) {
   TCloseNewWindows leftovers;
   auto box = ShownToolBox();
@@ -293,7 +294,7 @@ TEST_F(DefaultSizeDocking, TheDialogKeepsTheKeysOverTheDockedToolBoxAndCancelUnd
     EXPECT_TRUE(D().WaitGone(*dialog, 30s)) << how << " did not close \"Default Size\"";
     EXPECT_TRUE(WaitFor([&] { return D().RootRectOf(*box).h > 80; }, 30s))
         << "the tool box stayed docked after \"Default Size\" was left without OK: " << D().RootRectOf(*box).Text();
-    EXPECT_TRUE(KeyLandsIn(main_, "Shift_L", "the main window after \"Default Size\" closed"));
+    EXPECT_TRUE(KeyLandsIn(box, "Shift_L", "the tool box after \"Default Size\" closed"));
   }
 }
 
