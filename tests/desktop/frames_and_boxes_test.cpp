@@ -1269,20 +1269,25 @@ TEST_F(ScreenSize, TheReportWriterSizedByItsCornerKeepsACaptionToUse) {
 
 // The about box, run modally (lifted over the windows that stay on top),
 // opened again stands where it stood, each time: its frame does not creep
-// by the window manager's frame at each opening.
+// by the window manager's frame at each opening. (Its credits scroll, and
+// it closes itself once they have run through: it is judged as soon as it
+// is painted and the window manager has framed it, never on a still
+// screen, which comes only when it has gone.)
 TEST_F(FramePlacement, AModalBoxOpenedAgainStandsWhereItStood) {
   TCloseNewWindows leftovers;
   std::optional<Rect> first;
   for (int opening = 1; opening <= 3; ++opening) {
     SCOPED_TRACE("opening " + std::to_string(opening));
-    auto about = OpenedBy(
-        [&] {
-          if (auto help = OpenMenu(3, "Help")) ChooseRow(*help, 2, "About");
-        },
-        "About");
+    auto help = OpenMenu(3, "Help");
+    ASSERT_TRUE(help);
+    const std::vector<Window> known = D().NamedWindows();
+    ChooseRow(*help, 2, "About");
+    auto about = WaitNewWindow(known, 30s, [](const std::string& n) { return n == "About"; });
     ASSERT_TRUE(about) << "Help > About showed no \"About\"";
-    WaitPaintedWindow(*about);
-    D().WaitStill(30s);
+    D().WaitPixels([&](const Image& img) { return static_cast<bool>(Painted(img, D().RootRectOf(*about), "")); },
+                   30s);
+    SettleProgram();
+    ASSERT_TRUE(D().Viewable(*about)) << "the about box went before it was judged";
     const Rect f = D().FrameRectOf(*about);
     if (!first) first = f;
     EXPECT_EQ(f.Text(), first->Text()) << "the about box opened again stands elsewhere";
