@@ -422,6 +422,21 @@ inline std::optional<Window> WaitNewWindow(const std::vector<Window>& known, Clo
   return found;
 }
 
+// Waits until the window goes, or a window new since Known shows first (a
+// question the window asks as it closes): that window, if one came.
+inline std::optional<Window> WaitGoneOrAsked(Window w, const std::vector<Window>& known, Clock::duration timeout) {
+  std::optional<Window> asked;
+  WaitFor(
+      [&] {
+        if (!D().Viewable(w)) return true;
+        for (Window n : D().NamedWindows())
+          if (std::find(known.begin(), known.end(), n) == known.end() && !OverrideRedirect(n)) asked = n;
+        return asked.has_value();
+      },
+      timeout);
+  return asked;
+}
+
 // A window that opened for the user's act, new on the screen, once it is
 // painted (the equation editor draws on black).
 inline std::optional<Window> OpenedBy(const std::function<void()>& act, const std::string& what) {

@@ -685,11 +685,10 @@ TEST_F(SampleApplication, ADocumentWindowFromTheViewBarGivesTheKeysBackToThePage
     road.close(*w);
     // (A report typed in by an earlier case is asked about first: its box
     // has the keys, and "n" answers it.)
-    if (!D().WaitGone(*w, 5s))
-      if (auto ask = WaitNewWindow(known, 30s)) {
-        EXPECT_TRUE(TakesTheKeys(ask, "the question as " + road.what));
-        D().Key("n");
-      }
+    if (auto ask = WaitGoneOrAsked(*w, known, 30s)) {
+      EXPECT_TRUE(TakesTheKeys(ask, "the question as " + road.what));
+      D().Key("n");
+    }
     EXPECT_TRUE(D().WaitGone(*w, 30s)) << road.what << ": the window did not close";
     EXPECT_TRUE(TakesTheKeys(page, "the index page after " + road.what));
     D().Key("Down");
