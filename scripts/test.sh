@@ -5,9 +5,11 @@
 #     unit test and corpus replay, and the fuzz targets, which the same build
 #     links with libFuzzer;
 #  2. the release program of scripts/run.sh (gcc, warnings as errors) with its
-#     tests: every unit test again, then the desktop test of the whole program
-#     on X servers of its own, without and with a window manager, both at once;
-#  3. each fuzz target fuzzed for a few seconds.
+#     tests: every unit test again, and beside them the desktop test of the
+#     whole program on X servers of its own, without and with a window
+#     manager, in four parts at once;
+#  3. each fuzz target fuzzed for a few seconds, while the desktop test goes
+#     on; its verdicts come last.
 # Each step prints its time as it ends. The later steps run even when an
 # earlier test step failed; any failure fails the run at its end.
 set -euo pipefail
@@ -58,36 +60,54 @@ step "unit tests (sanitizers)" bash -c "cd build-test && ctest --output-on-failu
 fresh_for build gcc
 step "configure release build" configure -S . -B build -G Ninja -DCMAKE_BUILD_TYPE=Release -DQX_TESTS=ON -DQX_WERROR=ON
 step "build release build" cmake --build build -j "$JOBS"
-step "unit tests (release)" bash -c "cd build && ctest --output-on-failure -j $JOBS --timeout 1200" ||
-  failed+=("release unit tests")
-# The desktop test: each window manager's run has an X server of its own,
-# so both run at once; each keeps its log apart (build/desktop/<wm>.log),
-# printed whole when it ends, and gives its own verdict.
-desktop_tests() {
-  local wm pids=() rc=0
+# The desktop test: each window manager's run has X servers of its own and
+# is cut in two that run at once, each on an X server of its own: the checks
+# of the shared sample program (SampleApplication) and the others, which
+# start programs of their own. Every part keeps its log apart
+# (build/desktop/<wm>-<part>.log, its pictures in build/desktop/<wm>/ and
+# build/desktop/more/<wm>/), printed whole when it ends, and gives its own
+# verdict. The test spends most of its time waiting for the programs and
+# the window manager, so it runs beside the release unit tests and the
+# fuzzing, and its verdicts are taken after them.
+desktop_parts=()
+desktop_pids=()
+DESKTOP_START=0
+desktop_start() {
+  local wm
+  mkdir -p build/desktop
+  DESKTOP_START=$SECONDS
   for wm in none openbox; do
-    env -u QT_QPA_PLATFORM build/tests/desktop/qx_desktop_tests --wm="$wm" >"build/desktop/$wm.log" 2>&1 &
-    pids+=($!)
+    env -u QT_QPA_PLATFORM build/tests/desktop/qx_desktop_tests --wm="$wm" --gtest_filter='SampleApplication.*' \
+      >"build/desktop/$wm-sample.log" 2>&1 &
+    desktop_pids+=($!)
+    desktop_parts+=("$wm-sample")
+    env -u QT_QPA_PLATFORM build/tests/desktop/qx_desktop_tests --wm="$wm" --gtest_filter='-SampleApplication.*' \
+      --out=build/desktop/more >"build/desktop/$wm-more.log" 2>&1 &
+    desktop_pids+=($!)
+    desktop_parts+=("$wm-more")
   done
-  local i=0
-  for wm in none openbox; do
-    local r=0
-    wait "${pids[$i]}" || r=$?
-    i=$((i + 1))
-    printf '\n---- desktop test (--wm=%s) ----\n' "$wm"
-    cat "build/desktop/$wm.log"
+}
+desktop_finish() {
+  local rc=0 i
+  for i in "${!desktop_pids[@]}"; do
+    local part=${desktop_parts[$i]} r=0
+    wait "${desktop_pids[$i]}" || r=$?
+    printf '\n---- desktop test (%s) ----\n' "$part"
+    cat "build/desktop/$part.log"
     if [ $r -eq 0 ]; then
-      echo "desktop test (--wm=$wm): passed"
+      echo "desktop test ($part): passed"
     else
-      echo "desktop test (--wm=$wm): FAILED ($r)"
-      failed+=("desktop test (--wm=$wm)")
+      echo "desktop test ($part): FAILED ($r)"
+      failed+=("desktop test ($part)")
       rc=1
     fi
   done
+  printf '   (the desktop test ran %d s in all, from its start beside the unit tests)\n' $((SECONDS - DESKTOP_START))
   return $rc
 }
-mkdir -p build/desktop
-step "desktop test (both at once)" desktop_tests || true
+desktop_start
+step "unit tests (release)" bash -c "cd build && ctest --output-on-failure -j $JOBS --timeout 1200" ||
+  failed+=("release unit tests")
 
 # 3. Short real fuzzing of each fuzz target of the sanitizer build, $JOBS at
 # a time; a finding fails the run and leaves its input and log in
@@ -116,6 +136,7 @@ fuzz_all() {
   ls build-test/fuzz/fuzz_* | xargs -P "$JOBS" -I{} bash -c 'fuzz_one "$@"' _ {}
 }
 step "fuzzing (${FUZZ_SECONDS} s a target)" fuzz_all || failed+=("fuzzing")
+step "desktop test (all parts)" desktop_finish || true
 
 printf '== %-28s %4d s\n' "whole run" $((SECONDS - START))
 if [ ${#failed[@]} -gt 0 ]; then
