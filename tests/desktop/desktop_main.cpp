@@ -1,5 +1,6 @@
 // The desktop test's program: its options (--wm=none or --wm=openbox, --program-dir=, --out=), a picture of the
 // screen for each failed check, and the session around the checks of every *_test.cpp of this folder.
+#include <filesystem>
 #include "tests/desktop/desktop_fixture.h"
 
 #include <sstream>
@@ -75,8 +76,10 @@ int main(int argc, char** argv) {
   for (int i = 1; i < argc; ++i) {
     const std::string a = argv[i];
     if (a.rfind("--wm=", 0) == 0) g_wm = a.substr(5);
-    if (a.rfind("--program-dir=", 0) == 0) g_programDir = a.substr(14);
-    if (a.rfind("--out=", 0) == 0) g_out = a.substr(6);
+    // (Folders given from where the test was started: the programs it
+    // starts work in folders of their own.)
+    if (a.rfind("--program-dir=", 0) == 0) g_programDir = std::filesystem::absolute(a.substr(14)).string();
+    if (a.rfind("--out=", 0) == 0) g_out = std::filesystem::absolute(a.substr(6)).string();
   }
   g_out += "/" + SafeName(g_wm);
   ::testing::UnitTest::GetInstance()->listeners().Append(new FailureShots);
