@@ -10,7 +10,7 @@
 set_property(GLOBAL PROPERTY QX_CHECKED_TARGETS "")
 
 # Compile speed: the headers nearly every source of a target parses are
-# precompiled once per target (QX_PCH), and the sources of each library and
+# precompiled (QX_PCH), and the sources of each library and
 # test program compile in batches of QX_UNITY_BATCH files (QX_UNITY). Both
 # change how the build compiles, never what it builds; a file that cannot
 # share a batch gets the source property SKIP_UNITY_BUILD_INCLUSION.
@@ -34,7 +34,31 @@ function(_qx_speed_up name qt)
     if(test)
       list(APPEND headers ${QX_PCH_TEST})
     endif()
-    target_precompile_headers(${name} PRIVATE ${headers})
+    if(CMAKE_CXX_COMPILER_ID STREQUAL "GNU")
+      # GCC's precompiled headers run to 60-180 MB each: targets of one kind
+      # (Qt or not, test or not) share one, built by a small target of its own.
+      set(kind std)
+      if(qt)
+        string(APPEND kind _qt)
+      endif()
+      if(test)
+        string(APPEND kind _test)
+      endif()
+      set(holder qx_pch_${kind})
+      if(NOT TARGET ${holder})
+        add_library(${holder} STATIC ${PROJECT_SOURCE_DIR}/cmake/pch_holder.cpp)
+        if(qt)
+          target_link_libraries(${holder} PRIVATE Qt6::Widgets)
+        endif()
+        if(test)
+          target_link_libraries(${holder} PRIVATE GTest::gtest GTest::gmock)
+        endif()
+        target_precompile_headers(${holder} PRIVATE ${headers})
+      endif()
+      target_precompile_headers(${name} REUSE_FROM ${holder})
+    else()
+      target_precompile_headers(${name} PRIVATE ${headers})
+    endif()
   endif()
   if(QX_UNITY)
     set_target_properties(${name} PROPERTIES UNITY_BUILD ON UNITY_BUILD_BATCH_SIZE ${QX_UNITY_BATCH})

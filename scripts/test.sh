@@ -47,10 +47,11 @@ fresh_for() {
 
 # 1. The sanitizer build, which also makes the fuzzers: the desktop test and
 # the benchmarks, which CI runs only in the release build or not at all, are
-# left out of it.
+# left out of it. Its debug information is line tables only: enough for the
+# sanitizers' reports to name files and lines, at a fraction of the disk.
 fresh_for build-test clang
 CC=clang CXX=clang++ step "configure sanitizer build" configure -S . -B build-test -G Ninja -DCMAKE_BUILD_TYPE=Debug \
-  -DQX_SANITIZE=ON -DQX_FUZZ=ON -DQX_WERROR=ON -DQX_TESTS=ON -DQX_DESKTOP_TEST=OFF -DQX_BENCH=OFF
+  -DCMAKE_C_FLAGS_DEBUG=-gline-tables-only -DCMAKE_CXX_FLAGS_DEBUG=-gline-tables-only -DQX_SANITIZE=ON -DQX_FUZZ=ON -DQX_WERROR=ON -DQX_TESTS=ON -DQX_DESKTOP_TEST=OFF -DQX_BENCH=OFF
 step "build sanitizer build" cmake --build build-test -j "$JOBS"
 export QT_QPA_PLATFORM=offscreen
 step "unit tests (sanitizers)" bash -c "cd build-test && ctest --output-on-failure -j $JOBS --timeout 1200" ||
