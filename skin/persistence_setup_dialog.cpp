@@ -140,6 +140,7 @@ ToxPersistEdit::ToxPersistEdit(ToxPersist& persist) : persist_(persist) {
   setObjectName("oxPersistEdit");
   SetCaption(persist.SetupDialogCaption());
   SetBorderStyle(bsSingle);
+  SetPosition(poScreenCenter);
   SetClientSize(458, 324);
   QWidget* c = Client();
   LabelProperties = new TLabel(c, "&Properties");

@@ -5,10 +5,12 @@
 #include <QGuiApplication>
 #include <QPointer>
 #include <QScreen>
+#include <QThread>
 
 #ifdef QX_HAVE_XCB
 #include <xcb/xcb.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <cstring>
 #include <memory>
@@ -143,6 +145,53 @@ std::string WindowManagerName() {
 }
 
 void SetWindowManagerOverride(std::optional<bool> running) { g_wmOverride = running; }
+
+QMargins FrameToCome(QWidget& window) {
+#ifdef QX_HAVE_XCB
+  if (g_wmOverride || QGuiApplication::platformName() != QLatin1String("xcb") || !window.isWindow()) return {};
+  xcb_connection_t* c = X11Connection();
+  const xcb_screen_t* screen = c ? xcb_setup_roots_iterator(xcb_get_setup(c)).data : nullptr;
+  if (!screen || !WindowManagerCheckWindow(c)) return {};
+  const xcb_atom_t request = Atom(c, "_NET_REQUEST_FRAME_EXTENTS");
+  const xcb_atom_t extents = Atom(c, "_NET_FRAME_EXTENTS");
+  if (request == XCB_ATOM_NONE || extents == XCB_ATOM_NONE) return {};
+  // Only a window manager that says it answers is asked.
+  {
+    std::unique_ptr<xcb_get_property_reply_t, decltype(&std::free)> supported(
+        xcb_get_property_reply(
+            c, xcb_get_property(c, 0, screen->root, Atom(c, "_NET_SUPPORTED"), XCB_ATOM_ATOM, 0, 1024), nullptr),
+        &std::free);
+    if (!supported || supported->format != 32) return {};
+    const auto* atoms = static_cast<const xcb_atom_t*>(xcb_get_property_value(supported.get()));
+    const int count = xcb_get_property_value_length(supported.get()) / 4;
+    if (std::find(atoms, atoms + count, request) == atoms + count) return {};
+  }
+  const auto id = static_cast<xcb_window_t>(window.winId());
+  xcb_client_message_event_t ask{};
+  ask.response_type = XCB_CLIENT_MESSAGE;
+  ask.format = 32;
+  ask.window = id;
+  ask.type = request;
+  xcb_send_event(c, 0, screen->root, XCB_EVENT_MASK_SUBSTRUCTURE_NOTIFY | XCB_EVENT_MASK_SUBSTRUCTURE_REDIRECT,
+                 reinterpret_cast<const char*>(&ask));
+  xcb_flush(c);
+  // The answer is a property on the window; a window manager that says it
+  // answers does so at once, so the wait is short and bounded.
+  for (int attempt = 0; attempt < 50; ++attempt) {
+    std::unique_ptr<xcb_get_property_reply_t, decltype(&std::free)> reply(
+        xcb_get_property_reply(c, xcb_get_property(c, 0, id, extents, XCB_ATOM_CARDINAL, 0, 4), nullptr), &std::free);
+    if (reply && reply->format == 32 && xcb_get_property_value_length(reply.get()) == 16) {
+      const auto* v = static_cast<const std::uint32_t*>(xcb_get_property_value(reply.get()));
+      // left, right, top, bottom
+      return QMargins(static_cast<int>(v[0]), static_cast<int>(v[2]), static_cast<int>(v[1]), static_cast<int>(v[3]));
+    }
+    QThread::msleep(4);
+  }
+#else
+  (void)window;
+#endif
+  return {};
+}
 
 QImage GrabClient(QWidget* w) { return w ? w->grab().toImage() : QImage(); }
 

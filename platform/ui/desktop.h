@@ -52,5 +52,9 @@ bool WindowManagerRunning();
 std::string WindowManagerName();
 // Tests choose the answer; nullopt asks the display again.
 void SetWindowManagerOverride(std::optional<bool> running);
+// The frame the running window manager will give a top-level window that has
+// yet to show, as it answers when asked; null where it does not answer (no
+// window manager, or one that does not tell). Creates the window's handle.
+QMargins FrameToCome(QWidget& window);
 
 }  // namespace qx

@@ -479,7 +479,18 @@ void TForm::PrepareFirstShow() {
     const QScreen* screen = owner && owner->screen() ? owner->screen() : QGuiApplication::primaryScreen();
     const QRect area = screen ? screen->availableGeometry() : QRect(0, 0, 1024, 768);
     const QRect around = owner ? owner->frameGeometry() : area;
-    const QSize size(Width(), Height());
+    QSize size(Width(), Height());
+    QMargins toCome;
+    if (FramedByOthers() && WindowManagerRunning() && !WindowManagerFramed() && framedBounds_.isNull()) {
+      // The first window the window manager frames: it is placed by the
+      // frame the window manager says it will get. Only its place: a window
+      // manager may guess a sizing foot before it knows whether the window
+      // can be sized, so a fixed frame's foot is taken as thin as its sides.
+      toCome = FrameToCome(*this);
+      if (FramedByItsBorder(*this) && !OffersOf(border_, icons_).Resize) toCome.setBottom(toCome.left());
+      size = QSize(QWidget::width() + toCome.left() + toCome.right(),
+                   QWidget::height() + toCome.top() + toCome.bottom());
+    }
     int x = around.x() + (around.width() - size.width()) / 2, y = around.y() + (around.height() - size.height()) / 2;
     x = std::max(area.left(), std::min(x, area.right() + 1 - size.width()));
     y = std::max(area.top(), std::min(y, area.bottom() + 1 - size.height()));
@@ -488,8 +499,10 @@ void TForm::PrepareFirstShow() {
     // Bounds asked with the frame before any frame was seen are asked
     // again at the new place, so that they are put right by the frame when
     // it comes.
-    if (FramedByOthers() && windowHandle() && windowHandle()->frameMargins().isNull() &&
-        (!FrameMargins().isNull() || (!framedBounds_.isNull() && WindowManagerRunning())))
+    if (!toCome.isNull())
+      setGeometry(x + toCome.left(), y + toCome.top(), QWidget::width(), QWidget::height());
+    else if (FramedByOthers() && windowHandle() && windowHandle()->frameMargins().isNull() &&
+             (!FrameMargins().isNull() || (!framedBounds_.isNull() && WindowManagerRunning())))
       SetBounds(x, y, size.width(), size.height());
     else
       move(x, y);

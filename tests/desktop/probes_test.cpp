@@ -19,6 +19,13 @@ bool SkipsTaskbar(Window w) {
 // turned off again, the window is left out of the task bar.
 class TaskBarEntry : public ProgramPerTest {};
 
+// ---- the persistence setup dialog as a program's first window ----------------------------
+
+// The dialog stands in the screen's middle by its frame, also as the first
+// window a window manager frames for its program, and Escape ends it as
+// cancelled.
+class SetupDialogFirst : public ProgramPerTest {};
+
 // ---- a grid cell dragged to a grid of another program ------------------------------------
 
 // Two grids in two processes of their own (the probe): a cell dragged from
@@ -315,4 +322,28 @@ TEST_F(GridProbes, EveryCellEditorTakesATypedKeyAndTabLeavesItForTheNextControl)
   EXPECT_TRUE(is("current", "7,2")) << "the click under the hint did not enter the cell; current "
                                     << state().cells["current"];
   EXPECT_TRUE(is("hint", "0"));
+}
+
+TEST_F(SetupDialogFirst, TheSetupDialogShownFirstStandsInTheScreensMiddle) {
+  Session::Get().StartProbe(QX_SETUP_DIALOG_PROBE, "setup-dialog");
+  const std::optional<Window> w = D().WaitNamed("Favourites Setup Dialog", 30s);
+  ASSERT_TRUE(w) << "the probe showed no setup dialog; windows:\n" << D().WindowList();
+  WaitPaintedWindow(*w);
+  const Rect client = D().RootRectOf(*w), screen = D().Screen();
+  // Framed by a window manager, the window is the dialog's client area; on
+  // bare X it holds the frame the dialog draws itself.
+  if (WithWm()) {
+    EXPECT_EQ(client.w, 458);
+    EXPECT_EQ(client.h, 324);
+    EXPECT_TRUE(WaitFor([&] { return D().FrameRectOf(*w).h > client.h; }, 30s)) << "no frame came";
+  }
+  const Rect frame = D().FrameRectOf(*w);
+  EXPECT_LE(std::abs(frame.CentreX() - screen.CentreX()), 2) << "frame " << frame.Text() << " on " << screen.Text();
+  EXPECT_LE(std::abs(frame.CentreY() - screen.CentreY()), 2) << "frame " << frame.Text() << " on " << screen.Text();
+  ASSERT_TRUE(TakesTheKeys(w, "the setup dialog"));
+  D().Key("Escape");
+  EXPECT_TRUE(WaitFor([&] { return !Session::Get().ProgramRunning(); }, 30s)) << "Escape did not end the dialog";
+  std::ifstream log(Session::RunFolder("setup-dialog") / "program.log");
+  const std::string text((std::istreambuf_iterator<char>(log)), std::istreambuf_iterator<char>());
+  EXPECT_NE(text.find("setup dialog ended: cancelled"), std::string::npos) << text;
 }
