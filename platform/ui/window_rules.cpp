@@ -469,6 +469,31 @@ void KeepModalWindowsOnTop(QWidget* raised) {
   std::size_t from = 0;
   for (std::size_t i = 0; i < chain.size(); ++i)
     if (OwnedBy(raised, chain[i])) from = i + 1;
+  // Under a window manager such a window that stays on top is left over the
+  // modal windows above it too, as a window on top of every other: raised
+  // again, a modal window makes the window manager restack the whole run
+  // (openbox puts the windows owned by the run's lower windows under those),
+  // and it would lie under the window it belongs to until the run ends.
+  // Only the windows that stay on top and belong to those modal windows
+  // (the model editor's "Convergence Parameters") go over it again.
+  if (from > 0 && (raised->windowFlags() & Qt::WindowStaysOnTopHint) && WindowManagerRunning()) {
+    std::vector<TForm*> over;
+    for (QWidget* w : QApplication::topLevelWidgets()) {
+      auto* f = dynamic_cast<TForm*>(w);
+      if (!f || f == raised || !f->isVisible() || f->SubWindow() || !(f->windowFlags() & Qt::WindowStaysOnTopHint) ||
+          std::find(chain.begin(), chain.end(), static_cast<QWidget*>(f)) != chain.end())
+        continue;
+      for (std::size_t i = from; i < chain.size(); ++i)
+        if (OwnedBy(f, chain[i])) {
+          over.push_back(f);
+          break;
+        }
+    }
+    busy = true;
+    RaiseInTheirOrder(std::move(over));
+    busy = false;
+    return;
+  }
   busy = true;
   for (std::size_t i = from; i < chain.size(); ++i) {
     chain[i]->raise();

@@ -986,6 +986,21 @@ inline ObjectEditorSeen OpenObjectEditor(const Rect& barRect) {
   return seen;
 }
 
+// The object editor's "Lists" button clicked (its command buttons end the
+// row of page buttons, 72 pixels apart: "Application", "Lists", "Names",
+// "New", "Del"): the Lists window it shows, painted; none where it showed
+// none.
+inline std::optional<Window> OpenListsWindow(const ObjectEditorSeen& seen) {
+  if (seen.pages.size() < 12) return std::nullopt;
+  const Rect del = seen.pages.back();
+  const std::vector<Window> known = D().NamedWindows();
+  D().MoveTo(del.CentreX() - 3 * 72, del.CentreY());
+  D().Click(del.CentreX() - 3 * 72, del.CentreY());
+  auto lists = WaitNew(known, "Lists", 30s);
+  if (lists) WaitPaintedWindow(*lists);
+  return lists;
+}
+
 // F1 over a window: the help window comes up above it, a right click on its
 // page reaches it (the page's menu opens) and the window manager's close puts
 // it away (a window that another holds the input from refuses both); the

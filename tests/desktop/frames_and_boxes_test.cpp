@@ -930,13 +930,8 @@ TEST_F(FramePlacement, PlacedWindowsStandByTheirFrames) {
     const ObjectEditorSeen seen = OpenObjectEditor(barRect_);
     ASSERT_TRUE(seen.editor) << "the view bar's object editor button showed no \"Object Editor\"";
     ASSERT_GE(seen.pages.size(), 12u) << "the object editor shows no row of page buttons";
-    const Rect del = seen.pages.back();
-    const std::vector<Window> known = D().NamedWindows();
-    D().MoveTo(del.CentreX() - 3 * 72, del.CentreY());
-    D().Click(del.CentreX() - 3 * 72, del.CentreY());
-    auto lists = WaitNew(known, "Lists", 30s);
+    auto lists = OpenListsWindow(seen);
     ASSERT_TRUE(lists) << "the object editor's \"Lists\" showed no \"Lists\" window";
-    WaitPaintedWindow(*lists);
     D().WaitStill(30s);
     const Rect f = D().FrameRectOf(*lists);
     EXPECT_NEAR(f.x, 0, 2) << "the Lists window's frame at " << f.Text();

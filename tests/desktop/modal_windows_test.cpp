@@ -819,18 +819,9 @@ TEST_F(ListsWindow, TheObjectEditorsListsButtonShowsItAboveTheEditor) {
   auto editor = seen.editor;
   ASSERT_TRUE(editor) << "the view bar's object editor button showed no \"Object Editor\"";
   const Rect er = seen.rect;
-  // The command buttons end the row of page buttons, 72 pixels apart:
-  // "Application", "Lists", "Names", "New", "Del".
-  const std::vector<Rect> words = seen.pages;
-  ASSERT_GE(words.size(), 12u) << "the object editor shows no row of page buttons";
-  const Rect del = words.back();
-  const int listsX = del.CentreX() - 3 * 72;
-  std::vector<Window> known = D().NamedWindows();
-  D().MoveTo(listsX, del.CentreY());
-  D().Click(listsX, del.CentreY());
-  auto lists = WaitNew(known, "Lists", 30s);
+  ASSERT_GE(seen.pages.size(), 12u) << "the object editor shows no row of page buttons";
+  auto lists = OpenListsWindow(seen);
   ASSERT_TRUE(lists) << "the object editor's \"Lists\" showed no \"Lists\" window";
-  WaitPaintedWindow(*lists);
   EXPECT_TRUE(StaysOnTop(*lists, "the Lists window"));
   Shot("lists-over-the-object-editor");
   const Rect lr = D().RootRectOf(*lists);
@@ -918,16 +909,9 @@ TEST_F(ListsWindow, AClickInTheObjectEditorLeavesTheListsWindowAboveIt) {
   auto editor = seen.editor;
   ASSERT_TRUE(editor) << "the view bar's object editor button showed no \"Object Editor\"";
   const Rect er = seen.rect;
-  const std::vector<Rect> words = seen.pages;
-  ASSERT_GE(words.size(), 12u) << "the object editor shows no row of page buttons";
-  const Rect del = words.back();
-  const int listsX = del.CentreX() - 3 * 72;
-  std::vector<Window> known = D().NamedWindows();
-  D().MoveTo(listsX, del.CentreY());
-  D().Click(listsX, del.CentreY());
-  auto lists = WaitNew(known, "Lists", 30s);
+  ASSERT_GE(seen.pages.size(), 12u) << "the object editor shows no row of page buttons";
+  auto lists = OpenListsWindow(seen);
   ASSERT_TRUE(lists) << "the object editor's \"Lists\" showed no \"Lists\" window";
-  WaitPaintedWindow(*lists);
   ASSERT_TRUE(StaysOnTop(*lists, "the Lists window"));
   // A point of the editor's lower part that the Lists window leaves free.
   const Rect lr = D().FrameRectOf(*lists);

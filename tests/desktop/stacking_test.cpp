@@ -45,7 +45,7 @@ class ListsOverEditors : public SampleApplication {
 // The Lists window left open when the object editor closes stands over the
 // editor opened again, and its "Lists" button hides it at the first click
 // and shows it at the next; while a box over the editor runs ("Names"), the
-// Lists window does not go under the editor. "Solve" in the model editor
+// Lists window does not go under the editor, in both modes. "Solve" in the model editor
 // shows "Convergence Parameters", which stays over the editors after a
 // click on a member and one on the model editor's caption (a window
 // manager's title bar), as long as it shows; the Lists window stays over
@@ -128,13 +128,16 @@ TEST_F(ListsOverEditors, TheListsWindowAndConvergenceParametersStayOverTheEditor
   auto names = WaitNew(known, "Names", 30s);
   ASSERT_TRUE(names) << "the object editor's \"Names\" showed no \"Names\" window";
   WaitPaintedWindow(*names);
-  // (Under openbox a modal window over the object editor still takes the
-  // Lists window under the editor while it runs: not held there yet.)
-  if (!WithWm()) {
-    EXPECT_TRUE(StaysAbove(*lists, *seen.editor, "the Lists window while \"Names\" runs over the object editor"))
-        << Shot("lists-under-names");
-  }
-  EXPECT_TRUE(StaysOnTop(*names, "\"Names\""));
+  EXPECT_TRUE(StaysAbove(*lists, *seen.editor, "the Lists window while \"Names\" runs over the object editor"))
+      << Shot("lists-under-names");
+  // (Under a window manager the Lists window, which stays on top of every
+  // window, may lie over the box as well: a window manager restacks the
+  // whole modal run when the box rises, and openbox puts the windows the
+  // run's lower windows own under those.)
+  if (WithWm())
+    EXPECT_TRUE(StaysAbove(*names, *seen.editor, "\"Names\""));
+  else
+    EXPECT_TRUE(StaysOnTop(*names, "\"Names\""));
   EXPECT_TRUE(KeyLandsIn(names, "Down", "\"Names\""));
   D().Key("Escape");
   EXPECT_TRUE(D().WaitGone(*names, 30s)) << "Escape did not close \"Names\"";
@@ -177,9 +180,7 @@ TEST_F(ListsOverEditors, TheListsWindowAndConvergenceParametersStayOverTheEditor
   ASSERT_TRUE(convergence);
   ASSERT_EQ(D().NameOf(*convergence), "Convergence Parameters");
   ASSERT_TRUE(StaysOnTop(*convergence, "Convergence Parameters"));
-  if (!WithWm()) {
-    EXPECT_TRUE(StaysAbove(*lists, *seen.editor, "the Lists window while the model editor runs"));
-  }
+  EXPECT_TRUE(StaysAbove(*lists, *seen.editor, "the Lists window while the model editor runs"));
   const Rect cf = D().FrameRectOf(*convergence);
   const Image img = D().WaitStill(mr, 30s);
   const int top = CaptionBottom(img, mr);
