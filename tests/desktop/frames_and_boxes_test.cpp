@@ -778,6 +778,9 @@ TEST_F(FixedDialogs, OfferNoMinimiseMaximiseOrSizing) {
     ExpectFrameOffersOfItsBorder(*dialog, "\"Create New Object\"");
     CloseByWindowManager(*dialog);
     EXPECT_TRUE(D().WaitGone(*dialog, 30s));
+    // (The keys come back to the editor once the dialog is gone, as the
+    // user sees its caption turn active: the Escape is typed then.)
+    EXPECT_TRUE(TakesTheKeys(editor, "the object editor after \"Create New Object\" closed"));
     D().Key("Escape");
     EXPECT_TRUE(D().WaitGone(*editor, 30s)) << "Escape did not close the object editor";
   }
