@@ -397,6 +397,18 @@ inline ::testing::AssertionResult StaysOnTop(Window w, const std::string& what) 
   return OnTopOfTheProgram(w, what);
 }
 
+// The minimise box of the title bar a window manager draws over the window:
+// its boxes stand at the right end, from the right close, maximise (greyed
+// where the window offers none), minimise. None without such a title bar.
+inline std::optional<Rect> WindowManagerMinimiseBox(Window w) {
+  const Rect frame = D().FrameRectOf(w), client = D().RootRectOf(w);
+  if (client.y - frame.y <= 8) return std::nullopt;
+  const Rect right{frame.Right() - 90, frame.y + 2, 86, client.y - frame.y - 4};
+  const std::vector<Rect> glyphs = Clusters(D().WaitStill(right, 30s), right, true, 2, Dark);
+  if (glyphs.size() < 3) return std::nullopt;
+  return Rect{glyphs[glyphs.size() - 3].x, right.y, glyphs[glyphs.size() - 3].w, right.h};
+}
+
 // The window's frame (a window manager's included) lies inside the screen.
 inline ::testing::AssertionResult FrameInsideTheScreen(Window w, const std::string& what) {
   const Rect f = D().FrameRectOf(w), screen = D().Screen();

@@ -324,13 +324,9 @@ TEST_F(SampleApplication, AModalPickersMinimiseBoxLeavesTheProgramOnTheScreen) {
   const Rect frame = D().FrameRectOf(*picker), client = D().RootRectOf(*picker);
   std::optional<Rect> minimise;
   if (WithWm()) {
-    // The window manager's boxes at the right end of its title bar, from
-    // the right: close, maximise, minimise.
     ASSERT_GT(client.y - frame.y, 8) << "the window manager draws no title bar over the picker";
-    const Rect right{frame.Right() - 90, frame.y + 2, 86, client.y - frame.y - 4};
-    const std::vector<Rect> glyphs = Clusters(D().WaitStill(right, 30s), right, true, 2, Dark);
-    ASSERT_GE(glyphs.size(), 3u) << "the picker's title bar shows no minimise box" << Shot("picker-wm-boxes");
-    minimise = Rect{glyphs[glyphs.size() - 3].x, right.y, glyphs[glyphs.size() - 3].w, right.h};
+    minimise = WindowManagerMinimiseBox(*picker);
+    ASSERT_TRUE(minimise) << "the picker's title bar shows no minimise box" << Shot("picker-wm-boxes");
   } else {
     const std::vector<Rect> boxes = CaptionBoxesOf(WaitPaintedWindow(*picker), client);
     if (boxes.size() < 3) GTEST_SKIP() << "the picker's own caption offers no minimise box";

@@ -558,10 +558,12 @@ void ChooseToolBoxMenuRow(Window box, size_t row, const std::string& item) {
 
 // The view bar's "T" shows the tool box with the keys (Space and Return
 // press its focused Solve button) and hides it again: six clicks in a row,
-// each answered (no click swallowed), and a tool box hidden while it had
+// each answered (no click swallowed), six more with nothing typed between
+// answered too, and a tool box hidden while it had
 // the keys stays hidden (the main window the keys go back to does not show
 // it again). The tool box's minimise box (the one the program draws where
-// no window manager runs, else the window manager's) takes it away for good
+// no window manager runs, else the one the window manager draws, clicked)
+// takes it away for good
 // too, the keys back in the main window, and one "T" brings it back.
 TEST_F(SampleApplication, TheToolBoxHiddenOrMinimisedStaysAwayAndTShowsItAtOneClick) {
   TCloseNewWindows leftovers;
@@ -611,12 +613,26 @@ TEST_F(SampleApplication, TheToolBoxHiddenOrMinimisedStaysAwayAndTShowsItAtOneCl
       EXPECT_FALSE(ToolBoxShown()) << "the tool box \"T\" hid came back with the main window's activation";
     }
   }
+  // Six clicks more with nothing typed between: each is answered.
+  for (int click = 1; click <= 6; ++click) {
+    SCOPED_TRACE("\"T\" clicked " + std::to_string(click) + " times with nothing typed between");
+    clickT();
+    const bool shows = click % 2 == 0;
+    EXPECT_TRUE(WaitFor([&] { return ToolBoxShown().has_value() == shows; }, 30s))
+        << "\"T\" did not " << (shows ? "show" : "hide") << " the tool box";
+    D().WaitStill(30s);
+    EXPECT_EQ(ToolBoxShown().has_value(), shows) << "the tool box did not stay " << (shows ? "shown" : "hidden");
+  }
+  EXPECT_TRUE(KeyLandsIn(ToolBoxShown(), "Shift_L", "the tool box after six more clicks on \"T\""));
   // Its minimise box.
   auto box = ToolBoxShown();
   ASSERT_TRUE(box);
   ASSERT_TRUE(TakesTheKeys(box, "the tool box"));
   if (WithWm()) {
-    D().Iconify(*box);
+    const std::optional<Rect> minimise = WindowManagerMinimiseBox(*box);
+    ASSERT_TRUE(minimise) << "the tool box's title bar shows no minimise box" << Shot("tool-box-wm-boxes");
+    D().MoveTo(minimise->CentreX(), minimise->CentreY());
+    D().Click(minimise->CentreX(), minimise->CentreY());
   } else {
     const Rect br = D().RootRectOf(*box);
     const std::vector<Rect> boxes = CaptionBoxesOf(D().WaitStill(br, 30s), br);
