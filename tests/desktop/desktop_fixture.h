@@ -397,16 +397,22 @@ inline ::testing::AssertionResult StaysOnTop(Window w, const std::string& what) 
   return OnTopOfTheProgram(w, what);
 }
 
-// The minimise box of the title bar a window manager draws over the window:
-// its boxes stand at the right end, from the right close, maximise (greyed
+// The boxes of the title bar a window manager draws over the window, left to
+// right: they stand at its right end, from the right close, maximise (greyed
 // where the window offers none), minimise. None without such a title bar.
-inline std::optional<Rect> WindowManagerMinimiseBox(Window w) {
+inline std::vector<Rect> WindowManagerTitleBoxes(Window w) {
   const Rect frame = D().FrameRectOf(w), client = D().RootRectOf(w);
-  if (client.y - frame.y <= 8) return std::nullopt;
+  if (client.y - frame.y <= 8) return {};
   const Rect right{frame.Right() - 90, frame.y + 2, 86, client.y - frame.y - 4};
-  const std::vector<Rect> glyphs = Clusters(D().WaitStill(right, 30s), right, true, 2, Dark);
-  if (glyphs.size() < 3) return std::nullopt;
-  return Rect{glyphs[glyphs.size() - 3].x, right.y, glyphs[glyphs.size() - 3].w, right.h};
+  std::vector<Rect> boxes;
+  for (const Rect& g : Clusters(D().WaitStill(right, 30s), right, true, 2, Dark))
+    boxes.push_back({g.x, right.y, g.w, right.h});
+  return boxes;
+}
+inline std::optional<Rect> WindowManagerMinimiseBox(Window w) {
+  const std::vector<Rect> boxes = WindowManagerTitleBoxes(w);
+  if (boxes.size() < 3) return std::nullopt;
+  return boxes[boxes.size() - 3];
 }
 
 // The window's frame (a window manager's included) lies inside the screen.

@@ -630,12 +630,13 @@ TEST_F(SampleApplication, ADocumentWindowFromTheViewBarGivesTheKeysBackToThePage
     if (w) WaitPaintedWindow(*w, true);
     return w;
   };
-  // How a window closes: its File menu's Exit (the chalkboard's), its close
-  // box (the window manager's, or the one the program draws where none
-  // runs), Alt+F4.
+  // How a window closes: its File menu's Exit (the chalkboard's), a click on
+  // its close box (the one on the window manager's title bar, or the one the
+  // program draws where none is), Alt+F4.
   auto byCloseBox = [&](Window w) {
-    if (WithWm()) {
-      D().SendDeleteWindow(w);
+    if (const std::vector<Rect> wm = WindowManagerTitleBoxes(w); !wm.empty()) {
+      D().MoveTo(wm.back().CentreX(), wm.back().CentreY());
+      D().Click(wm.back().CentreX(), wm.back().CentreY());
       return;
     }
     const Rect r = D().RootRectOf(w);
