@@ -248,8 +248,9 @@ TEST_F(DefaultSizeDocking, TheDialogKeepsTheKeysOverTheDockedToolBoxAndCancelUnd
   D().WaitStill(30s);
   const Rect floating = D().RootRectOf(*box);
   ASSERT_GT(floating.h, 80) << "the tool box does not float at first: " << floating.Text();
-  for (const std::string how : {"a click", "Escape"}) {
-    SCOPED_TRACE("left by " + how);
+  // Picked by a click and left by Cancel; picked by the keys and left by Escape.
+  for (const std::string how : {"a click", "the keys"}) {
+    SCOPED_TRACE("\"Bottom of Form\" picked by " + how);
     auto setup = OpenMenu(1, "Setup");
     ASSERT_TRUE(setup);
     ChooseRow(*setup, 5, "Main Screen Size");
@@ -262,10 +263,29 @@ TEST_F(DefaultSizeDocking, TheDialogKeepsTheKeysOverTheDockedToolBoxAndCancelUnd
     // "ToolBar": its title, then "Bottom of Form", "Bottom of Screen", "Float".
     const std::vector<Rect> rows = ChoiceRows(img, {dr.x + 160, top + 88, 160, 88});
     ASSERT_GE(rows.size(), 4u) << "the Default Size window shows no ToolBar choices" << Shot("default-size-toolbar");
-    const std::vector<Rect> words = Clusters(img, rows[1], true, 8, Dark);
-    ASSERT_FALSE(words.empty());
-    D().MoveTo(words.back().CentreX(), rows[1].CentreY());
-    D().Click(words.back().CentreX(), rows[1].CentreY());
+    if (how == "a click") {
+      const std::vector<Rect> words = Clusters(img, rows[1], true, 8, Dark);
+      ASSERT_FALSE(words.empty());
+      D().MoveTo(words.back().CentreX(), rows[1].CentreY());
+      D().Click(words.back().CentreX(), rows[1].CentreY());
+    } else {
+      // Tab till the focus reaches the ToolBar choices (their face
+      // changes), on "Float", the one the floating tool box has; Up twice
+      // to "Bottom of Form", then Space.
+      const Rect choices{dr.x + 150, top + 80, 190, 100};
+      bool reached = false;
+      for (int tab = 0; tab < 16 && !reached; ++tab) {
+        const Image before = D().WaitStill(dr, 30s);
+        D().Key("Tab");
+        SettleProgram();
+        reached = ChangedPixels(before, D().WaitStill(dr, 30s), choices) > 0;
+      }
+      ASSERT_TRUE(reached) << "Tab never reached the ToolBar choices of \"Default Size\"" << Shot("default-size-tabs");
+      for (const char* key : {"Up", "Up", "space"}) {
+        D().WaitStill(30s);
+        D().Key(key);
+      }
+    }
     // The tool box docks at once, under the dialog, which keeps the keys.
     EXPECT_TRUE(WaitFor([&] { return D().RootRectOf(*box).h < 60; }, 30s))
         << "\"Bottom of Form\" did not dock the tool box: " << D().RootRectOf(*box).Text();
@@ -280,7 +300,7 @@ TEST_F(DefaultSizeDocking, TheDialogKeepsTheKeysOverTheDockedToolBoxAndCancelUnd
     EXPECT_TRUE(WaitFor([&] { return ChangedPixels(before, D().Grab(), dr) > 0; }, 30s))
         << "Tab changed nothing in \"Default Size\": the keys went elsewhere";
     EXPECT_TRUE(TakesTheKeys(dialog, "\"Default Size\" after Tab"));
-    if (how == "Escape") {
+    if (how == "the keys") {
       D().Key("Escape");
     } else {
       // Its buttons at its foot: Project Restart, OK, Restore Default, Cancel.
@@ -292,7 +312,8 @@ TEST_F(DefaultSizeDocking, TheDialogKeepsTheKeysOverTheDockedToolBoxAndCancelUnd
       D().MoveTo(buttons[3].CentreX(), buttons[3].CentreY());
       D().Click(buttons[3].CentreX(), buttons[3].CentreY());
     }
-    EXPECT_TRUE(D().WaitGone(*dialog, 30s)) << how << " did not close \"Default Size\"";
+    EXPECT_TRUE(D().WaitGone(*dialog, 30s)) << (how == "the keys" ? "Escape" : "Cancel")
+                                             << " did not close \"Default Size\"";
     EXPECT_TRUE(WaitFor([&] { return D().RootRectOf(*box).h > 80; }, 30s))
         << "the tool box stayed docked after \"Default Size\" was left without OK: " << D().RootRectOf(*box).Text();
     EXPECT_TRUE(KeyLandsIn(box, "Shift_L", "the tool box after \"Default Size\" closed"));
