@@ -1148,6 +1148,20 @@ inline std::vector<Window> MenuPopups() {
 // (Below, with the decorated windows' captions.)
 inline std::vector<Rect> CaptionBoxesOf(const Image& img, const Rect& r);
 
+// A click on the window's close box: the one on the window manager's title
+// bar where it draws one, else the one of the caption the window draws.
+inline ::testing::AssertionResult ClickCloseBox(Window w, const std::string& what) {
+  std::vector<Rect> boxes = WindowManagerTitleBoxes(w);
+  if (boxes.empty()) {
+    const Rect r = D().RootRectOf(w);
+    boxes = CaptionBoxesOf(D().WaitStill(r, 30s), r);
+  }
+  if (boxes.empty()) return ::testing::AssertionFailure() << what << " shows no close box";
+  D().MoveTo(boxes.back().CentreX(), boxes.back().CentreY());
+  D().Click(boxes.back().CentreX(), boxes.back().CentreY());
+  return ::testing::AssertionSuccess();
+}
+
 // Tests that start the program themselves, each in its own way, and end it
 // when they end.
 class ProgramPerTest : public ::testing::Test {

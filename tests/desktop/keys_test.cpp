@@ -633,18 +633,7 @@ TEST_F(SampleApplication, ADocumentWindowFromTheViewBarGivesTheKeysBackToThePage
   // How a window closes: its File menu's Exit (the chalkboard's), a click on
   // its close box (the one on the window manager's title bar, or the one the
   // program draws where none is), Alt+F4.
-  auto byCloseBox = [&](Window w) {
-    if (const std::vector<Rect> wm = WindowManagerTitleBoxes(w); !wm.empty()) {
-      D().MoveTo(wm.back().CentreX(), wm.back().CentreY());
-      D().Click(wm.back().CentreX(), wm.back().CentreY());
-      return;
-    }
-    const Rect r = D().RootRectOf(w);
-    const std::vector<Rect> boxes = CaptionBoxesOf(D().WaitStill(r, 30s), r);
-    ASSERT_FALSE(boxes.empty()) << "the window shows no caption boxes";
-    D().MoveTo(boxes.back().CentreX(), boxes.back().CentreY());
-    D().Click(boxes.back().CentreX(), boxes.back().CentreY());
-  };
+  auto byCloseBox = [&](Window w) { ASSERT_TRUE(ClickCloseBox(w, "the window")); };
   auto byAltF4 = [&](Window) { D().Key("F4", {"Alt_L"}); };
   auto byFileExit = [&](Window w) {
     const Rect r = D().RootRectOf(w);
@@ -1024,13 +1013,8 @@ TEST_F(SampleApplication, TheNamesRowDialogClosesByItsBoxAndReturnPressesOk) {
     if (how == "its close box") {
       if (WithWm()) {
         EXPECT_TRUE(D().FrameRectOf(*dialog).y < rr.y) << "the window manager draws no title bar over the row dialog";
-        CloseByWindowManager(*dialog);
-      } else {
-        const std::vector<Rect> boxes = CaptionBoxesOf(D().WaitStill(rr, 30s), rr);
-        ASSERT_FALSE(boxes.empty()) << "the names row dialog shows no close box" << Shot("names-row-no-close-box");
-        D().MoveTo(boxes.back().CentreX(), boxes.back().CentreY());
-        D().Click(boxes.back().CentreX(), boxes.back().CentreY());
       }
+      ASSERT_TRUE(ClickCloseBox(*dialog, "the names row dialog")) << Shot("names-row-no-close-box");
     } else {
       // "Short Name" is the first edit, right of its label at the top.
       const int cx = rr.x + 160, cy = ContentTop(D().WaitStill(rr, 30s), rr) + 19;
@@ -1080,14 +1064,12 @@ TEST_F(SampleApplication, TheGraphsMenuKeyOpensItsPopUpAndScreenLocationTakesRet
     ASSERT_TRUE(TakesTheKeys(place, "\"Screen Location\""));
     if (how == "Return") {
       D().Key("Return");
-    } else if (WithWm()) {
-      EXPECT_TRUE(D().FrameRectOf(*place).y < pr.y) << "the window manager draws no title bar over \"Screen Location\"";
-      CloseByWindowManager(*place);
     } else {
-      const std::vector<Rect> boxes = CaptionBoxesOf(D().WaitStill(pr, 30s), pr);
-      ASSERT_FALSE(boxes.empty()) << "\"Screen Location\" shows no close box" << Shot("screen-location-no-box");
-      D().MoveTo(boxes.back().CentreX(), boxes.back().CentreY());
-      D().Click(boxes.back().CentreX(), boxes.back().CentreY());
+      if (WithWm()) {
+        EXPECT_TRUE(D().FrameRectOf(*place).y < pr.y)
+            << "the window manager draws no title bar over \"Screen Location\"";
+      }
+      ASSERT_TRUE(ClickCloseBox(*place, "\"Screen Location\"")) << Shot("screen-location-no-box");
     }
     EXPECT_TRUE(D().WaitGone(*place, 30s))
         << how << " did not close \"Screen Location\"" << Shot("screen-location-open");
