@@ -812,21 +812,17 @@ TEST_F(SampleApplication, TheObjectEditorsNamesAndParametersOpenFilled) {
   ASSERT_FALSE(Clusters(img, parameters, true, 8, Dark).empty()) << "no caption between \"Application\" and \"Names\"";
 
   // "Names": the header and one row per variable (seven in the sample).
-  std::vector<Window> known = D().NamedWindows();
-  D().Click(names.CentreX(), names.CentreY());
-  auto list = WaitNew(known, "Names", 30s);
-  ASSERT_TRUE(list) << "\"Names\" showed no window";
-  const Rect lr = D().RootRectOf(*list);
-  img = SeenWhole(*list);
+  const NamesListSeen namesList = OpenNamesList(names);
+  const std::optional<Window> list = namesList.list;
+  ASSERT_TRUE(list);
   Shot("names-dialog");
-  const int namesTop = ContentTop(img, lr);
-  const std::vector<Rect> nameRows = TextRows(img, {lr.x + 8, namesTop + 1, lr.w / 2, lr.Bottom() - namesTop - 44});
+  const std::vector<Rect>& nameRows = namesList.rows;
   EXPECT_GE(nameRows.size(), 8u) << "the names list shows " << nameRows.size() << " rows of text, not its header and "
                                  << "the sample's seven variables";
   CloseByWindowManager(*list);
 
   // "Edit Parameters": the variables on the whole screen.
-  known = D().NamedWindows();
+  std::vector<Window> known = D().NamedWindows();
   D().Click(parameters.CentreX(), parameters.CentreY());
   auto vars = WaitNew(known, "VarsForm", 30s);
   ASSERT_TRUE(vars) << "\"Edit Parameters\" showed no \"VarsForm\" window";
