@@ -408,10 +408,7 @@ TEST_F(SampleApplication, TheWindowManagersMinimiseBoxTakesItsWindowAlone) {
 TEST_F(SampleApplication, AMaximisedWindowRolledUpAndDownStaysMaximisedAndRestoresItsPlace) {
   auto page = D().WaitNamed("Index Page", 30s);
   ASSERT_TRUE(page);
-  const std::vector<Rect> buttons = ViewBarButtons(D().WaitStill(barRect_, 30s), barRect_);
-  ASSERT_GE(buttons.size(), 3u) << "the view bar is not seen whole on the screen";
-  D().MoveTo(buttons[2].CentreX(), buttons[2].CentreY());
-  D().Click(buttons[2].CentreX(), buttons[2].CentreY());
+  ASSERT_TRUE(ShowIndexPageByItsButton());
   ASSERT_TRUE(TakesTheKeys(page, "the index page brought forward by its button"));
   const Rect place = D().RootRectOf(*page);
   // Its caption's boxes from the right: close, maximise (restore), minimise, roll-up.

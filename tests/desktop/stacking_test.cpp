@@ -220,10 +220,7 @@ TEST_F(DefaultSizeDocking, TheDialogKeepsTheKeysOverTheDockedToolBoxAndCancelUnd
   ASSERT_GT(floating.h, 80) << "the tool box does not float at first: " << floating.Text();
   for (const std::string how : {"a click", "Escape"}) {
     SCOPED_TRACE("left by " + how);
-    auto setup = OpenMenu(1, "Setup");
-    ASSERT_TRUE(setup);
-    ChooseRow(*setup, 5, "Main Screen Size");
-    auto dialog = D().WaitNamed("Default Size", 30s);
+    auto dialog = OpenDefaultSize();
     ASSERT_TRUE(dialog) << "Setup > Main Screen Size showed no \"Default Size\" window";
     const Rect dr = D().RootRectOf(*dialog);
     Image img = WaitPaintedWindow(*dialog);
