@@ -1451,20 +1451,26 @@ struct ConvergenceSeen {
   std::optional<Window> editor, model, convergence;
 };
 
+// An object editor's page shown by its page button ("Projects" ... "File
+// Views", the index'th from the left); false where the editor shows no such
+// button.
+inline bool ShowObjectEditorPage(Window editor, size_t index) {
+  const Rect er = D().RootRectOf(editor);
+  const Image img = D().WaitStill(er, 30s);
+  const int top = CaptionBottom(img, er);
+  std::vector<Rect> pages;
+  for (const Rect& c : Clusters(img, {er.x, top + 6, er.w, 20}, true, 10, Dark))
+    if (c.w >= 8) pages.push_back(c);
+  if (pages.size() <= index) return false;
+  D().Click(pages[index].CentreX(), pages[index].CentreY());
+  D().WaitStill(er, 30s);
+  return true;
+}
+
 // From an object editor on the screen: its "Models" page, its first model's
 // editor and that editor's "Solve".
 inline void OpenConvergenceParametersFrom(Window editor, ConvergenceSeen& seen) {
-  const Rect er = D().RootRectOf(editor);
-  {
-    const Image img = D().WaitStill(er, 30s);
-    const int top = CaptionBottom(img, er);
-    std::vector<Rect> pages;
-    for (const Rect& c : Clusters(img, {er.x, top + 6, er.w, 20}, true, 10, Dark))
-      if (c.w >= 8) pages.push_back(c);
-    ASSERT_GE(pages.size(), 3u) << "the object editor shows no page buttons";
-    D().Click(pages[2].CentreX(), pages[2].CentreY());
-    D().WaitStill(er, 30s);
-  }
+  ASSERT_TRUE(ShowObjectEditorPage(editor, 2)) << "the object editor shows no page buttons";
   const std::vector<Rect> models = TreeRows(editor);
   ASSERT_FALSE(models.empty()) << "the object editor's \"Models\" page shows no model";
   seen.model = OpenedBy(

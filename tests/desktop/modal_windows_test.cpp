@@ -427,23 +427,10 @@ TEST_F(SampleApplication, ModalWindowsTheirHelpAndTheirBoxes) {
           item);
     };
   };
-  // A page button of the object editor ("Projects" ... "File Views").
-  auto editorPage = [](Window editor, size_t index) {
-    const Rect er = D().RootRectOf(editor);
-    const Image img = D().WaitStill(er, 30s);
-    const int top = CaptionBottom(img, er);
-    std::vector<Rect> pages;
-    for (const Rect& c : Clusters(img, {er.x, top + 6, er.w, 20}, true, 10, Dark))
-      if (c.w >= 8) pages.push_back(c);
-    if (pages.size() <= index) return false;
-    D().Click(pages[index].CentreX(), pages[index].CentreY());
-    D().WaitStill(er, 30s);
-    return true;
-  };
   // The node'th object of an object editor's page, opened by a double click.
   auto editorNode = [=](size_t page, size_t node, const std::string& what) {
     return [=](Window editor) -> std::optional<Window> {
-      if (!editorPage(editor, page)) {
+      if (!ShowObjectEditorPage(editor, page)) {
         ADD_FAILURE() << "the object editor shows no page button for " << what;
         return std::nullopt;
       }
