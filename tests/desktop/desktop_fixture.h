@@ -455,6 +455,20 @@ inline std::optional<Window> WaitGoneOrAsked(Window w, const std::vector<Window>
   return asked;
 }
 
+// The newest pop-up (a menu or a tip) once more than Before show; none
+// after 30 s.
+inline std::optional<Window> WaitNewPopup(size_t before = 0) {
+  std::optional<Window> popup;
+  WaitFor(
+      [&] {
+        auto p = D().Popups();
+        if (p.size() > before) popup = p.back();
+        return popup.has_value();
+      },
+      30s);
+  return popup;
+}
+
 // A window that opened for the user's act, new on the screen, once it is
 // painted (the equation editor draws on black).
 inline std::optional<Window> OpenedBy(const std::function<void()>& act, const std::string& what) {
@@ -710,6 +724,22 @@ class TCloseNewWindows {
 // (Below, with the menus.)
 inline std::vector<Window> MenuPopups();
 
+// The newest pop-up menu (not a tip) once one shows; none after 30 s.
+inline std::optional<Window> WaitMenuPopup() {
+  std::optional<Window> menu;
+  WaitFor(
+      [&] {
+        const std::vector<Window> menus = MenuPopups();
+        if (!menus.empty()) menu = menus.back();
+        return menu.has_value();
+      },
+      30s);
+  return menu;
+}
+
+// (Below, with the tool box.)
+inline std::optional<Window> ToolBoxShown();
+
 class SampleApplication : public ::testing::Test {
  protected:
   static void SetUpTestSuite() {
@@ -765,14 +795,7 @@ class SampleApplication : public ::testing::Test {
       return std::nullopt;
     }
     D().Click(titles[index].CentreX(), titles[index].CentreY());
-    std::optional<Window> popup;
-    WaitFor(
-        [&] {
-          auto p = D().Popups();
-          if (!p.empty()) popup = p.back();
-          return popup.has_value();
-        },
-        30s);
+    const std::optional<Window> popup = WaitNewPopup();
     if (!popup) ADD_FAILURE() << "the menu \"" << title << "\" opened no popup";
     if (popup) WaitPainted(*popup);
     return popup;
@@ -789,14 +812,7 @@ class SampleApplication : public ::testing::Test {
     const size_t before = D().Popups().size();
     D().MoveTo(pr.x + pr.w / 3, rows[row].CentreY());
     D().Click(pr.x + pr.w / 3, rows[row].CentreY());
-    std::optional<Window> sub;
-    WaitFor(
-        [&] {
-          auto p = D().Popups();
-          if (p.size() > before) sub = p.back();
-          return sub.has_value();
-        },
-        30s);
+    const std::optional<Window> sub = WaitNewPopup(before);
     if (!sub) ADD_FAILURE() << "\"" << item << "\" opened no sub-menu";
     if (sub) WaitPainted(*sub);
     return sub;
@@ -806,14 +822,7 @@ class SampleApplication : public ::testing::Test {
   void MvsSize(size_t row, const std::string& size) {
     const Rect bar = D().RootRectOf(*bar_);
     D().Click(bar.x + 1, bar.CentreY(), 3);
-    std::optional<Window> popup;
-    WaitFor(
-        [&] {
-          const std::vector<Window> menus = MenuPopups();
-          if (!menus.empty()) popup = menus.back();
-          return popup.has_value();
-        },
-        30s);
+    const std::optional<Window> popup = WaitMenuPopup();
     ASSERT_TRUE(popup) << "the right button on the view bar opened no menu";
     auto sub = OpenSubMenu(*popup, 1, "MVS Size");
     ASSERT_TRUE(sub);
@@ -856,18 +865,12 @@ class SampleApplication : public ::testing::Test {
   }
   // The tool box, shown by the view bar's first button when it is hidden.
   std::optional<Window> ShownToolBox() {
-    auto find = [] { return D().FindNamed([](const std::string& n) { return n == "Multiplier-Accelerator"; }); };
-    auto box = find();
-    if (box && D().RootRectOf(*box).h < 300) return box;
+    auto box = ToolBoxShown();
+    if (box) return box;
     const std::vector<Rect> buttons = ViewBarButtons(D().WaitStill(barRect_, 30s), barRect_);
     if (buttons.empty()) return std::nullopt;
     D().Click(buttons[0].CentreX(), buttons[0].CentreY());
-    WaitFor(
-        [&] {
-          box = find();
-          return box && D().RootRectOf(*box).h < 300;
-        },
-        30s);
+    WaitFor([&] { return (box = ToolBoxShown()).has_value(); }, 30s);
     return box;
   }
   // Without a window manager: moves the tool box by its own caption.
@@ -888,15 +891,61 @@ class SampleApplication : public ::testing::Test {
     const size_t popups = D().Popups().size();
     D().MoveTo(x, y);
     D().Click(x, y, 3);
-    std::optional<Window> menu;
+    return WaitNewPopup(popups);
+  }
+  // A view's own menu: a right click at its middle once the screen is
+  // still (none: nullopt).
+  static std::optional<Window> ViewMenu(Window view) {
+    const Rect r = D().RootRectOf(view);
+    D().WaitStill(30s);
+    return MenuAt(r.CentreX(), r.CentreY());
+  }
+  // Setup > Project Manager: the "Project Manager" window it shows (none:
+  // nullopt).
+  std::optional<Window> OpenProjectManager() {
+    auto setup = OpenMenu(1, "Setup");
+    if (!setup) return std::nullopt;
+    const std::vector<Window> known = D().NamedWindows();
+    ChooseRow(*setup, 2, "Project Manager");
+    return WaitNew(known, "Project Manager", 30s);
+  }
+  // Setup > Main Screen Size: the "Default Size" window it shows (none:
+  // nullopt).
+  std::optional<Window> OpenDefaultSize() {
+    auto setup = OpenMenu(1, "Setup");
+    if (!setup) return std::nullopt;
+    ChooseRow(*setup, 5, "Main Screen Size");
+    return D().WaitNamed("Default Size", 30s);
+  }
+  // The index page brought forward by the view bar's third button (none:
+  // nullopt, and the check fails saying why).
+  std::optional<Window> ShowIndexPageByItsButton() {
+    const std::vector<Rect> buttons = ViewBarButtons(D().WaitStill(barRect_, 30s), barRect_);
+    if (buttons.size() < 3) {
+      ADD_FAILURE() << "the view bar is not seen whole on the screen";
+      return std::nullopt;
+    }
+    D().MoveTo(buttons[2].CentreX(), buttons[2].CentreY());
+    D().Click(buttons[2].CentreX(), buttons[2].CentreY());
+    auto page = D().WaitNamed("Index Page", 30s);
+    if (!page) ADD_FAILURE() << "the view bar's third button showed no index page";
+    return page;
+  }
+  // The data grid view once it shows (the view bar's fourth button opens
+  // it): a captionless view as wide as half the main window or more, over
+  // its lower part. None after 30 s.
+  std::optional<Window> WaitDataGrid() const {
+    std::optional<Window> grid;
     WaitFor(
         [&] {
-          auto p = D().Popups();
-          if (p.size() > popups) menu = p.back();
-          return menu.has_value();
+          for (Window w : D().NamedWindows()) {
+            const Rect r = D().RootRectOf(w);
+            if (D().NameOf(w) == " " && r.w > mainRect_.w / 2 && r.y > mainRect_.y + mainRect_.h / 3) grid = w;
+          }
+          return grid.has_value();
         },
         30s);
-    return menu;
+    return grid;
   }
   // Alt+F4 on the main window, clicked on its grey area below the views
   // first: the closing screen.
@@ -979,6 +1028,25 @@ inline std::optional<Window> OpenChalkboard(const Rect& barRect) {
   return board;
 }
 
+// The report writer opened by its view bar button (the last red one), once
+// it is painted; none where it did not show (the check fails saying why).
+// Button, when given, is where that button stands.
+inline std::optional<Window> OpenReportWriter(const Rect& barRect, Rect* button = nullptr) {
+  const auto red = LastViewBarButton(D().WaitStill(30s), barRect, Reddish);
+  if (!red) {
+    ADD_FAILURE() << "the view bar shows no red button of the report writer";
+    return std::nullopt;
+  }
+  if (button) *button = *red;
+  D().MoveTo(red->CentreX(), red->CentreY());
+  D().Click(red->CentreX(), red->CentreY());
+  auto writer =
+      D().WaitNamed([](const std::string& n) { return NameHas(n, "DezoruReveza") && !NameHas(n, "Tools"); }, 30s);
+  if (!writer) ADD_FAILURE() << "the report writer's button showed no \"DezoruReveza\" window";
+  if (writer) WaitPaintedWindow(*writer);
+  return writer;
+}
+
 // The object editor opened as the user opens it, by the view bar's button
 // (the bar's fixed buttons at its right end: Object Editor, Help, Exit),
 // once the screen is still; painted, with its row of page buttons under the
@@ -1017,6 +1085,62 @@ inline std::optional<Window> OpenListsWindow(const ObjectEditorSeen& seen) {
   auto lists = WaitNew(known, "Lists", 30s);
   if (lists) WaitPaintedWindow(*lists);
   return lists;
+}
+
+// The object editor opened by the view bar, and the Lists window its
+// "Lists" shows over it, painted (the check stops where either shows none).
+inline void OpenListsOverTheObjectEditor(const Rect& barRect, ObjectEditorSeen& seen, std::optional<Window>& lists) {
+  seen = OpenObjectEditor(barRect);
+  ASSERT_TRUE(seen.editor) << "the view bar's object editor button showed no \"Object Editor\"";
+  ASSERT_GE(seen.pages.size(), 12u) << "the object editor shows no row of page buttons";
+  lists = OpenListsWindow(seen);
+  ASSERT_TRUE(lists) << "the object editor's \"Lists\" showed no \"Lists\" window";
+}
+
+// "Create New Object" opened by the object editor's "New" on its Projects
+// page (the first page button; "New" second from the right of the row,
+// read again as the page changes); none where it did not show (the check
+// fails saying why).
+inline std::optional<Window> OpenCreateNewObject(const ObjectEditorSeen& seen) {
+  D().Click(seen.pages[0].CentreX(), seen.pages[0].CentreY());
+  const std::vector<Rect> row =
+      WordRow(D().WaitStill(seen.rect, 30s), {seen.rect.x, seen.rect.y, seen.rect.w, 90}, 12);
+  if (row.size() < 12) {
+    ADD_FAILURE() << "the object editor's Projects page shows no row of page buttons";
+    return std::nullopt;
+  }
+  const Rect newButton = row[row.size() - 2];
+  const std::vector<Window> known = D().NamedWindows();
+  D().MoveTo(newButton.CentreX(), newButton.CentreY());
+  D().Click(newButton.CentreX(), newButton.CentreY());
+  auto dialog = WaitNew(known, "Create New Object", 30s);
+  if (!dialog) ADD_FAILURE() << "the object editor's \"New\" showed no \"Create New Object\"";
+  return dialog;
+}
+
+// The names list opened by the object editor's "Names" button, seen whole:
+// the rows of text of its list (its header first, then a row a variable).
+struct NamesListSeen {
+  std::optional<Window> list;  // none: the button showed no "Names" (the check fails saying so)
+  Rect rect;
+  Image img;
+  std::vector<Rect> rows;
+};
+
+inline NamesListSeen OpenNamesList(const Rect& namesButton) {
+  NamesListSeen seen;
+  const std::vector<Window> known = D().NamedWindows();
+  D().Click(namesButton.CentreX(), namesButton.CentreY());
+  seen.list = WaitNew(known, "Names", 30s);
+  if (!seen.list) {
+    ADD_FAILURE() << "\"Names\" showed no window";
+    return seen;
+  }
+  seen.rect = D().RootRectOf(*seen.list);
+  seen.img = SeenWhole(*seen.list);
+  const int top = ContentTop(seen.img, seen.rect);
+  seen.rows = TextRows(seen.img, {seen.rect.x + 8, top + 1, seen.rect.w / 2, seen.rect.Bottom() - top - 44});
+  return seen;
 }
 
 // F1 over a window: the help window comes up above it, a right click on its
@@ -1118,6 +1242,16 @@ inline std::optional<Rect> HelpExitButton(Window help) {
   });
   if (!rows.empty()) exit = Rect{exit->x, rows.front().y, exit->w, rows.front().h};
   return exit;
+}
+
+// The help window's Exit clicked: it hides the help. (A missing button
+// leaves a picture under the name given.)
+inline void HideHelpByItsExit(Window help, const std::string& shotName) {
+  const auto exit = HelpExitButton(help);
+  ASSERT_TRUE(exit) << "the help shows no Exit button" << Shot(shotName);
+  D().MoveTo(exit->CentreX(), exit->CentreY());
+  D().Click(exit->CentreX(), exit->CentreY());
+  EXPECT_TRUE(D().WaitGone(help, 30s)) << "the help's Exit did not hide it";
 }
 
 // The rows of the object editor's tree (their text), top first.
@@ -1349,24 +1483,31 @@ struct ConvergenceSeen {
   std::optional<Window> editor, model, convergence;
 };
 
-inline void OpenConvergenceParameters(const Rect& barRect, ConvergenceSeen& seen) {
-  seen.editor = OpenedBy([&] { D().Click(barRect.Right() - 57, barRect.CentreY()); }, "the object editor");
-  ASSERT_TRUE(seen.editor);
-  const Rect er = D().RootRectOf(*seen.editor);
-  {
-    const Image img = D().WaitStill(er, 30s);
-    const int top = CaptionBottom(img, er);
-    std::vector<Rect> pages;
-    for (const Rect& c : Clusters(img, {er.x, top + 6, er.w, 20}, true, 10, Dark))
-      if (c.w >= 8) pages.push_back(c);
-    ASSERT_GE(pages.size(), 3u) << "the object editor shows no page buttons";
-    D().Click(pages[2].CentreX(), pages[2].CentreY());
-    D().WaitStill(er, 30s);
-  }
-  const std::vector<Rect> models = TreeRows(*seen.editor);
+// An object editor's page shown by its page button ("Projects" ... "File
+// Views", the index'th from the left); false where the editor shows no such
+// button.
+inline bool ShowObjectEditorPage(Window editor, size_t index) {
+  const Rect er = D().RootRectOf(editor);
+  const Image img = D().WaitStill(er, 30s);
+  const int top = CaptionBottom(img, er);
+  std::vector<Rect> pages;
+  for (const Rect& c : Clusters(img, {er.x, top + 6, er.w, 20}, true, 10, Dark))
+    if (c.w >= 8) pages.push_back(c);
+  if (pages.size() <= index) return false;
+  D().Click(pages[index].CentreX(), pages[index].CentreY());
+  D().WaitStill(er, 30s);
+  return true;
+}
+
+// From an object editor on the screen: its "Models" page, its first model's
+// editor and that editor's "Solve".
+inline void OpenConvergenceParametersFrom(Window editor, ConvergenceSeen& seen) {
+  ASSERT_TRUE(ShowObjectEditorPage(editor, 2)) << "the object editor shows no page buttons";
+  const std::vector<Rect> models = TreeRows(editor);
   ASSERT_FALSE(models.empty()) << "the object editor's \"Models\" page shows no model";
   seen.model = OpenedBy(
       [&] {
+        D().MoveTo(models[0].CentreX(), models[0].CentreY());
         D().Click(models[0].CentreX(), models[0].CentreY());
         D().DoubleClick(models[0].CentreX(), models[0].CentreY());
       },
@@ -1384,6 +1525,12 @@ inline void OpenConvergenceParameters(const Rect& barRect, ConvergenceSeen& seen
       "Convergence Parameters");
   ASSERT_TRUE(seen.convergence);
   ASSERT_EQ(D().NameOf(*seen.convergence), "Convergence Parameters");
+}
+
+inline void OpenConvergenceParameters(const Rect& barRect, ConvergenceSeen& seen) {
+  seen.editor = OpenedBy([&] { D().Click(barRect.Right() - 57, barRect.CentreY()); }, "the object editor");
+  ASSERT_TRUE(seen.editor);
+  OpenConvergenceParametersFrom(*seen.editor, seen);
 }
 
 // Closes a report writer the check opened as the user does, its text (which

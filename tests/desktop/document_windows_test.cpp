@@ -169,14 +169,7 @@ TEST_F(DocumentWindows, TheGuidesTiffShowsOnTheChalkboardThroughItsFileMenu) {
   ASSERT_FALSE(titles.empty()) << "the chalkboard shows no menu bar" << Shot("board-menu-bar");
   D().MoveTo(titles[0].CentreX(), titles[0].CentreY());
   D().Click(titles[0].CentreX(), titles[0].CentreY());
-  std::optional<Window> file;
-  WaitFor(
-      [&] {
-        auto p = D().Popups();
-        if (!p.empty()) file = p.back();
-        return file.has_value();
-      },
-      30s);
+  const std::optional<Window> file = WaitNewPopup();
   ASSERT_TRUE(file) << "the chalkboard's \"File\" opened no menu";
   WaitPaintedWindow(*file);
   ChooseRow(*file, 0, "Paste from Clipboard");
@@ -208,10 +201,7 @@ TEST_F(DocumentWindows, TheGuidesTiffShowsOnTheChalkboardThroughItsFileMenu) {
 TEST_F(DocumentWindows, AMaximisedWebWindowsCaptionButtonsStandLeftOfTheViewBar) {
   auto page = D().WaitNamed("Index Page", 30s);
   ASSERT_TRUE(page);
-  const std::vector<Rect> buttons = ViewBarButtons(D().WaitStill(barRect_, 30s), barRect_);
-  ASSERT_GE(buttons.size(), 3u) << "the view bar is not seen whole on the screen";
-  D().MoveTo(buttons[2].CentreX(), buttons[2].CentreY());
-  D().Click(buttons[2].CentreX(), buttons[2].CentreY());
+  ASSERT_TRUE(ShowIndexPageByItsButton());
   ASSERT_TRUE(TakesTheKeys(page, "the index page brought forward by its button"));
   const Rect place = D().RootRectOf(*page);
   D().Key("space");

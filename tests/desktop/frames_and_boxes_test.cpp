@@ -184,21 +184,6 @@ class ScreenSize : public FramePlacement {
     if (r.y - f.y >= 12) return ::testing::AssertionSuccess();
     return CaptionReads(D().WaitStill(30s), w, what);
   }
-  // The report writer opened by the view bar's red button, once painted.
-  std::optional<Window> OpenWriter() {
-    const auto red = LastViewBarButton(D().WaitStill(30s), barRect_, Reddish);
-    if (!red) {
-      ADD_FAILURE() << "the view bar shows no red button of the report writer";
-      return std::nullopt;
-    }
-    D().MoveTo(red->CentreX(), red->CentreY());
-    D().Click(red->CentreX(), red->CentreY());
-    auto writer =
-        D().WaitNamed([](const std::string& n) { return NameHas(n, "DezoruReveza") && !NameHas(n, "Tools"); }, 30s);
-    if (!writer) ADD_FAILURE() << "the report writer's button showed no \"DezoruReveza\" window";
-    if (writer) WaitPaintedWindow(*writer);
-    return writer;
-  }
 };
 
 // The sample in a run of its own whose first window framed by a window
@@ -275,20 +260,15 @@ TEST_F(SampleApplication, AWindowsMinimiseBoxTakesThatWindowAloneAndItsButtonBri
   const Image bar = D().WaitStill(barRect_, 30s);
   const std::vector<Rect> buttons = ViewBarButtons(bar, barRect_);
   ASSERT_GE(buttons.size(), 3u) << "the view bar is not seen whole on the screen";
-  const auto red = LastViewBarButton(bar, barRect_, Reddish);
-  ASSERT_TRUE(red) << "the view bar shows no red button of the report writer";
-  D().MoveTo(red->CentreX(), red->CentreY());
-  D().Click(red->CentreX(), red->CentreY());
-  auto writer =
-      D().WaitNamed([](const std::string& n) { return NameHas(n, "DezoruReveza") && !NameHas(n, "Tools"); }, 30s);
-  ASSERT_TRUE(writer) << "the report writer's button showed no \"DezoruReveza\" window";
-  WaitPaintedWindow(*writer);
+  Rect red;
+  auto writer = OpenReportWriter(barRect_, &red);
+  ASSERT_TRUE(writer);
   struct Case {
     std::string what;
     Window window;
     Rect button;  // the view bar's button that shows it
   };
-  const std::vector<Case> cases{{"the report writer", *writer, *red}, {"the index page", *page, buttons[2]}};
+  const std::vector<Case> cases{{"the report writer", *writer, red}, {"the index page", *page, buttons[2]}};
   const std::vector<std::pair<std::string, Window>> all{{"the main window", *main_},
                                                         {"the view bar", *bar_},
                                                         {"the time graph", *graph},
@@ -428,10 +408,7 @@ TEST_F(SampleApplication, TheWindowManagersMinimiseBoxTakesItsWindowAlone) {
 TEST_F(SampleApplication, AMaximisedWindowRolledUpAndDownStaysMaximisedAndRestoresItsPlace) {
   auto page = D().WaitNamed("Index Page", 30s);
   ASSERT_TRUE(page);
-  const std::vector<Rect> buttons = ViewBarButtons(D().WaitStill(barRect_, 30s), barRect_);
-  ASSERT_GE(buttons.size(), 3u) << "the view bar is not seen whole on the screen";
-  D().MoveTo(buttons[2].CentreX(), buttons[2].CentreY());
-  D().Click(buttons[2].CentreX(), buttons[2].CentreY());
+  ASSERT_TRUE(ShowIndexPageByItsButton());
   ASSERT_TRUE(TakesTheKeys(page, "the index page brought forward by its button"));
   const Rect place = D().RootRectOf(*page);
   // Its caption's boxes from the right: close, maximise (restore), minimise, roll-up.
@@ -479,14 +456,8 @@ TEST_F(SampleApplication, AMaximisedWindowRolledUpAndDownStaysMaximisedAndRestor
 
 TEST_F(BoxCaptions, EveryKindOfBoxShowsItsCaptionMovesByItAndClosesByItsCloseBox) {
   TCloseNewWindows leftovers;
-  const auto red = LastViewBarButton(D().WaitStill(30s), barRect_, Reddish);
-  ASSERT_TRUE(red) << "the view bar shows no red button of the report writer";
-  D().MoveTo(red->CentreX(), red->CentreY());
-  D().Click(red->CentreX(), red->CentreY());
-  auto writer =
-      D().WaitNamed([](const std::string& n) { return NameHas(n, "DezoruReveza") && !NameHas(n, "Tools"); }, 30s);
-  ASSERT_TRUE(writer) << "the report writer's button showed no \"DezoruReveza\" window";
-  WaitPaintedWindow(*writer);
+  auto writer = OpenReportWriter(barRect_);
+  ASSERT_TRUE(writer);
   const Rect wr = D().RootRectOf(*writer);
   const Rect text{wr.x + 4, wr.y + 60, wr.w - 40, wr.h - 80};
   D().MoveTo(text.CentreX(), text.CentreY());
@@ -729,11 +700,7 @@ TEST_F(FixedDialogs, OfferNoMinimiseMaximiseOrSizing) {
   }
   {
     SCOPED_TRACE("Setup > Project Manager, its header");
-    auto setup = OpenMenu(1, "Setup");
-    ASSERT_TRUE(setup);
-    std::vector<Window> known = D().NamedWindows();
-    ChooseRow(*setup, 2, "Project Manager");
-    auto manager = WaitNew(known, "Project Manager", 30s);
+    auto manager = OpenProjectManager();
     ASSERT_TRUE(manager) << "Setup > Project Manager showed no \"Project Manager\" window";
     const Rect mr = D().RootRectOf(*manager);
     const Image img = SeenWhole(*manager);
@@ -742,7 +709,7 @@ TEST_F(FixedDialogs, OfferNoMinimiseMaximiseOrSizing) {
     const int top = ContentTop(img, mr);
     const std::vector<Rect> rows = TextRows(img, {mr.x + 8, top + 4, mr.w - 16, mr.h - (top - mr.y) - 48});
     ASSERT_GE(rows.size(), 2u) << "the project manager shows no header above its project";
-    known = D().NamedWindows();
+    const std::vector<Window> known = D().NamedWindows();
     const int hy = rows[0].CentreY() + (mr2.y - mr.y);
     D().MoveTo(mr2.x + 40, hy);
     D().Click(mr2.x + 40, hy);
@@ -764,16 +731,8 @@ TEST_F(FixedDialogs, OfferNoMinimiseMaximiseOrSizing) {
     ASSERT_TRUE(editor) << "the view bar's object editor button showed no \"Object Editor\"";
     ExpectFrameOffersOfItsBorder(*editor, "the object editor");
     ASSERT_GE(seen.pages.size(), 12u) << "the object editor shows no row of page buttons";
-    D().Click(seen.pages[0].CentreX(), seen.pages[0].CentreY());
-    const std::vector<Rect> row =
-        WordRow(D().WaitStill(seen.rect, 30s), {seen.rect.x, seen.rect.y, seen.rect.w, 90}, 12);
-    ASSERT_GE(row.size(), 12u) << "the object editor's Projects page shows no row of page buttons";
-    const Rect newButton = row[row.size() - 2];
-    const std::vector<Window> known = D().NamedWindows();
-    D().MoveTo(newButton.CentreX(), newButton.CentreY());
-    D().Click(newButton.CentreX(), newButton.CentreY());
-    auto dialog = WaitNew(known, "Create New Object", 30s);
-    ASSERT_TRUE(dialog) << "the object editor's \"New\" showed no \"Create New Object\"";
+    auto dialog = OpenCreateNewObject(seen);
+    ASSERT_TRUE(dialog);
     WaitPaintedWindow(*dialog);
     ExpectFrameOffersOfItsBorder(*dialog, "\"Create New Object\"");
     CloseByWindowManager(*dialog);
@@ -904,14 +863,7 @@ TEST_F(FramePlacement, PlacedWindowsStandByTheirFrames) {
     auto form = OpenedBy(
         [&] {
           D().Click(pr.CentreX(), pr.y + pr.h * 3 / 4, 3);
-          std::optional<Window> menu;
-          WaitFor(
-              [&] {
-                const std::vector<Window> menus = MenuPopups();
-                if (!menus.empty()) menu = menus.back();
-                return menu.has_value();
-              },
-              30s);
+          const std::optional<Window> menu = WaitMenuPopup();
           if (menu) ChooseRow(*menu, 4, "Specify");
         },
         "the specification form");
@@ -930,11 +882,9 @@ TEST_F(FramePlacement, PlacedWindowsStandByTheirFrames) {
   }
   {
     SCOPED_TRACE("the Lists window");
-    const ObjectEditorSeen seen = OpenObjectEditor(barRect_);
-    ASSERT_TRUE(seen.editor) << "the view bar's object editor button showed no \"Object Editor\"";
-    ASSERT_GE(seen.pages.size(), 12u) << "the object editor shows no row of page buttons";
-    auto lists = OpenListsWindow(seen);
-    ASSERT_TRUE(lists) << "the object editor's \"Lists\" showed no \"Lists\" window";
+    ObjectEditorSeen seen;
+    std::optional<Window> lists;
+    ASSERT_NO_FATAL_FAILURE(OpenListsOverTheObjectEditor(barRect_, seen, lists));
     D().WaitStill(30s);
     const Rect f = D().FrameRectOf(*lists);
     EXPECT_NEAR(f.x, 0, 2) << "the Lists window's frame at " << f.Text();
@@ -1101,7 +1051,7 @@ TEST_F(ScreenSize, WindowsAtTheBottomRightComeBackOnASmallerScreen) {
   TCloseNewWindows leftovers;
   const Rect screen = D().Screen();
   ASSERT_EQ(screen.w, 1280);
-  auto writer = OpenWriter();
+  auto writer = OpenReportWriter(barRect_);
   ASSERT_TRUE(writer);
   auto page = D().WaitNamed("Index Page", 30s);
   ASSERT_TRUE(page);
@@ -1202,7 +1152,7 @@ TEST_F(ScreenSize, WindowsAtTheBottomRightComeBackOnASmallerScreen) {
 // FramePlacement.)
 TEST_F(ScreenSize, TheReportWriterSizedByItsCornerKeepsACaptionToUse) {
   TCloseNewWindows leftovers;
-  auto writer = OpenWriter();
+  auto writer = OpenReportWriter(barRect_);
   ASSERT_TRUE(writer);
   D().WaitStill(30s);
   const Rect r = D().RootRectOf(*writer);

@@ -16,14 +16,7 @@ TEST_F(SampleApplication, HelpWindowOpensFromTheHelpMenuWithItsContentsMenu) {
   D().WaitStill(hr, 30s);
   const size_t before = D().Popups().size();
   D().Click(hr.x + hr.w / 2, hr.y + hr.h * 2 / 3, 3);
-  std::optional<Window> menu;
-  WaitFor(
-      [&] {
-        auto p = D().Popups();
-        if (p.size() > before) menu = p.back();
-        return menu.has_value();
-      },
-      30s);
+  std::optional<Window> menu = WaitNewPopup(before);
   if (!menu) {
     // Without a page to click on, the caption's "F" button opens the font
     // menu. The caption's own buttons "+", "@" and "F" stand side by side in
@@ -38,13 +31,7 @@ TEST_F(SampleApplication, HelpWindowOpensFromTheHelpMenuWithItsContentsMenu) {
       if (!trio && m.w >= 36) trio = m;
     if (trio) {
       D().Click(trio->Right() - trio->w / 6, (top + bottom) / 2);
-      WaitFor(
-          [&] {
-            auto p = D().Popups();
-            if (p.size() > before) menu = p.back();
-            return menu.has_value();
-          },
-          30s);
+      menu = WaitNewPopup(before);
     }
   }
   EXPECT_TRUE(menu) << "neither a right click on the help page nor the caption's F button opened a menu";
@@ -133,19 +120,7 @@ TEST_F(SampleApplication, EconomicsHelpShowsTheViewsPageOrOneMessageWhenItIsMiss
   const fs::path away = fs::path(page.string() + ".away");
   ASSERT_TRUE(fs::exists(page)) << "the sample does not ship the help page its views name";
   auto economicsHelp = [&] {
-    const Rect r = D().RootRectOf(*graph);
-    D().WaitStill(30s);
-    const size_t popups = D().Popups().size();
-    D().MoveTo(r.CentreX(), r.CentreY());
-    D().Click(r.CentreX(), r.CentreY(), 3);
-    std::optional<Window> menu;
-    WaitFor(
-        [&] {
-          auto p = D().Popups();
-          if (p.size() > popups) menu = p.back();
-          return menu.has_value();
-        },
-        30s);
+    auto menu = ViewMenu(*graph);
     ASSERT_TRUE(menu) << "a right click on the view opened no menu";
     ChooseRow(*menu, 2, "Economics Help");
   };
@@ -202,12 +177,8 @@ TEST_F(SampleApplication, EconomicsHelpShowsTheViewsPageOrOneMessageWhenItIsMiss
 TEST_F(SampleApplication, TheHelpFromTheWebWindowsPictureComesUpWholeEachTime) {
   TCloseNewWindows leftovers;
   D().WaitStill(30s);
-  const std::vector<Rect> buttons = ViewBarButtons(D().WaitStill(barRect_, 30s), barRect_);
-  ASSERT_GE(buttons.size(), 3u) << "the view bar is not seen whole on the screen";
-  D().MoveTo(buttons[2].CentreX(), buttons[2].CentreY());
-  D().Click(buttons[2].CentreX(), buttons[2].CentreY());
-  auto page = D().WaitNamed("Index Page", 30s);
-  ASSERT_TRUE(page) << "the view bar's third button showed no index page";
+  auto page = ShowIndexPageByItsButton();
+  ASSERT_TRUE(page);
   const Image before = WaitPaintedWindow(*page);
   const Rect pr = D().RootRectOf(*page);
   // The caption's boxes: "M", "<", ">", "+", "@", "H" (left to right), the
@@ -339,11 +310,7 @@ TEST_F(DeveloperHelp, TheHelpsLoadLocalFileCancelledGivesTheKeysBackToTheHelp) {
   }
   // The help's own Exit (the last picture of its tool bar) hides it: the
   // keys go to "Default Size", which Escape then closes.
-  const auto exit = HelpExitButton(*help);
-  ASSERT_TRUE(exit) << "the help shows no Exit button" << Shot("developer-help-exit");
-  D().MoveTo(exit->CentreX(), exit->CentreY());
-  D().Click(exit->CentreX(), exit->CentreY());
-  EXPECT_TRUE(D().WaitGone(*help, 30s)) << "the help's Exit did not hide it";
+  ASSERT_NO_FATAL_FAILURE(HideHelpByItsExit(*help, "developer-help-exit"));
   EXPECT_TRUE(TakesTheKeys(sizeDialog, "\"Default Size\" after the help closed"));
   D().Key("Escape");
   EXPECT_TRUE(D().WaitGone(*sizeDialog, 30s)) << "Escape did not close \"Default Size\"";

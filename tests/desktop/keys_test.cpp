@@ -25,6 +25,21 @@ void WaitStackingStill(Clock::duration timeout) {
       timeout);
 }
 
+// The report writer closed by the window manager's close: a question it
+// asks as it closes (about a report typed in) has the keys and is answered
+// "n"; once it is gone the keys are the main window's.
+void CloseWriterAnsweringNo(Window writer, std::optional<Window> main) {
+  const std::vector<Window> known = D().NamedWindows();
+  D().SendDeleteWindow(writer);
+  if (SettleProgram(); D().Viewable(writer))
+    if (auto ask = WaitNewWindow(known, 30s)) {
+      EXPECT_TRUE(TakesTheKeys(ask, "the report writer's question as it closes"));
+      D().Key("n");
+    }
+  EXPECT_TRUE(D().WaitGone(writer, 30s)) << "the report writer did not close";
+  EXPECT_TRUE(TakesTheKeys(main, "the main window after the report writer closed"));
+}
+
 }  // namespace
 
 TEST_F(SampleApplication, TheWindowTheUserOpensTakesTheKeysAndGivesThemBack) {
@@ -77,13 +92,9 @@ TEST_F(SampleApplication, TheWindowTheUserOpensTakesTheKeysAndGivesThemBack) {
   // The report writer opened by the view bar's red button takes the keys:
   // its F2 answers with its box; the box's Escape gives the keys back to the
   // writer, and the writer's F2 answers again.
-  const Image img = D().WaitStill(30s);
-  const auto button = LastViewBarButton(img, barRect_, Reddish);
-  ASSERT_TRUE(button) << "the view bar shows no red button of the report writer";
-  D().Click(button->CentreX(), button->CentreY());
-  auto writer = D().WaitNamed([](const std::string& n) { return NameHas(n, "DezoruReveza"); }, 30s);
-  ASSERT_TRUE(writer) << "the report writer's button showed no \"DezoruReveza\" window";
-  WaitPaintedWindow(*writer);
+  Rect button;
+  auto writer = OpenReportWriter(barRect_, &button);
+  ASSERT_TRUE(writer);
   EXPECT_TRUE(TakesTheKeys(writer, "the report writer opened by the view bar"));
   for (int round = 0; round < 2; ++round) {
     SCOPED_TRACE(round == 0 ? "F2 typed after the view bar's click" : "F2 typed after the box closed");
@@ -139,37 +150,25 @@ TEST_F(SampleApplication, TheWindowTheUserOpensTakesTheKeysAndGivesThemBack) {
   // The user goes to the main window, and back by the view bar's button
   // while the writer still shows: it takes the keys again.
   clickMain();
-  D().Click(button->CentreX(), button->CentreY());
+  D().Click(button.CentreX(), button.CentreY());
   EXPECT_TRUE(TakesTheKeys(writer, "the report writer brought back by the view bar"));
   // The writer closes: the keys go to the main window it belongs to, not to
   // a window the window manager picks. (A report typed in by an earlier
   // case is asked about first: its box has the keys, and "n" answers it.)
-  const std::vector<Window> known = D().NamedWindows();
-  D().SendDeleteWindow(*writer);
-  if (SettleProgram(); D().Viewable(*writer))
-    if (auto ask = WaitNewWindow(known, 30s)) {
-      EXPECT_TRUE(TakesTheKeys(ask, "the report writer's question as it closes"));
-      D().Key("n");
-    }
-  EXPECT_TRUE(D().WaitGone(*writer, 30s)) << "the report writer did not close";
-  EXPECT_TRUE(TakesTheKeys(main_, "the main window after the report writer closed"));
+  CloseWriterAnsweringNo(*writer, main_);
 
   // The tool box shown by the view bar's "T" takes the keys at once (no
   // click in it); the object editor the bar's "E" opens takes them next, and
   // when its Escape closes it the tool box comes back.
-  auto toolBox = [] {
-    auto box = D().FindNamed([](const std::string& n) { return n == "Multiplier-Accelerator"; });
-    return box && D().RootRectOf(*box).h < 300 ? box : std::nullopt;
-  };
   const std::vector<Rect> buttons = ViewBarButtons(D().WaitStill(barRect_, 30s), barRect_);
   ASSERT_FALSE(buttons.empty()) << "the view bar shows no buttons";
-  if (toolBox()) {
+  if (ToolBoxShown()) {
     D().Click(buttons[0].CentreX(), buttons[0].CentreY());
-    ASSERT_TRUE(WaitFor([&] { return !toolBox(); }, 30s)) << "the view bar's \"T\" did not hide the tool box";
+    ASSERT_TRUE(WaitFor([&] { return !ToolBoxShown(); }, 30s)) << "the view bar's \"T\" did not hide the tool box";
   }
   D().Click(buttons[0].CentreX(), buttons[0].CentreY());
-  ASSERT_TRUE(WaitFor([&] { return toolBox().has_value(); }, 30s)) << "the view bar's \"T\" showed no tool box";
-  EXPECT_TRUE(TakesTheKeys(toolBox(), "the tool box shown by the view bar's T"));
+  ASSERT_TRUE(WaitFor([&] { return ToolBoxShown().has_value(); }, 30s)) << "the view bar's \"T\" showed no tool box";
+  EXPECT_TRUE(TakesTheKeys(ToolBoxShown(), "the tool box shown by the view bar's T"));
   D().WaitStill(30s);
   const std::vector<Window> beforeEditor = D().NamedWindows();
   D().Click(barRect_.Right() - 57, barRect_.CentreY());
@@ -179,7 +178,7 @@ TEST_F(SampleApplication, TheWindowTheUserOpensTakesTheKeysAndGivesThemBack) {
   EXPECT_TRUE(TakesTheKeys(editor, "the object editor opened by the view bar"));
   D().Key("Escape");
   EXPECT_TRUE(D().WaitGone(*editor, 30s)) << "Escape did not close the object editor";
-  EXPECT_TRUE(WaitFor([&] { return toolBox().has_value(); }, 30s))
+  EXPECT_TRUE(WaitFor([&] { return ToolBoxShown().has_value(); }, 30s))
       << "the tool box did not come back when the object editor closed";
 }
 
@@ -217,15 +216,12 @@ TEST_F(SampleApplication, TheNamesRowDialogTakesTheKeysAtEveryOpening) {
     }
     D().WaitStill(er, 30s);
     const Rect names = *namesButton;
-    std::vector<Window> known = D().NamedWindows();
-    D().Click(names.CentreX(), names.CentreY());
-    auto list = WaitNew(known, "Names", 30s);
-    ASSERT_TRUE(list) << "\"Names\" showed no window";
-    const Rect lr = D().RootRectOf(*list);
-    img = SeenWhole(*list);
-    const int top = ContentTop(img, lr);
-    const std::vector<Rect> rows = TextRows(img, {lr.x + 8, top + 1, lr.w / 2, lr.Bottom() - top - 44});
+    const NamesListSeen namesList = OpenNamesList(names);
+    const std::optional<Window> list = namesList.list;
+    ASSERT_TRUE(list);
+    const std::vector<Rect>& rows = namesList.rows;
     ASSERT_GE(rows.size(), 2u) << "the names list shows no variable";
+    std::vector<Window> known;
     for (int opening = 0; opening < 2; ++opening) {
       SCOPED_TRACE(opening == 0 ? "the row dialog's first opening" : "the row dialog's next opening");
       known = D().NamedWindows();
@@ -258,13 +254,8 @@ TEST_F(SampleApplication, TheNamesRowDialogTakesTheKeysAtEveryOpening) {
 // "»" at the bar's end; the pop-up it opens takes the keys, and when Escape
 // closes it the keys go back to the writer, the window the bar sits on.
 TEST_F(SampleApplication, TheKeysGoBackToTheWindowUnderTheMorePopup) {
-  const Image start = D().WaitStill(30s);
-  const auto button = LastViewBarButton(start, barRect_, Reddish);
-  ASSERT_TRUE(button) << "the view bar shows no red button of the report writer";
-  D().Click(button->CentreX(), button->CentreY());
-  auto writer =
-      D().WaitNamed([](const std::string& n) { return NameHas(n, "DezoruReveza") && !NameHas(n, "Tools"); }, 30s);
-  ASSERT_TRUE(writer) << "the report writer's button showed no \"DezoruReveza\" window";
+  auto writer = OpenReportWriter(barRect_);
+  ASSERT_TRUE(writer);
   CloseWhenDone done{{"DezoruReveza"}};
   const Image shot = WaitPaintedWindow(*writer);
   Rect wr = D().RootRectOf(*writer);
@@ -325,13 +316,8 @@ TEST_F(SampleApplication, TheKeysGoBackToTheWindowUnderTheMorePopup) {
 // index page, Space's other taker, keeps its size).
 TEST_F(SampleApplication, TheKeysGoBackToTheWritersTextAfterItsPickersAndBoxes) {
   TCloseNewWindows leftovers;
-  const Image start = D().WaitStill(30s);
-  const auto button = LastViewBarButton(start, barRect_, Reddish);
-  ASSERT_TRUE(button) << "the view bar shows no red button of the report writer";
-  D().Click(button->CentreX(), button->CentreY());
-  auto writer =
-      D().WaitNamed([](const std::string& n) { return NameHas(n, "DezoruReveza") && !NameHas(n, "Tools"); }, 30s);
-  ASSERT_TRUE(writer) << "the report writer's button showed no \"DezoruReveza\" window";
+  auto writer = OpenReportWriter(barRect_);
+  ASSERT_TRUE(writer);
   Image shot = WaitPaintedWindow(*writer);
   const Rect wr = D().RootRectOf(*writer);
   EXPECT_TRUE(TakesTheKeys(writer, "the report writer opened by the view bar"));
@@ -375,7 +361,11 @@ TEST_F(SampleApplication, TheKeysGoBackToTheWritersTextAfterItsPickersAndBoxes) 
   auto helpWindow = [] {
     return D().WaitNamed([](const std::string& n) { return NameHas(n, "Help System"); }, 30s);
   };
-  auto symbols = [&](const std::vector<Window>& known) {
+  // The symbol picker, opened by the formatting bar's "ab".
+  auto openSymbols = [&] {
+    const std::vector<Window> known = D().NamedWindows();
+    D().MoveTo(ab.CentreX(), ab.CentreY());
+    D().Click(ab.CentreX(), ab.CentreY());
     return WaitNew(known, "Symbols", 30s);
   };
   struct Row {
@@ -385,12 +375,7 @@ TEST_F(SampleApplication, TheKeysGoBackToTheWritersTextAfterItsPickersAndBoxes) 
   };
   const std::vector<Row> rows{
       {"the symbol picker, a symbol picked",
-       [&] {
-         const std::vector<Window> known = D().NamedWindows();
-         D().MoveTo(ab.CentreX(), ab.CentreY());
-         D().Click(ab.CentreX(), ab.CentreY());
-         return symbols(known);
-       },
+       openSymbols,
        [&](Window picker) {
          // A cell of the grid's second row.
          const Rect pr = D().RootRectOf(picker);
@@ -398,12 +383,7 @@ TEST_F(SampleApplication, TheKeysGoBackToTheWritersTextAfterItsPickersAndBoxes) 
          D().Click(pr.x + 16 + 8, pr.y + 16 + 8);
        }},
       {"the symbol picker, closed unpicked",
-       [&] {
-         const std::vector<Window> known = D().NamedWindows();
-         D().MoveTo(ab.CentreX(), ab.CentreY());
-         D().Click(ab.CentreX(), ab.CentreY());
-         return symbols(known);
-       },
+       openSymbols,
        [&](Window picker) {
          D().Key("Escape");
          if (SettleProgram(); D().Viewable(picker)) D().SendDeleteWindow(picker);
@@ -491,15 +471,7 @@ TEST_F(SampleApplication, TheKeysGoBackToTheWritersTextAfterItsPickersAndBoxes) 
   D().MoveTo(formatting.CentreX(), formatting.CentreY());
   D().Click(formatting.CentreX(), formatting.CentreY());
   D().WaitStill(wr, 30s);
-  const std::vector<Window> known = D().NamedWindows();
-  D().SendDeleteWindow(*writer);
-  if (SettleProgram(); D().Viewable(*writer))
-    if (auto ask = WaitNewWindow(known, 30s)) {
-      EXPECT_TRUE(TakesTheKeys(ask, "the report writer's question as it closes"));
-      D().Key("n");
-    }
-  EXPECT_TRUE(D().WaitGone(*writer, 30s)) << "the report writer did not close";
-  EXPECT_TRUE(TakesTheKeys(main_, "the main window after the report writer closed"));
+  CloseWriterAnsweringNo(*writer, main_);
 }
 
 // "Create New Object" (the object editor's "New") takes the keys; what is
@@ -515,16 +487,8 @@ TEST_F(SampleApplication, TabGoesFromTheNewObjectsCommentToItsButtons) {
   // The Projects page (a page of files shows its kinds between the comment
   // and the buttons); "New" second from the right.
   // (Its command buttons move as the page changes: the row is read again.)
-  D().Click(seen.pages[0].CentreX(), seen.pages[0].CentreY());
-  const std::vector<Rect> row =
-      WordRow(D().WaitStill(seen.rect, 30s), {seen.rect.x, seen.rect.y, seen.rect.w, 90}, 12);
-  ASSERT_GE(row.size(), 12u) << "the object editor's Projects page shows no row of page buttons";
-  const Rect newButton = row[row.size() - 2];
-  const std::vector<Window> known = D().NamedWindows();
-  D().MoveTo(newButton.CentreX(), newButton.CentreY());
-  D().Click(newButton.CentreX(), newButton.CentreY());
-  auto dialog = WaitNew(known, "Create New Object", 30s);
-  ASSERT_TRUE(dialog) << "the object editor's \"New\" showed no \"Create New Object\"";
+  auto dialog = OpenCreateNewObject(seen);
+  ASSERT_TRUE(dialog);
   const Rect dr = D().RootRectOf(*dialog);
   const Image img = WaitPaintedWindow(*dialog);
   EXPECT_TRUE(TakesTheKeys(dialog, "\"Create New Object\""));
@@ -562,14 +526,8 @@ TEST_F(SampleApplication, AClickInTheMainWindowKeepsItsWindowsInTheirOrder) {
   auto browser = D().WaitNamed("Web Browser", 30s);
   ASSERT_TRUE(browser) << "the view bar's last button showed no web browser";
   WaitPaintedWindow(*browser);
-  const auto red = LastViewBarButton(D().WaitStill(barRect_, 30s), barRect_, Reddish);
-  ASSERT_TRUE(red) << "the view bar shows no red button of the report writer";
-  D().MoveTo(red->CentreX(), red->CentreY());
-  D().Click(red->CentreX(), red->CentreY());
-  auto writer =
-      D().WaitNamed([](const std::string& n) { return NameHas(n, "DezoruReveza") && !NameHas(n, "Tools"); }, 30s);
-  ASSERT_TRUE(writer) << "the report writer's button showed no \"DezoruReveza\" window";
-  WaitPaintedWindow(*writer);
+  auto writer = OpenReportWriter(barRect_);
+  ASSERT_TRUE(writer);
   ASSERT_TRUE(WaitFor([&] { return StacksAbove(*writer, *browser); }, 30s))
       << "the report writer opened after the web browser is not over it";
   // The main window's caption and menu bar (the report writer's caret
@@ -641,14 +599,7 @@ TEST_F(SampleApplication, ADocumentWindowFromTheViewBarGivesTheKeysBackToThePage
     ASSERT_FALSE(titles.empty()) << "\"" << D().NameOf(w) << "\" shows no menu titles";
     D().MoveTo(titles[0].CentreX(), titles[0].CentreY());
     D().Click(titles[0].CentreX(), titles[0].CentreY());
-    std::optional<Window> menu;
-    WaitFor(
-        [&] {
-          auto p = D().Popups();
-          if (!p.empty()) menu = p.back();
-          return menu.has_value();
-        },
-        30s);
+    const std::optional<Window> menu = WaitNewPopup();
     ASSERT_TRUE(menu) << "a click on its File title opened no menu in \"" << D().NameOf(w) << "\"";
     ChooseRow(*menu, 5, "Exit");
   };
@@ -760,14 +711,7 @@ TEST_F(SampleApplication, EscapeOnAPopupMenuGivesTheKeysToTheWindowItWasOpenedIn
       D().QuickClick(pr.Right() - 60, pr.Bottom() - 40, 3);
     else
       D().Click(pr.Right() - 60, pr.Bottom() - 40, 3);
-    std::optional<Window> menu;
-    WaitFor(
-        [&] {
-          auto p = D().Popups();
-          if (p.size() > popups) menu = p.back();
-          return menu.has_value();
-        },
-        30s);
+    const std::optional<Window> menu = WaitNewPopup(popups);
     ASSERT_TRUE(menu) << "a right click in the index page opened no menu";
     WaitPaintedWindow(*menu);
     D().Key("Escape");
@@ -879,11 +823,7 @@ TEST_F(SampleApplication, TheHelpFromConvergenceParametersGivesTheKeysBackToIt) 
   ASSERT_TRUE(help) << "F1 in Convergence Parameters opened no help window";
   WaitPaintedWindow(*help);
   EXPECT_TRUE(TakesTheKeys(help, "the help opened from Convergence Parameters"));
-  const auto exit = HelpExitButton(*help);
-  ASSERT_TRUE(exit) << "the help shows no Exit button" << Shot("help-exit");
-  D().MoveTo(exit->CentreX(), exit->CentreY());
-  D().Click(exit->CentreX(), exit->CentreY());
-  EXPECT_TRUE(D().WaitGone(*help, 30s)) << "the help's Exit did not hide it";
+  ASSERT_NO_FATAL_FAILURE(HideHelpByItsExit(*help, "help-exit"));
   EXPECT_TRUE(TakesTheKeys(dialog, "Convergence Parameters after its help closed"));
   D().Key("Escape");
   EXPECT_TRUE(D().WaitGone(*dialog, 30s)) << "Escape after the help closed did not close Convergence Parameters";
@@ -992,15 +932,12 @@ TEST_F(SampleApplication, TheNamesRowDialogClosesByItsBoxAndReturnPressesOk) {
       },
       30s);
   ASSERT_GE(row.size(), 3u) << "the Variables page shows no \"Names\" button";
-  std::vector<Window> known = D().NamedWindows();
-  D().Click(row[row.size() - 3].CentreX(), row[row.size() - 3].CentreY());
-  auto list = WaitNew(known, "Names", 30s);
-  ASSERT_TRUE(list) << "\"Names\" showed no window";
-  const Rect lr = D().RootRectOf(*list);
-  const Image img = SeenWhole(*list);
-  const int top = ContentTop(img, lr);
-  const std::vector<Rect> rows = TextRows(img, {lr.x + 8, top + 1, lr.w / 2, lr.Bottom() - top - 44});
+  const NamesListSeen namesList = OpenNamesList(row[row.size() - 3]);
+  const std::optional<Window> list = namesList.list;
+  ASSERT_TRUE(list);
+  const std::vector<Rect>& rows = namesList.rows;
   ASSERT_GE(rows.size(), 2u) << "the names list shows no variable";
+  std::vector<Window> known;
   for (const std::string how : {"its close box", "Return in its Short Name"}) {
     SCOPED_TRACE(how);
     known = D().NamedWindows();

@@ -326,19 +326,7 @@ TEST_F(SampleApplication, DialogTextsShowWhole) {
   auto graph = Largest(" ");
   ASSERT_TRUE(graph);
   {
-    const Rect r = D().RootRectOf(*graph);
-    D().WaitStill(30s);
-    const size_t popups = D().Popups().size();
-    D().MoveTo(r.CentreX(), r.CentreY());
-    D().Click(r.CentreX(), r.CentreY(), 3);
-    std::optional<Window> menu;
-    WaitFor(
-        [&] {
-          auto p = D().Popups();
-          if (p.size() > popups) menu = p.back();
-          return menu.has_value();
-        },
-        30s);
+    auto menu = ViewMenu(*graph);
     ASSERT_TRUE(menu) << "a right click on the view opened no menu";
     auto copy = OpenSubMenu(*menu, 4, "Copy Information");
     ASSERT_TRUE(copy);
@@ -385,11 +373,7 @@ TEST_F(SampleApplication, DialogTextsShowWhole) {
 // names dialog of the selected project (how a project is renamed).
 TEST_F(SampleApplication, TheProjectManagersHeaderOpensTheNamesDialog) {
   CloseWhenDone done{{"Project Manager", "Names"}};
-  auto setup = OpenMenu(1, "Setup");
-  ASSERT_TRUE(setup);
-  std::vector<Window> known = D().NamedWindows();
-  ChooseRow(*setup, 2, "Project Manager");
-  auto manager = WaitNew(known, "Project Manager", 30s);
+  auto manager = OpenProjectManager();
   ASSERT_TRUE(manager) << "Setup > Project Manager showed no \"Project Manager\" window";
   const Rect mr = D().RootRectOf(*manager);
   const Image img = SeenWhole(*manager);
@@ -399,7 +383,7 @@ TEST_F(SampleApplication, TheProjectManagersHeaderOpensTheNamesDialog) {
   const int top = ContentTop(img, mr);
   const std::vector<Rect> rows = TextRows(img, {mr.x + 8, top + 4, mr.w - 16, mr.h - (top - mr.y) - 48});
   ASSERT_GE(rows.size(), 2u) << "the project manager shows no header above its project";
-  known = D().NamedWindows();
+  const std::vector<Window> known = D().NamedWindows();
   D().MoveTo(mr.x + 40, rows[0].CentreY());
   D().Click(mr.x + 40, rows[0].CentreY());
   auto names = WaitNew(known, "Names", 30s);
@@ -443,23 +427,10 @@ TEST_F(SampleApplication, ModalWindowsTheirHelpAndTheirBoxes) {
           item);
     };
   };
-  // A page button of the object editor ("Projects" ... "File Views").
-  auto editorPage = [](Window editor, size_t index) {
-    const Rect er = D().RootRectOf(editor);
-    const Image img = D().WaitStill(er, 30s);
-    const int top = CaptionBottom(img, er);
-    std::vector<Rect> pages;
-    for (const Rect& c : Clusters(img, {er.x, top + 6, er.w, 20}, true, 10, Dark))
-      if (c.w >= 8) pages.push_back(c);
-    if (pages.size() <= index) return false;
-    D().Click(pages[index].CentreX(), pages[index].CentreY());
-    D().WaitStill(er, 30s);
-    return true;
-  };
   // The node'th object of an object editor's page, opened by a double click.
   auto editorNode = [=](size_t page, size_t node, const std::string& what) {
     return [=](Window editor) -> std::optional<Window> {
-      if (!editorPage(editor, page)) {
+      if (!ShowObjectEditorPage(editor, page)) {
         ADD_FAILURE() << "the object editor shows no page button for " << what;
         return std::nullopt;
       }
@@ -815,13 +786,11 @@ TEST_F(SampleApplication, ReturnPressesTheProjectManagersFocusedButton) {
 // while the editor holds the input.
 TEST_F(ListsWindow, TheObjectEditorsListsButtonShowsItAboveTheEditor) {
   TCloseNewWindows leftovers;
-  const ObjectEditorSeen seen = OpenObjectEditor(barRect_);
+  ObjectEditorSeen seen;
+  std::optional<Window> lists;
+  ASSERT_NO_FATAL_FAILURE(OpenListsOverTheObjectEditor(barRect_, seen, lists));
   auto editor = seen.editor;
-  ASSERT_TRUE(editor) << "the view bar's object editor button showed no \"Object Editor\"";
   const Rect er = seen.rect;
-  ASSERT_GE(seen.pages.size(), 12u) << "the object editor shows no row of page buttons";
-  auto lists = OpenListsWindow(seen);
-  ASSERT_TRUE(lists) << "the object editor's \"Lists\" showed no \"Lists\" window";
   EXPECT_TRUE(StaysOnTop(*lists, "the Lists window"));
   Shot("lists-over-the-object-editor");
   const Rect lr = D().RootRectOf(*lists);
@@ -905,13 +874,11 @@ TEST_F(ListsWindow, TheObjectEditorsListsButtonShowsItAboveTheEditor) {
 // keys (its Escape closes it, not the Lists window).
 TEST_F(ListsWindow, AClickInTheObjectEditorLeavesTheListsWindowAboveIt) {
   TCloseNewWindows leftovers;
-  const ObjectEditorSeen seen = OpenObjectEditor(barRect_);
+  ObjectEditorSeen seen;
+  std::optional<Window> lists;
+  ASSERT_NO_FATAL_FAILURE(OpenListsOverTheObjectEditor(barRect_, seen, lists));
   auto editor = seen.editor;
-  ASSERT_TRUE(editor) << "the view bar's object editor button showed no \"Object Editor\"";
   const Rect er = seen.rect;
-  ASSERT_GE(seen.pages.size(), 12u) << "the object editor shows no row of page buttons";
-  auto lists = OpenListsWindow(seen);
-  ASSERT_TRUE(lists) << "the object editor's \"Lists\" showed no \"Lists\" window";
   ASSERT_TRUE(StaysOnTop(*lists, "the Lists window"));
   // A point of the editor's lower part that the Lists window leaves free.
   const Rect lr = D().FrameRectOf(*lists);

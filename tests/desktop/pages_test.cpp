@@ -23,19 +23,6 @@ class DocumentForm : public ::testing::Test {
     ASSERT_TRUE(Session::Get().ProgramRunning()) << "the program is not running (see its program.log)";
   }
 
-  // The newest popup menu once one shows (none after 30 s).
-  static std::optional<Window> WaitMenu() {
-    std::optional<Window> menu;
-    WaitFor(
-        [&] {
-          auto p = D().Popups();
-          if (!p.empty()) menu = p.back();
-          return menu.has_value();
-        },
-        30s);
-    return menu;
-  }
-
   // Opens the index page's specification form through its menu ("Specify").
   std::optional<Window> OpenForm() {
     auto page = D().WaitNamed("Index Page", 60s);
@@ -46,7 +33,7 @@ class DocumentForm : public ::testing::Test {
     const Rect pr = D().RootRectOf(*page);
     WaitPaintedWindow(*page);
     D().Click(pr.CentreX(), pr.y + pr.h * 3 / 4, 3);
-    const std::optional<Window> menu = WaitMenu();
+    const std::optional<Window> menu = WaitNewPopup();
     if (!menu) {
       ADD_FAILURE() << "a right click on the index page opened no menu";
       return std::nullopt;
@@ -113,6 +100,17 @@ class StartPage : public ::testing::Test {
   static void TearDownTestSuite() { Session::Get().StopProgram(); }
   void SetUp() override {
     if (!Session::Get().Up()) GTEST_SKIP() << Session::Get().StartError();
+  }
+  // The rows of the page's painted caption (top, and the first row below
+  // it): the tinted rows at its top, read three quarters across, where its
+  // shading has left black behind.
+  static std::pair<int, int> CaptionRows(const Image& img, const Rect& r) {
+    const int x = r.x + r.w * 3 / 4;
+    int top = r.y;
+    while (top < r.y + 60 && Neutral(img.At(x, top))) ++top;
+    int bottom = top;
+    while (bottom < r.y + 60 && !Neutral(img.At(x, bottom))) ++bottom;
+    return {top, bottom};
   }
 };
 
@@ -203,22 +201,28 @@ class LongFormPage : public ProgramPerTest {
 
 // ---- a page from a server that never answers, then Exit ------------------------------------
 
+// A socket on 127.0.0.1 listening at a port the system picks (Port); Port
+// stays 0 where it could not be made to listen (the socket, if one was
+// made, is still the caller's to close).
+int ListenOnLoopback(int& port) {
+  const int fd = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+  sockaddr_in sa{};
+  sa.sin_family = AF_INET;
+  sa.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+  if (fd < 0 || ::bind(fd, reinterpret_cast<sockaddr*>(&sa), sizeof sa) != 0 || ::listen(fd, 4) != 0) return fd;
+  socklen_t len = sizeof sa;
+  ::getsockname(fd, reinterpret_cast<sockaddr*>(&sa), &len);
+  port = ntohs(sa.sin_port);
+  return fd;
+}
 
 // A server on 127.0.0.1 that reads each request and never answers nor closes,
 // until it is destroyed. It counts the connections the other side has ended.
 class SilentServer {
  public:
   SilentServer() {
-    listen_ = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
-    sockaddr_in sa{};
-    sa.sin_family = AF_INET;
-    sa.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    if (listen_ < 0 || ::bind(listen_, reinterpret_cast<sockaddr*>(&sa), sizeof sa) != 0 || ::listen(listen_, 4) != 0)
-      return;
-    socklen_t len = sizeof sa;
-    ::getsockname(listen_, reinterpret_cast<sockaddr*>(&sa), &len);
-    port_ = ntohs(sa.sin_port);
-    thread_ = std::thread([this] { Run(); });
+    listen_ = ListenOnLoopback(port_);
+    if (port_ != 0) thread_ = std::thread([this] { Run(); });
   }
   ~SilentServer() {
     stop_ = true;
@@ -303,16 +307,8 @@ class CommunicationsCentre : public SampleApplication {
 class LateServer {
  public:
   explicit LateServer(std::chrono::milliseconds wait) : wait_(wait) {
-    listen_ = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
-    sockaddr_in sa{};
-    sa.sin_family = AF_INET;
-    sa.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    if (listen_ < 0 || ::bind(listen_, reinterpret_cast<sockaddr*>(&sa), sizeof sa) != 0 || ::listen(listen_, 4) != 0)
-      return;
-    socklen_t len = sizeof sa;
-    ::getsockname(listen_, reinterpret_cast<sockaddr*>(&sa), &len);
-    port_ = ntohs(sa.sin_port);
-    thread_ = std::thread([this] { Run(); });
+    listen_ = ListenOnLoopback(port_);
+    if (port_ != 0) thread_ = std::thread([this] { Run(); });
   }
   ~LateServer() {
     stop_ = true;
@@ -379,16 +375,7 @@ TEST_F(SampleApplication, AViewLinkBringsItsViewOverTheBrowserWindows) {
   // The grid (the fourth button), then the web browser (the last) over it,
   // then the index page (the third) brought forward.
   D().Click(buttons[3].CentreX(), buttons[3].CentreY());
-  std::optional<Window> grid;
-  WaitFor(
-      [&] {
-        for (Window w : D().NamedWindows()) {
-          const Rect r = D().RootRectOf(w);
-          if (D().NameOf(w) == " " && r.w > mainRect_.w / 2 && r.y > mainRect_.y + mainRect_.h / 3) grid = w;
-        }
-        return grid.has_value();
-      },
-      30s);
+  const std::optional<Window> grid = WaitDataGrid();
   ASSERT_TRUE(grid) << "the view bar's fourth button showed no data grid";
   D().Click(buttons.back().CentreX(), buttons.back().CentreY());
   auto browser = D().WaitNamed("Web Browser", 30s);
@@ -455,7 +442,7 @@ TEST_F(DocumentForm, NewFoldersShowAndRightDragsAskAtTheDrop) {
   const int pageX = list.x + 30, pageY = items[0].CentreY();
   const int pagesX = tree.x + 50, pagesY = nodes[2].CentreY();
   RightDrag(pageX, pageY, pagesX, pagesY);
-  const std::optional<Window> menu = WaitMenu();
+  const std::optional<Window> menu = WaitNewPopup();
   ASSERT_TRUE(menu) << "a right-button drop showed no menu";
   const Rect mr = D().RootRectOf(*menu);
   const Image withMenu = D().WaitStill(mr, 30s);
@@ -485,7 +472,7 @@ TEST_F(DocumentForm, NewFoldersShowAndRightDragsAskAtTheDrop) {
   const Image listBefore = D().WaitStill(fr, 30s);
   ASSERT_FALSE(InkRows(listBefore, below).empty());
   D().Click(pagesX, pagesY, 3);
-  const std::optional<Window> folderMenu = WaitMenu();
+  const std::optional<Window> folderMenu = WaitNewPopup();
   ASSERT_TRUE(folderMenu) << "a right click on a folder showed no menu";
   Shot("document-form-folder-menu");
   D().Key("Escape");
@@ -515,11 +502,7 @@ TEST_F(StartPage, CaptionButtonsStandBesideTheSystemButtons) {
   EXPECT_TRUE(Painted(img, r, "the start page", true));
   // The painted caption: the tinted rows at its top (its shading runs from
   // black at the left to the caption's colour at the right).
-  const int x = r.x + r.w * 3 / 4;
-  int top = r.y;
-  while (top < r.y + 60 && Neutral(img.At(x, top))) ++top;
-  int bottom = top;
-  while (bottom < r.y + 60 && !Neutral(img.At(x, bottom))) ++bottom;
+  const auto [top, bottom] = CaptionRows(img, r);
   ASSERT_GT(bottom - top, 8) << "the start page shows no painted caption";
   // Dark marks on it: the caption's text at the left, then the buttons,
   // which line up leftwards from the system buttons at the right end.
@@ -1022,14 +1005,7 @@ TEST_F(PageFromALateServer, AMenuOpenedWhileThePageWaitsStaysOpenWithTheKeys) {
   ASSERT_EQ(server.Answered(), 0) << "the server answered before the menu could open; the check proves nothing";
   D().MoveTo(titles[0].CentreX(), titles[0].CentreY());
   D().Click(titles[0].CentreX(), titles[0].CentreY());
-  std::optional<Window> menu;
-  WaitFor(
-      [&] {
-        auto p = D().Popups();
-        if (!p.empty()) menu = p.back();
-        return menu.has_value();
-      },
-      30s);
+  const std::optional<Window> menu = WaitNewPopup();
   ASSERT_TRUE(menu) << "File opened no menu";
   ASSERT_EQ(server.Answered(), 0) << "the server answered before the menu opened; the check proves nothing";
   WaitPaintedWindow(*menu);
@@ -1077,11 +1053,7 @@ TEST_F(StartPage, TheCaptionShowsTheProgramsIcon) {
   ASSERT_TRUE(page) << "started without command words, the program showed no start page \"Preface\"";
   const Rect r = D().RootRectOf(*page);
   const Image img = WaitPaintedWindow(*page, true);
-  const int x = r.x + r.w * 3 / 4;
-  int top = r.y;
-  while (top < r.y + 60 && Neutral(img.At(x, top))) ++top;
-  int bottom = top;
-  while (bottom < r.y + 60 && !Neutral(img.At(x, bottom))) ++bottom;
+  const auto [top, bottom] = CaptionRows(img, r);
   ASSERT_GT(bottom - top, 8) << "the start page shows no painted caption";
   // (Inside the frame's light edge at the left.)
   const int h = bottom - top;

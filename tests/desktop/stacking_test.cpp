@@ -145,40 +145,10 @@ TEST_F(ListsOverEditors, TheListsWindowAndConvergenceParametersStayOverTheEditor
   EXPECT_TRUE(KeyLandsIn(seen.editor, "Down", "the object editor after \"Names\" closed"));
 
   // The model editor's "Solve": "Convergence Parameters" over the editors.
-  const Rect er2 = seen.rect;
-  {
-    const Image img = D().WaitStill(er2, 30s);
-    const int top = CaptionBottom(img, er2);
-    std::vector<Rect> pages;
-    for (const Rect& c : Clusters(img, {er2.x, top + 6, er2.w, 20}, true, 10, Dark))
-      if (c.w >= 8) pages.push_back(c);
-    ASSERT_GE(pages.size(), 3u) << "the object editor shows no page buttons";
-    D().Click(pages[2].CentreX(), pages[2].CentreY());
-    D().WaitStill(er2, 30s);
-  }
-  const std::vector<Rect> models = TreeRows(*seen.editor);
-  ASSERT_FALSE(models.empty()) << "the object editor's \"Models\" page shows no model";
-  const int modelX = models[0].CentreX();
-  auto model = OpenedBy(
-      [&] {
-        D().MoveTo(modelX, models[0].CentreY());
-        D().Click(modelX, models[0].CentreY());
-        D().DoubleClick(modelX, models[0].CentreY());
-      },
-      "the model editor");
-  ASSERT_TRUE(model);
+  ConvergenceSeen opened;
+  ASSERT_NO_FATAL_FAILURE(OpenConvergenceParametersFrom(*seen.editor, opened));
+  const std::optional<Window> model = opened.model, convergence = opened.convergence;
   const Rect mr = D().RootRectOf(*model);
-  auto convergence = OpenedBy(
-      [&] {
-        const Image img = D().WaitStill(mr, 30s);
-        const std::vector<Rect> words = WordRow(img, {mr.x, mr.y + mr.h * 3 / 4 - 40, mr.w * 2 / 3, mr.h / 4}, 6);
-        if (words.size() < 4) return;
-        D().MoveTo(words[3].CentreX(), words[3].CentreY());
-        D().Click(words[3].CentreX(), words[3].CentreY());
-      },
-      "Convergence Parameters");
-  ASSERT_TRUE(convergence);
-  ASSERT_EQ(D().NameOf(*convergence), "Convergence Parameters");
   ASSERT_TRUE(StaysOnTop(*convergence, "Convergence Parameters"));
   EXPECT_TRUE(StaysAbove(*lists, *seen.editor, "the Lists window while the model editor runs"));
   const Rect cf = D().FrameRectOf(*convergence);
@@ -251,10 +221,7 @@ TEST_F(DefaultSizeDocking, TheDialogKeepsTheKeysOverTheDockedToolBoxAndCancelUnd
   // Picked by a click and left by Cancel; picked by the keys and left by Escape.
   for (const std::string how : {"a click", "the keys"}) {
     SCOPED_TRACE("\"Bottom of Form\" picked by " + how);
-    auto setup = OpenMenu(1, "Setup");
-    ASSERT_TRUE(setup);
-    ChooseRow(*setup, 5, "Main Screen Size");
-    auto dialog = D().WaitNamed("Default Size", 30s);
+    auto dialog = OpenDefaultSize();
     ASSERT_TRUE(dialog) << "Setup > Main Screen Size showed no \"Default Size\" window";
     const Rect dr = D().RootRectOf(*dialog);
     Image img = WaitPaintedWindow(*dialog);

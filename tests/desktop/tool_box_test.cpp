@@ -100,12 +100,9 @@ TEST_F(SampleApplication, ToolBoxRunsAnExperimentAndTheGraphFollows) {
 // its window takes rows and every button shows in them.
 TEST_F(SampleApplication, ADraggedToolBarShowsItsOutlineAndNarrowedFloatingKeepsEveryButton) {
   const Image start = D().WaitStill(30s);
-  const auto button = LastViewBarButton(start, barRect_, Reddish);
-  ASSERT_TRUE(button) << "the view bar shows no red button of the report writer";
-  D().Click(button->CentreX(), button->CentreY());
-  auto writer =
-      D().WaitNamed([](const std::string& n) { return NameHas(n, "DezoruReveza") && !NameHas(n, "Tools"); }, 30s);
-  ASSERT_TRUE(writer) << "the report writer's button showed no \"DezoruReveza\" window";
+  Rect button;
+  auto writer = OpenReportWriter(barRect_, &button);
+  ASSERT_TRUE(writer);
   CloseWhenDone done{{"DezoruReveza Tools"}};
   const Image shot = WaitPaintedWindow(*writer);
   const Rect wr = D().RootRectOf(*writer);
@@ -202,7 +199,7 @@ TEST_F(SampleApplication, ADraggedToolBarShowsItsOutlineAndNarrowedFloatingKeeps
         for (int x0 = b.x; x0 < b.Right(); ++x0) n += Reddish(start.At(x0, y));
       if (n >= 20 && !guideButton) guideButton = b;
     }
-    EXPECT_TRUE(guideButton && guideButton->x < button->x) << "the view bar shows no button of the guide page";
+    EXPECT_TRUE(guideButton && guideButton->x < button.x) << "the view bar shows no button of the guide page";
     auto guide = guideButton
                      ? OpenedBy([&] { D().Click(guideButton->CentreX(), guideButton->CentreY()); }, "the guide page")
                      : std::nullopt;
@@ -237,7 +234,7 @@ TEST_F(SampleApplication, ADraggedToolBarShowsItsOutlineAndNarrowedFloatingKeeps
                                      << gr.Text();
       // The writer's button shows the writer over the page; the page's
       // button brings the page over the writer again.
-      D().Click(button->CentreX(), button->CentreY());
+      D().Click(button.CentreX(), button.CentreY());
       EXPECT_TRUE(WaitFor([&] { return StacksAbove(*writer, *guide); }, 30s))
           << "the writer's button did not show the writer over the guide page";
       D().Click(guideButton->CentreX(), guideButton->CentreY());
@@ -326,16 +323,9 @@ TEST_F(SampleApplication, TheToolBoxsLogOpensTheToolBoxsMenuAlone) {
   const int top = ContentTop(WaitPainted(*box), r);
   // The floating tool box's log: right of the solve buttons, below the strips.
   D().Click(r.x + r.w / 2, top + 64, 3);
-  std::vector<Window> menus;
-  WaitFor(
-      [&] {
-        menus = MenuPopups();
-        return !menus.empty();
-      },
-      30s);
-  ASSERT_FALSE(menus.empty()) << "the right button on the log opened no menu";
+  ASSERT_TRUE(WaitMenuPopup()) << "the right button on the log opened no menu";
   D().WaitStill(30s);
-  menus = MenuPopups();
+  const std::vector<Window> menus = MenuPopups();
   Shot("tool-box-log-menu");
   EXPECT_EQ(menus.size(), 1u) << "the right button on the log opened " << menus.size() << " menus";
   const Rect mr = D().RootRectOf(menus.back());
@@ -346,6 +336,26 @@ TEST_F(SampleApplication, TheToolBoxsLogOpensTheToolBoxsMenuAlone) {
   WaitFor([] { return MenuPopups().empty(); }, 30s);
 }
 
+namespace {
+
+// Opens the tool box's own menu (the right button on its log) and chooses a row.
+void ChooseToolBoxMenuRow(Window box, size_t row, const std::string& item) {
+  const Rect r = D().RootRectOf(box);
+  const int top = ContentTop(WaitPaintedWindow(box), r);
+  // The log: right of the solve column, which starts at the middle when
+  // docked and at the left when floating (then below the strips).
+  D().Click(r.x + r.w / 2 + 120, top + (r.h > 100 ? 64 : 24), 3);
+  const std::optional<Window> menu = WaitMenuPopup();
+  ASSERT_TRUE(menu) << "the tool box opened no menu";
+  const Rect pr = D().RootRectOf(*menu);
+  const std::vector<Rect> rows = MenuRows(D().WaitStill(pr, 30s), pr);
+  ASSERT_GT(rows.size(), row) << "the tool box's menu shows " << rows.size() << " rows; \"" << item << "\" not found";
+  D().Click(pr.x + pr.w / 3, rows[row].CentreY());
+  WaitFor([] { return MenuPopups().empty(); }, 30s);
+}
+
+}  // namespace
+
 // The floating tool box shows its rows whole, its own caption allowed for:
 // the button at the log's lower right corner ("Expand Model Solution Log",
 // the only way to the Message Center) is there to click, also after the
@@ -355,25 +365,6 @@ TEST_F(SampleApplication, TheFloatingToolBoxShowsTheLogsExpandButton) {
   TCloseNewWindows leftovers;
   auto box = ShownToolBox();
   ASSERT_TRUE(box) << "the view bar showed no tool box";
-  // Chooses a row of the tool box's menu, opened on its log.
-  auto dock = [&](size_t row, const std::string& item) {
-    const Rect r = D().RootRectOf(*box);
-    const int top = ContentTop(WaitPainted(*box), r);
-    // The log: right of the solve column, which starts at the middle when
-    // docked and at the left when floating (then below the strips).
-    D().Click(r.x + r.w / 2 + 120, top + (r.h > 100 ? 64 : 24), 3);
-    std::optional<Window> menu;
-    WaitFor(
-        [&] {
-          const std::vector<Window> menus = MenuPopups();
-          if (!menus.empty()) menu = menus.back();
-          return menu.has_value();
-        },
-        30s);
-    ASSERT_TRUE(menu) << "the tool box opened no menu";
-    ChooseRow(*menu, row, item);
-    WaitFor([] { return MenuPopups().empty(); }, 30s);
-  };
   const struct {
     int dockRow;  // -1: as it first shows
     const char* dockedTo;
@@ -386,9 +377,9 @@ TEST_F(SampleApplication, TheFloatingToolBoxShowsTheLogsExpandButton) {
     if (way.dockRow >= 0 && WithWm()) break;
     if (way.dockRow >= 0) {
       const int floatingWidth = D().RootRectOf(*box).w;
-      dock(static_cast<size_t>(way.dockRow), way.dockedTo);
+      ChooseToolBoxMenuRow(*box, static_cast<size_t>(way.dockRow), way.dockedTo);
       WaitFor([&] { return D().RootRectOf(*box).w != floatingWidth; }, 30s);
-      dock(2, "Floating");
+      ChooseToolBoxMenuRow(*box, 2, "Floating");
       WaitFor([&] { return D().RootRectOf(*box).w == floatingWidth; }, 30s);
     }
     D().WaitStill(30s);
@@ -506,19 +497,11 @@ TEST_F(ToolBoxBoxes, TheToolBoxStaysAfterTheBoxesItOpensAreAnswered) {
 // button on the bar brings the page forward; a click in the main window
 // brings it back (it was hidden by the page, not by the user).
 TEST_F(SampleApplication, TheToolBoxAPageButtonHidComesBackWithTheMainWindow) {
-  auto toolBox = [] {
-    auto box = D().FindNamed([](const std::string& n) { return n == "Multiplier-Accelerator"; });
-    return box && D().RootRectOf(*box).h < 300 ? box : std::nullopt;
-  };
   D().WaitStill(30s);
   ASSERT_TRUE(ShownToolBox()) << "the view bar's \"T\" showed no tool box";
-  const std::vector<Rect> buttons = ViewBarButtons(D().WaitStill(barRect_, 30s), barRect_);
-  ASSERT_GE(buttons.size(), 3u) << "the view bar is not seen whole on the screen";
-  D().MoveTo(buttons[2].CentreX(), buttons[2].CentreY());
-  D().Click(buttons[2].CentreX(), buttons[2].CentreY());
-  auto page = D().WaitNamed("Index Page", 30s);
-  ASSERT_TRUE(page) << "the view bar's third button showed no index page";
-  EXPECT_TRUE(WaitFor([&] { return !toolBox(); }, 30s)) << "the index page's button left the tool box on the screen";
+  auto page = ShowIndexPageByItsButton();
+  ASSERT_TRUE(page);
+  EXPECT_TRUE(WaitFor([&] { return !ToolBoxShown(); }, 30s)) << "the index page's button left the tool box on the screen";
   EXPECT_TRUE(TakesTheKeys(page, "the index page brought forward by its button"));
   const std::vector<Rect> titles = MenuTitles(D().WaitStill(30s), mainRect_);
   ASSERT_FALSE(titles.empty()) << "the main window shows no menu titles";
@@ -526,35 +509,10 @@ TEST_F(SampleApplication, TheToolBoxAPageButtonHidComesBackWithTheMainWindow) {
   D().MoveTo(gx, gy);
   D().Click(gx, gy);
   EXPECT_TRUE(TakesTheKeys(main_, "the main window after a click in it"));
-  EXPECT_TRUE(WaitFor([&] { return toolBox().has_value(); }, 30s))
+  EXPECT_TRUE(WaitFor([&] { return ToolBoxShown().has_value(); }, 30s))
       << "a click in the main window did not bring back the tool box the page's button hid"
       << Shot("tool-box-not-back");
 }
-
-namespace {
-
-// Opens the tool box's own menu (the right button on its log) and chooses a row.
-void ChooseToolBoxMenuRow(Window box, size_t row, const std::string& item) {
-  const Rect r = D().RootRectOf(box);
-  const int top = ContentTop(WaitPaintedWindow(box), r);
-  D().Click(r.x + r.w / 2 + 120, top + (r.h > 100 ? 64 : 24), 3);
-  std::optional<Window> menu;
-  WaitFor(
-      [&] {
-        const std::vector<Window> menus = MenuPopups();
-        if (!menus.empty()) menu = menus.back();
-        return menu.has_value();
-      },
-      30s);
-  ASSERT_TRUE(menu) << "the tool box opened no menu";
-  const Rect pr = D().RootRectOf(*menu);
-  const std::vector<Rect> rows = MenuRows(D().WaitStill(pr, 30s), pr);
-  ASSERT_GT(rows.size(), row) << "the tool box's menu shows " << rows.size() << " rows; \"" << item << "\" not found";
-  D().Click(pr.x + pr.w / 3, rows[row].CentreY());
-  WaitFor([] { return MenuPopups().empty(); }, 30s);
-}
-
-}  // namespace
 
 // The view bar's "T" shows the tool box with the keys (Space and Return
 // press its focused Solve button) and hides it again: six clicks in a row,

@@ -412,11 +412,8 @@ TEST_F(SampleApplication, DecoratedCaptionsReadActiveAndInactive) {
         << "the index page's caption looks the same active and inactive";
   }
 
-  const auto button = LastViewBarButton(after, barRect_, Reddish);
-  ASSERT_TRUE(button) << "the view bar shows no red button of the report writer";
-  D().Click(button->CentreX(), button->CentreY());
-  auto writer = D().WaitNamed([](const std::string& n) { return NameHas(n, "DezoruReveza"); }, 30s);
-  ASSERT_TRUE(writer) << "the report writer's button showed no \"DezoruReveza\" window";
+  auto writer = OpenReportWriter(barRect_);
+  ASSERT_TRUE(writer);
   img = WaitPaintedWindow(*writer);
   EXPECT_TRUE(CaptionReads(img, *writer, "the report writer, active"));
   D().SendDeleteWindow(*writer);
@@ -424,12 +421,8 @@ TEST_F(SampleApplication, DecoratedCaptionsReadActiveAndInactive) {
 }
 
 TEST_F(SampleApplication, ReportWriterOpensFromTheViewBarWithItsMenuPainted) {
-  const Image img = D().WaitStill(30s);
-  const auto button = LastViewBarButton(img, barRect_, Reddish);
-  ASSERT_TRUE(button) << "the view bar shows no red button of the report writer";
-  D().Click(button->CentreX(), button->CentreY());
-  auto writer = D().WaitNamed([](const std::string& n) { return NameHas(n, "DezoruReveza"); }, 30s);
-  ASSERT_TRUE(writer) << "the report writer's button showed no \"DezoruReveza\" window";
+  auto writer = OpenReportWriter(barRect_);
+  ASSERT_TRUE(writer);
   Image shot = WaitPaintedWindow(*writer);
   const Rect wr = D().RootRectOf(*writer);
   EXPECT_TRUE(Painted(shot, wr, "the report writer"));
@@ -439,13 +432,7 @@ TEST_F(SampleApplication, ReportWriterOpensFromTheViewBarWithItsMenuPainted) {
   std::optional<Window> menu;
   if (!titles.empty()) {
     D().Click(titles[0].CentreX(), titles[0].CentreY());
-    WaitFor(
-        [&] {
-          auto p = D().Popups();
-          if (!p.empty()) menu = p.back();
-          return menu.has_value();
-        },
-        30s);
+    menu = WaitNewPopup();
     EXPECT_TRUE(menu) << "the report writer's File menu opened no popup";
   }
   Rect area = wr;
@@ -672,16 +659,7 @@ TEST_F(SampleApplication, TheDataGridShowsTypedNumbersInItsFormatAndClosesByItsS
   // "National Accounts", the grid, is the view bar's fourth button; it
   // opens over the lower part of the main window.
   D().Click(buttons[3].CentreX(), buttons[3].CentreY());
-  std::optional<Window> grid;
-  WaitFor(
-      [&] {
-        for (Window w : D().NamedWindows()) {
-          const Rect r = D().RootRectOf(w);
-          if (D().NameOf(w) == " " && r.w > mainRect_.w / 2 && r.y > mainRect_.y + mainRect_.h / 3) grid = w;
-        }
-        return grid.has_value();
-      },
-      30s);
+  const std::optional<Window> grid = WaitDataGrid();
   ASSERT_TRUE(grid) << "the view bar's fourth button showed no data grid; windows:\n" << D().WindowList();
   const Rect gr = D().RootRectOf(*grid);
   const Image img = WaitPaintedWindow(*grid);
@@ -812,21 +790,17 @@ TEST_F(SampleApplication, TheObjectEditorsNamesAndParametersOpenFilled) {
   ASSERT_FALSE(Clusters(img, parameters, true, 8, Dark).empty()) << "no caption between \"Application\" and \"Names\"";
 
   // "Names": the header and one row per variable (seven in the sample).
-  std::vector<Window> known = D().NamedWindows();
-  D().Click(names.CentreX(), names.CentreY());
-  auto list = WaitNew(known, "Names", 30s);
-  ASSERT_TRUE(list) << "\"Names\" showed no window";
-  const Rect lr = D().RootRectOf(*list);
-  img = SeenWhole(*list);
+  const NamesListSeen namesList = OpenNamesList(names);
+  const std::optional<Window> list = namesList.list;
+  ASSERT_TRUE(list);
   Shot("names-dialog");
-  const int namesTop = ContentTop(img, lr);
-  const std::vector<Rect> nameRows = TextRows(img, {lr.x + 8, namesTop + 1, lr.w / 2, lr.Bottom() - namesTop - 44});
+  const std::vector<Rect>& nameRows = namesList.rows;
   EXPECT_GE(nameRows.size(), 8u) << "the names list shows " << nameRows.size() << " rows of text, not its header and "
                                  << "the sample's seven variables";
   CloseByWindowManager(*list);
 
   // "Edit Parameters": the variables on the whole screen.
-  known = D().NamedWindows();
+  std::vector<Window> known = D().NamedWindows();
   D().Click(parameters.CentreX(), parameters.CentreY());
   auto vars = WaitNew(known, "VarsForm", 30s);
   ASSERT_TRUE(vars) << "\"Edit Parameters\" showed no \"VarsForm\" window";
@@ -951,10 +925,7 @@ TEST_F(SampleApplication, EveryViewBarButtonShowsPaintedWindows) {
 TEST_F(SampleApplication, MainScreenSizePutsTheViewBarAtTheScreensTopRight) {
   TCloseNewWindows leftovers;
   auto sizeTo = [&](size_t row, const std::string& size) {
-    auto setup = OpenMenu(1, "Setup");
-    ASSERT_TRUE(setup);
-    ChooseRow(*setup, 5, "Main Screen Size");
-    auto dialog = D().WaitNamed("Default Size", 30s);
+    auto dialog = OpenDefaultSize();
     ASSERT_TRUE(dialog) << "Setup > Main Screen Size showed no \"Default Size\" window";
     const Rect dr = D().RootRectOf(*dialog);
     Image img = WaitPaintedWindow(*dialog);
@@ -1153,10 +1124,7 @@ TEST_F(SpreadsheetView, TheLinksBarFirstStandsAtTheWindowsLowerRight) {
   // start left it hidden): the bar's last button, "Tool Box", then hides it
   // and shows it again, click after click (the buttons: "Export", "Solve",
   // "Import", "Cold Link", "Tool Box").
-  auto toolBoxShows = [] {
-    auto box = D().FindNamed([](const std::string& n) { return n == "Multiplier-Accelerator"; });
-    return box && D().RootRectOf(*box).h < 300;
-  };
+  auto toolBoxShows = [] { return ToolBoxShown().has_value(); };
   auto viewBar = D().WaitNamed("View Bar", 30s);
   ASSERT_TRUE(viewBar) << "no \"View Bar\"";
   D().WaitStill(30s);
