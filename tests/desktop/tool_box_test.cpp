@@ -673,8 +673,9 @@ TEST_F(SampleApplication, F1InTheToolBoxOpensTheToolBoxsHelpPage) {
 
 // Where a modal window took the tool box away (the Application Manager as
 // it shows, the help opened by F1 in "Default Size", "Lines Styles" or the
-// new XY view's editor), the tool box is back when the keys come back to
-// the main window as the modal window closes.
+// new XY view's editor, the help then left by its Exit), the tool box is
+// back when the keys come back to the main window as the modal window
+// closes.
 TEST_F(SampleApplication, TheToolBoxComesBackWhenAModalWindowThatTookItAwayCloses) {
   TCloseNewWindows leftovers;
   struct Road {
@@ -727,8 +728,7 @@ TEST_F(SampleApplication, TheToolBoxComesBackWhenAModalWindowThatTookItAwayClose
       ASSERT_TRUE(help) << "F1 in " << road.what << " opened no help window";
       EXPECT_TRUE(TakesTheKeys(help, "the help opened by F1 in " + road.what));
       EXPECT_TRUE(WaitFor([] { return !ToolBoxShown(); }, 30s)) << "the help did not take the tool box away";
-      D().SendDeleteWindow(*help);
-      EXPECT_TRUE(D().WaitGone(*help, 30s));
+      ASSERT_NO_FATAL_FAILURE(HideHelpByItsExit(*help, "tool-box-road-help"));
       EXPECT_TRUE(TakesTheKeys(modal, road.what + " after its help closed"));
     } else {
       EXPECT_TRUE(WaitFor([] { return !ToolBoxShown(); }, 30s)) << road.what << " did not take the tool box away";
@@ -761,11 +761,10 @@ TEST_F(SampleApplication, TheMessageCenterMinimisedAndBackLeavesTheKeysInTheProg
   // before the maximise and close boxes.
   const Rect frame = D().FrameRectOf(*center), client = D().RootRectOf(*center);
   ASSERT_GT(client.y - frame.y, 8) << "the window manager draws no title bar over the Message Center";
-  const Rect right{frame.Right() - 90, frame.y + 2, 86, client.y - frame.y - 4};
-  const std::vector<Rect> glyphs = Clusters(D().WaitStill(right, 30s), right, true, 2, Dark);
-  ASSERT_GE(glyphs.size(), 3u) << "the Message Center's title bar shows no minimise box" << Shot("mc-boxes");
-  D().MoveTo(glyphs[glyphs.size() - 3].CentreX(), right.CentreY());
-  D().Click(glyphs[glyphs.size() - 3].CentreX(), right.CentreY());
+  const std::optional<Rect> minimise = WindowManagerMinimiseBox(*center);
+  ASSERT_TRUE(minimise) << "the Message Center's title bar shows no minimise box" << Shot("mc-boxes");
+  D().MoveTo(minimise->CentreX(), minimise->CentreY());
+  D().Click(minimise->CentreX(), minimise->CentreY());
   // (The program may keep a window that holds the input on the screen, or
   // have it back at once; where it went, Alt+Tab brings it back.)
   SettleProgram();
