@@ -423,20 +423,9 @@ void KeepWindowsOverBroughtForward(TForm& form) {
       Qt::QueuedConnection);
 }
 
-// A window manager that restacks the windows by its own rules (openbox
-// raising a modal window's owners with it when the user clicks the modal
-// window, its frame included) may put a window that stays on top under the
-// window it belongs to, and tells the program nothing but its new stacking:
-// each such window goes back over its owner, for as long as both show.
-// (A window manager that answers each raise with its own restacking does
-// not keep the program raising in a loop: the same windows go back over
-// their owners a few rounds in a row at most, until the user's next click
-// or key, or until other windows lie under theirs.)
-void KeepStayOnTopWindowsOverOwners() {
-  static int rounds = 0;
-  static std::vector<QPointer<QWidget>> last;
-  static std::uint64_t lastInput = 0;
-  if (!WindowManagerRunning()) return;
+// The program's windows that stay on top and lie under the window they
+// belong to, while both show.
+std::vector<TForm*> StayOnTopWindowsUnderOwners() {
   std::vector<TForm*> under;
   for (QWidget* w : QApplication::topLevelWidgets()) {
     auto* f = dynamic_cast<TForm*>(w);
@@ -445,12 +434,40 @@ void KeepStayOnTopWindowsOverOwners() {
     if (!ShowsAsWindow(owner)) continue;
     if (InStackingOrder({owner, f}).front() == f) under.push_back(f);
   }
+  return under;
+}
+
+// A window manager that restacks the windows by its own rules (openbox
+// raising a modal window's owners with it when the user clicks the modal
+// window, its frame included) may put a window that stays on top under the
+// window it belongs to, and tells the program nothing but its new stacking:
+// each such window goes back over its owner, for as long as both show.
+// (A window manager that answers each raise with its own restacking does
+// not keep the program raising in a loop: after a few rounds in a row for
+// the same windows, with no click or key of the user between, they go back
+// over their owners later, less often each time, down to once in 1.6 s.)
+void KeepStayOnTopWindowsOverOwners() {
+  static int rounds = 0;
+  static bool later = false;
+  static std::vector<QPointer<QWidget>> last;
+  static std::uint64_t lastInput = 0;
+  if (!WindowManagerRunning()) return;
+  std::vector<TForm*> under = StayOnTopWindowsUnderOwners();
   const std::vector<QPointer<QWidget>> now(under.begin(), under.end());
   if (now != last || lastInput != UserInputs()) rounds = 0;
   last = now;
   lastInput = UserInputs();
-  if (under.empty() || ++rounds > 3) return;
-  RaiseInTheirOrder(std::move(under));
+  if (under.empty()) return;
+  if (++rounds <= 3) {
+    RaiseInTheirOrder(std::move(under));
+    return;
+  }
+  if (later) return;
+  later = true;
+  QTimer::singleShot(50 << std::min(rounds - 4, 5), QCoreApplication::instance(), [] {
+    later = false;
+    if (WindowManagerRunning()) RaiseInTheirOrder(StayOnTopWindowsUnderOwners());
+  });
 }
 
 // A window raised while a modal window runs (the tool box shown again, a

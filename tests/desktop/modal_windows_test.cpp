@@ -920,6 +920,29 @@ TEST_F(ListsWindow, AClickInTheObjectEditorLeavesTheListsWindowAboveIt) {
   EXPECT_TRUE(D().WaitGone(*editor, 30s)) << "Escape after a click in the object editor did not close it";
 }
 
+// A window manager that puts the Lists window under the object editor by a
+// rule of its own, again and again with no click or key between, finds it
+// back over the editor each time: the program does not give up.
+TEST_F(ListsWindow, TheListsWindowGoesBackOverTheEditorAsOftenAsTheWindowManagerPutsItUnder) {
+  if (!WithWm()) GTEST_SKIP() << "only a window manager restacks the program's windows by rules of its own";
+  TCloseNewWindows leftovers;
+  ObjectEditorSeen seen;
+  std::optional<Window> lists;
+  ASSERT_NO_FATAL_FAILURE(OpenListsOverTheObjectEditor(barRect_, seen, lists));
+  ASSERT_TRUE(StaysOnTop(*lists, "the Lists window"));
+  for (int round = 1; round <= 8; ++round) {
+    SCOPED_TRACE("put under the editor " + std::to_string(round) + " times");
+    // (Asked of the window manager as another client asks it: it lowers
+    // the window to the foot of its layer.)
+    XLowerWindow(D().Dpy(), *lists);
+    XFlush(D().Dpy());
+    EXPECT_TRUE(WaitFor([&] { return StacksAbove(*lists, *seen.editor); }, 30s))
+        << "the Lists window stayed under the object editor";
+  }
+  EXPECT_TRUE(StaysAbove(*lists, *seen.editor, "the Lists window after the last time"));
+  EXPECT_TRUE(TakesTheKeys(lists, "the Lists window the user opened"));
+}
+
 TEST_F(ModelEditorWindows, AClickInTheModelEditorLeavesConvergenceParametersAboveIt) {
   TCloseNewWindows leftovers;
   ConvergenceSeen seen;
