@@ -193,10 +193,13 @@ bool rules::OwnedBy(const QWidget* w, const QWidget* owner) {
 }
 
 // Whether the keys may go back to w when the window going goes: a window
-// that shows, that the user works in (not a bar of buttons), and that is
-// neither the window going nor one of its own.
-bool rules::TakesKeysBack(QWidget* w, const QWidget* going) {
-  if (!rules::ShowsAsWindow(w) || w == going || (going && rules::OwnedBy(w, going))) return false;
+// that shows (or, with minimisedToo, is minimised now), that the user works
+// in (not a bar of buttons), and that is neither the window going nor one
+// of its own.
+bool rules::TakesKeysBack(QWidget* w, const QWidget* going, bool minimisedToo) {
+  const bool shows =
+      minimisedToo ? w && w->isWindow() && w->isVisible() && !rules::IsMenuOrTip(w) : rules::ShowsAsWindow(w);
+  if (!shows || w == going || (going && rules::OwnedBy(w, going))) return false;
   const auto* f = dynamic_cast<const TForm*>(w);
   return !f || f->UserWorksIn();
 }

@@ -6,6 +6,7 @@
 #include <QMdiArea>
 #include <QMdiSubWindow>
 #include <QTimer>
+#include <cstdint>
 #include <utility>
 
 #include "platform/ui/desktop.h"
@@ -64,6 +65,58 @@ void rules::BringForwardByClick(TForm& form) {
     rules::ActivationAskedClock().start();
     form.activateWindow();
   }
+}
+
+namespace {
+// Watches a window the keys are to go back to until it is on the screen
+// again: then it takes them, unless the user clicked or typed meanwhile or
+// the wait is over.
+class TBackOnScreenWatch : public QObject {
+ public:
+  explicit TBackOnScreenWatch(QWidget* window) : QObject(window), window_(window), inputs_(rules::UserInputs()) {
+    window->installEventFilter(this);
+    QTimer::singleShot(rules::kResumeWindowMs, this, [this] { deleteLater(); });
+  }
+
+ protected:
+  bool eventFilter(QObject*, QEvent* event) override {
+    const QEvent::Type t = event->type();
+    if (t != QEvent::WindowStateChange && t != QEvent::Show && t != QEvent::ActivationChange) return false;
+    QPointer<QWidget> window = window_;
+    const std::uint64_t inputs = inputs_;
+    QMetaObject::invokeMethod(
+        qApp,
+        [window, inputs] {
+          if (window && rules::ShowsAsWindow(window) && rules::UserInputs() == inputs &&
+              QApplication::activeWindow() != window)
+            TWindowRules::ActivateOwnerAgain(window);
+        },
+        Qt::QueuedConnection);
+    if (rules::ShowsAsWindow(window_)) deleteLater();
+    return false;
+  }
+
+ private:
+  QPointer<QWidget> window_;
+  std::uint64_t inputs_;
+};
+}  // namespace
+
+// The window manager minimised a window and the main window and the other
+// windows it took along come back: the keys go back to the window the user
+// was in before it, once that one is on the screen again, and to the main
+// window until then.
+void rules::GiveKeysBackFromMinimised(TForm& form, TForm& main) {
+  QWidget* back = nullptr;
+  for (auto it = rules::UserChain().rbegin(); it != rules::UserChain().rend() && !back; ++it)
+    if (rules::TakesKeysBack(it->data(), &form, true) && rules::WithinModalRun(it->data())) back = it->data();
+  if (!back || !rules::ShowsAsWindow(back)) TWindowRules::ActivateOwnerAgain(&main);
+  if (!back || back == &main) return;
+  if (rules::ShowsAsWindow(back)) {
+    TWindowRules::ActivateOwnerAgain(back);
+    return;
+  }
+  new TBackOnScreenWatch(back);
 }
 
 TWindowRules::TQuietShow::TQuietShow() { ++rules::QuietShows(); }

@@ -98,8 +98,9 @@ QWidget* WidgetOfWindow(const QWindow* window);
 TForm* MainForm();
 // Whether w belongs to owner, directly or through the windows it belongs to.
 bool OwnedBy(const QWidget* w, const QWidget* owner);
-// Whether the keys may go back to w when the window going goes.
-bool TakesKeysBack(QWidget* w, const QWidget* going);
+// Whether the keys may go back to w when the window going goes (with
+// minimisedToo, also to a window minimised now).
+bool TakesKeysBack(QWidget* w, const QWidget* going, bool minimisedToo = false);
 // Whether the user can reach w while a modal window runs.
 bool WithinModalRun(const QWidget* w);
 // The window joins the chain of windows the user was in, as its newest.
@@ -124,6 +125,9 @@ void KeepOverOwnerReachingTheScreen(TForm& form);
 // ---- active (window_rules_active.cpp) -------------------------------------------------------
 
 void BringForwardByClick(TForm& form);
+// A window the window manager minimised: the keys go back to the window
+// the user was in before it, once that one is back on the screen.
+void GiveKeysBackFromMinimised(TForm& form, TForm& main);
 
 // ---- keys (window_rules_keys.cpp) -----------------------------------------------------------
 
