@@ -35,17 +35,18 @@
 // opened it from, else to the newest window on the chain of windows he was
 // in, else to the window it belongs to: never to a bar of buttons (the view
 // bar), never to a window that does not show, never to none while a window of
-// the program shows.  A window the window manager minimises gives them to the
-// window the user was in before it, once that one is back on the screen (a
-// window manager may take the whole program along).  A window the window
-// manager hands the activation to on its own as the window goes gives it
-// back, unless the user clicks or types there.  A window the program shows
-// again with a window's activation (the tool box with the main window) does
-// not come back that way when the user hid or minimised it; it does when the
-// keys come back from a modal window that took it away.  A click in a window
-// makes it active and raises it over its peers.  Windows the program shows by
-// itself (those coming back with the main window, tool windows of a bar) do
-// not take the activation.
+// the program shows.  A question the window asks as it goes, answered at
+// whatever pace, leaves the keys with the window the user was in.  A window
+// the window manager minimises gives them to the window the user was in
+// before it, once that one is back on the screen (a window manager may take
+// the whole program along).  A window the window manager hands the activation
+// to on its own as the window goes gives it back, unless the user clicks or
+// types there.  A window the program shows again with a window's activation
+// (the tool box with the main window) does not come back that way when the
+// user hid or minimised it; it does when the keys come back from a modal
+// window that took it away.  A click in a window makes it active and raises
+// it over its peers.  Windows the program shows by itself (those coming back
+// with the main window, tool windows of a bar) do not take the activation.
 //
 // Keys (window_rules_keys.cpp).  A key reaches the focused control first.  A
 // form's key preview and its key-up handler see only keys bound for its own

@@ -204,8 +204,11 @@ QWidget* TWindowRules::ActiveGoes(TForm& form) {
   const auto* bar = dynamic_cast<const TForm*>(QApplication::activeWindow());
   const bool behindBar = bar && bar != &form && !bar->UserWorksIn() && rules::UserWasInLast(&form);
   // (The keys were on their way back to it: a box over it answered, which
-  // closes it too.)
-  const bool givenBack = rules::WaitingResumeTarget() == &form && QApplication::activeWindow() != &form;
+  // closes it too.  It no longer shows as it hides: the wait is read as it
+  // stands.)
+  const bool givenBack = rules::ResumeTarget() == &form && rules::ResumeClock().isValid() &&
+                         rules::ResumeClock().elapsed() <= rules::kResumeWindowMs &&
+                         QApplication::activeWindow() != &form;
   const bool wasActive = form.isWindow() && (QApplication::activeWindow() == &form ||
                                              rules::StepActiveForm() == &form || asked || behindBar || givenBack);
   if (!wasActive) return nullptr;

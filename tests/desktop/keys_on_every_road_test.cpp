@@ -54,7 +54,127 @@ void MinimiseWindow(Window w) {
   D().Click(minimise.CentreX(), minimise.CentreY());
 }
 
+// A user reads a question before he answers it: longer than any wait the
+// program keeps for the window a click made active.
+void ReadForAWhile() { std::this_thread::sleep_for(2s); }
+
+std::optional<Window> HelpWindow() {
+  return D().WaitNamed([](const std::string& n) { return NameHas(n, "Help System"); }, 30s);
+}
+
 }  // namespace
+
+// Every road a window goes by, for each kind of window: the keys go back
+// to the window the user was in (the time graph) and a key typed then lands
+// there. The roads: the close box clicked slowly and quickly (press and
+// release at once), Alt+F4, File > Exit, Escape, the minimise box (the
+// window manager's where one runs, else the window's own), the help's Exit,
+// and the end of the question a window holding unsaved text asks as it
+// closes (answered after the user has read it).
+TEST_F(EveryRoad, TheKeysGoBackToTheWindowTheUserWasInOnEveryRoadAWindowGoes) {
+  TCloseNewWindows leftovers;
+  auto graph = Largest(" ");
+  ASSERT_TRUE(graph);
+  auto writer = [this]() -> std::optional<Window> {
+    auto w = OpenReportWriter(barRect_);
+    if (w && TakesTheKeys(w, "the report writer")) D().Type("q");
+    return w;
+  };
+  auto chalkboard = [this] { return OpenChalkboard(barRect_); };
+  auto help = [graph]() -> std::optional<Window> {
+    const Rect g = D().RootRectOf(*graph);
+    D().MoveTo(g.Right() - 120, g.y + 70);
+    D().Key("F1");
+    return HelpWindow();
+  };
+  auto setup = [this] {
+    return OpenedBy(
+        [&] {
+          if (auto menu = OpenMenu(1, "Setup")) ChooseRow(*menu, 0, "Quorlix Setup");
+        },
+        "Setup");
+  };
+  auto toolBox = [this] { return ShownToolBox(); };
+  // The roads.
+  auto closeBox = [](bool quick) {
+    return [quick](Window w) {
+      std::vector<Rect> boxes = WindowManagerTitleBoxes(w);
+      if (boxes.empty()) {
+        const Rect r = D().RootRectOf(w);
+        boxes = CaptionBoxesOf(D().WaitStill(r, 30s), r);
+      }
+      ASSERT_FALSE(boxes.empty()) << "the window shows no close box";
+      D().MoveTo(boxes.back().CentreX(), boxes.back().CentreY());
+      if (quick)
+        D().QuickClick(boxes.back().CentreX(), boxes.back().CentreY());
+      else
+        D().Click(boxes.back().CentreX(), boxes.back().CentreY());
+    };
+  };
+  auto key = [](const std::string& keysym, std::vector<std::string> mods = {}) {
+    return [keysym, mods](Window w) {
+      const Rect r = D().RootRectOf(w);
+      D().MoveTo(r.CentreX(), r.CentreY());
+      D().Key(keysym, mods);
+    };
+  };
+  auto fileExit = [this](Window w) { ChooseFileExit(w); };
+  auto minimise = [](Window w) { MinimiseWindow(w); };
+  auto helpExit = [](Window w) { HideHelpByItsExit(w, "help-exit"); };
+  struct Road {
+    std::string what;
+    std::function<std::optional<Window>()> open;
+    std::function<void(Window)> close;
+    bool inactive = false;  // the user back in the time graph before the window goes
+  };
+  const std::vector<Road> roads{
+      {"the report writer's close box", writer, closeBox(false)},
+      {"the close box of the report writer, not the active window, clicked quickly", writer, closeBox(true), true},
+      {"the report writer's minimise box", writer, minimise},
+      {"the chalkboard's File > Exit", chalkboard, fileExit},
+      {"the close box of the chalkboard, not the active window, clicked quickly", chalkboard, closeBox(true), true},
+      {"Alt+F4 in the chalkboard", chalkboard, key("F4", {"Alt_L"})},
+      {"the minimise box of the chalkboard, not the active window", chalkboard, minimise, true},
+      {"the help's Exit", help, helpExit},
+      {"Escape in the help", help, key("Escape")},
+      {"Alt+F4 in the help", help, key("F4", {"Alt_L"})},
+      {"the help's close box", help, closeBox(false)},
+      {"Escape in Setup", setup, key("Escape")},
+      {"Setup's close box clicked quickly", setup, closeBox(true)},
+      {"Alt+F4 in Setup", setup, key("F4", {"Alt_L"})},
+      {"the close box of the tool box, not the active window, clicked quickly", toolBox, closeBox(true), true},
+      {"the tool box's minimise box", toolBox, minimise},
+  };
+  for (const Road& road : roads) {
+    SCOPED_TRACE(road.what);
+    ASSERT_TRUE(ClickGraph(*graph));
+    auto w = road.open();
+    ASSERT_TRUE(w) << road.what << ": the window did not open";
+    WaitPaintedWindow(*w, true);
+    ASSERT_TRUE(TakesTheKeys(w, "the window opened for " + road.what));
+    if (road.inactive) {
+      ASSERT_TRUE(ClickGraph(*graph));
+    }
+    const std::vector<Window> known = D().NamedWindows();
+    road.close(*w);
+    // (A window holding the text typed in it asks first: its question has
+    // the keys, and the user answers "n" once he has read it.)
+    if (auto ask = WaitGoneOrAsked(*w, known, 30s)) {
+      EXPECT_TRUE(TakesTheKeys(ask, "the question as " + road.what + " closes the window"));
+      ReadForAWhile();
+      D().Key("n");
+    }
+    EXPECT_TRUE(D().WaitGone(*w, 30s)) << road.what << " left the window on the screen";
+    EXPECT_TRUE(KeyLandsIn(graph, "Shift_L", "the time graph after " + road.what));
+    // A window minimised comes back by its button and closes.
+    if (D().Exists(*w) && !D().Viewable(*w) && road.open() && D().Viewable(*w)) {
+      const std::vector<Window> before = D().NamedWindows();
+      D().SendDeleteWindow(*w);
+      if (auto ask = WaitGoneOrAsked(*w, before, 30s)) D().Key("n");
+      D().WaitGone(*w, 30s);
+    }
+  }
+}
 
 // The tool box the user minimises (the window manager's minimise box where
 // one runs, else its own) goes, and the keys go back to the window the user
