@@ -684,6 +684,7 @@ void TForm::DoResize() {
 void TForm::showEvent(QShowEvent* e) {
   // The window system learns the owner before the window appears.
   if (!e->spontaneous()) {
+    TWindowRules::Shown(*this);
     TWindowRules::TakeOwner(*this);
     // The windows named to belong to this one come to it.
     TWindowRules::TakeNamedWindows(*this);

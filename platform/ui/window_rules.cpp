@@ -146,6 +146,33 @@ void rules::NoteUserInput() {
   QTimer::singleShot(0, qApp, [] { rules::UserInputInHand() = false; });
 }
 
+// The windows the program took away as another window came up (hidden by
+// that window's activation step: the tool box as the help or the object
+// editor becomes active), and the window that took each away.
+std::vector<rules::TTakenAway>& rules::TakenAway() {
+  static std::vector<rules::TTakenAway> taken;
+  return taken;
+}
+
+// Whether w is such a window (and has not shown since).
+bool rules::IsTakenAway(const QWidget* w) {
+  for (const rules::TTakenAway& t : rules::TakenAway())
+    if (t.Window == w) return true;
+  return false;
+}
+
+// Whether w is a window taken away by a window that is going now, or has
+// gone: a window the user works in, it comes back as that window goes,
+// where the user can reach it.
+bool rules::ComesBackAsItGoes(QWidget* w, const QWidget* going) {
+  if (!w || w->isVisible() || !w->isWindow()) return false;
+  const auto* f = dynamic_cast<const TForm*>(w);
+  if (!f || !f->UserWorksIn() || !f->TakesKeys()) return false;
+  for (const rules::TTakenAway& t : rules::TakenAway())
+    if (t.Window == w) return (t.By == going || !rules::ShowsAsWindow(t.By)) && rules::WithinModalRun(w);
+  return false;
+}
+
 // The windows the program makes again for a new style, as they were: the
 // window each belonged to and whether it was active.
 std::vector<rules::TRemadeWindow>& rules::RemadeWindows() {
@@ -222,11 +249,15 @@ void rules::JoinUserChain(QWidget* w) {
 }
 
 // The newest window on the chain of windows the user was in that the keys
-// may go back to (nullptr: none).
+// may go back to, or that comes back as the window going goes (a window it
+// took away as it came up); nullptr: none.
 QWidget* rules::NewestWindowTheUserWasIn(const QWidget* going) {
   const auto& chain = rules::UserChain();
-  for (auto it = chain.rbegin(); it != chain.rend(); ++it)
-    if (rules::TakesKeysBack(it->data(), going) && rules::WithinModalRun(it->data())) return it->data();
+  for (auto it = chain.rbegin(); it != chain.rend(); ++it) {
+    QWidget* w = it->data();
+    if (rules::ComesBackAsItGoes(w, going)) return w;
+    if (rules::TakesKeysBack(w, going) && rules::WithinModalRun(w)) return w;
+  }
   return nullptr;
 }
 

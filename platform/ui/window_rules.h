@@ -44,9 +44,12 @@
 // types there.  A window the program shows again with a window's activation
 // (the tool box with the main window) does not come back that way when the
 // user hid or minimised it; it does when the keys come back from a modal
-// window that took it away.  A click in a window makes it active and raises
-// it over its peers.  Windows the program shows by itself (those coming back
-// with the main window, tool windows of a bar) do not take the activation.
+// window that took it away.  A window that another window's activation took
+// away (the tool box as the help or the object editor becomes active) comes
+// back as that window goes, with the keys when the user was in it.  A click
+// in a window makes it active and raises it over its peers.  Windows the
+// program shows by itself (those coming back with the main window, tool
+// windows of a bar) do not take the activation.
 //
 // Keys (window_rules_keys.cpp).  A key reaches the focused control first.  A
 // form's key preview and its key-up handler see only keys bound for its own
@@ -132,8 +135,12 @@ class TWindowRules {
   // had the keys, and the activation step of the window they went to (the
   // main window's, which shows the tool box) would show it again.
   static bool ShowHeldBack(const TForm& form);
-  // The form hid: it is no longer the program's active form.
+  // The form hid: it is no longer the program's active form.  Hidden by
+  // another window's activation step, it was taken away as that window came
+  // up.
   static void Hidden(TForm& form);
+  // The form showed: it is no longer a window taken away.
+  static void Shown(TForm& form);
   // A window the program shows by itself does not take the activation while
   // this runs.
   class TQuietShow {

@@ -6,6 +6,7 @@
 #include <QMdiArea>
 #include <QMdiSubWindow>
 #include <QTimer>
+#include <algorithm>
 #include <cstdint>
 #include <utility>
 
@@ -193,6 +194,9 @@ void TWindowRules::ActivationChanged(TForm& form) {
 }
 
 QWidget* TWindowRules::ActiveGoes(TForm& form) {
+  // (Taken away as another window comes up, in that window's activation
+  // step: that window takes the keys.)
+  if (ActivationSteps() > 0 && rules::StepActiveForm() && rules::StepActiveForm() != &form) return nullptr;
   // (A window the user clicked where no window manager runs is active for
   // him from the click on, also when the window system has yet to say so: a
   // quick click on its close box closes it before.)
@@ -225,6 +229,12 @@ QWidget* TWindowRules::ActiveGoes(TForm& form) {
 }
 
 void TWindowRules::ActivateOwnerAgain(QWidget* owner) {
+  // A window taken away as the window going came up comes back with the
+  // keys (its show makes it the active window).
+  if (auto* taken = dynamic_cast<TForm*>(owner); taken && !taken->isVisible() && rules::IsTakenAway(taken)) {
+    taken->Show();
+    return;
+  }
   // The program hands the activation back itself: without a window manager
   // the X server gives it to none of the program's windows (the keys then
   // reach the window under the pointer, which takes no short cut), and a
@@ -245,10 +255,25 @@ void TWindowRules::WentAway(TForm& form) { rules::WentByTheUser() = &form; }
 bool TWindowRules::ShowHeldBack(const TForm& form) { return ActivationSteps() > 0 && rules::WentByTheUser() == &form; }
 
 void TWindowRules::Hidden(TForm& form) {
+  // Hidden by another window's activation step: taken away as that window
+  // came up (not by the user), it comes back as that window goes.
+  auto& taken = rules::TakenAway();
+  taken.erase(std::remove_if(taken.begin(), taken.end(),
+                             [&form](const rules::TTakenAway& t) { return !t.Window || t.Window == &form; }),
+              taken.end());
+  if (ActivationSteps() > 0 && rules::StepActiveForm() && rules::StepActiveForm() != &form)
+    taken.push_back({&form, rules::StepActiveForm().data()});
   if (rules::StepActiveForm() == &form) {
     rules::StepActiveForm() = nullptr;
     form.DoDeactivate();
   }
+}
+
+void TWindowRules::Shown(TForm& form) {
+  auto& taken = rules::TakenAway();
+  taken.erase(std::remove_if(taken.begin(), taken.end(),
+                             [&form](const rules::TTakenAway& t) { return !t.Window || t.Window == &form; }),
+              taken.end());
 }
 
 TForm* TForm::ActiveForm() { return rules::StepActiveForm().data(); }

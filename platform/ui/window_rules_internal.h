@@ -77,6 +77,16 @@ bool& UserInputInHand();
 // The user's clicks and keys so far; one more.
 std::uint64_t UserInputs();
 void NoteUserInput();
+// The windows the program took away as another window came up, and the
+// window that took each away; whether w comes back as the window going
+// goes.
+struct TTakenAway {
+  QPointer<QWidget> Window;
+  QPointer<QWidget> By;
+};
+std::vector<TTakenAway>& TakenAway();
+bool IsTakenAway(const QWidget* w);
+bool ComesBackAsItGoes(QWidget* w, const QWidget* going);
 // The windows being made again for a new style, as they were.
 struct TRemadeWindow {
   QPointer<TForm> Form;
@@ -105,7 +115,8 @@ bool TakesKeysBack(QWidget* w, const QWidget* going, bool minimisedToo = false);
 bool WithinModalRun(const QWidget* w);
 // The window joins the chain of windows the user was in, as its newest.
 void JoinUserChain(QWidget* w);
-// The newest window on that chain the keys may go back to (nullptr: none).
+// The newest window on that chain the keys may go back to, or that comes
+// back as the window going goes (nullptr: none).
 QWidget* NewestWindowTheUserWasIn(const QWidget* going);
 // Whether the window the user was in last, of those that show, is the
 // window going.

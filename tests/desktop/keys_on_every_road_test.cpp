@@ -176,6 +176,106 @@ TEST_F(EveryRoad, TheKeysGoBackToTheWindowTheUserWasInOnEveryRoadAWindowGoes) {
   }
 }
 
+// The tool box the user works in, taken away by a window that comes up (the
+// object editor, the help), comes back when that window goes, with the
+// keys: on every road the window goes.
+TEST_F(EveryRoad, TheToolBoxTheUserWasInComesBackWithTheKeys) {
+  TCloseNewWindows leftovers;
+  auto graph = Largest(" ");
+  ASSERT_TRUE(graph);
+  // How the help goes.
+  auto helpBy = [](const std::string& how) {
+    return [how](Window help) {
+      if (how == "Exit") {
+        HideHelpByItsExit(help, "help-exit");
+        return;
+      }
+      D().MoveTo(D().RootRectOf(help).CentreX(), D().RootRectOf(help).CentreY());
+      if (how == "Escape")
+        D().Key("Escape");
+      else
+        D().Key("F4", {"Alt_L"});
+      EXPECT_TRUE(D().WaitGone(help, 30s)) << how << " did not close the help";
+    };
+  };
+  struct Road {
+    std::string what;
+    std::function<void()> run;  // from the tool box with the keys to its window gone
+  };
+  auto editorThen = [&](bool closeBox) {
+    return [this, closeBox] {
+      const std::optional<Window> editor = OpenObjectEditor(barRect_).editor;
+      ASSERT_TRUE(editor) << "the view bar's \"E\" showed no object editor";
+      ASSERT_TRUE(TakesTheKeys(editor, "the object editor"));
+      if (closeBox)
+        ASSERT_TRUE(ClickCloseBox(*editor, "the object editor"));
+      else
+        D().Key("Escape");
+      EXPECT_TRUE(D().WaitGone(*editor, 30s)) << "the object editor did not close";
+    };
+  };
+  auto dialogWithHelp = [&](size_t row, const std::string& item) {
+    return [this, row, item] {
+      const std::vector<Window> known = D().NamedWindows();
+      auto setup = OpenMenu(1, "Setup");
+      ASSERT_TRUE(setup);
+      ChooseRow(*setup, row, item);
+      auto dialog = WaitNewWindow(known, 30s);
+      ASSERT_TRUE(dialog) << item << " opened no window";
+      WaitPaintedWindow(*dialog, true);
+      ASSERT_TRUE(TakesTheKeys(dialog, item));
+      const Rect r = D().RootRectOf(*dialog);
+      D().MoveTo(r.CentreX(), r.y + 30);
+      D().Key("F1");
+      auto help = HelpWindow();
+      ASSERT_TRUE(help) << "F1 in " << item << " opened no help";
+      ASSERT_TRUE(TakesTheKeys(help, "the help from " + item));
+      D().Key("Escape");
+      EXPECT_TRUE(D().WaitGone(*help, 30s));
+      EXPECT_TRUE(TakesTheKeys(dialog, item + " after its help"));
+      D().Key("Escape");
+      EXPECT_TRUE(D().WaitGone(*dialog, 30s)) << "Escape did not close " << item;
+    };
+  };
+  auto f1Then = [&](const std::string& how) {
+    return [how, helpBy] {
+      D().Key("F1");
+      auto help = HelpWindow();
+      ASSERT_TRUE(help) << "F1 in the tool box opened no help";
+      WaitPaintedWindow(*help);
+      ASSERT_TRUE(TakesTheKeys(help, "the help from the tool box"));
+      helpBy(how)(*help);
+    };
+  };
+  const std::vector<Road> roads{
+      {"the object editor (\"E\") closed by Escape", editorThen(false)},
+      {"the object editor (\"E\") closed by its close box", editorThen(true)},
+      {"Setup > Lines Styles, F1, Escape, Escape", dialogWithHelp(6, "Lines Styles")},
+      {"Setup > Main Screen Size, F1, Escape, Escape", dialogWithHelp(5, "Main Screen Size")},
+      {"F1, the help left by its Exit", f1Then("Exit")},
+      {"F1, the help left by Escape", f1Then("Escape")},
+      {"F1, the help left by Alt+F4", f1Then("AltF4")},
+      {"the tool box's \"Help\", the help left by Escape",
+       [&] {
+         auto box = ToolBoxShown();
+         ASSERT_TRUE(box);
+         ChooseToolBoxMenuRow(*box, 4, "Help");
+         auto help = HelpWindow();
+         ASSERT_TRUE(help) << "the tool box's \"Help\" opened no help";
+         WaitPaintedWindow(*help);
+         helpBy("Escape")(*help);
+       }},
+  };
+  for (const Road& road : roads) {
+    SCOPED_TRACE(road.what);
+    ASSERT_TRUE(ClickGraph(*graph));
+    ASSERT_TRUE(UserInToolBox());
+    road.run();
+    EXPECT_TRUE(WaitFor([] { return ToolBoxShown().has_value(); }, 30s)) << "the tool box did not come back";
+    EXPECT_TRUE(KeyLandsIn(ToolBoxShown(), "Shift_L", "the tool box after " + road.what));
+  }
+}
+
 // The tool box the user minimises (the window manager's minimise box where
 // one runs, else its own) goes, and the keys go back to the window the user
 // was in before it: the data grid, where a "7" typed then edits a cell.
