@@ -369,10 +369,12 @@ class TInputWindowWatch : public QObject {
         rules::KeepWindowsOverBroughtForward(*form);
         if (!WindowManagerRunning()) rules::BringForwardByClick(*form);
       }
-    // (A click that opens a menu of a window's menu bar leaves the user in
-    // the window he was in: a window a menu item opens gives the keys back
-    // there.)
+    // (A click that opens a menu of the main window's menu bar leaves the
+    // user in the window he was in, a view inside the main window's frame
+    // whose commands it holds: a window a menu item opens gives the keys
+    // back there. Any other window's menu bar is that window's own.)
     auto* bar = press ? qobject_cast<QMenuBar*>(w) : nullptr;
+    if (bar && window != rules::MainForm()) bar = nullptr;
     if (event->spontaneous() && !(bar && bar->actionAt(static_cast<QMouseEvent*>(event)->position().toPoint())))
       rules::JoinUserChain(window);
     rules::LastInputWindow() = window;

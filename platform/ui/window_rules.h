@@ -18,14 +18,14 @@
 // On top (window_rules_on_top.cpp).  A window stays above the window it
 // belongs to, and stay-on-top windows stay above the rest, with or without a
 // window manager.  A window the user brings forward (a click, an activation)
-// rises over its peers; the program's own tool windows that stay over
-// windows brought forward (the view bar, the tool box) go over it again, and
-// while a modal window runs the windows that hold the input stay over every
-// other window.  A window shown with the window it belongs to, before that
-// one reaches the screen (a floating bar), goes over it once it is there.  A
-// stay-on-top window that a window manager stacks under the window it
-// belongs to (by its own rules, as the user clicks that window or its frame)
-// goes back over it.
+// rises over its peers; the windows that stay over windows brought forward
+// (the program's own tool windows, the view bar and the tool box, and the
+// Lists window, always on top) go over it again, and while a modal window
+// runs the windows that hold the input stay over every other window.  A
+// window shown with the window it belongs to, before that one reaches the
+// screen (a floating bar), goes over it once it is there.  A stay-on-top
+// window that a window manager stacks under the window it belongs to (by its
+// own rules, as the user clicks that window or its frame) goes back over it.
 //
 // Active (window_rules_active.cpp).  The window the user opens (by a key, a
 // click, a menu item, a button, F1) becomes the active window and takes the
@@ -35,21 +35,23 @@
 // opened it from, else to the newest window on the chain of windows he was
 // in, else to the window it belongs to: never to a bar of buttons (the view
 // bar), never to a window that does not show, never to none while a window of
-// the program shows.  A question the window asks as it goes, answered at
-// whatever pace, leaves the keys with the window the user was in.  A window
-// the window manager minimises gives them to the window the user was in
-// before it, once that one is back on the screen (a window manager may take
-// the whole program along).  A window the window manager hands the activation
-// to on its own as the window goes gives it back, unless the user clicks or
-// types there.  A window the program shows again with a window's activation
-// (the tool box with the main window) does not come back that way when the
-// user hid or minimised it; it does when the keys come back from a modal
-// window that took it away.  A window that another window's activation took
-// away (the tool box as the help or the object editor becomes active) comes
-// back as that window goes, with the keys when the user was in it.  A click
-// in a window makes it active and raises it over its peers.  Windows the
-// program shows by itself (those coming back with the main window, tool
-// windows of a bar) do not take the activation.
+// the program shows.  (A click on a menu of the main window's menu bar leaves
+// the user in the window he was in, a view the main window frames; a menu of
+// any other window's menu bar is that window's.)  A question the window asks
+// as it goes, answered at whatever pace, leaves the keys with the window the
+// user was in.  A window the window manager minimises gives them to the
+// window the user was in before it, once that one is back on the screen (a
+// window manager may take the whole program along).  A window the window
+// manager hands the activation to on its own as the window goes gives it
+// back, unless the user clicks or types there.  A window the program shows
+// again with a window's activation (the tool box with the main window) does
+// not come back that way when the user hid or minimised it; it does when the
+// keys come back from a modal window that took it away.  A window that
+// another window's activation took away (the tool box as the help or the
+// object editor becomes active) comes back as that window goes, with the keys
+// when the user was in it.  A click in a window makes it active and raises it
+// over its peers.  Windows the program shows by itself (those coming back
+// with the main window, tool windows of a bar) do not take the activation.
 //
 // Keys (window_rules_keys.cpp).  A key reaches the focused control first.  A
 // form's key preview and its key-up handler see only keys bound for its own

@@ -304,3 +304,53 @@ TEST_F(EveryRoad, TheToolBoxMinimisedGivesTheKeysToTheWindowTheUserWasIn) {
   D().Key("Escape");
   EXPECT_TRUE(TakesTheKeys(grid, "the data grid after its edit was left"));
 }
+
+// The Lists window left open after the object editor closes stays on top
+// of the program's windows: a click in the time graph, the chalkboard
+// opened. Its "New List" asks for the name and gives the keys back to it,
+// also when another window had them.
+TEST_F(EveryRoad, TheListsWindowLeftOpenStaysOnTopAndNewListGivesItTheKeysBack) {
+  TCloseNewWindows leftovers;
+  auto graph = Largest(" ");
+  ASSERT_TRUE(graph);
+  ObjectEditorSeen seen;
+  std::optional<Window> lists;
+  OpenListsOverTheObjectEditor(barRect_, seen, lists);
+  ASSERT_TRUE(seen.editor && lists);
+  D().SendDeleteWindow(*seen.editor);
+  ASSERT_TRUE(D().WaitGone(*seen.editor, 30s));
+  ASSERT_TRUE(D().Viewable(*lists)) << "the Lists window went with the object editor";
+  ASSERT_TRUE(ClickGraph(*graph));
+  EXPECT_TRUE(StaysAbove(*lists, *graph, "the Lists window after a click in the time graph"));
+  auto board = OpenChalkboard(barRect_);
+  ASSERT_TRUE(board);
+  EXPECT_TRUE(StaysAbove(*lists, *board, "the Lists window after the chalkboard opened"));
+  // "New List" from its own menu bar while the time graph has the keys.
+  ASSERT_TRUE(ClickGraph(*graph));
+  // (Its menu bar under its caption: the one it draws where no window
+  // manager runs, else the window manager's.)
+  const Rect lr = D().RootRectOf(*lists);
+  const Image shown = D().WaitStill(lr, 30s);
+  std::vector<Rect> titles;
+  for (const Rect& c : Clusters(shown, {lr.x, ContentTop(shown, lr) + 1, std::min(lr.w, 200), 18}, true, 6, Dark))
+    if (c.w >= 4) titles.push_back(c);
+  ASSERT_FALSE(titles.empty()) << "the Lists window shows no menu titles";
+  D().MoveTo(titles[0].CentreX(), titles[0].CentreY());
+  D().Click(titles[0].CentreX(), titles[0].CentreY());
+  auto menu = WaitNewPopup();
+  ASSERT_TRUE(menu) << "the Lists window's \"Lists\" opened no menu";
+  const std::vector<Window> known = D().NamedWindows();
+  ChooseRow(*menu, 0, "New List");
+  auto box = WaitNewWindow(known, 30s);
+  ASSERT_TRUE(box) << "\"New List\" asked nothing";
+  WaitPaintedWindow(*box);
+  ASSERT_TRUE(TakesTheKeys(box, "the \"New List\" box"));
+  D().Type("Mine");
+  D().Key("Return");
+  EXPECT_TRUE(D().WaitGone(*box, 30s));
+  EXPECT_TRUE(KeyLandsIn(lists, "Down", "the Lists window after its \"New List\""));
+  D().SendDeleteWindow(*board);
+  D().WaitGone(*board, 30s);
+  D().SendDeleteWindow(*lists);
+  D().WaitGone(*lists, 30s);
+}
