@@ -533,7 +533,9 @@ void TForm::Show() {
     show();
     activateOnShow_ = wasAsked;
     raise();
-    TWindowRules::RaiseOwnedWindows(*this);
+    // (A window the user opens is brought forward: it comes up over the
+    // stay-on-top windows that give way to such windows.)
+    TWindowRules::RaiseOwnedWindows(*this, takesFocus);
     if (takesFocus) TWindowRules::Activate(*this);
   }
 }

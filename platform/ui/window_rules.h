@@ -18,14 +18,15 @@
 // On top (window_rules_on_top.cpp).  A window stays above the window it
 // belongs to, and stay-on-top windows stay above the rest, with or without a
 // window manager.  A window the user brings forward (a click, an activation)
-// rises over its peers; the windows that stay over windows brought forward
-// (the program's own tool windows, the view bar and the tool box, and the
-// Lists window, always on top) go over it again, and while a modal window
-// runs the windows that hold the input stay over every other window.  A
-// window shown with the window it belongs to, before that one reaches the
-// screen (a floating bar), goes over it once it is there.  A stay-on-top
-// window that a window manager stacks under the window it belongs to (by its
-// own rules, as the user clicks that window or its frame) goes back over it.
+// or opens rises over its peers, stay-on-top windows among them; the windows
+// that stay over windows brought forward (the program's own tool windows, the
+// view bar and the tool box, and the Lists window, always on top) go over it
+// again, and while a modal window runs the windows that hold the input stay
+// over every other window.  A window shown with the window it belongs to,
+// before that one reaches the screen (a floating bar), goes over it once it
+// is there.  A stay-on-top window that a window manager stacks under the
+// window it belongs to (by its own rules, as the user clicks that window or
+// its frame) goes back over it.
 //
 // Active (window_rules_active.cpp).  The window the user opens (by a key, a
 // click, a menu item, a button, F1) becomes the active window and takes the

@@ -354,3 +354,19 @@ TEST_F(EveryRoad, TheListsWindowLeftOpenStaysOnTopAndNewListGivesItTheKeysBack) 
   D().SendDeleteWindow(*lists);
   D().WaitGone(*lists, 30s);
 }
+
+// The chalkboard opened by the view bar while the report writer shows
+// comes up on top of it, with the keys.
+TEST_F(EveryRoad, TheChalkboardOpenedOverTheReportWriterComesUpOnTopWithTheKeys) {
+  TCloseNewWindows leftovers;
+  auto writer = OpenReportWriter(barRect_);
+  ASSERT_TRUE(writer);
+  ASSERT_TRUE(TakesTheKeys(writer, "the report writer"));
+  auto board = OpenChalkboard(barRect_);
+  ASSERT_TRUE(board);
+  EXPECT_TRUE(TakesTheKeys(board, "the chalkboard"));
+  EXPECT_TRUE(StaysAbove(*board, *writer, "the chalkboard opened while the report writer shows"));
+  D().SendDeleteWindow(*board);
+  D().WaitGone(*board, 30s);
+  CloseNewWriter(leftovers, *writer);
+}
