@@ -222,13 +222,30 @@ bool rules::OwnedBy(const QWidget* w, const QWidget* owner) {
 // Whether the keys may go back to w when the window going goes: a window
 // that shows (or, with minimisedToo, is minimised now), that the user works
 // in (not a bar of buttons), and that is neither the window going nor one
-// of its own.
+// of its own that goes with it (a modal window's own windows stay as it
+// closes: they pass to the window the owner rule gives them then).
 bool rules::TakesKeysBack(QWidget* w, const QWidget* going, bool minimisedToo) {
   const bool shows =
       minimisedToo ? w && w->isWindow() && w->isVisible() && !rules::IsMenuOrTip(w) : rules::ShowsAsWindow(w);
-  if (!shows || w == going || (going && rules::OwnedBy(w, going))) return false;
+  if (!shows || w == going) return false;
+  if (going && going->windowModality() == Qt::NonModal && rules::OwnedBy(w, going)) return false;
   const auto* f = dynamic_cast<const TForm*>(w);
   return !f || f->UserWorksIn();
+}
+
+// Whether another window of the program that shows lies over the whole of
+// w: the user cannot see it (the window going left out, and the windows w
+// belongs to, which the rule keeps under it whatever the window system's
+// stacking says a moment after a window went).
+bool rules::WhollyCovered(QWidget* w, const QWidget* going) {
+  const QRect area = w->frameGeometry();
+  std::vector<QWidget*> over;
+  for (QWidget* o : QApplication::topLevelWidgets())
+    if (o != w && o != going && rules::ShowsAsWindow(o) && !rules::OwnedBy(w, o) && o->frameGeometry().contains(area))
+      over.push_back(o);
+  if (over.empty()) return false;
+  over.push_back(w);
+  return InStackingOrder(over).back() != w;
 }
 
 // Whether the user can reach w while a modal window runs: it is that window
@@ -249,14 +266,14 @@ void rules::JoinUserChain(QWidget* w) {
 }
 
 // The newest window on the chain of windows the user was in that the keys
-// may go back to, or that comes back as the window going goes (a window it
-// took away as it came up); nullptr: none.
+// may go back to and that the user can see, or that comes back as the
+// window going goes (a window it took away as it came up); nullptr: none.
 QWidget* rules::NewestWindowTheUserWasIn(const QWidget* going) {
   const auto& chain = rules::UserChain();
   for (auto it = chain.rbegin(); it != chain.rend(); ++it) {
     QWidget* w = it->data();
     if (rules::ComesBackAsItGoes(w, going)) return w;
-    if (rules::TakesKeysBack(w, going) && rules::WithinModalRun(w)) return w;
+    if (rules::TakesKeysBack(w, going) && rules::WithinModalRun(w) && !rules::WhollyCovered(w, going)) return w;
   }
   return nullptr;
 }

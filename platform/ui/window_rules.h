@@ -35,24 +35,25 @@
 // dialog of the window system's own), the keys go back to the window the user
 // opened it from, else to the newest window on the chain of windows he was
 // in, else to the window it belongs to: never to a bar of buttons (the view
-// bar), never to a window that does not show, never to none while a window of
-// the program shows.  (A click on a menu of the main window's menu bar leaves
-// the user in the window he was in, a view the main window frames; a menu of
-// any other window's menu bar is that window's.)  A question the window asks
-// as it goes, answered at whatever pace, leaves the keys with the window the
-// user was in.  A window the window manager minimises gives them to the
-// window the user was in before it, once that one is back on the screen (a
-// window manager may take the whole program along).  A window the window
-// manager hands the activation to on its own as the window goes gives it
-// back, unless the user clicks or types there.  A window the program shows
-// again with a window's activation (the tool box with the main window) does
-// not come back that way when the user hid or minimised it; it does when the
-// keys come back from a modal window that took it away.  A window that
-// another window's activation took away (the tool box as the help or the
-// object editor becomes active) comes back as that window goes, with the keys
-// when the user was in it.  A click in a window makes it active and raises it
-// over its peers.  Windows the program shows by itself (those coming back
-// with the main window, tool windows of a bar) do not take the activation.
+// bar), never to a window that does not show or that another window of the
+// program covers whole, never to none while a window of the program shows.
+// (A click on a menu of the main window's menu bar leaves the user in the
+// window he was in, a view the main window frames; a menu of any other
+// window's menu bar is that window's.)  A question the window asks as it
+// goes, answered at whatever pace, leaves the keys with the window the user
+// was in.  A window the window manager minimises gives them to the window the
+// user was in before it, once that one is back on the screen (a window
+// manager may take the whole program along).  A window the window manager
+// hands the activation to on its own as the window goes gives it back, unless
+// the user clicks or types there.  A window the program shows again with a
+// window's activation (the tool box with the main window) does not come back
+// that way when the user hid or minimised it; it does when the keys come back
+// from a modal window that took it away.  A window that another window's
+// activation took away (the tool box as the help or the object editor becomes
+// active) comes back as that window goes, with the keys when the user was in
+// it.  A click in a window makes it active and raises it over its peers.
+// Windows the program shows by itself (those coming back with the main
+// window, tool windows of a bar) do not take the activation.
 //
 // Keys (window_rules_keys.cpp).  A key reaches the focused control first.  A
 // form's key preview and its key-up handler see only keys bound for its own

@@ -111,12 +111,14 @@ bool OwnedBy(const QWidget* w, const QWidget* owner);
 // Whether the keys may go back to w when the window going goes (with
 // minimisedToo, also to a window minimised now).
 bool TakesKeysBack(QWidget* w, const QWidget* going, bool minimisedToo = false);
+// Whether another window of the program lies over the whole of w.
+bool WhollyCovered(QWidget* w, const QWidget* going);
 // Whether the user can reach w while a modal window runs.
 bool WithinModalRun(const QWidget* w);
 // The window joins the chain of windows the user was in, as its newest.
 void JoinUserChain(QWidget* w);
-// The newest window on that chain the keys may go back to, or that comes
-// back as the window going goes (nullptr: none).
+// The newest window on that chain the keys may go back to, that the user
+// can see or that comes back as the window going goes (nullptr: none).
 QWidget* NewestWindowTheUserWasIn(const QWidget* going);
 // Whether the window the user was in last, of those that show, is the
 // window going.

@@ -370,3 +370,51 @@ TEST_F(EveryRoad, TheChalkboardOpenedOverTheReportWriterComesUpOnTopWithTheKeys)
   D().WaitGone(*board, 30s);
   CloseNewWriter(leftovers, *writer);
 }
+
+namespace {
+
+class CentreRoads : public CentreOnTheIndexPage {
+ protected:
+  static void SetUpTestSuite() { StartWithTheCentresLink("centre-roads"); }
+};
+
+}  // namespace
+
+// A web window the communications centre's "News" opened stays open, and
+// the user closes the centre (its caption clicked, then Escape): the keys
+// go to a window he can see, the web window, not to the index page that
+// lies wholly under it (where a Space typed would make it full screen).
+TEST_F(CentreRoads, TheKeysGoToAWindowTheUserCanSeeWhenTheCentreCloses) {
+  TCloseNewWindows leftovers;
+  D().WaitStill(30s);
+  ASSERT_TRUE(ShownToolBox()) << "no tool box";
+  auto page = D().WaitNamed("Index Page", 60s);
+  ASSERT_TRUE(page);
+  auto centre = OpenTheCentreByThePagesLink(*page);
+  ASSERT_TRUE(centre);
+  ASSERT_TRUE(TakesTheKeys(centre, "the communications centre"));
+  const std::vector<Window> known = D().NamedWindows();
+  ClickCentreButton(*centre, 3);
+  auto news = WaitNewWindow(known, 30s);
+  ASSERT_TRUE(news) << "\"News\" opened no web window";
+  WaitPaintedWindow(*news);
+  ASSERT_TRUE(TakesTheKeys(news, "the web window \"News\" opened"));
+  // The index page lies wholly under the web window.
+  const Rect pr = D().FrameRectOf(*page), nr = D().FrameRectOf(*news);
+  ASSERT_TRUE(nr.x <= pr.x && nr.y <= pr.y && nr.Right() >= pr.Right() && nr.Bottom() >= pr.Bottom())
+      << "the web window at " << nr.Text() << " does not cover the index page at " << pr.Text();
+  // The centre's caption clicked, then Escape.
+  const Rect cr = D().RootRectOf(*centre);
+  D().MoveTo(cr.CentreX(), cr.y + 8);
+  D().Click(cr.CentreX(), cr.y + 8);
+  ASSERT_TRUE(TakesTheKeys(centre, "the communications centre clicked"));
+  D().Key("Escape");
+  ASSERT_TRUE(D().WaitGone(*centre, 30s)) << "Escape did not close the communications centre";
+  EXPECT_TRUE(TakesTheKeys(news, "the web window after the centre closed"));
+  const Rect before = D().RootRectOf(*page);
+  D().Key("space");
+  D().WaitStill(30s);
+  EXPECT_EQ(D().RootRectOf(*page).Text(), before.Text()) << "the Space typed then reached the hidden index page";
+  D().SendDeleteWindow(*news);
+  D().WaitGone(*news, 30s);
+}
