@@ -418,3 +418,42 @@ TEST_F(CentreRoads, TheKeysGoToAWindowTheUserCanSeeWhenTheCentreCloses) {
   D().SendDeleteWindow(*news);
   D().WaitGone(*news, 30s);
 }
+
+namespace {
+
+// The sample with a spreadsheet among its project's views, opened at the
+// start, in a run of its own.
+class SheetRoads : public SampleApplication {
+ protected:
+  static void SetUpTestSuite() {
+    if (!Session::Get().Up()) return;
+    const fs::path sample = Session::SampleIn("sheet-roads");
+    Session::Get().StartSample("sheet-roads", [sample](const fs::path&) { AddSpreadsheetToTheProject(sample); });
+  }
+};
+
+}  // namespace
+
+// The tool box minimised (the window manager's box where one runs, else its
+// own): one click on the spreadsheet's "Links" bar's "Tool Box" brings it
+// back, with the keys, as one "T" on the view bar does.
+TEST_F(SheetRoads, OneClickOnTheLinksBarsToolBoxBringsBackAMinimisedToolBox) {
+  TCloseNewWindows leftovers;
+  auto sheet = D().WaitNamed("Spreadsheet", 60s);
+  auto links = D().WaitNamed("Links", 30s);
+  ASSERT_TRUE(sheet && links) << "no spreadsheet with its \"Links\" bar; windows:\n" << D().WindowList();
+  const Rect bar = D().RootRectOf(*links);
+  const std::vector<Rect> tools = WordRow(D().WaitStill(bar, 30s), bar, 5);
+  ASSERT_GE(tools.size(), 5u) << "the \"Links\" bar shows no row of five buttons";
+  auto box = ShownToolBox();
+  ASSERT_TRUE(box);
+  ASSERT_TRUE(TakesTheKeys(box, "the tool box shown by \"T\""));
+  MinimiseWindow(*box);
+  EXPECT_TRUE(WaitFor([] { return !ToolBoxShown(); }, 30s)) << "the minimise box left the tool box on the screen";
+  D().WaitStill(30s);
+  D().MoveTo(tools.back().CentreX(), tools.back().CentreY());
+  D().Click(tools.back().CentreX(), tools.back().CentreY());
+  EXPECT_TRUE(WaitFor([] { return ToolBoxShown().has_value(); }, 30s))
+      << "one click on the \"Links\" bar's \"Tool Box\" did not bring the minimised tool box back";
+  EXPECT_TRUE(KeyLandsIn(ToolBoxShown(), "Shift_L", "the tool box brought back by the \"Links\" bar"));
+}
