@@ -21,6 +21,7 @@
 namespace qx::html {
 
 class TSectionList;
+class TStringBitmapList;
 class TFontObj;
 class TMapItem;
 class TFormControlObj;
@@ -136,7 +137,13 @@ class TImageObj : public TFloatingObj {
   // Fetches the picture (only from the cache when CacheOnly: a picture that
   // is not cached then waits), or takes the waiting or error picture.
   void ObtainPicture(bool cacheOnly);
+  // Joins the page's waiting images, and the waiters of the cache the page
+  // shares (by the picture's address); leaves them.
+  void StartWaiting();
+  void StopWaiting();
   bool waiting_ = false;
+  std::string waitKey_;
+  std::weak_ptr<TStringBitmapList> waitCache_;
   bool sourceCompleted_ = false;
   // The picture of a box, table, cell or list item (CreateBackground): its
   // box drops it at the layout after it fails.

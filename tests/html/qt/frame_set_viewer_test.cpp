@@ -609,7 +609,7 @@ TEST_F(FrameViewerTest, ARefreshDueWhileTheHostServesAFramesPageWaitsUntilItIsSe
   bool dueWhileServed = false;
   fv->OnFileRequest = [&](TFrameSet*, const std::string& src, std::string& newName) {
     newName = Path(src.substr(src.find_last_of('/') + 1));
-    if (src != "a2.htm") return;
+    if (src != Path("a2.htm")) return;
     // The server is slow: the refresh falls due while it is asked.
     dueWhileServed = TTimer::AdvanceTimers(5000) > 0;
     QApplication::processEvents();
