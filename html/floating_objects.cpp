@@ -207,6 +207,7 @@ void TImageObj::Unregister() {
     waiting.erase(std::remove(waiting.begin(), waiting.end(), this), waiting.end());
     StopWaiting();
   }
+  Unwant();
   if (!list->Printing && !cacheKey_.empty() && list->ImageCache) list->ImageCache->ReleaseUse(cacheKey_);
   cacheKey_.clear();
   if (!list->Printing && chargedPixels_ != 0 && list->ImageCache) list->ImageCache->ReleaseExtra(chargedPixels_);
@@ -347,10 +348,13 @@ void TImageObj::ObtainPicture(bool cacheOnly) {
       }
     }
   }
+  if (fetched || !Delayed) Unwant();
   if (!fetched) {
     if (Delayed) {
       Picture = &DefaultImageBitmap();
       if (doc) doc->MissingImages.emplace_back(Source, this);
+      // Asked for again later: it still wants its picture.
+      Want();
     } else {
       Picture = &ErrorImageBitmap();
       Mask = &DefaultImageMask();
@@ -364,16 +368,20 @@ void TImageObj::StartWaiting() {
   if (waiting_ || !doc) return;
   waiting_ = true;
   doc->WaitingImages.push_back(this);
-  if (doc->ImageCache && !doc->Printing) {
-    waitKey_ = ImageCacheKey(Source);
-    waitCache_ = doc->ImageCache;
-    doc->ImageCache->AddWaiter(waitKey_, this,
-                               [this](int w, int h, int& rw, int& rh) { return DrawSizeOf(w, h, rw, rh); });
-  }
+  Want();
 }
 
-void TImageObj::StopWaiting() {
-  waiting_ = false;
+void TImageObj::StopWaiting() { waiting_ = false; }
+
+void TImageObj::Want() {
+  TSectionList* doc = OwnerList;
+  if (!waitCache_.expired() || !doc || !doc->ImageCache || doc->Printing) return;
+  waitKey_ = ImageCacheKey(Source);
+  waitCache_ = doc->ImageCache;
+  doc->ImageCache->AddWaiter(waitKey_, this, [this](int w, int h, int& rw, int& rh) { return DrawSizeOf(w, h, rw, rh); });
+}
+
+void TImageObj::Unwant() {
   if (const std::shared_ptr<TStringBitmapList> cache = waitCache_.lock()) cache->RemoveWaiter(waitKey_, this);
   waitCache_.reset();
 }

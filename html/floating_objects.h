@@ -137,10 +137,14 @@ class TImageObj : public TFloatingObj {
   // Fetches the picture (only from the cache when CacheOnly: a picture that
   // is not cached then waits), or takes the waiting or error picture.
   void ObtainPicture(bool cacheOnly);
-  // Joins the page's waiting images, and the waiters of the cache the page
-  // shares (by the picture's address); leaves them.
+  // Joins the page's waiting images (fetched on a later turn); leaves them.
   void StartWaiting();
   void StopWaiting();
+  // Joins the images that want their picture from the cache the page
+  // shares, by the picture's address, until it has it (or never can):
+  // waiting for a turn, or for the host to deliver it later.
+  void Want();
+  void Unwant();
   bool waiting_ = false;
   std::string waitKey_;
   std::weak_ptr<TStringBitmapList> waitCache_;
