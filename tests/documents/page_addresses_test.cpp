@@ -14,6 +14,7 @@
 #include <QImage>
 #include <QListWidget>
 #include <QTest>
+#include <QTimer>
 #include <algorithm>
 #include <atomic>
 #include <filesystem>
@@ -192,6 +193,9 @@ class PagesByAddress : public ::testing::Test {
   void NamesAreAskedByTheirAddresses();
   // The application's page, left for a web page, comes back by every road.
   void TheLocalPageComesBackByEveryRoad();
+  // Pictures asked for while the web is busy come once it is free, in a
+  // frame set nested in a frame too.
+  void PicturesAskedWhileTheWebIsBusyComeOnceItIsFree();
 
   qx::test::LoopbackSite site;
   ScriptedInteraction ui;
@@ -360,6 +364,48 @@ void PagesByAddress::TheLocalPageComesBackByEveryRoad() {
   }
 }
 
+// A frame set with a frame set nested in its first frame. The nested set's
+// first page's first picture is held until the nested set's second page has
+// taken its turn, so that page asks for its pictures while the web is busy:
+// they are asked for again once the web is free, and every picture of every
+// frame is asked for once and drawn.
+void PagesByAddress::PicturesAskedWhileTheWebIsBusyComeOnceItIsFree() {
+  const auto page = [](const std::string& body) { return "<html><body bgcolor=white>" + body + "</body></html>"; };
+  site.Put("/g/outer.htm", "<html><frameset cols=\"50%,50%\"><frame src=\"sub/inner.htm\"><frame src=\"three.htm\">"
+                           "</frameset></html>");
+  site.Put("/g/sub/inner.htm",
+           "<html><frameset rows=\"50%,50%\"><frame src=\"one.htm\"><frame src=\"two.htm\"></frameset></html>");
+  site.Put("/g/sub/one.htm", page("<p>One</p><img src=\"a.png\"> <img src=\"b.png\">"));
+  site.Put("/g/sub/two.htm", page("<p>Two</p><img src=\"c.png\"> <img src=\"d.png\">"));
+  site.Put("/g/three.htm", page("<p>Three</p><img src=\"e.png\">"));
+  const std::vector<std::pair<std::string, QRgb>> pictures = {{"/g/sub/a.png", kRed},
+                                                              {"/g/sub/b.png", kBlue},
+                                                              {"/g/sub/c.png", kGreen},
+                                                              {"/g/sub/d.png", kYellow},
+                                                              {"/g/e.png", kViolet}};
+  for (const auto& [path, colour] : pictures) site.Put(path, Png(colour), "image/png");
+  std::atomic<bool> release{false};
+  site.Hold("/g/sub/a.png", [&] { return release.load(); });
+  QTimer watch;
+  watch.setInterval(10);
+  QObject::connect(&watch, &QTimer::timeout, [&] {
+    if (release || site.Asked("/g/sub/a.png") == 0) return;
+    html::TPageViewerWidget* two = FrameShowing("Two");
+    if (!two) return;
+    two->PaintPanelWidget()->repaint();
+    if (!two->PicturesWaiting()) release = true;
+  });
+  watch.start();
+  Visit(site.Address("/g/outer.htm"));
+  EXPECT_TRUE(Until([&] { return release.load(); })) << "the nested set's second page took no turn while held";
+  release = true;
+  watch.stop();
+  for (const auto& [path, colour] : pictures) {
+    EXPECT_TRUE(Until([&, colour = colour] { return FramePixels(colour) >= 16 * 16; })) << path << " is not drawn";
+    EXPECT_EQ(site.Asked(path), 1) << path << "; asked for:" << site.LogText();
+  }
+}
+
 // ---- the web document window
 
 class WebWindowPages : public PagesByAddress {
@@ -424,6 +470,9 @@ class WebWindowPages : public PagesByAddress {
 
 TEST_F(WebWindowPages, NamesAreAskedByTheAddressesTheirPagesGive) { NamesAreAskedByTheirAddresses(); }
 TEST_F(WebWindowPages, TheApplicationsPageComesBackByEveryRoad) { TheLocalPageComesBackByEveryRoad(); }
+TEST_F(WebWindowPages, PicturesAskedWhileTheWebIsBusyComeOnceItIsFree) {
+  PicturesAskedWhileTheWebIsBusyComeOnceItIsFree();
+}
 
 // ---- the start page
 
@@ -470,6 +519,9 @@ class StartPagePages : public PagesByAddress {
 
 TEST_F(StartPagePages, NamesAreAskedByTheAddressesTheirPagesGive) { NamesAreAskedByTheirAddresses(); }
 TEST_F(StartPagePages, TheApplicationsPageComesBackByEveryRoad) { TheLocalPageComesBackByEveryRoad(); }
+TEST_F(StartPagePages, PicturesAskedWhileTheWebIsBusyComeOnceItIsFree) {
+  PicturesAskedWhileTheWebIsBusyComeOnceItIsFree();
+}
 
 }  // namespace
 }  // namespace qx::documents
