@@ -250,9 +250,12 @@ void PagesByAddress::NamesAreAskedByTheirAddresses() {
   // Sheets beside and above the page, its background and a rooted picture.
   site.Put("/s/sub/page.htm",
            "<html><head><link rel=stylesheet href=\"s.css\"><link rel=stylesheet href=\"../t.css\"></head>"
-           "<body bgcolor=white background=\"bg.png\"><p>Sheets</p><img src=\"/s-root.png\"></body></html>");
+           "<body bgcolor=white background=\"bg.png\"><p>Sheets</p><img src=\"/s-root.png\">"
+           "<div class=boxed>Boxed</div></body></html>");
   site.Put("/s/sub/s.css", "p { margin-left: 2px }", "text/css");
-  site.Put("/s/t.css", "p { margin-top: 2px }", "text/css");
+  // A picture a sheet names is its folder's.
+  site.Put("/s/t.css", "p { margin-top: 2px } div.boxed { height: 30px; background-image: url(tb.png) }", "text/css");
+  site.Put("/s/tb.png", Png(kRed, 8), "image/png");
   site.Put("/s/sub/bg.png", Png(kViolet, 8), "image/png");
   site.Put("/s-root.png", Png(kTeal), "image/png");
   // A frame set its server moved: its frames and their pictures and links
@@ -289,11 +292,11 @@ void PagesByAddress::NamesAreAskedByTheirAddresses() {
        {"/d/da/p.htm", "/d/da/x.png", "/d/old/p.htm", "/d/db/p.htm", "/d/db/x.png"},
        {"Folder DB"},
        {{kYellow, 16 * 16}}},
-      {"sheets, a background and a rooted picture",
+      {"sheets beside and above the page, the picture a sheet names, a background and a rooted picture",
        {"/s/sub/page.htm"},
-       {"/s/sub/page.htm", "/s/sub/s.css", "/s/t.css", "/s/sub/bg.png", "/s-root.png"},
-       {"Sheets"},
-       {{kTeal, 16 * 16}, {kViolet, 8 * 8}}},
+       {"/s/sub/page.htm", "/s/sub/s.css", "/s/t.css", "/s/sub/bg.png", "/s-root.png", "/s/tb.png"},
+       {"Sheets", "Boxed"},
+       {{kTeal, 16 * 16}, {kViolet, 8 * 8}, {kRed, 8 * 8}}},
       {"a moved frame set's frame, picture and link",
        {"/r/fs.htm"},
        {"/r/fs.htm", "/r2/fs.htm", "/r2/f.htm", "/r2/q.png"},
