@@ -1247,6 +1247,45 @@ std::string StrayRequests(qx::test::LoopbackSite& site) {
   return stray;
 }
 
+using Roads = std::vector<std::pair<std::string, std::function<void()>>>;
+
+// The frame set shows in the window, every picture in its colour, asked for
+// by its pages' addresses only; the window has the keys.
+void ExpectNestedFramesShown(qx::test::LoopbackSite& site, Window page, const Rect& r, const std::string& shot) {
+  const auto frames = [&](const Image& img) { return NestedFramesShow(img, r); };
+  EXPECT_TRUE(frames(D().WaitPixels(frames, 60s)))
+      << "the frame set's pictures are not all drawn; the site was asked for:" << site.LogText() << Shot(shot);
+  EXPECT_EQ(StrayRequests(site), "") << "asked for:" << site.LogText();
+  EXPECT_TRUE(TakesTheKeys(page, "the window on the web page"));
+}
+
+// Each road back from the frame set, with Right typed between to go forward
+// to it again: the window's own page (Own tells it) shows as Before showed it
+// in Content, the site is asked for nothing but the frame set's addresses,
+// and the window keeps the keys.
+void EveryRoadBackShowsTheOwnPage(qx::test::LoopbackSite& site, Window page, const Rect& r, const Image& before,
+                                  const Rect& content, const std::function<bool(const Image&)>& own,
+                                  const Roads& roads) {
+  for (size_t i = 0; i < roads.size(); ++i) {
+    SCOPED_TRACE(roads[i].first);
+    if (i > 0) {
+      D().Key("Right");
+      const auto frames = [&](const Image& img) { return NestedFramesShow(img, r); };
+      EXPECT_TRUE(frames(D().WaitPixels(frames, 60s)))
+          << "Right did not go forward to the frame set again" << Shot("address-forward");
+    }
+    roads[i].second();
+    const auto back = [&](const Image& img) {
+      return NoNestedFrames(img, r) && own(img) && static_cast<bool>(Unchanged(before, img, content, ""));
+    };
+    const Image shown = D().WaitPixels(back, 60s);
+    EXPECT_TRUE(NoNestedFrames(shown, r) && own(shown)) << "the own page does not show" << Shot("address-back");
+    EXPECT_TRUE(Unchanged(before, shown, content, "the own page after " + roads[i].first));
+    EXPECT_EQ(StrayRequests(site), "") << "the site was asked for:" << site.LogText();
+    EXPECT_TRUE(TakesTheKeys(page, "the own page after " + roads[i].first));
+  }
+}
+
 }  // namespace
 
 // The index page's "World Wide Web" opens the nested frame set: every frame
@@ -1272,12 +1311,7 @@ TEST_F(SampleApplication, AWebFrameSetShowsEachFrameByItsAddressAndEveryRoadBack
   TypeAddress(site.Address("/v/top.htm"));
   D().Key("Return");
   EXPECT_TRUE(D().WaitGone(*box, 30s)) << "the address box stays";
-  const auto frames = [&](const Image& img) { return NestedFramesShow(img, pr); };
-  EXPECT_TRUE(frames(D().WaitPixels(frames, 60s)))
-      << "the frame set's pictures are not all drawn; the site was asked for:" << site.LogText()
-      << Shot("address-frames");
-  EXPECT_EQ(StrayRequests(site), "") << "asked for:" << site.LogText();
-  ASSERT_TRUE(TakesTheKeys(page, "the web window on the web page"));
+  ExpectNestedFramesShown(site, *page, pr, "address-frames");
 
   const auto caption = [&](size_t index) {
     const std::vector<Rect> boxes = CaptionBoxesOf(D().WaitStill(pr, 30s), pr);
@@ -1286,7 +1320,7 @@ TEST_F(SampleApplication, AWebFrameSetShowsEachFrameByItsAddressAndEveryRoadBack
     D().Click(boxes[index].CentreX(), boxes[index].CentreY());
   };
   // The caption's boxes, left to right: "M", "<", ">", "+", "@", "H".
-  const std::vector<std::pair<std::string, std::function<void()>>> roads = {
+  const Roads roads = {
       {"the Left key", [] { D().Key("Left"); }},
       {"the \"<\" box", [&] { caption(1); }},
       {"the tool bar's Backward button",
@@ -1305,24 +1339,7 @@ TEST_F(SampleApplication, AWebFrameSetShowsEachFrameByItsAddressAndEveryRoadBack
          caption(3);  // the tool bar put away again
        }},
   };
-  for (size_t i = 0; i < roads.size(); ++i) {
-    SCOPED_TRACE(roads[i].first);
-    if (i > 0) {
-      D().Key("Right");
-      EXPECT_TRUE(frames(D().WaitPixels(frames, 60s))) << "Right did not go forward to the frame set again"
-                                                        << Shot("address-forward");
-    }
-    roads[i].second();
-    const Image back = D().WaitPixels(
-        [&](const Image& img) {
-          return NoNestedFrames(img, pr) && static_cast<bool>(Unchanged(before, img, content, ""));
-        },
-        60s);
-    EXPECT_TRUE(NoNestedFrames(back, pr)) << "the web page stays" << Shot("address-back");
-    EXPECT_TRUE(Unchanged(before, back, content, "the index page after " + roads[i].first));
-    EXPECT_EQ(StrayRequests(site), "") << "the site was asked for:" << site.LogText();
-    EXPECT_TRUE(TakesTheKeys(page, "the index page after " + roads[i].first));
-  }
+  EveryRoadBackShowsTheOwnPage(site, *page, pr, before, content, [](const Image&) { return true; }, roads);
   D().WaitStill(30s);
 }
 
@@ -1356,12 +1373,7 @@ TEST_F(StartPageOverHttp, ItsFramesByTheirAddressesAndEveryRoadBackShowItsOwnPag
   ASSERT_EQ(links.size(), 1u) << "the start page shows " << links.size() << " links" << Shot("start-own-links");
   D().MoveTo(links[0].x + 10, links[0].CentreY());
   D().Click(links[0].x + 10, links[0].CentreY());
-  const auto frames = [&](const Image& img) { return NestedFramesShow(img, r); };
-  EXPECT_TRUE(frames(D().WaitPixels(frames, 60s)))
-      << "the frame set's pictures are not all drawn; the site was asked for:" << site.LogText()
-      << Shot("start-frames");
-  EXPECT_EQ(StrayRequests(site), "") << "asked for:" << site.LogText();
-  ASSERT_TRUE(TakesTheKeys(page, "the start page on the web page"));
+  ExpectNestedFramesShown(site, *page, r, "start-frames");
 
   // The caption's boxes, left to right: "+", "@", "H", "<", ">".
   const auto caption = [&](size_t index) {
@@ -1370,7 +1382,7 @@ TEST_F(StartPageOverHttp, ItsFramesByTheirAddressesAndEveryRoadBackShowItsOwnPag
     D().MoveTo(boxes[index].CentreX(), boxes[index].CentreY());
     D().Click(boxes[index].CentreX(), boxes[index].CentreY());
   };
-  const std::vector<std::pair<std::string, std::function<void()>>> roads = {
+  const Roads roads = {
       {"the Left key", [] { D().Key("Left"); }},
       {"the \"<\" box", [&] { caption(3); }},
       {"a choice in the History form",
@@ -1389,20 +1401,6 @@ TEST_F(StartPageOverHttp, ItsFramesByTheirAddressesAndEveryRoadBackShowItsOwnPag
          EXPECT_TRUE(D().WaitGone(*history, 30s)) << "the History form stays";
        }},
   };
-  for (size_t i = 0; i < roads.size(); ++i) {
-    SCOPED_TRACE(roads[i].first);
-    if (i > 0) {
-      D().Key("Right");
-      EXPECT_TRUE(frames(D().WaitPixels(frames, 60s))) << "Right did not go forward to the frame set again"
-                                                        << Shot("start-forward");
-    }
-    roads[i].second();
-    const Image back = D().WaitPixels(
-        [&](const Image& img) { return NoNestedFrames(img, r) && PixelsOf(img, r, kOwn) >= 40 * 40; }, 60s);
-    EXPECT_TRUE(NoNestedFrames(back, r) && PixelsOf(back, r, kOwn) >= 40 * 40)
-        << "its own page does not show" << Shot("start-back");
-    EXPECT_TRUE(Unchanged(before, back, content, "the start page's own page after " + roads[i].first));
-    EXPECT_EQ(StrayRequests(site), "") << "the site was asked for:" << site.LogText();
-    EXPECT_TRUE(TakesTheKeys(page, "the start page after " + roads[i].first));
-  }
+  EveryRoadBackShowsTheOwnPage(site, *page, r, before, content,
+                               [&](const Image& img) { return PixelsOf(img, r, kOwn) >= 40 * 40; }, roads);
 }

@@ -72,6 +72,15 @@ bool Until(const std::function<bool()>& done) {
   return done();
 }
 
+// A page of the site: its body on white.
+std::string WhitePage(const std::string& body) { return "<html><body bgcolor=white>" + body + "</body></html>"; }
+// A frame set of two frames side by side (Axis "cols") or one above the
+// other ("rows").
+std::string TwoFrames(const std::string& axis, const std::string& first, const std::string& second) {
+  return "<html><frameset " + axis + "=\"50%,50%\"><frame src=\"" + first + "\"><frame src=\"" + second +
+         "\"></frameset></html>";
+}
+
 // A favourites form that hands back the address the user picks.
 class FavoriteChoice : public TWebWindowHost {
  public:
@@ -224,27 +233,24 @@ constexpr QRgb kRed = qRgb(220, 20, 20), kBlue = qRgb(20, 20, 220), kGreen = qRg
                kBrown = qRgb(140, 80, 20), kGrey = qRgb(90, 90, 90);
 
 void PagesByAddress::NamesAreAskedByTheirAddresses() {
-  const auto page = [](const std::string& body) { return "<html><body bgcolor=white>" + body + "</body></html>"; };
   // A frame set whose first frame is itself a frame set in a sub folder, and
   // a later frame of the outer set.
-  site.Put("/n/nest.htm", "<html><frameset cols=\"50%,50%\"><frame src=\"sub/fs.htm\"><frame src=\"links.htm\">"
-                          "</frameset></html>");
+  site.Put("/n/nest.htm", TwoFrames("cols", "sub/fs.htm", "links.htm"));
   site.Put("/n/sub/fs.htm",
-           "<html><frameset rows=\"50%,50%\"><frame src=\"p1.htm\"><frame src=\"p2.htm\"></frameset></html>");
-  site.Put("/n/sub/p1.htm", page("<p>Nested one</p>"));
-  site.Put("/n/sub/p2.htm", page("<p>Nested two</p>"));
-  site.Put("/n/links.htm", page("<p>Outer links</p>"));
+           TwoFrames("rows", "p1.htm", "p2.htm"));
+  site.Put("/n/sub/p1.htm", WhitePage("<p>Nested one</p>"));
+  site.Put("/n/sub/p2.htm", WhitePage("<p>Nested two</p>"));
+  site.Put("/n/links.htm", WhitePage("<p>Outer links</p>"));
   // Two folders' pages naming a picture by one name, in one frame set ...
-  site.Put("/c/cab.htm", "<html><frameset cols=\"50%,50%\"><frame src=\"ca/p.htm\"><frame src=\"cb/p.htm\">"
-                         "</frameset></html>");
-  site.Put("/c/ca/p.htm", page("<p>Folder A</p><img src=\"x.png\">"));
-  site.Put("/c/cb/p.htm", page("<p>Folder B</p><img src=\"x.png\">"));
+  site.Put("/c/cab.htm", TwoFrames("cols", "ca/p.htm", "cb/p.htm"));
+  site.Put("/c/ca/p.htm", WhitePage("<p>Folder A</p><img src=\"x.png\">"));
+  site.Put("/c/cb/p.htm", WhitePage("<p>Folder B</p><img src=\"x.png\">"));
   site.Put("/c/ca/x.png", Png(kRed), "image/png");
   site.Put("/c/cb/x.png", Png(kBlue), "image/png");
   // ... and one after the other, the second reached through a move.
-  site.Put("/d/da/p.htm", page("<p>Folder DA</p><img src=\"x.png\">"));
+  site.Put("/d/da/p.htm", WhitePage("<p>Folder DA</p><img src=\"x.png\">"));
   site.Move("/d/old/p.htm", "/d/db/p.htm");
-  site.Put("/d/db/p.htm", page("<p>Folder DB</p><img src=\"x.png\">"));
+  site.Put("/d/db/p.htm", WhitePage("<p>Folder DB</p><img src=\"x.png\">"));
   site.Put("/d/da/x.png", Png(kGreen), "image/png");
   site.Put("/d/db/x.png", Png(kYellow), "image/png");
   // Sheets beside and above the page, its background and a rooted picture.
@@ -262,18 +268,17 @@ void PagesByAddress::NamesAreAskedByTheirAddresses() {
   // where it came from.
   site.Move("/r/fs.htm", "/r2/fs.htm");
   site.Put("/r2/fs.htm", "<html><frameset cols=\"100%\"><frame src=\"f.htm\"></frameset></html>");
-  site.Put("/r2/f.htm", page("<p>Moved frame</p><img src=\"q.png\"><p><a href=\"next.htm\">Onwards</a></p>"));
+  site.Put("/r2/f.htm", WhitePage("<p>Moved frame</p><img src=\"q.png\"><p><a href=\"next.htm\">Onwards</a></p>"));
   site.Put("/r2/q.png", Png(kBrown), "image/png");
-  site.Put("/r2/next.htm", page("<p>Beside the moved frame</p>"));
+  site.Put("/r2/next.htm", WhitePage("<p>Beside the moved frame</p>"));
   // A page its server moved, and its link.
   site.Move("/m/old.htm", "/m2/new.htm");
-  site.Put("/m2/new.htm", page("<p>Moved page</p><p><a href=\"next.htm\">Further</a></p>"));
-  site.Put("/m2/next.htm", page("<p>Beside the moved page</p>"));
+  site.Put("/m2/new.htm", WhitePage("<p>Moved page</p><p><a href=\"next.htm\">Further</a></p>"));
+  site.Put("/m2/next.htm", WhitePage("<p>Beside the moved page</p>"));
   // One picture drawn small in one frame and whole in the other.
-  site.Put("/t/tw.htm", "<html><frameset cols=\"50%,50%\"><frame src=\"small.htm\"><frame src=\"whole.htm\">"
-                        "</frameset></html>");
-  site.Put("/t/small.htm", page("<p>Small</p><img src=\"big.png\" width=20 height=20>"));
-  site.Put("/t/whole.htm", page("<p>Whole</p><img src=\"big.png\">"));
+  site.Put("/t/tw.htm", TwoFrames("cols", "small.htm", "whole.htm"));
+  site.Put("/t/small.htm", WhitePage("<p>Small</p><img src=\"big.png\" width=20 height=20>"));
+  site.Put("/t/whole.htm", WhitePage("<p>Whole</p><img src=\"big.png\">"));
   site.Put("/t/big.png", Png(kGrey, 120), "image/png");
 
   const NameRow rows[] = {
@@ -373,14 +378,12 @@ void PagesByAddress::TheLocalPageComesBackByEveryRoad() {
 // they are asked for again once the web is free, and every picture of every
 // frame is asked for once and drawn.
 void PagesByAddress::PicturesAskedWhileTheWebIsBusyComeOnceItIsFree() {
-  const auto page = [](const std::string& body) { return "<html><body bgcolor=white>" + body + "</body></html>"; };
-  site.Put("/g/outer.htm", "<html><frameset cols=\"50%,50%\"><frame src=\"sub/inner.htm\"><frame src=\"three.htm\">"
-                           "</frameset></html>");
+  site.Put("/g/outer.htm", TwoFrames("cols", "sub/inner.htm", "three.htm"));
   site.Put("/g/sub/inner.htm",
-           "<html><frameset rows=\"50%,50%\"><frame src=\"one.htm\"><frame src=\"two.htm\"></frameset></html>");
-  site.Put("/g/sub/one.htm", page("<p>One</p><img src=\"a.png\"> <img src=\"b.png\">"));
-  site.Put("/g/sub/two.htm", page("<p>Two</p><img src=\"c.png\"> <img src=\"d.png\">"));
-  site.Put("/g/three.htm", page("<p>Three</p><img src=\"e.png\">"));
+           TwoFrames("rows", "one.htm", "two.htm"));
+  site.Put("/g/sub/one.htm", WhitePage("<p>One</p><img src=\"a.png\"> <img src=\"b.png\">"));
+  site.Put("/g/sub/two.htm", WhitePage("<p>Two</p><img src=\"c.png\"> <img src=\"d.png\">"));
+  site.Put("/g/three.htm", WhitePage("<p>Three</p><img src=\"e.png\">"));
   const std::vector<std::pair<std::string, QRgb>> pictures = {{"/g/sub/a.png", kRed},
                                                               {"/g/sub/b.png", kBlue},
                                                               {"/g/sub/c.png", kGreen},
