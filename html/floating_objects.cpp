@@ -378,7 +378,8 @@ void TImageObj::Want() {
   if (!waitCache_.expired() || !doc || !doc->ImageCache || doc->Printing) return;
   waitKey_ = ImageCacheKey(Source);
   waitCache_ = doc->ImageCache;
-  doc->ImageCache->AddWaiter(waitKey_, this, [this](int w, int h, int& rw, int& rh) { return DrawSizeOf(w, h, rw, rh); });
+  doc->ImageCache->AddWaiter(waitKey_, this,
+                             [this](int w, int h, int& rw, int& rh) { return DrawSizeOf(w, h, rw, rh); });
 }
 
 void TImageObj::Unwant() {

@@ -228,12 +228,10 @@ void TfvFrame::LoadFromLink(const std::string& source, const std::string& destin
       } else {
         NestedSet = MakeNestedSet();
         TSubFrameSet* made = NestedSet;
-        ParseFrameDocument(
-            control->parser_, *control, made,
-            SourceOf(record, record.FileName.empty() ? newName : record.FileName, newName),
-            [control, made](void* sender, const std::string& h, const std::string& n, const std::string& c) {
-              control->FrameSetMeta(made, sender, h, n, c);
-            });
+        ParseFrameDocument(control->parser_, *control, made,
+                           SourceOf(record, record.FileName.empty() ? newName : record.FileName, newName),
+                           [control, made](void* sender, const std::string& h, const std::string& n,
+                                           const std::string& c) { control->FrameSetMeta(made, sender, h, n, c); });
         control->AddVisitedLink(asked);
         SetBevel(0);
         NestedSet->setGeometry(contentsRect());

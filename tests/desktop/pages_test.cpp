@@ -1214,8 +1214,9 @@ namespace {
 constexpr std::uint32_t kFolderA = 0xC81E1E, kFolderB = 0x1E1EC8, kOuterFrame = 0x1EB41E;
 void PutNestedFrames(qx::test::LoopbackSite& site) {
   const auto page = [](const std::string& body) { return "<html><body bgcolor=white>" + body + "</body></html>"; };
-  site.Put("/v/top.htm", "<html><frameset cols=\"50%,50%\"><frame src=\"sub/fs.htm\"><frame src=\"links.htm\">"
-                         "</frameset></html>");
+  site.Put("/v/top.htm",
+           "<html><frameset cols=\"50%,50%\"><frame src=\"sub/fs.htm\"><frame src=\"links.htm\">"
+           "</frameset></html>");
   site.Put("/v/sub/fs.htm",
            "<html><frameset rows=\"50%,50%\"><frame src=\"ca/p.htm\"><frame src=\"cb/p.htm\"></frameset></html>");
   site.Put("/v/sub/ca/p.htm", page("<p>A</p><img src=\"x.png\" width=40 height=40>"));
@@ -1238,8 +1239,8 @@ bool NoNestedFrames(const Image& img, const Rect& area) {
 }
 // What the site was asked for that is no address of the frame set's pages.
 std::string StrayRequests(qx::test::LoopbackSite& site) {
-  static const std::vector<std::string> known = {"/v/top.htm",     "/v/sub/fs.htm",  "/v/sub/ca/p.htm",
-                                                 "/v/sub/cb/p.htm", "/v/links.htm",   "/v/sub/ca/x.png",
+  static const std::vector<std::string> known = {"/v/top.htm",      "/v/sub/fs.htm", "/v/sub/ca/p.htm",
+                                                 "/v/sub/cb/p.htm", "/v/links.htm",  "/v/sub/ca/x.png",
                                                  "/v/sub/cb/x.png", "/v/g.png"};
   std::string stray;
   for (const std::string& p : site.Log())
@@ -1339,7 +1340,8 @@ TEST_F(SampleApplication, AWebFrameSetShowsEachFrameByItsAddressAndEveryRoadBack
          caption(3);  // the tool bar put away again
        }},
   };
-  EveryRoadBackShowsTheOwnPage(site, *page, pr, before, content, [](const Image&) { return true; }, roads);
+  EveryRoadBackShowsTheOwnPage(
+      site, *page, pr, before, content, [](const Image&) { return true; }, roads);
   D().WaitStill(30s);
 }
 
@@ -1401,6 +1403,6 @@ TEST_F(StartPageOverHttp, ItsFramesByTheirAddressesAndEveryRoadBackShowItsOwnPag
          EXPECT_TRUE(D().WaitGone(*history, 30s)) << "the History form stays";
        }},
   };
-  EveryRoadBackShowsTheOwnPage(site, *page, r, before, content,
-                               [&](const Image& img) { return PixelsOf(img, r, kOwn) >= 40 * 40; }, roads);
+  EveryRoadBackShowsTheOwnPage(
+      site, *page, r, before, content, [&](const Image& img) { return PixelsOf(img, r, kOwn) >= 40 * 40; }, roads);
 }

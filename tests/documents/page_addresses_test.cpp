@@ -219,13 +219,13 @@ class PagesByAddress : public ::testing::Test {
 
 struct NameRow {
   const char* road;
-  std::vector<const char*> visits;     // visited in order
-  std::vector<std::string> asked;      // each asked once, nothing else
-  std::vector<const char*> texts;      // shown in the frames
+  std::vector<const char*> visits;          // visited in order
+  std::vector<std::string> asked;           // each asked once, nothing else
+  std::vector<const char*> texts;           // shown in the frames
   std::vector<std::pair<QRgb, int>> drawn;  // colours drawn, at least so many pixels
-  const char* click = nullptr;         // then a link clicked ...
-  const char* clickAsks = nullptr;     // ... asks for this address
-  const char* clickShows = nullptr;    // ... and its page shows this text
+  const char* click = nullptr;              // then a link clicked ...
+  const char* clickAsks = nullptr;          // ... asks for this address
+  const char* clickShows = nullptr;         // ... and its page shows this text
 };
 
 constexpr QRgb kRed = qRgb(220, 20, 20), kBlue = qRgb(20, 20, 220), kGreen = qRgb(20, 200, 20),
@@ -236,8 +236,7 @@ void PagesByAddress::NamesAreAskedByTheirAddresses() {
   // A frame set whose first frame is itself a frame set in a sub folder, and
   // a later frame of the outer set.
   site.Put("/n/nest.htm", TwoFrames("cols", "sub/fs.htm", "links.htm"));
-  site.Put("/n/sub/fs.htm",
-           TwoFrames("rows", "p1.htm", "p2.htm"));
+  site.Put("/n/sub/fs.htm", TwoFrames("rows", "p1.htm", "p2.htm"));
   site.Put("/n/sub/p1.htm", WhitePage("<p>Nested one</p>"));
   site.Put("/n/sub/p2.htm", WhitePage("<p>Nested two</p>"));
   site.Put("/n/links.htm", WhitePage("<p>Outer links</p>"));
@@ -354,8 +353,9 @@ void PagesByAddress::NamesAreAskedByTheirAddresses() {
 }
 
 void PagesByAddress::TheLocalPageComesBackByEveryRoad() {
-  site.Put("/w/page.htm", "<html><head><title>Web</title></head><body bgcolor=white><p>Web page</p>"
-                          "<img src=\"wp.png\"></body></html>");
+  site.Put("/w/page.htm",
+           "<html><head><title>Web</title></head><body bgcolor=white><p>Web page</p>"
+           "<img src=\"wp.png\"></body></html>");
   site.Put("/w/wp.png", Png(kWebDot), "image/png");
   ASSERT_TRUE(Until([&] { return LocalPageShows(); })) << "the application's page does not show";
   for (const auto& [road, back] : RoadsBack()) {
@@ -379,8 +379,7 @@ void PagesByAddress::TheLocalPageComesBackByEveryRoad() {
 // frame is asked for once and drawn.
 void PagesByAddress::PicturesAskedWhileTheWebIsBusyComeOnceItIsFree() {
   site.Put("/g/outer.htm", TwoFrames("cols", "sub/inner.htm", "three.htm"));
-  site.Put("/g/sub/inner.htm",
-           TwoFrames("rows", "one.htm", "two.htm"));
+  site.Put("/g/sub/inner.htm", TwoFrames("rows", "one.htm", "two.htm"));
   site.Put("/g/sub/one.htm", WhitePage("<p>One</p><img src=\"a.png\"> <img src=\"b.png\">"));
   site.Put("/g/sub/two.htm", WhitePage("<p>Two</p><img src=\"c.png\"> <img src=\"d.png\">"));
   site.Put("/g/three.htm", WhitePage("<p>Three</p><img src=\"e.png\">"));

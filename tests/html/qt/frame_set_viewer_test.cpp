@@ -717,9 +717,11 @@ TEST_F(FrameViewerTest, AHostIsAskedForLinksByTheirAddressAndNothingElseIsRead) 
 // says was moved is known by where it came from: its link is taken there.
 TEST_F(FrameViewerTest, AHostIsAskedForEveryNameByItsAddressOnThePageThatNamesIt) {
   std::map<std::string, std::string> pages = {
-      {"/site/nest.htm", "<frameset cols=\"*,*\"><frame src=\"sub/fs.htm\"><frame name=l src=\"links.htm\"></frameset>"},
-      {"/site/sub/fs.htm", "<frameset rows=\"*,*\"><frame name=a src=\"ca/p.htm\"><frame name=b src=\"cb/p.htm\">"
-                           "</frameset>"},
+      {"/site/nest.htm",
+       "<frameset cols=\"*,*\"><frame src=\"sub/fs.htm\"><frame name=l src=\"links.htm\"></frameset>"},
+      {"/site/sub/fs.htm",
+       "<frameset rows=\"*,*\"><frame name=a src=\"ca/p.htm\"><frame name=b src=\"cb/p.htm\">"
+       "</frameset>"},
       {"/site/sub/ca/p.htm", "<head><link rel=stylesheet href=\"s.css\"></head><body><img src=\"x.png\"></body>"},
       {"/site/sub/ca/s.css", "p { margin-left: 1px }"},
       {"/site/sub/cb/p.htm", "<body><img src=\"x.png\"></body>"},
