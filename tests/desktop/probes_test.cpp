@@ -174,8 +174,8 @@ TEST_F(GridProbes, ACellArrivesWholeAndAGridThatStoresNothingRefusesIt) {
 // A dialog whose grid opens the grid's editors (the probe), driven with the
 // keys: F2 then Alt+Down on a list cell drops the list and the dialog stays;
 // Down and Return choose, a second Return writes the cell and the dialog
-// still stays; a pop-up custom editor takes the letters typed after it
-// opened; F4 on a date cell drops the calendar, Escape closes it alone.
+// still stays; a pop-up custom editor takes the letter that opened it, in
+// place of the cell's text, and those typed after it; F4 on a date cell drops the calendar, Escape closes it alone.
 TEST_F(GridProbes, TheGridsEditorsInADialogTakeTheKeysAndKeepTheDialog) {
   const fs::path statePath = dir_ / "editors.state";
   source_ = Child({QX_GRID_EDITOR_PROBE, "300", "200", statePath.string()}, Session::Get().Environment(dir_),
@@ -220,11 +220,11 @@ TEST_F(GridProbes, TheGridsEditorsInADialogTakeTheKeysAndKeepTheDialog) {
   // The pop-up custom editor.
   click("2,1");
   D().Type("qrs");
-  EXPECT_TRUE(is("link text", "link2qrs")) << "the pop-up editor holds \"" << state().cells["link text"] << "\"";
+  EXPECT_TRUE(is("link text", "qrs")) << "the pop-up editor holds \"" << state().cells["link text"] << "\"";
   EXPECT_EQ(state().cells["popupActive"], "1");
   // A click on the next cell: the pop-up goes inactive and its edit ends.
   click("3,1");
-  EXPECT_TRUE(is("2,1", "link2qrs"));
+  EXPECT_TRUE(is("2,1", "qrs"));
 
   // The date cell.
   D().Key("F2");
