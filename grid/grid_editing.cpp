@@ -129,6 +129,8 @@ bool TExtStringGrid::CanEditShow() const {
   bool answer = TStringGrid::CanEditShow() && self->CellIsEditable(RealCol(), Row());
   if (answer && CellHasToggle(Col(), Row())) return false;
   if (answer) {
+    // No hint stands over an open editor: the cell's hint goes as it opens.
+    if (self->hintCell_.X >= 0) self->ReleaseHint();
     // Validation compares with the text the cell has when its edit starts.
     if (!ed.Edited) self->StartCellEdit(Col(), Row());
     ed.EntryText = self->CurrentCell();
