@@ -810,9 +810,11 @@ class TCellHintWindow : public QLabel {
     QApplication::sendEvent(beneath_, &copy);
   }
   bool eventFilter(QObject* watched, QEvent* e) override {
-    if (watched == held_ && e->type() == QEvent::MouseButtonRelease &&
-        static_cast<QMouseEvent*>(e)->buttons() == Qt::NoButton)
-      LetGo();
+    // Let go with the button (or at the first move after it, where a drag
+    // that started took the release).
+    const bool mouse = e->type() == QEvent::MouseButtonRelease || e->type() == QEvent::MouseMove ||
+                       e->type() == QEvent::MouseButtonPress || e->type() == QEvent::MouseButtonDblClick;
+    if (watched == held_ && mouse && static_cast<QMouseEvent*>(e)->buttons() == Qt::NoButton) LetGo();
     return false;
   }
 
@@ -827,7 +829,8 @@ class TCellHintWindow : public QLabel {
     QPointer<QWidget> pressed = target;
     QMouseEvent copy(e->type(), target->mapFromGlobal(global), global, e->button(), e->buttons(), e->modifiers());
     QApplication::sendEvent(target, &copy);
-    if (press && pressed != nullptr && pressed->isVisible() && QWidget::mouseGrabber() == nullptr) {
+    if (press && pressed != nullptr && pressed->isVisible() && QWidget::mouseGrabber() == nullptr &&
+        QApplication::activePopupWidget() == nullptr) {
       held_ = pressed;
       held_->installEventFilter(this);
       held_->grabMouse();
