@@ -260,11 +260,9 @@ struct TEditState {
   TEditState() = default;
   TEditState(const TEditState&) = delete;
   TEditState& operator=(const TEditState&) = delete;
-  // The watch on the cell area ends with the grid's editing state.
-  ~TEditState() {
-    if (Watched && InputFilter) Watched->removeEventFilter(InputFilter);
-  }
-  QPointer<QWidget> Watched;
+  // The watch on the cell area and its editors ends with the grid's editing
+  // state.
+  ~TEditState() { delete InputFilter.data(); }
   QPointer<QObject> InputFilter;
   int Kind = ekText;
   bool EditorShown = false;

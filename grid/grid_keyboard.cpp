@@ -550,7 +550,7 @@ void TExtStringGrid::TimerTick() {
 // control), for the keys that leave an editor by the grid's one rule.
 class TGridInputFilter : public QObject {
  public:
-  explicit TGridInputFilter(TExtStringGrid* grid) : QObject(grid), grid_(grid) {}
+  explicit TGridInputFilter(TExtStringGrid* grid) : QObject(grid), grid_(grid), area_(grid->viewport()) {}
   // The widget and the widgets on it, those put on it later too.
   void Watch(QObject* o) {
     if (!o->isWidgetType()) return;
@@ -562,10 +562,10 @@ class TGridInputFilter : public QObject {
       Watch(static_cast<QChildEvent*>(e)->child());
       return false;
     }
-    if (watched != grid_->viewport()) {
+    if (watched != area_) {
       // Only what stands on the cell area now: a list or a calendar an
       // editor drops down is a window of its own, with its own keys.
-      if (e->type() == QEvent::KeyPress && grid_->viewport()->isAncestorOf(static_cast<QWidget*>(watched)))
+      if (e->type() == QEvent::KeyPress && area_->isAncestorOf(static_cast<QWidget*>(watched)))
         return grid_->TabFromEditor(e);
       return false;
     }
@@ -578,12 +578,12 @@ class TGridInputFilter : public QObject {
 
  private:
   TExtStringGrid* grid_;
+  QWidget* area_;
 };
 
 void TExtStringGrid::WatchInput() {
   auto* filter = new TGridInputFilter(this);
   filter->Watch(viewport());
-  edit_->Watched = viewport();
   edit_->InputFilter = filter;
 }
 
