@@ -36,10 +36,14 @@
 
 namespace {
 
-class PopupLink : public qx::grid::TEditLink {
+// An application's editor: a line edit, in place on the cell or on a pop-up
+// form of its own (made again with each form).
+class LineEditLink : public qx::grid::TEditLink {
  public:
   QPointer<QLineEdit> edit;
-  void CreateEditControl(QWidget* parent) override { edit = new QLineEdit(parent); }
+  void CreateEditControl(QWidget* parent) override {
+    if (edit == nullptr) edit = new QLineEdit(parent);
+  }
   void SetEditRect(const QRect& r) override { edit->setGeometry(r); }
   void SetEditVisible(bool visible) override { edit->setVisible(visible); }
   void SetEditValue(const std::string& text) override { edit->setText(QString::fromStdString(text)); }
@@ -93,20 +97,15 @@ std::string FocusState() {
   return text;
 }
 
-// An application's editor in place: a line edit on the cell.
-class InplaceLink : public qx::grid::TEditLink {
- public:
-  QPointer<QLineEdit> edit;
-  void CreateEditControl(QWidget* parent) override {
-    if (edit == nullptr) edit = new QLineEdit(parent);
-  }
-  void SetEditRect(const QRect& r) override { edit->setGeometry(r); }
-  void SetEditVisible(bool visible) override { edit->setVisible(visible); }
-  void SetEditValue(const std::string& text) override { edit->setText(QString::fromStdString(text)); }
-  std::string GetEditValue() override { return edit->text().toStdString(); }
-  void FocusEditControl(bool) override { edit->setFocus(); }
-  QWidget* GetEditControl() override { return edit; }
-};
+// A grid of that name, size and place on a form.
+qx::grid::TExtStringGrid* GridOn(qx::TForm& form, const char* name, const QRect& place, int cols, int rows) {
+  auto* grid = new qx::grid::TExtStringGrid(form.Client());
+  grid->setObjectName(name);
+  grid->setGeometry(place);
+  grid->SetColCount(cols);
+  grid->SetRowCount(rows);
+  return grid;
+}
 
 // The kinds form: row 1 + kind holds the cell of that editor kind.
 int RunKinds(QApplication& app, int x, int y, const std::string& statePath, const std::string& variant) {
@@ -115,11 +114,7 @@ int RunKinds(QApplication& app, int x, int y, const std::string& statePath, cons
   qx::TForm form;
   form.SetCaption("Grid Editor Kinds");
   form.SetBounds(x, y, 420, 760);
-  auto* grid = new TExtStringGrid(form.Client());
-  grid->setObjectName("grid");
-  grid->setGeometry(0, 0, 400, 690);
-  grid->SetColCount(3);
-  grid->SetRowCount(ekRichEdit + 2);
+  TExtStringGrid* grid = GridOn(form, "grid", QRect(0, 0, 400, 690), 3, ekRichEdit + 2);
   for (int r = 0; r < grid->RowCount(); ++r) grid->SetRowHeights(r, 22);
   qx::TGridOptions options = grid->Options() | qx::goEditing;
   options = variant == "tabs" ? (options | qx::goTabs) : (options & ~qx::TGridOptions(qx::goTabs));
@@ -136,7 +131,7 @@ int RunKinds(QApplication& app, int x, int y, const std::string& statePath, cons
   }
   grid->Combobox()->addItems({"red", "green", "blue"});
   grid->UnitEditButton()->Units = {"g", "kg"};
-  InplaceLink link;
+  LineEditLink link;
   grid->EditLink = &link;
   grid->OnGetEditorType = [](int col, int row, TEditorType& k) {
     if (col == 1 && row >= 1) k = static_cast<TEditorType>(row - 1);
@@ -184,22 +179,14 @@ int RunHints(QApplication& app, int x, int y, const std::string& statePath) {
   qx::TForm form;
   form.SetCaption("Grid Hints");
   form.SetBounds(x, y, 420, 330);
-  auto* a = new TExtStringGrid(form.Client());
-  a->setObjectName("a");
-  a->setGeometry(0, 0, 400, 150);
-  a->SetColCount(5);
-  a->SetRowCount(5);
+  TExtStringGrid* a = GridOn(form, "a", QRect(0, 0, 400, 150), 5, 5);
   a->SetOptions(a->Options() | qx::goEditing | qx::goRangeSelect);
   for (int c = 1; c < 5; ++c) a->SetColWidths(c, 80);
   a->HintShowLargeText = true;
   a->SetCells(1, 1, longText);
   a->SetCells(1, 3, longText);
   a->SetCells(4, 2, "the last column's text, far wider than its column and what is left of the screen");
-  auto* b = new TExtStringGrid(form.Client());
-  b->setObjectName("b");
-  b->setGeometry(0, 160, 400, 150);
-  b->SetColCount(3);
-  b->SetRowCount(3);
+  TExtStringGrid* b = GridOn(form, "b", QRect(0, 160, 400, 150), 3, 3);
   b->SetOptions(b->Options() | qx::goEditing);
   b->HintShowCells = true;
   b->Navigation.AlwaysEdit = true;
@@ -258,7 +245,7 @@ int main(int argc, char** argv) {
   grid->SetCells(2, 1, "link2");
   grid->SetCells(3, 1, "01/02/2024");
   grid->Combobox()->addItems({"red", "green", "blue"});
-  PopupLink link;
+  LineEditLink link;
   link.EditStyle = qx::grid::TEditLink::esPopup;
   link.PopupWidth = 60;
   link.PopupHeight = 24;
