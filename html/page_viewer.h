@@ -356,12 +356,6 @@ class TPageViewer : public TParseViewer {
   virtual void ShowVScrollPosition(int pos) { (void)pos; }
   virtual void ShowHScrollPosition(int pos) { (void)pos; }
   virtual void InvalidatePanel() {}
-  // Moves the drawing panel's contents by dy pixels and repaints what came
-  // into view at once.
-  virtual void ScrollPanelContents(int dy) {
-    (void)dy;
-    InvalidatePanel();
-  }
   virtual void ShowWaitCursor() {}
   virtual void RestoreCursor() {}
   // Runs a request to the host for a document the page needs (a sheet, a

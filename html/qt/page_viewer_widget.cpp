@@ -487,12 +487,6 @@ void TPageViewerWidget::ShowHScrollPosition(int pos) {
 
 void TPageViewerWidget::InvalidatePanel() { panel_->update(); }
 
-void TPageViewerWidget::ScrollPanelContents(int dy) {
-  // The rectangle form leaves the form controls where they are; the paint
-  // that follows places them.
-  panel_->scroll(0, dy, panel_->rect());
-}
-
 void TPageViewerWidget::ShowWaitCursor() {
   QGuiApplication::setOverrideCursor(Qt::WaitCursor);
   ++waitCursors_;
