@@ -1474,6 +1474,36 @@ inline int DarkPixels(const Image& img, const Rect& area) {
   return n;
 }
 
+// The bounds of the pixels of one colour in an area (and how many there
+// are); empty where none is.
+inline Rect ColourBounds(const Image& img, const Rect& area0, std::uint32_t colour, int* count = nullptr) {
+  const Rect area = area0.Intersect({0, 0, img.Width(), img.Height()});
+  int l = 1 << 30, t = 1 << 30, r = -1, b = -1, n = 0;
+  for (int y = area.y; y < area.Bottom(); ++y)
+    for (int x = area.x; x < area.Right(); ++x)
+      if ((img.At(x, y) & 0xFFFFFF) == colour) {
+        l = std::min(l, x), t = std::min(t, y), r = std::max(r, x), b = std::max(b, y);
+        ++n;
+      }
+  if (count) *count = n;
+  return r < 0 ? Rect{} : Rect{l, t, r - l + 1, b - t + 1};
+}
+
+// Types a web address (letters, digits, ".", ":" and "/") as the keys that
+// give each character.
+inline void TypeAddress(const std::string& address) {
+  for (char c : address) {
+    if (c == '.')
+      D().Key("period");
+    else if (c == '/')
+      D().Key("slash");
+    else if (c == ':')
+      D().Key("colon", {"Shift_L"});
+    else
+      D().Type(std::string(1, c));
+  }
+}
+
 // "Convergence Parameters" opened as the user opens it: the object editor
 // from the view bar, its "Models" page (the third page button), its first
 // model opened by a double click, then the model editor's "Solve" (the
