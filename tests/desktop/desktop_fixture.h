@@ -1489,6 +1489,25 @@ inline Rect ColourBounds(const Image& img, const Rect& area0, std::uint32_t colo
   return r < 0 ? Rect{} : Rect{l, t, r - l + 1, b - t + 1};
 }
 
+// The top of a bar that comes in under a window's caption (a tool bar its
+// box or key shows): the first row below the caption's bottom that changes
+// from Before; -1 when none does.
+inline int NewBarTop(const Image& before, const Rect& r, int captionBottom) {
+  int barTop = -1;
+  D().WaitPixels(
+      [&](const Image& now) {
+        barTop = -1;
+        for (int y = captionBottom; y < captionBottom + 60 && barTop < 0; ++y) {
+          int differs = 0;
+          for (int x = r.x + 4; x < r.Right() - 4; ++x) differs += now.At(x, y) != before.At(x, y);
+          if (differs > 40) barTop = y;
+        }
+        return barTop >= 0;
+      },
+      30s);
+  return barTop;
+}
+
 // Types a web address (letters, digits, ".", ":" and "/") as the keys that
 // give each character.
 inline void TypeAddress(const std::string& address) {

@@ -251,19 +251,8 @@ TEST_F(StartPageInput, ADoubleClickOnALinkFollowsThatLinkOnly) {
   ASSERT_TRUE(band) << "the start page shows no caption of its own";
   D().MoveTo(r.CentreX(), r.CentreY());
   D().Key("Control_L");
-  // The tool bar comes in under the caption: the first rows that changed.
-  int barTop = -1;
-  D().WaitPixels(
-      [&](const Image& now) {
-        barTop = -1;
-        for (int y = band->second; y < band->second + 60 && barTop < 0; ++y) {
-          int differs = 0;
-          for (int x = r.x + 4; x < r.Right() - 4; ++x) differs += now.At(x, y) != img.At(x, y);
-          if (differs > 40) barTop = y;
-        }
-        return barTop >= 0;
-      },
-      30s);
+  // The tool bar comes in under the caption.
+  const int barTop = NewBarTop(img, r, band->second);
   ASSERT_GE(barTop, 0) << "Control showed no tool bar" << Shot("start-input-no-bar");
   // Its pictures left to right: back, forward, history, web location.
   const Image bar = D().WaitStill(r, 30s);

@@ -322,8 +322,9 @@ struct ScrollTest : ViewerTest {
                       Qt::NoScrollPhase, false);
     QApplication::sendEvent(panel, &event);
   }
-  // The thumb of a bar (the vertical one unless another is named).
-  QRect Slider(QScrollBar* bar = nullptr) const {
+  // A part of a bar (the vertical one unless another is named): its arrows,
+  // the track either side of the thumb, the thumb.
+  QRect BarPart(QStyle::SubControl part, QScrollBar* bar = nullptr) const {
     if (!bar) bar = viewer->VScrollBar();
     QStyleOptionSlider option;
     option.initFrom(bar);
@@ -335,8 +336,9 @@ struct ScrollTest : ViewerTest {
     option.singleStep = bar->singleStep();
     option.pageStep = bar->pageStep();
     option.upsideDown = false;
-    return bar->style()->subControlRect(QStyle::CC_ScrollBar, &option, QStyle::SC_ScrollBarSlider, bar);
+    return bar->style()->subControlRect(QStyle::CC_ScrollBar, &option, part, bar);
   }
+  QRect Slider(QScrollBar* bar = nullptr) const { return BarPart(QStyle::SC_ScrollBarSlider, bar); }
 };
 
 TEST_F(ScrollTest, TheWheelScrollsSixtyPixelsANotchAndStopsAtBothEnds) {
@@ -410,16 +412,9 @@ TEST_F(ScrollTest, ATallDocumentScrollsToItsEndByDraggingTheThumb) {
 
 TEST_F(ScrollTest, ClickingTheBarsArrowMovesOneStep) {
   Load(TallPage(80));
-  QScrollBar* bar = viewer->VScrollBar();
-  QStyleOptionSlider option;
-  option.initFrom(bar);
-  option.orientation = Qt::Vertical;
-  option.minimum = bar->minimum();
-  option.maximum = bar->maximum();
-  option.pageStep = bar->pageStep();
-  const QRect down = bar->style()->subControlRect(QStyle::CC_ScrollBar, &option, QStyle::SC_ScrollBarAddLine, bar);
+  const QRect down = BarPart(QStyle::SC_ScrollBarAddLine);
   ASSERT_FALSE(down.isEmpty());
-  QTest::mouseClick(bar, Qt::LeftButton, {}, down.center());
+  QTest::mouseClick(viewer->VScrollBar(), Qt::LeftButton, {}, down.center());
   EXPECT_EQ(viewer->VScrollPos(), 16);
 }
 
@@ -479,17 +474,6 @@ TEST_F(ScrollTest, EveryKindOfScrollShowsTheFormControlsAtTheirNewPlace) {
     }
     return nullptr;
   };
-  const auto barPart = [&](QStyle::SubControl part) {
-    QStyleOptionSlider option;
-    option.initFrom(bar);
-    option.orientation = Qt::Vertical;
-    option.minimum = bar->minimum();
-    option.maximum = bar->maximum();
-    option.sliderPosition = bar->sliderPosition();
-    option.sliderValue = bar->value();
-    option.pageStep = bar->pageStep();
-    return bar->style()->subControlRect(QStyle::CC_ScrollBar, &option, part, bar).center();
-  };
   const auto key = [&](Qt::Key k) { return [k] { QTest::keyClick(QApplication::focusWidget(), k); }; };
   const auto onCheckBox = [&](Qt::Key k) {
     return [&, k] {
@@ -503,7 +487,7 @@ TEST_F(ScrollTest, EveryKindOfScrollShowsTheFormControlsAtTheirNewPlace) {
     };
   };
   const auto click = [&](QStyle::SubControl part) {
-    return [&, part] { QTest::mouseClick(bar, Qt::LeftButton, {}, barPart(part)); };
+    return [&, part] { QTest::mouseClick(bar, Qt::LeftButton, {}, BarPart(part).center()); };
   };
   struct Road {
     const char* name;
@@ -524,7 +508,7 @@ TEST_F(ScrollTest, EveryKindOfScrollShowsTheFormControlsAtTheirNewPlace) {
       {"the bar's track", click(QStyle::SC_ScrollBarAddPage)},
       {"the bar's thumb dragged",
        [&] {
-         const QPoint from = barPart(QStyle::SC_ScrollBarSlider);
+         const QPoint from = Slider().center();
          QTest::mousePress(bar, Qt::LeftButton, {}, from);
          QTest::mouseMove(bar, from + QPoint(0, 2));
          QTest::mouseMove(bar, from + QPoint(0, 5));
