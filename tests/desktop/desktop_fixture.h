@@ -1474,6 +1474,55 @@ inline int DarkPixels(const Image& img, const Rect& area) {
   return n;
 }
 
+// The bounds of the pixels of one colour in an area (and how many there
+// are); empty where none is.
+inline Rect ColourBounds(const Image& img, const Rect& area0, std::uint32_t colour, int* count = nullptr) {
+  const Rect area = area0.Intersect({0, 0, img.Width(), img.Height()});
+  int l = 1 << 30, t = 1 << 30, r = -1, b = -1, n = 0;
+  for (int y = area.y; y < area.Bottom(); ++y)
+    for (int x = area.x; x < area.Right(); ++x)
+      if ((img.At(x, y) & 0xFFFFFF) == colour) {
+        l = std::min(l, x), t = std::min(t, y), r = std::max(r, x), b = std::max(b, y);
+        ++n;
+      }
+  if (count) *count = n;
+  return r < 0 ? Rect{} : Rect{l, t, r - l + 1, b - t + 1};
+}
+
+// The top of a bar that comes in under a window's caption (a tool bar its
+// box or key shows): the first row below the caption's bottom that changes
+// from Before; -1 when none does.
+inline int NewBarTop(const Image& before, const Rect& r, int captionBottom) {
+  int barTop = -1;
+  D().WaitPixels(
+      [&](const Image& now) {
+        barTop = -1;
+        for (int y = captionBottom; y < captionBottom + 60 && barTop < 0; ++y) {
+          int differs = 0;
+          for (int x = r.x + 4; x < r.Right() - 4; ++x) differs += now.At(x, y) != before.At(x, y);
+          if (differs > 40) barTop = y;
+        }
+        return barTop >= 0;
+      },
+      30s);
+  return barTop;
+}
+
+// Types a web address (letters, digits, ".", ":" and "/") as the keys that
+// give each character.
+inline void TypeAddress(const std::string& address) {
+  for (char c : address) {
+    if (c == '.')
+      D().Key("period");
+    else if (c == '/')
+      D().Key("slash");
+    else if (c == ':')
+      D().Key("colon", {"Shift_L"});
+    else
+      D().Type(std::string(1, c));
+  }
+}
+
 // "Convergence Parameters" opened as the user opens it: the object editor
 // from the view bar, its "Models" page (the third page button), its first
 // model opened by a double click, then the model editor's "Solve" (the
