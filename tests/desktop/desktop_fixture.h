@@ -120,13 +120,16 @@ class Session {
                    const std::vector<std::string>& env = {}) {
     StartProgram({SampleIn(runName).string(), "+macro"}, runName, false, prepare, env);
   }
-  // Starts another program of the build (a probe) as the program is started.
-  void StartProbe(const std::string& path, const std::string& runName) {
+  // Starts another program of the build (a probe) as the program is started,
+  // with the command words given.
+  void StartProbe(const std::string& path, const std::string& runName, const std::vector<std::string>& words = {}) {
     StopProgram();
     const fs::path dir = fs::path(g_out) / ("run-" + runName);
     fs::remove_all(dir);
     fs::create_directories(dir / "home");
-    program_ = Child({path}, Environment(dir), (dir / "program.log").string(), dir.string());
+    std::vector<std::string> argv{path};
+    argv.insert(argv.end(), words.begin(), words.end());
+    program_ = Child(argv, Environment(dir), (dir / "program.log").string(), dir.string());
   }
   void StopProgram() { program_.Stop(); }
   std::vector<std::string> Environment(const fs::path& dir) const {
