@@ -874,10 +874,10 @@ void TFsCustomShellList::SetDropRow(int row) {
   viewport()->repaint();
 }
 
-void TFsCustomShellList::AutoScroll(QPoint pt) { ScrollNearEdges(this, pt, lastScroll_); }
+void TFsCustomShellList::AutoScroll(QPoint pt) { ScrollNearEdges(this, pt, scrollBeat_); }
 
 std::uint32_t TFsCustomShellList::ShellDragEnter(const QMimeData* data, std::uint32_t keyState, QPoint point) {
-  lastScroll_ = NowMs();
+  scrollBeat_.Start(NowMs());
   dragData_ = CopyOf(data);
   dragKeys_ = keyState;
   int row = -1;

@@ -199,7 +199,7 @@ class TFsCustomShellList : public TFsCustomListView, public TFsShListOwner {
   std::unique_ptr<QMimeData> dragData_;
   const TFsContextMenu* trackedMenu_ = nullptr;
   std::uint32_t dragKeys_ = 0;
-  std::int64_t lastScroll_ = 0;
+  TDragScrollBeat scrollBeat_;
   // A drag held still near an edge goes on scrolling.
   TDragScrollTimer dragScroll_;
   TRightDragStart rightDrag_;

@@ -1529,3 +1529,69 @@ TEST_F(ShellViews, ATreeOfManyFoldersSeesNewFoldersInAnyOfThem) {
 
 }  // namespace
 }  // namespace qx
+
+namespace qx {
+namespace {
+
+// Held still near any edge of the tree or the list, a drag scrolls one line
+// on each tick of the 100-ms timer, the moves of the pointer in between
+// adding none; held in the middle, nothing scrolls.
+TEST_F(ShellViews, ADragHeldNearAnyEdgeScrollsOneLineABeat) {
+  for (int i = 0; i < 40; ++i) fs::create_directories(work() / "base" / ("f" + std::to_string(100 + i)));
+  for (int i = 0; i < 200; ++i) WriteFile(work() / ("page" + std::to_string(100 + i) + ".htm"), "");
+  WriteFile(dir_.path() / "dragged.txt", "d");
+  TTimer::SetManualTicking(true);
+  TFsShellTree tree(nullptr);
+  ShowTree(tree, work() / "base");
+  tree.resize(300, 200);
+  tree.expandItem(tree.RootNode());
+  TFsShellList report(nullptr), flowing(nullptr);
+  ShowIn(report, work().string(), vsReport);
+  ShowIn(flowing, work().string(), vsList);
+  QApplication::processEvents();
+  struct Case {
+    const char* name;
+    QAbstractScrollArea* view;
+    bool horizontal;
+    int direction;  // +1: towards the end, -1: towards the start
+  };
+  const Case cases[] = {
+      {"tree, bottom", &tree, false, +1},  {"tree, top", &tree, false, -1},     {"report, bottom", &report, false, +1},
+      {"report, top", &report, false, -1}, {"list, right", &flowing, true, +1}, {"list, left", &flowing, true, -1},
+  };
+  QMimeData data;
+  data.setUrls({QUrl::fromLocalFile(QString::fromStdString((dir_.path() / "dragged.txt").string()))});
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    QScrollBar* bar = c.horizontal ? c.view->horizontalScrollBar() : c.view->verticalScrollBar();
+    ASSERT_GT(bar->maximum(), 10 * bar->singleStep());
+    bar->setValue(c.direction > 0 ? 0 : bar->maximum());
+    const QSize area = c.view->viewport()->size();
+    const QPoint middle(area.width() / 2, area.height() / 2);
+    const QPoint edge = c.horizontal ? QPoint(c.direction > 0 ? area.width() - 9 : 9, area.height() / 2)
+                                     : QPoint(area.width() / 2, c.direction > 0 ? area.height() - 8 : 8);
+    const Qt::DropActions actions = Qt::CopyAction | Qt::MoveAction;
+    QDragEnterEvent enter(middle, actions, &data, Qt::LeftButton, {});
+    QApplication::sendEvent(c.view->viewport(), &enter);
+    const auto moveTo = [&](QPoint p) {
+      QDragMoveEvent move(p, actions, &data, Qt::LeftButton, {});
+      QApplication::sendEvent(c.view->viewport(), &move);
+    };
+    moveTo(middle);
+    const int start = bar->value();
+    TTimer::AdvanceTimers(3 * kAutoScrollMs);
+    EXPECT_EQ(bar->value(), start) << "held in the middle";
+    // To the edge, and wiggled there every 10 ms for 10 beats.
+    for (int ms = 0; ms < 10 * kAutoScrollMs; ms += 10) {
+      moveTo(edge + QPoint(0, (ms / 10) % 2));
+      TTimer::AdvanceTimers(10);
+    }
+    const int lines = (bar->value() - start) / bar->singleStep();
+    EXPECT_EQ(c.direction * lines, 10) << "ten beats, ten lines";
+    QDragLeaveEvent leave;
+    QApplication::sendEvent(c.view->viewport(), &leave);
+  }
+}
+
+}  // namespace
+}  // namespace qx
