@@ -892,6 +892,9 @@ std::uint32_t TFsCustomShellList::ShellDragEnter(const QMimeData* data, std::uin
 }
 
 std::uint32_t TFsCustomShellList::ShellDragOver(std::uint32_t keyState, QPoint point) {
+  // While the drag is held still, this point is the one the ticks go over
+  // again: where the drag is now, whatever lies under it.
+  dragScroll_.Over(keyState, point);
   const QPoint pt = viewport()->mapFromGlobal(point);
   int row = -1;
   auto target = TargetAt(pt, row);
@@ -905,7 +908,6 @@ std::uint32_t TFsCustomShellList::ShellDragOver(std::uint32_t keyState, QPoint p
   target->DragLeave();
   SetDropRow(effect ? row : -1);
   AutoScroll(pt);
-  dragScroll_.Over(keyState, point);
   return effect | DROPEFFECT_SCROLL;
 }
 

@@ -1533,6 +1533,86 @@ TEST_F(ShellViews, ATreeOfManyFoldersSeesNewFoldersInAnyOfThem) {
 namespace qx {
 namespace {
 
+// What a drag held over a shell view marks as its drop target is where a
+// drop would go: a folder under the pointer, the next folder it moves to;
+// nothing over empty space where a drop does nothing, nor once the drag has
+// left the view; also while the drag is held still there and the view goes
+// over its point again every 100 ms. (A node dragged out of the tree keeps
+// its own mark wherever no other target is.)
+TEST_F(ShellViews, ADragHeldStillMarksATargetOnlyWhereADropGoes) {
+  fs::create_directories(work() / "base/alpha");
+  fs::create_directories(work() / "base/beta");
+  WriteFile(work() / "base/x.txt", "x");
+  WriteFile(dir_.path() / "outside.txt", "o");
+  TTimer::SetManualTicking(true);
+  TFsShellTree tree(nullptr);
+  ShowTree(tree, work() / "base");
+  tree.expandItem(tree.RootNode());
+  TFsShellList list(nullptr);
+  ShowIn(list, (work() / "base").string(), vsList);
+  QApplication::processEvents();
+
+  const auto treeMark = [&] { return tree.DropHighlighted() ? tree.DropHighlighted()->text(0).toStdString() : ""; };
+  const auto listMark = [&] { return list.DropHighlighted() >= 0 ? list.Caption(list.DropHighlighted()) : ""; };
+  const auto nodeAt = [&](const char* name) {
+    return tree.visualItemRect(tree.FindChild(tree.RootNode(), name)).center();
+  };
+  struct View {
+    const char* name;
+    QWidget* viewport;
+    std::function<QPoint(const char*)> at;
+    std::function<std::string()> mark;
+  };
+  const View views[] = {
+      {"tree", tree.viewport(), nodeAt, treeMark},
+      {"list", list.viewport(), [&](const char* name) { return RowCentre(list, RowOf(list, name)); }, listMark},
+  };
+  // Along the way: over alpha, on to beta, on to empty space, out of the
+  // view; the marks seen, each after the drag was held there for 3 beats.
+  const auto walk = [&](const View& v, const QMimeData* data) {
+    std::vector<std::string> marks;
+    const QPoint empty(150, v.viewport->height() - 40);
+    const Qt::DropActions actions = Qt::CopyAction | Qt::MoveAction;
+    const auto hold = [&] {
+      TTimer::AdvanceTimers(3 * kAutoScrollMs);
+      marks.push_back(v.mark());
+    };
+    QDragEnterEvent enter(v.at("alpha"), actions, data, Qt::LeftButton, {});
+    QApplication::sendEvent(v.viewport, &enter);
+    for (const QPoint p : {v.at("alpha"), v.at("beta"), empty}) {
+      QDragMoveEvent move(p, actions, data, Qt::LeftButton, {});
+      QApplication::sendEvent(v.viewport, &move);
+      hold();
+    }
+    QDragLeaveEvent leave;
+    QApplication::sendEvent(v.viewport, &leave);
+    hold();
+    return marks;
+  };
+  using Marks = std::vector<std::string>;
+  for (const View& v : views) {
+    SCOPED_TRACE(v.name);
+    // A file dragged in from elsewhere.
+    QMimeData data;
+    data.setUrls({QUrl::fromLocalFile(QString::fromStdString((dir_.path() / "outside.txt").string()))});
+    EXPECT_EQ(walk(v, &data), (Marks{"alpha", "beta", "", ""})) << "a drag from elsewhere";
+    // Dragged out of the view itself (x.txt from the list, alpha from the tree).
+    Marks marks;
+    const TDragRunner old = SetDragRunner([&](QDrag& drag, Qt::DropActions) {
+      marks = walk(v, drag.mimeData());
+      return Qt::IgnoreAction;
+    });
+    if (v.viewport == list.viewport())
+      DragRow(list, RowOf(list, "x.txt"));
+    else
+      DragNode(tree, tree.FindChild(tree.RootNode(), "alpha"), Qt::LeftButton);
+    SetDragRunner(old);
+    const Marks own =
+        v.viewport == list.viewport() ? Marks{"alpha", "beta", "", ""} : Marks{"alpha", "beta", "alpha", "alpha"};
+    EXPECT_EQ(marks, own) << "a drag out of the view itself";
+  }
+}
+
 // Held still near any edge of the tree or the list, a drag scrolls one line
 // on each tick of the 100-ms timer, the moves of the pointer in between
 // adding none; held in the middle, nothing scrolls.
