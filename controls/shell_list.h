@@ -193,7 +193,6 @@ class TFsCustomShellList : public TFsCustomListView, public TFsShListOwner {
   bool dragRunning_ = false;
   bool columnsSet_ = false;
   // The detail columns are widened to their texts at the next fill.
-  bool fitDetails_ = false;
   int reentry_ = 0;
   int dropRow_ = -1;
   std::unique_ptr<QMimeData> dragData_;

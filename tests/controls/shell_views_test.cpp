@@ -246,6 +246,83 @@ TEST_F(ShellViews, TheColumnsHoldTheirTextsInTheListsFont) {
   EXPECT_EQ(list.model()->index(RowOf(list, "quorlix"), 1).data().toString().toStdString(), "10,023KB");
 }
 
+// The texts of the report's Size, Type and Modified columns that do not fit
+// their column (with the view's margins on both sides).
+std::vector<std::string> CutDetailTexts(TFsCustomShellList& list) {
+  const QFontMetrics fm(list.font());
+  const int margin = list.style()->pixelMetric(QStyle::PM_FocusFrameHMargin, nullptr, &list) + 1;
+  std::vector<std::string> cut;
+  for (int row = 0; row < list.Count(); ++row)
+    for (const int column : {1, 2, 3}) {
+      const QString text = list.model()->index(row, column).data().toString();
+      if (list.columnWidth(column) < fm.horizontalAdvance(text) + 2 * margin) cut.push_back(text.toStdString());
+    }
+  return cut;
+}
+
+// A sparse file of that many bytes.
+void WriteSparse(const fs::path& p, std::int64_t bytes) {
+  std::ofstream big(p, std::ios::binary);
+  big.seekp(bytes - 1);
+  big.put('\0');
+}
+
+// Every fill fits the report's detail columns to what they show, not only
+// the list's first: a folder entered later, by any road, with a file of
+// 5 GB and a long type shows them whole.
+TEST_F(ShellViews, EveryFillFitsTheDetailColumns) {
+  fs::create_directories(work() / "small/zz/inner");
+  WriteFile(work() / "small/a.txt", "a");
+  WriteFile(work() / "small/zz/inner/b.txt", "b");
+  WriteSparse(work() / "small/zz/big.bin", std::int64_t(5) << 30);
+  WriteFile(work() / "small/zz/doc.ps.gz", "p");
+  const auto bigFilesInSmall = [&] {
+    WriteSparse(work() / "small/big.bin", std::int64_t(5) << 30);
+    WriteFile(work() / "small/doc.ps.gz", "p");
+  };
+  struct Road {
+    const char* name;
+    const char* first;  // the folder of the first fill, below work()
+    std::function<void(TFsShellList&)> go;
+  };
+  const Road roads[] = {
+      {"its path set", "small", [&](TFsShellList& l) { l.Folder().SetPath((work() / "small/zz").string()); }},
+      {"Return on it", "small",
+       [&](TFsShellList& l) {
+         ClickAt(l.viewport(), QPoint(40, RowCentre(l, RowOf(l, "zz")).y()));
+         QTest::keyClick(l.viewport(), Qt::Key_Return);
+       }},
+      {"Backspace up to it", "small/zz/inner",
+       [](TFsShellList& l) { QTest::keyClick(l.viewport(), Qt::Key_Backspace); }},
+      {"F5 after files came", "small",
+       [&](TFsShellList& l) {
+         bigFilesInSmall();
+         QTest::keyClick(l.viewport(), Qt::Key_F5);
+       }},
+      {"refreshed after files came", "small",
+       [&](TFsShellList& l) {
+         bigFilesInSmall();
+         l.Refresh();
+       }},
+  };
+  for (const Road& r : roads) {
+    SCOPED_TRACE(r.name);
+    fs::remove(work() / "small/big.bin");
+    fs::remove(work() / "small/doc.ps.gz");
+    SaveShellListColumns({});  // the preset widths for the first fill
+    TFsShellList list(nullptr);
+    list.resize(700, 250);
+    list.SetViewStyle(vsReport);
+    list.Folder().SetPath((work() / r.first).string());
+    list.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&list));
+    r.go(list);
+    ASSERT_GE(RowOf(list, "big.bin"), 0) << "the list does not show the folder with the big file";
+    EXPECT_EQ(list.model()->index(RowOf(list, "big.bin"), 1).data().toString().toStdString(), "5,242,880KB");
+    EXPECT_EQ(CutDetailTexts(list), std::vector<std::string>{});
+  }
+}
+
 TEST_F(ShellViews, NewFileShowsAfterTheDelay) {
   WriteFile(work() / "old.txt", "");
   TFsShellList list(nullptr);
