@@ -735,6 +735,82 @@ TEST_F(ViewStyles, IconStylesFillRowsAcrossAndScrollDown) {
 // A list that showed its report first gives the header's room back to the
 // items in every other style: the first item stands where it stands in a list
 // that never showed a report, and no empty band is left above it.
+// The rows of dark ink (text) of an area of a picture, as runs of rows.
+std::vector<std::pair<int, int>> InkBands(const QImage& img, const QRect& area) {
+  std::vector<std::pair<int, int>> bands;  // first row, height
+  for (int y = area.top(); y <= area.bottom(); ++y) {
+    bool ink = false;
+    for (int x = area.left(); x <= area.right() && !ink; ++x) ink = qGray(img.pixel(x, y)) < 100;
+    if (!ink) continue;
+    if (!bands.empty() && bands.back().first + bands.back().second == y)
+      ++bands.back().second;
+    else
+      bands.emplace_back(y, 1);
+  }
+  return bands;
+}
+
+// Whether a line of text in the band ends in "...": its last three marks of
+// ink are dots, each at most 3 pixels across, on the line's foot.
+bool EndsInDots(const QImage& img, const QRect& band) {
+  std::vector<std::pair<int, int>> marks;  // columns: first, width
+  for (int x = band.left(); x <= band.right(); ++x) {
+    bool ink = false;
+    for (int y = band.top(); y <= band.bottom() && !ink; ++y) ink = qGray(img.pixel(x, y)) < 160;
+    if (!ink) continue;
+    if (!marks.empty() && marks.back().first + marks.back().second == x)
+      ++marks.back().second;
+    else
+      marks.emplace_back(x, 1);
+  }
+  if (marks.size() < 4) return false;
+  for (size_t i = marks.size() - 3; i < marks.size(); ++i) {
+    if (marks[i].second > 3) return false;
+    const QRect dot(marks[i].first, band.top(), marks[i].second, band.height());
+    const auto rows = InkBands(img, dot);
+    if (rows.empty() || rows.front().first < band.top() + band.height() / 2) return false;
+  }
+  return true;
+}
+
+// Under a large icon a name shows in at most two whole lines; a name that
+// needs more ends its second line in "...", never a third line cut through
+// its letters.
+TEST_F(ShellViews, ANameUnderALargeIconShowsTwoWholeLinesAndDots) {
+  const std::vector<std::string> longNames = {"a-very-long-page-name-that-wraps-onto-three-lines.htm",
+                                              "one two three four five six seven eight nine.txt"};
+  for (const auto& n : longNames) WriteFile(work() / n, "");
+  WriteFile(work() / "short.htm", "");
+  WriteFile(work() / "two lines.htm", "");
+  TFsShellList list(nullptr);
+  ShowIn(list, work().string(), vsIcon);
+  list.resize(420, 200);
+  list.setCurrentItem(nullptr);
+  list.clearSelection();
+  QApplication::processEvents();
+  const QImage img = list.viewport()->grab().toImage();
+  for (int row = 0; row < list.Count(); ++row) {
+    const std::string name = list.Caption(row);
+    SCOPED_TRACE(name);
+    const QRect item = ItemRect(list, row);
+    const QRect text(item.left(), item.top() + 32 + 4, item.width(), item.height() - 32 - 4);
+    const auto bands = InkBands(img, text);
+    ASSERT_FALSE(bands.empty()) << "the name shows nowhere";
+    EXPECT_LE(bands.size(), 2u);
+    const int lineHeight = bands.front().second;
+    for (const auto& [top, height] : bands) {
+      EXPECT_GE(height, lineHeight - 2) << "a line cut short";
+      EXPECT_LT(top + height - 1, item.bottom()) << "a line cut at the item's foot";
+    }
+    const bool isLong = std::find(longNames.begin(), longNames.end(), name) != longNames.end();
+    const QRect last(text.left(), bands.back().first, text.width(), bands.back().second);
+    EXPECT_EQ(EndsInDots(img, last), isLong) << (isLong ? "no \"...\" where the name goes on" : "a whole name cut");
+    if (isLong) {
+      EXPECT_EQ(bands.size(), 2u);
+    }
+  }
+}
+
 TEST_F(ViewStyles, LeavingTheReportGivesTheHeaderRoomToTheItems) {
   for (TViewStyle style : {vsList, vsIcon, vsSmallIcon}) {
     TFsShellList fresh(nullptr);
