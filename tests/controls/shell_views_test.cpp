@@ -1826,5 +1826,77 @@ TEST_F(ShellViews, ADragHeldNearAnyEdgeScrollsOneLineABeat) {
   }
 }
 
+// A file or folder copied and pasted into the folder it lies in comes back
+// beside itself under a name of its own, by every road that copies there: the
+// list's and the tree's Control+C and Control+V, and a right-button drag
+// onto the empty space of its own list, "Copy Here" or "Create Link Here".
+// Cut and pasted there, it stays as it was.
+TEST_F(ShellViews, ACopyIntoItsOwnFolderTakesANewName) {
+  fs::create_directories(work() / "base/alpha/inner");
+  WriteFile(work() / "base/alpha/inner/in.txt", "i");
+  WriteFile(work() / "base/notes.txt", "n");
+  WriteFile(work() / "base/README", "r");
+  WriteFile(work() / "base/.hidden", "h");
+  TFsShellTree tree(nullptr);
+  ShowTree(tree, work() / "base");
+  tree.expandItem(tree.RootNode());
+  QTreeWidgetItem* alpha = tree.FindChild(tree.RootNode(), "alpha");
+  ASSERT_NE(alpha, nullptr);
+  tree.expandItem(alpha);
+  TFsShellList list(nullptr);
+  ShowIn(list, (work() / "base").string(), vsList);
+  const auto copyInList = [&](const char* name) {
+    ClickAt(list.viewport(), RowCentre(list, RowOf(list, name)));
+    QTest::keyClick(&list, Qt::Key_C, Qt::ControlModifier);
+    QTest::keyClick(&list, Qt::Key_V, Qt::ControlModifier);
+  };
+  const auto dropOnOwnSpace = [&](const char* name, Qt::Key choice) {
+    DropInto runner(list.viewport(), QPoint(list.viewport()->width() - 40, list.viewport()->height() - 40),
+                    Qt::RightButton);
+    WhenMenuShows pick([&](QMenu* menu) { QTest::keyClick(menu, choice); });
+    RightDrag(list.viewport(), RowCentre(list, RowOf(list, name)));
+    EXPECT_TRUE(QTest::qWaitFor([&] { return pick.shown; }, 5000)) << name;
+  };
+  struct Case {
+    const char* road;
+    std::function<void()> act;
+    const char* made;
+    const char* content;
+  };
+  const Case cases[] = {
+      {"the list's Control+C, Control+V", [&] { copyInList("notes.txt"); }, "notes (copy).txt", "n"},
+      {"again", [&] { copyInList("notes.txt"); }, "notes (copy 2).txt", "n"},
+      {"a name without an extension", [&] { copyInList("README"); }, "README (copy)", "r"},
+      {"a name that starts with a dot", [&] { copyInList(".hidden"); }, ".hidden (copy)", "h"},
+      {"the tree's Control+C, Control+V on the folder it lies in",
+       [&] {
+         ClickAt(tree.viewport(), tree.visualItemRect(tree.FindChild(alpha, "inner")).center());
+         QTest::keyClick(&tree, Qt::Key_C, Qt::ControlModifier);
+         ClickAt(tree.viewport(), tree.visualItemRect(alpha).center());
+         QTest::keyClick(&tree, Qt::Key_V, Qt::ControlModifier);
+       },
+       "alpha/inner (copy)/in.txt", "i"},
+      {"a right drag onto its own list, Copy Here", [&] { dropOnOwnSpace("notes.txt", Qt::Key_C); },
+       "notes (copy 3).txt", "n"},
+      {"a right drag onto its own list, Create Link Here", [&] { dropOnOwnSpace("notes.txt", Qt::Key_L); },
+       "Link to notes.txt", "n"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.road);
+    c.act();
+    EXPECT_EQ(ReadAll(work() / "base" / c.made), c.content) << c.made << " was not made";
+  }
+  EXPECT_TRUE(fs::is_symlink(work() / "base/Link to notes.txt"));
+  EXPECT_EQ(ReadAll(work() / "base/notes.txt"), "n");
+  EXPECT_EQ(ReadAll(work() / "base/alpha/inner/in.txt"), "i");
+  // Cut and pasted where it is: nothing to do.
+  const auto before = std::distance(fs::directory_iterator(work() / "base"), fs::directory_iterator());
+  ClickAt(list.viewport(), RowCentre(list, RowOf(list, "README")));
+  QTest::keyClick(&list, Qt::Key_X, Qt::ControlModifier);
+  QTest::keyClick(&list, Qt::Key_V, Qt::ControlModifier);
+  EXPECT_EQ(ReadAll(work() / "base/README"), "r");
+  EXPECT_EQ(std::distance(fs::directory_iterator(work() / "base"), fs::directory_iterator()), before);
+}
+
 }  // namespace
 }  // namespace qx
