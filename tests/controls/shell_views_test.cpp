@@ -732,37 +732,33 @@ TEST_F(ViewStyles, IconStylesFillRowsAcrossAndScrollDown) {
   }
 }
 
-// A list that showed its report first gives the header's room back to the
-// items in every other style: the first item stands where it stands in a list
-// that never showed a report, and no empty band is left above it.
-// The rows of dark ink (text) of an area of a picture, as runs of rows.
-std::vector<std::pair<int, int>> InkBands(const QImage& img, const QRect& area) {
-  std::vector<std::pair<int, int>> bands;  // first row, height
-  for (int y = area.top(); y <= area.bottom(); ++y) {
+// The runs of rows (or columns) of an area of a picture that hold a pixel
+// darker than the grey given: first row (column) and count.
+std::vector<std::pair<int, int>> InkRuns(const QImage& img, const QRect& area, bool columns, int grey) {
+  std::vector<std::pair<int, int>> runs;
+  const int from = columns ? area.left() : area.top(), to = columns ? area.right() : area.bottom();
+  for (int i = from; i <= to; ++i) {
     bool ink = false;
-    for (int x = area.left(); x <= area.right() && !ink; ++x) ink = qGray(img.pixel(x, y)) < 100;
+    for (int j = columns ? area.top() : area.left(); j <= (columns ? area.bottom() : area.right()) && !ink; ++j)
+      ink = qGray(columns ? img.pixel(i, j) : img.pixel(j, i)) < grey;
     if (!ink) continue;
-    if (!bands.empty() && bands.back().first + bands.back().second == y)
-      ++bands.back().second;
+    if (!runs.empty() && runs.back().first + runs.back().second == i)
+      ++runs.back().second;
     else
-      bands.emplace_back(y, 1);
+      runs.emplace_back(i, 1);
   }
-  return bands;
+  return runs;
+}
+
+// The lines of dark text of an area: first row and height.
+std::vector<std::pair<int, int>> InkBands(const QImage& img, const QRect& area) {
+  return InkRuns(img, area, false, 100);
 }
 
 // Whether a line of text in the band ends in "...": its last three marks of
 // ink are dots, each at most 3 pixels across, on the line's foot.
 bool EndsInDots(const QImage& img, const QRect& band) {
-  std::vector<std::pair<int, int>> marks;  // columns: first, width
-  for (int x = band.left(); x <= band.right(); ++x) {
-    bool ink = false;
-    for (int y = band.top(); y <= band.bottom() && !ink; ++y) ink = qGray(img.pixel(x, y)) < 160;
-    if (!ink) continue;
-    if (!marks.empty() && marks.back().first + marks.back().second == x)
-      ++marks.back().second;
-    else
-      marks.emplace_back(x, 1);
-  }
+  const std::vector<std::pair<int, int>> marks = InkRuns(img, band, true, 160);  // first column, width
   if (marks.size() < 4) return false;
   for (size_t i = marks.size() - 3; i < marks.size(); ++i) {
     if (marks[i].second > 3) return false;
@@ -811,6 +807,9 @@ TEST_F(ShellViews, ANameUnderALargeIconShowsTwoWholeLinesAndDots) {
   }
 }
 
+// A list that showed its report first gives the header's room back to the
+// items in every other style: the first item stands where it stands in a list
+// that never showed a report, and no empty band is left above it.
 TEST_F(ViewStyles, LeavingTheReportGivesTheHeaderRoomToTheItems) {
   for (TViewStyle style : {vsList, vsIcon, vsSmallIcon}) {
     TFsShellList fresh(nullptr);
