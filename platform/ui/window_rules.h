@@ -2,51 +2,55 @@
 // The rules of the program's windows, in one place: which window a window
 // belongs to, which window is on top, which window is active and where the
 // keys go.  The forms (form.h) call these rules at their show, hide,
-// activation and key steps; nothing else decides these four things.
+// activation and key steps; nothing else decides these four things.  Each
+// rule below has a file of its own, named after it; window_rules.cpp holds
+// what the rules remember and the watch over the user's input that feeds
+// them.
 //
-// Owner.  A shown window belongs to a window: a window shown while a modal
-// window runs belongs to the topmost modal window and takes the input; a
-// modal window belongs to the window the user works in; a window the program
-// names an owner for (a floating tool bar) belongs to that one while it
-// shows; any other window belongs to the main window.  When a modal window
-// closes, the windows that belonged to it pass to the window the rule gives
-// them then.
+// Owner (window_rules_owner.cpp).  A shown window belongs to a window: a
+// window shown while a modal window runs belongs to the topmost modal window
+// and takes the input; a modal window belongs to the window the user works
+// in; a window the program names an owner for (a floating tool bar) belongs
+// to that one while it shows; any other window belongs to the main
+// window.  When a modal window closes, the windows that belonged to it pass
+// to the window the rule gives them then.
 //
-// On top.  A window stays above the window it belongs to, and stay-on-top
-// windows stay above the rest, with or without a window manager.  A window
-// the user brings forward (a click, an activation) rises over its peers; the
-// program's own tool windows that stay over windows brought forward (the
-// view bar, the tool box) go over it again, and while a modal window runs
-// the windows that hold the input stay over every other window.  A window
-// shown with the window it belongs to, before that one reaches the screen
-// (a floating bar), goes over it once it is there.  A stay-on-top window
-// that a window manager stacks under the window it belongs to (by its own
-// rules, as the user clicks that window or its frame) goes back over it.
+// On top (window_rules_on_top.cpp).  A window stays above the window it
+// belongs to, and stay-on-top windows stay above the rest, with or without a
+// window manager.  A window the user brings forward (a click, an activation)
+// rises over its peers; the program's own tool windows that stay over
+// windows brought forward (the view bar, the tool box) go over it again, and
+// while a modal window runs the windows that hold the input stay over every
+// other window.  A window shown with the window it belongs to, before that
+// one reaches the screen (a floating bar), goes over it once it is there.  A
+// stay-on-top window that a window manager stacks under the window it
+// belongs to (by its own rules, as the user clicks that window or its frame)
+// goes back over it.
 //
-// Active.  The window the user opens (by a key, a click, a menu item, a
-// button, F1) becomes the active window and takes the keys, with or without
-// a window manager.  However the active window goes (closed, hidden,
-// minimised; a box, a menu or a pop-up menu at its end; a dialog of the
-// window system's own), the keys go back to the window the user opened it
-// from, else to the newest window on the chain of windows he was in, else
-// to the window it belongs to: never to a bar of buttons (the view bar),
-// never to a window that does not show, never to none while a window of the
-// program shows.  A window the window manager hands the activation to on
-// its own as the window goes gives it back, unless the user clicks or types
-// there.  A window the program shows again with a window's activation (the
-// tool box with the main window) does not come back that way when the
-// user hid or minimised it; it does when the keys come back from a modal
-// window that took it away.  A click in a window makes it active and raises
-// it over its peers.  Windows the program shows by itself (those coming
-// back with the main window, tool windows of a bar) do not take the
+// Active (window_rules_active.cpp).  The window the user opens (by a key, a
+// click, a menu item, a button, F1) becomes the active window and takes the
+// keys, with or without a window manager.  However the active window goes
+// (closed, hidden, minimised; a box, a menu or a pop-up menu at its end; a
+// dialog of the window system's own), the keys go back to the window the
+// user opened it from, else to the newest window on the chain of windows he
+// was in, else to the window it belongs to: never to a bar of buttons (the
+// view bar), never to a window that does not show, never to none while a
+// window of the program shows.  A window the window manager hands the
+// activation to on its own as the window goes gives it back, unless the user
+// clicks or types there.  A window the program shows again with a window's
+// activation (the tool box with the main window) does not come back that way
+// when the user hid or minimised it; it does when the keys come back from a
+// modal window that took it away.  A click in a window makes it active and
+// raises it over its peers.  Windows the program shows by itself (those
+// coming back with the main window, tool windows of a bar) do not take the
 // activation.
 //
-// Keys.  A key reaches the focused control first.  A form's key preview and
-// its key-up handler see only keys bound for its own window, and leave the
-// keys a focused control uses to it: arrows and Space on buttons, check
-// boxes, radio buttons, lists and boxes; the typing keys in a text field.
-// Alt+F4 closes the window, Ctrl+F4 the main window's child, before any
-// control sees the key.
+// Keys (window_rules_keys.cpp).  A key reaches the focused control first.  A
+// form's key preview and its key-up handler see only keys bound for its own
+// window, and leave the keys a focused control uses to it: arrows and Space
+// on buttons, check boxes, radio buttons, lists and boxes; the typing keys
+// in a text field. Alt+F4 closes the window, Ctrl+F4 the main window's
+// child, before any control sees the key.
 
 #include <QPointer>
 #include <QWidget>

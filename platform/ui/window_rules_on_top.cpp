@@ -1,0 +1,379 @@
+// On top: which window is on top of which, and minimising (see
+// window_rules.h).
+#include "platform/ui/window_rules.h"
+
+#include <QApplication>
+#include <QTimer>
+#include <QWindow>
+#include <algorithm>
+#include <cstdint>
+
+#include "platform/ui/desktop.h"
+#include "platform/ui/form.h"
+#include "platform/ui/window_rules_internal.h"
+#include "platform/ui/x11_window_state.h"
+
+namespace qx {
+
+namespace {
+
+// The windows that stay over a window the user or the program brings
+// forward: the program's bars and markers that ask to, and the dialogs that
+// stay on top (a stay-on-top dialog floats over the work it serves).  Other
+// stay-on-top windows (a browser, the help) give way to a window brought
+// forward.
+bool StaysOverWindowsBroughtForward(const TForm& f) {
+  return (f.windowFlags() & Qt::WindowStaysOnTopHint) &&
+         (f.OverWindowsBroughtForward() || (f.FormStyle() == fsStayOnTop && f.BorderStyle() == bsDialog));
+}
+
+// Windows raised together go up bottom first, in the order they stand now,
+// so that they keep their order among themselves (the window the user was
+// in last stays over the others).
+void SortByStacking(std::vector<TForm*>& forms) {
+  if (forms.size() < 2) return;
+  const std::vector<QWidget*> sorted = InStackingOrder(std::vector<QWidget*>(forms.begin(), forms.end()));
+  if (sorted.size() != forms.size()) return;
+  for (std::size_t i = 0; i < sorted.size(); ++i) forms[i] = static_cast<TForm*>(sorted[i]);
+}
+
+void RaiseInTheirOrder(std::vector<TForm*> forms) {
+  SortByStacking(forms);
+  for (TForm* f : forms) f->raise();
+}
+
+// A window manager may stack the windows that belong to a window that fills
+// the screen in one layer with it, so that its own above-state keeps no
+// window up: the window the user brings forward has the program's windows
+// that stay over such windows raised over it again.
+void RaiseWindowsOverBroughtForward(const TForm& form) {
+  if (form.windowFlags() & Qt::WindowStaysOnTopHint) return;
+  std::vector<TForm*> over;
+  for (QWidget* w : QApplication::topLevelWidgets()) {
+    auto* f = dynamic_cast<TForm*>(w);
+    if (f && f != &form && f->isVisible() && !f->SubWindow() && StaysOverWindowsBroughtForward(*f) &&
+        !rules::OwnedBy(&form, f))
+      over.push_back(f);
+  }
+  RaiseInTheirOrder(std::move(over));
+}
+
+// The program's windows that stay on top and lie under the window they
+// belong to, while both show.
+std::vector<TForm*> StayOnTopWindowsUnderOwners() {
+  std::vector<TForm*> under;
+  for (QWidget* w : QApplication::topLevelWidgets()) {
+    auto* f = dynamic_cast<TForm*>(w);
+    if (!f || !rules::ShowsAsWindow(f) || f->SubWindow() || !(f->windowFlags() & Qt::WindowStaysOnTopHint)) continue;
+    QWidget* owner = TWindowRules::OwnerOf(f);
+    if (!rules::ShowsAsWindow(owner)) continue;
+    if (InStackingOrder({owner, f}).front() == f) under.push_back(f);
+  }
+  return under;
+}
+
+// A window that shows with its owner's show step (a floating bar shown as
+// its window shows) reaches the screen before its owner does: a window
+// manager that finds no owner on the screen yet stacks it as a window of
+// its own, under the rest.  Once the owner is on the screen, the window
+// learns its owner again and goes over it.
+class TOwnerOnScreenWatch : public QObject {
+ public:
+  TOwnerOnScreenWatch(QWidget* window, QWidget* owner)
+      : QObject(owner->windowHandle()), window_(window), owner_(owner) {
+    owner->windowHandle()->installEventFilter(this);
+  }
+
+ protected:
+  bool eventFilter(QObject*, QEvent* event) override {
+    if (event->type() != QEvent::Expose || !owner_ || !owner_->windowHandle() || !owner_->windowHandle()->isExposed())
+      return false;
+    QPointer<QWidget> window = window_, owner = owner_;
+    QMetaObject::invokeMethod(
+        qApp,
+        [window, owner] {
+          if (!rules::ShowsAsWindow(window) || !rules::ShowsAsWindow(owner) || TWindowRules::OwnerOf(window) != owner)
+            return;
+          SetTransientForHint(window, owner);
+          window->raise();
+        },
+        Qt::QueuedConnection);
+    deleteLater();
+    return false;
+  }
+
+ private:
+  QPointer<QWidget> window_, owner_;
+};
+
+// The windows that went away with the main window.
+std::vector<QPointer<TForm>>& AwayWithMainWindow() {
+  static std::vector<QPointer<TForm>> away;
+  return away;
+}
+
+// Whether the window manager minimised the main window of its own accord.
+bool& MainMinimisedByWindowManager() {
+  static bool byWindowManager = false;
+  return byWindowManager;
+}
+}  // namespace
+
+// The user brings a window forward (activates it, or clicks in it, which a
+// window manager answers by raising it): once that is through, the windows
+// that stay over windows brought forward go over it again, and so do the
+// stay-on-top windows that belong to it.
+void rules::KeepWindowsOverBroughtForward(TForm& form) {
+  // (Without a window manager nobody raises a window the user clicks, and
+  // a window the program brings forward raises them itself.)
+  if (!form.isWindow() || !form.isVisible() || !WindowManagerRunning()) return;
+  QPointer<TForm> self(&form);
+  QMetaObject::invokeMethod(
+      &form,
+      [self] {
+        if (!self || !self->isVisible()) return;
+        if (!QApplication::activeModalWidget()) RaiseWindowsOverBroughtForward(*self);
+        // A window that stays on top and belongs to this one (the object
+        // editor's Lists window) stays over it when it rises.
+        std::vector<TForm*> owned;
+        for (QWidget* w : QApplication::topLevelWidgets()) {
+          auto* f = dynamic_cast<TForm*>(w);
+          if (f && f != self && f->isVisible() && !f->SubWindow() && f->windowHandle() &&
+              (f->windowFlags() & Qt::WindowStaysOnTopHint) && rules::OwnedBy(f, self.data()))
+            owned.push_back(f);
+        }
+        RaiseInTheirOrder(std::move(owned));
+      },
+      Qt::QueuedConnection);
+}
+
+// A window manager that restacks the windows by its own rules (openbox
+// raising a modal window's owners with it when the user clicks the modal
+// window, its frame included) may put a window that stays on top under the
+// window it belongs to, and tells the program nothing but its new stacking:
+// each such window goes back over its owner, for as long as both show.
+// (A window manager that answers each raise with its own restacking does
+// not keep the program raising in a loop: after a few rounds in a row for
+// the same windows, with no click or key of the user between, they go back
+// over their owners later, less often each time, down to once in 1.6 s.)
+void rules::KeepStayOnTopWindowsOverOwners() {
+  static int rounds = 0;
+  static bool later = false;
+  static std::vector<QPointer<QWidget>> last;
+  static std::uint64_t lastInput = 0;
+  if (!WindowManagerRunning()) return;
+  std::vector<TForm*> under = StayOnTopWindowsUnderOwners();
+  const std::vector<QPointer<QWidget>> now(under.begin(), under.end());
+  if (now != last || lastInput != rules::UserInputs()) rounds = 0;
+  last = now;
+  lastInput = rules::UserInputs();
+  if (under.empty()) return;
+  if (++rounds <= 3) {
+    RaiseInTheirOrder(std::move(under));
+    return;
+  }
+  if (later) return;
+  later = true;
+  QTimer::singleShot(50 << std::min(rounds - 4, 5), QCoreApplication::instance(), [] {
+    later = false;
+    if (WindowManagerRunning()) RaiseInTheirOrder(StayOnTopWindowsUnderOwners());
+  });
+}
+
+// A window raised while a modal window runs (the tool box shown again, a
+// view brought forward) leaves the modal windows above it, as they hold the
+// input: each goes back on top in turn, with the windows it owns.  Without
+// a window manager nothing else keeps them there.
+void rules::KeepModalWindowsOnTop(QWidget* raised) {
+  static bool busy = false;
+  if (busy || rules::IsMenuOrTip(raised)) return;
+  const std::vector<QWidget*> chain = rules::ModalChain();
+  if (chain.empty()) return;
+  if (std::find(chain.begin(), chain.end(), raised) != chain.end() || rules::OwnedBy(raised, chain.back())) return;
+  // A window that belongs to a window of the run below the top one (the
+  // object editor's Lists window while a box over the editor runs) stays
+  // over that one: only the modal windows above it go back on top.
+  std::size_t from = 0;
+  for (std::size_t i = 0; i < chain.size(); ++i)
+    if (rules::OwnedBy(raised, chain[i])) from = i + 1;
+  // Under a window manager such a window that stays on top is left over the
+  // modal windows above it too, as a window on top of every other: raised
+  // again, a modal window makes the window manager restack the whole run
+  // (openbox puts the windows owned by the run's lower windows under those),
+  // and it would lie under the window it belongs to until the run ends.
+  // Only the windows that stay on top and belong to those modal windows
+  // (the model editor's "Convergence Parameters") go over it again.
+  if (from > 0 && (raised->windowFlags() & Qt::WindowStaysOnTopHint) && WindowManagerRunning()) {
+    std::vector<TForm*> over;
+    for (QWidget* w : QApplication::topLevelWidgets()) {
+      auto* f = dynamic_cast<TForm*>(w);
+      if (!f || f == raised || !f->isVisible() || f->SubWindow() || !(f->windowFlags() & Qt::WindowStaysOnTopHint) ||
+          std::find(chain.begin(), chain.end(), static_cast<QWidget*>(f)) != chain.end())
+        continue;
+      for (std::size_t i = from; i < chain.size(); ++i)
+        if (rules::OwnedBy(f, chain[i])) {
+          over.push_back(f);
+          break;
+        }
+    }
+    busy = true;
+    RaiseInTheirOrder(std::move(over));
+    busy = false;
+    return;
+  }
+  busy = true;
+  for (std::size_t i = from; i < chain.size(); ++i) {
+    chain[i]->raise();
+    if (auto* f = dynamic_cast<TForm*>(chain[i])) rules::RaiseOwned(*f, false);
+  }
+  busy = false;
+}
+
+// A menu the user has open stays over every window the program raises or
+// shows while it is up (a view shown as a page arrives); without a window
+// manager nothing else keeps it there.
+void rules::KeepMenusOnTop(QWidget* raised) {
+  if (rules::IsMenuOrTip(raised) || !QApplication::activePopupWidget()) return;
+  for (QWidget* w : QApplication::topLevelWidgets())
+    if (w->windowType() == Qt::Popup && w->isVisible()) w->raise();
+}
+
+// Without a window manager nobody keeps owned windows above their owner, nor
+// stay-on-top windows above the rest: raising a window raises them (of
+// these, for a window the user brings to the front, only those that stay
+// over such windows).  The windows that hold the input stay over all of them.
+void rules::RaiseOwned(TForm& form, bool broughtForward) {
+  QWindow* self = form.windowHandle();
+  if (!form.isWindow() || !self) return;
+  std::vector<TForm*> owned, onTop;
+  // A window of the modal run that holds the input (the modal window or one
+  // it owns) raises only the windows that belong to that run: the others
+  // stay under the windows that hold the input.
+  const std::vector<QWidget*> chain = rules::ModalChain();
+  const bool ofModalRun = !chain.empty() && (std::find(chain.begin(), chain.end(), &form) != chain.end() ||
+                                             rules::OwnedBy(&form, chain.back()));
+  for (QWidget* w : QApplication::topLevelWidgets()) {
+    auto* f = dynamic_cast<TForm*>(w);
+    if (!f || f == &form || !f->isVisible() || f->SubWindow() || !f->windowHandle()) continue;
+    if (f->windowHandle()->transientParent() == self) owned.push_back(f);
+    // (Not a window it belongs to: a modal window lifted over the rest
+    // keeps the windows it opened above it.)
+    if ((f->windowFlags() & Qt::WindowStaysOnTopHint) && (!broughtForward || StaysOverWindowsBroughtForward(*f)) &&
+        !rules::OwnedBy(&form, f) && (!ofModalRun || rules::OwnedBy(f, chain.back())))
+      onTop.push_back(f);
+  }
+  SortByStacking(owned);
+  SortByStacking(onTop);
+  for (TForm* f : owned) {
+    f->raise();
+    rules::RaiseOwned(*f, false);
+  }
+  if (!(form.windowFlags() & Qt::WindowStaysOnTopHint))
+    for (TForm* f : onTop) f->raise();
+}
+
+void rules::KeepOverOwnerReachingTheScreen(TForm& form) {
+  // (The form learns its owner as it shows; the watch sees the show first.)
+  TWindowRules::TakeOwner(form);
+  QWidget* window = &form;
+  QWidget* owner = TWindowRules::OwnerOf(window);
+  if (!owner || !owner->isVisible() || !owner->windowHandle() || owner->windowHandle()->isExposed()) return;
+  new TOwnerOnScreenWatch(window, owner);
+}
+
+void TWindowRules::RaiseOwnedWindows(TForm& form, bool broughtForward) { rules::RaiseOwned(form, broughtForward); }
+
+bool TWindowRules::LiftsForModalRun(const TForm& form) {
+  if (form.SubWindow() || form.isVisible() || (form.windowFlags() & Qt::WindowStaysOnTopHint)) return false;
+  for (QWidget* w : QApplication::topLevelWidgets())
+    if (w != &form && (w->windowFlags() & Qt::WindowStaysOnTopHint) && !rules::IsMenuOrTip(w)) return true;
+  return false;
+}
+
+void TWindowRules::PutAwayWithMainWindow(const TForm& main) {
+  auto& away = AwayWithMainWindow();
+  for (QWidget* w : QApplication::topLevelWidgets()) {
+    auto* f = dynamic_cast<TForm*>(w);
+    if (f && f != &main && f->isVisible() && !f->StaysWithoutMainWindow() && !rules::IsMenuOrTip(f)) {
+      away.emplace_back(f);
+      f->hide();
+    }
+  }
+}
+
+void TWindowRules::BringBackWithMainWindow() {
+  if (AwayWithMainWindow().empty()) return;
+  std::vector<QPointer<TForm>> away;
+  away.swap(AwayWithMainWindow());
+  for (const QPointer<TForm>& f : away)
+    if (f)
+      QMetaObject::invokeMethod(
+          f.data(),
+          [f] {
+            // They come back as they were: the main window keeps the keys.
+            TQuietShow quiet;
+            if (f && !f->isVisible()) f->Show();
+          },
+          Qt::QueuedConnection);
+}
+
+void TWindowRules::MinimiseAlone(TForm& form) {
+  QPointer<TForm> self(&form);
+  // The keys go back where they go when the window hides; the activation
+  // that takes them does not bring this window back.
+  QWidget* back = ActiveGoes(form);
+  if (back) rules::WentByTheUser() = &form;
+  const bool withWm = WindowManagerRunning() && QGuiApplication::platformName() == QLatin1String("xcb");
+  // While minimised the window system is not told whom it belongs to, so
+  // that the window manager takes no other window along.
+  if (withWm && OwnerOf(&form)) SetTransientForHint(&form, nullptr);
+  form.SetWindowState(wsMinimized);
+  if (self && back && back != &form) ActivateOwnerAgain(back);
+}
+
+void TWindowRules::Minimised(TForm& form, bool spontaneous) {
+  bool& mainByWindowManager = MainMinimisedByWindowManager();
+  TForm* main = rules::MainForm();
+  if (!main) return;
+  // A window that holds the input (a sizeable modal picker) does not go
+  // while it runs: the window manager that minimised it (and with it, as
+  // openbox does, the windows it belongs to and theirs: the whole program)
+  // has it back at once, with the main window and the others, and it keeps
+  // the keys.
+  if (spontaneous && form.windowModality() != Qt::NonModal && WindowManagerRunning() &&
+      QGuiApplication::platformName() == QLatin1String("xcb")) {
+    QPointer<TForm> self(&form);
+    QTimer::singleShot(0, qApp, [self] {
+      if (!self || !self->isVisible() || self->windowModality() == Qt::NonModal) return;
+      TForm* main = rules::MainForm();
+      if (main && main != self && main->isMinimized()) main->setWindowState(main->windowState() & ~Qt::WindowMinimized);
+      if (self->isMinimized()) self->setWindowState(self->windowState() & ~Qt::WindowMinimized);
+      ActivateOwnerAgain(self.data());
+    });
+    return;
+  }
+  if (&form == main) {
+    mainByWindowManager = spontaneous;
+    return;
+  }
+  if (!spontaneous || !mainByWindowManager || !main->isMinimized() || !WindowManagerRunning() ||
+      QGuiApplication::platformName() != QLatin1String("xcb"))
+    return;
+  // The window the user minimised is the one that was active last (a
+  // window manager activates a window whose frame the user presses).
+  const auto& h = rules::ActiveHistory();
+  if (h.empty() || h.back() != &form) return;
+  mainByWindowManager = false;
+  SetTransientForHint(&form, nullptr);
+  main->setWindowState(main->windowState() & ~Qt::WindowMinimized);
+  AskIconic(&form);
+  ActivateOwnerAgain(main);
+}
+
+void TWindowRules::BackFromMinimised(TForm& form) {
+  if (&form == rules::MainForm()) MainMinimisedByWindowManager() = false;
+  if (!form.isWindow() || !form.isVisible() || !WindowManagerRunning()) return;
+  if (QWidget* owner = OwnerOf(&form)) SetTransientForHint(&form, owner);
+}
+
+}  // namespace qx
