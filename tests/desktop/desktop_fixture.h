@@ -1695,3 +1695,99 @@ inline void ExpectFrameOffersOfItsBorder(Window w, const std::string& what) {
   EXPECT_TRUE(after.w == before.w && after.h == before.h)
       << "a drag of " << what << "'s frame corner sized it from " << before.Text() << " to " << after.Text();
 }
+
+// Another program's clipboard (qx_desktop_clipboard_probe): it takes the
+// clipboard (or the selection named: "PRIMARY" is the text the user last
+// selected, which a middle click pastes) with a text offered as one type,
+// answers so many requests (its list of types counts as one) and quits.
+class ClipboardOwner {
+ public:
+  ClipboardOwner(const std::string& text, const std::string& type, int requests,
+                 const std::string& selection = "CLIPBOARD") {
+    const Atom atom = XInternAtom(D().Dpy(), selection.c_str(), False);
+    const Window before = XGetSelectionOwner(D().Dpy(), atom);
+    owner_ = Child({QX_CLIPBOARD_PROBE, text, type, std::to_string(requests), selection},
+                   {"DISPLAY=" + Session::Get().Server().DisplayName()}, g_out + "/clipboard-probe.log");
+    // It holds the clipboard, or has already served and gone.
+    took_ = WaitFor(
+        [&] {
+          const Window now = XGetSelectionOwner(D().Dpy(), atom);
+          return (now != None && now != before) || !owner_.Running();
+        },
+        30s);
+  }
+  bool Took() const { return took_; }
+  bool WaitGone(Clock::duration timeout) {
+    return WaitFor([&] { return !owner_.Running(); }, timeout);
+  }
+
+ private:
+  Child owner_;
+  bool took_ = false;
+};
+
+// The views that carry no caption of their own, smallest first.
+inline std::vector<Window> CaptionlessViews() {
+  std::vector<Window> views;
+  for (Window w : D().NamedWindows())
+    if (D().NameOf(w) == " ") views.push_back(w);
+  std::sort(views.begin(), views.end(), [](Window a, Window b) {
+    const Rect ra = D().RootRectOf(a), rb = D().RootRectOf(b);
+    return ra.w * ra.h < rb.w * rb.h;
+  });
+  return views;
+}
+
+// The sample whose project opens a one-period table ("One Period": Income,
+// Consumption, the tax rate and Govt in two columns) beside the data grid
+// "National Accounts", under the index page, started in a run of its own;
+// the table and the grid once they show (failures added where they do not).
+struct OnePeriodTableSeen {
+  std::optional<Window> table, grid;
+  // A point in the table's Govt cell (its right column, last row), whose
+  // click asks "Enter value:".
+  Rect GovtCell() const {
+    const Rect tr = D().RootRectOf(*table);
+    return {tr.x + tr.w * 3 / 4, tr.y + 18 + (tr.h - 22) * 3 / 4, 1, 1};
+  }
+};
+inline OnePeriodTableSeen StartOnePeriodTableSample(const std::string& runName) {
+  OnePeriodTableSeen seen;
+  const fs::path sample = Session::SampleIn(runName);
+  bool added = false;
+  Session::Get().StartSample(runName, [&](const fs::path&) {
+    added = EditFile(sample, [](std::string& bytes) {
+      const std::size_t project = bytes.find("PROJECT\r\n");
+      const std::string grid = "National Accounts\r\n  0.000000  0.550000  1.000000  1.000000\r\n";
+      const std::size_t at = bytes.find(grid, project);
+      if (project == std::string::npos || at == std::string::npos) return false;
+      bytes.replace(at, grid.size(),
+                    "National Accounts\r\n  0.000000  0.550000  0.600000  1.000000  PreLoad\r\n"
+                    "One Period\r\n  0.600000  0.550000  1.000000  1.000000  PreLoad\r\n");
+      bytes.insert(project,
+                   "TABLE\r\nOne Period,OnePer\r\ngraphs.htm\r\nAbsolute      1    40\r\nPeriod\r\n\r\nT \r\nA\r\n\r\n"
+                   "Y\r\nC\r\nTaxRate\r\nG\r\n\r\n");
+      return true;
+    });
+  });
+  if (!added) {
+    ADD_FAILURE() << "the sample's project is not as this test knows it";
+    return seen;
+  }
+  if (!D().WaitNamed("View Bar", 60s) || !D().WaitNamed("Index Page", 60s)) {
+    ADD_FAILURE() << "the program's start showed no view bar and index page; windows:\n" << D().WindowList();
+    return seen;
+  }
+  if (!WaitFor([] { return CaptionlessViews().size() >= 3; }, 60s)) {
+    ADD_FAILURE() << "the project opened no table and grid; windows:\n" << D().WindowList();
+    return seen;
+  }
+  D().WaitStill(30s);
+  const std::vector<Window> views = CaptionlessViews();
+  seen.table = views.front();
+  // The grid: the other view in the lower half.
+  for (Window w : views)
+    if (w != *seen.table && D().RootRectOf(w).y > D().Screen().h / 3) seen.grid = w;
+  if (!seen.grid) ADD_FAILURE() << "no data grid below the time graph; windows:\n" << D().WindowList();
+  return seen;
+}
