@@ -886,10 +886,10 @@ void TFsCustomShellTree::SetDropNode(QTreeWidgetItem* node) {
   viewport()->repaint();
 }
 
-void TFsCustomShellTree::AutoScroll(QPoint pt) { ScrollNearEdges(this, pt, lastScroll_); }
+void TFsCustomShellTree::AutoScroll(QPoint pt) { ScrollNearEdges(this, pt, scrollBeat_); }
 
 std::uint32_t TFsCustomShellTree::DragEnter(const QMimeData* data, std::uint32_t keyState, QPoint screenPoint) {
-  lastScroll_ = NowMs();
+  scrollBeat_.Start(NowMs());
   dragData_ = std::make_unique<QMimeData>();
   if (data)
     for (const QString& f : data->formats()) dragData_->setData(f, data->data(f));

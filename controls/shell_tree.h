@@ -222,7 +222,7 @@ class TFsCustomShellTree : public TFsCustomTreeView {
   std::unique_ptr<QMimeData> dragData_;
   const TFsContextMenu* trackedMenu_ = nullptr;
   std::uint32_t dragKeys_ = 0;
-  std::int64_t lastScroll_ = 0;
+  TDragScrollBeat scrollBeat_;
   // A drag held still near an edge goes on scrolling: the place it was last
   // over is asked again at every tick.
   TDragScrollTimer dragScroll_;

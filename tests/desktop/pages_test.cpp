@@ -1081,21 +1081,6 @@ std::string PngBytes(std::uint32_t colour, int side, const std::string& name) {
   return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
 }
 
-// Types a web address (letters, digits, ".", ":" and "/") as the keys that
-// give each character.
-void TypeAddress(const std::string& address) {
-  for (char c : address) {
-    if (c == '.')
-      D().Key("period");
-    else if (c == '/')
-      D().Key("slash");
-    else if (c == ':')
-      D().Key("colon", {"Shift_L"});
-    else
-      D().Type(std::string(1, c));
-  }
-}
-
 // The pixels of the colour in the area.
 int PixelsOf(const Image& img, const Rect& area0, std::uint32_t colour) {
   const Rect area = area0.Intersect({0, 0, img.Width(), img.Height()});
