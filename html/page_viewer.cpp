@@ -180,6 +180,12 @@ void TPageViewer::ApplyDefaults() {
     Document->ImageRequest = [this](void* sender, const std::string& name, TStream*& stream) {
       if (OnImageRequest) HostRequest([&] { OnImageRequest(sender, name, stream); });
     };
+  if (OnExpandName)
+    Document->ExpandNameRequest = [this](void* sender, const std::string& name, std::string& result) {
+      if (OnExpandName) OnExpandName(sender, name, result);
+    };
+  else
+    Document->ExpandNameRequest = nullptr;
   if (OnScript) Document->ScriptEvent = OnScript;
   if (OnObjectClick) Document->ObjectClick = OnObjectClick;
   if (OnPanelCreate) Document->PanelCreate = OnPanelCreate;
@@ -439,6 +445,11 @@ void TPageViewer::Relayout() {
     throw;
   }
   SetProcessing(false);
+}
+
+void TPageViewer::ExpandName(const std::string& name, std::string& url) {
+  url = name;
+  if (OnExpandName) OnExpandName(this, name, url);
 }
 
 void TPageViewer::StreamRequest(const std::string& url, TStream*& stream) {

@@ -316,6 +316,10 @@ class TPageViewer : public TParseViewer {
   // with the viewer as sender.
   TBitmapRequestEvent OnBitmapRequest;
   TImageRequestEvent OnImageRequest;
+  // The host's name expansion: the full address of a name the page gives a
+  // picture or a linked sheet, asked before the picture is looked up in the
+  // cache or asked of the host (a picture is known by its address).
+  TExpandNameEvent OnExpandName;
   std::function<void(const std::string& name, const std::string& language, const std::string& script)> OnScript;
   TFormObjectClickHandler OnObjectClick;
   TPanelCreateEvent OnPanelCreate;
@@ -347,6 +351,8 @@ class TPageViewer : public TParseViewer {
   // ---- TParseViewer
   bool HasStreamRequest() const override { return static_cast<bool>(OnhtStreamRequest); }
   void StreamRequest(const std::string& url, TStream*& stream) override;
+  bool HasExpandName() const override { return static_cast<bool>(OnExpandName); }
+  void ExpandName(const std::string& name, std::string& url) override;
 
  protected:
   // ---- what the window side supplies

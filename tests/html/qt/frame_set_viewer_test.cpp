@@ -687,7 +687,7 @@ TEST_F(FrameViewerTest, ARefreshDueWhileTheHostServesAFramesPageWaitsUntilItIsSe
   bool dueWhileServed = false;
   fv->OnFileRequest = [&](TFrameSet*, const std::string& src, std::string& newName) {
     newName = Path(src.substr(src.find_last_of('/') + 1));
-    if (src != "a2.htm") return;
+    if (src != Path("a2.htm")) return;
     // The server is slow: the refresh falls due while it is asked.
     dueWhileServed = TTimer::AdvanceTimers(5000) > 0;
     QApplication::processEvents();
@@ -786,6 +786,54 @@ TEST_F(FrameViewerTest, AHostIsAskedForLinksByTheirAddressAndNothingElseIsRead) 
   EXPECT_EQ(fv->GetDocumentTitle(), "Web B");
   EXPECT_EQ(asked.back(), "http://h.example:81/e/b.htm");
   SetInteraction(nullptr);
+}
+
+// Every frame, nested frame set, sheet and picture is asked of the host by
+// its address on the page that names it: a frame of the outer set after a
+// nested set in a sub folder is the outer set's, and two folders' pictures of
+// one name are two pictures (cached by their addresses). A page the host
+// says was moved is known by where it came from: its link is taken there.
+TEST_F(FrameViewerTest, AHostIsAskedForEveryNameByItsAddressOnThePageThatNamesIt) {
+  std::map<std::string, std::string> pages = {
+      {"/site/nest.htm",
+       "<frameset cols=\"*,*\"><frame src=\"sub/fs.htm\"><frame name=l src=\"links.htm\"></frameset>"},
+      {"/site/sub/fs.htm",
+       "<frameset rows=\"*,*\"><frame name=a src=\"ca/p.htm\"><frame name=b src=\"cb/p.htm\">"
+       "</frameset>"},
+      {"/site/sub/ca/p.htm", "<head><link rel=stylesheet href=\"s.css\"></head><body><img src=\"x.png\"></body>"},
+      {"/site/sub/ca/s.css", "p { margin-left: 1px }"},
+      {"/site/sub/cb/p.htm", "<body><img src=\"x.png\"></body>"},
+      {"/site/links.htm", Page("Links", "<p>l</p>")},
+      {"/old/p.htm", Page("Moved", "<p><a href=\"next.htm\">next</a></p>")},
+      {"/new/next.htm", Page("Next", "<p>n</p>")},
+  };
+  std::vector<std::string> asked, pictures;
+  Serve(pages, &asked);
+  const auto serve = fv->OnStreamRequest;
+  fv->OnStreamRequest = [&](TFrameSet* set, const std::string& src, TStream*& out) {
+    serve(set, src, out);
+    if (src == "/old/p.htm") fv->DocumentMovedTo("/new/p.htm");
+  };
+  fv->OnImageRequest = [&](void*, const std::string& src, TStream*& out) {
+    pictures.push_back(src);
+    out = nullptr;
+  };
+  fv->ViewerEventsChanged();
+  fv->LoadURL("/site/nest.htm");
+  for (int i = 0; i < fv->GetViewerCount(); ++i) fv->GetViewer(i)->FetchWaitingPictures(true);
+  EXPECT_EQ(asked, (std::vector<std::string>{"/site/nest.htm", "/site/sub/fs.htm", "/site/sub/ca/p.htm",
+                                             "/site/sub/ca/s.css", "/site/sub/cb/p.htm", "/site/links.htm"}));
+  std::sort(pictures.begin(), pictures.end());
+  EXPECT_EQ(pictures, (std::vector<std::string>{"/site/sub/ca/x.png", "/site/sub/cb/x.png"}));
+  ASSERT_NE(fv->GetViewerOfFrame("l"), nullptr);
+  EXPECT_EQ(fv->GetViewerOfFrame("l")->GetDocumentTitle(), "Links");
+
+  asked.clear();
+  fv->LoadURL("/old/p.htm");
+  EXPECT_EQ(fv->GetCurrentFile(), "/new/p.htm");
+  ClickLink("", 1);
+  EXPECT_EQ(fv->GetDocumentTitle(), "Next");
+  EXPECT_EQ(asked, (std::vector<std::string>{"/old/p.htm", "/new/next.htm"}));
 }
 
 TEST_F(FrameViewerTest, TheHostsEventsReachEveryFrameViewer) {
