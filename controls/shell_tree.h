@@ -209,6 +209,9 @@ class TFsCustomShellTree : public TFsCustomTreeView {
   int timerTag_ = 0;
   std::unique_ptr<TChangeHandlerThread> watcher_;
   bool immediate_ = false;
+  // The list is still to follow the tree's selection (the timer's first
+  // tag), also when a change notice has taken the timer over since.
+  bool selectionWaits_ = false;
   int internal_ = 0;
   bool ignoreNextNotice_ = false;
   bool busy_ = false;

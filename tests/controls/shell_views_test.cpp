@@ -1897,5 +1897,39 @@ TEST_F(ShellViews, ACopyIntoItsOwnFolderTakesANewName) {
   EXPECT_EQ(std::distance(fs::directory_iterator(work() / "base"), fs::directory_iterator()), before);
 }
 
+
+// The user moves to another folder in the tree with the keys, and a folder
+// changes on disk before the list has followed (a paste, another program):
+// the refresh that the change brings does not take the list's turn, and the
+// list shows the folder the tree shows.
+TEST_F(ShellViews, AFolderChangeWhileTheListIsAboutToFollowLeavesItOnTheSelectedFolder) {
+  const fs::path base = work() / "keys";
+  fs::create_directories(base / "first");
+  fs::create_directories(base / "second");
+  WriteFile(base / "first/one.htm", "1");
+  WriteFile(base / "second/two.htm", "2");
+  TFsShellTree tree(nullptr);
+  TFsShellList list(nullptr);
+  tree.SetShellList(&list);
+  ShowTree(tree, base);
+  QTreeWidgetItem* first = tree.FindChild(tree.RootNode(), "first");
+  ASSERT_NE(first, nullptr);
+  ClickAt(tree.viewport(), tree.visualItemRect(first).center());
+  ASSERT_EQ(list.Folder().GetPath(), (base / "first").string());
+  TTimer::SetManualTicking(true);
+  QTest::keyClick(&tree, Qt::Key_Down);
+  ASSERT_EQ(PathOfNodes(tree.currentItem()), (std::vector<std::string>{"keys", "second"}));
+  ASSERT_EQ(tree.TimerTag(), 1);
+  fs::create_directories(base / "third");
+  ASSERT_TRUE(TreeRefreshedAfterNotice(tree));
+  TTimer::AdvanceTimers(2000);
+  EXPECT_EQ(PathOfNodes(tree.currentItem()), (std::vector<std::string>{"keys", "second"}));
+  EXPECT_NE(tree.FindChild(tree.RootNode(), "third"), nullptr);
+  EXPECT_EQ(tree.SelectedFolder().GetPath(), (base / "second").string());
+  EXPECT_EQ(list.Folder().GetPath(), (base / "second").string()) << "the list stayed on the folder the user left";
+  EXPECT_EQ(Captions(list), (std::vector<std::string>{"two.htm"}));
+  TTimer::SetManualTicking(false);
+}
+
 }  // namespace
 }  // namespace qx
