@@ -235,6 +235,9 @@ class TExtEdit : public QLineEdit {
   // lets it and OnClipboardPaste allows; a refused paste changes nothing.
   // True when the text went in.
   bool PasteText(const std::string& text, int at = -1);
+  // Whether the paste rule would take the text there (OnClipboardPaste is
+  // not asked): what a drag over the edit is told.
+  bool TakesPaste(const std::string& text, int at = -1) const;
   // The context menu (Undo, Cut, Copy, Paste, Delete, Select All), owned by
   // the caller.
   class QMenu* CreateContextMenu();
@@ -359,6 +362,7 @@ class TExtEdit : public QLineEdit {
   QPoint dropCaret_{-1, -1};
   // Drag and drop of the text.
   friend class TEditDropTarget;
+  void PasteRange(int at, int& vs, int& ve) const;
   int CharX(int pos) const;
   void SetDropCaret(QPoint p);
   bool dragPending_ = false;
@@ -380,11 +384,14 @@ class TEditDropTarget : public TAEDropTarget {
   void DraggedOver(QPoint pt, bool& allowed) override;
 
  protected:
+  TDropEffect DoDragEnter(const TDropData& data, Qt::KeyboardModifiers keys, QPoint pt) override;
   TDropEffect DoDrop(const TDropData& data, Qt::KeyboardModifiers keys, QPoint pt) override;
   void DoDragLeave() override;
 
  private:
   TExtEdit* edit_;
+  // The text being dragged over the edit, as it entered.
+  std::string dragged_;
   Qt::KeyboardModifiers dropKeys_ = Qt::NoModifier;
   // The dropped text was refused by the edit's paste rule.
   bool refused_ = false;

@@ -69,6 +69,27 @@ std::function<std::string()>& TExtEdit::SelectionReader() {
   return reader;
 }
 
+// Where a paste goes in the value: at the window position At (0 or more), or
+// over the selection.
+void TExtEdit::PasteRange(int at, int& vs, int& ve) const {
+  if (at >= 0) {
+    vs = ve = std::clamp(at - PrefixLen(), 0, static_cast<int>(Text().size()));
+  } else {
+    SelectedValueRange(vs, ve);
+  }
+}
+
+bool TExtEdit::TakesPaste(const std::string& text, int at) const {
+  if (isReadOnly()) return false;
+  const std::string line = PastedLine(text);
+  if (line.empty()) return false;
+  int vs = 0;
+  int ve = 0;
+  PasteRange(at, vs, ve);
+  std::string result;
+  return PastedValue(Text(), vs, ve, line, editType_, precision_, signed_, result);
+}
+
 bool TExtEdit::PasteText(const std::string& text, int at) {
   if (isReadOnly()) return false;
   const std::string line = PastedLine(text);
@@ -78,11 +99,7 @@ bool TExtEdit::PasteText(const std::string& text, int at) {
   const std::string value = Text();
   int vs = 0;
   int ve = 0;
-  if (at >= 0) {
-    vs = ve = std::clamp(at - lp, 0, static_cast<int>(value.size()));
-  } else {
-    SelectedValueRange(vs, ve);
-  }
+  PasteRange(at, vs, ve);
   const bool replacing = ve > vs;
   if (OnClipboardPaste) {
     bool allow = true;

@@ -102,10 +102,25 @@ void TExtEdit::SetOleDropTarget(bool on) {
 // ---------------------------------------------------------------------------
 // The drop target
 
+TDropEffect TEditDropTarget::DoDragEnter(const TDropData& data, Qt::KeyboardModifiers keys, QPoint pt) {
+  dragged_ = data.HasText() ? data.Text() : std::string();
+  return TAEDropTarget::DoDragEnter(data, keys, pt);
+}
+
 void TEditDropTarget::DraggedOver(QPoint pt, bool& allowed) {
   TAEDropTarget::DraggedOver(pt, allowed);
   const QPoint local = edit_->mapFromGlobal(pt);
   const int pos = edit_->cursorPositionAt(local);
+  // A text the paste rule would refuse there is refused as it is dragged
+  // over (no drop caret): the drag's source, in this program or another,
+  // then keeps it.  (The edit's own selection moved within it is judged
+  // when it lands, once the selection has gone.)
+  const bool ownMove = edit_->draggingFromSelf_ && edit_->hasSelectedText();
+  if (allowed && !ownMove && !PastedLine(dragged_).empty() && !edit_->TakesPaste(dragged_, pos)) allowed = false;
+  if (!allowed) {
+    edit_->SetDropCaret(QPoint(-1, -1));
+    return;
+  }
   const int y = (edit_->height() - edit_->fontMetrics().height()) / 2;
   edit_->SetDropCaret(QPoint(edit_->CharX(pos), y));
 }

@@ -191,6 +191,39 @@ TEST_F(EditDragDropTest, ANumberEditRefusesWhatItsTypeCannotHold) {
   EXPECT_EQ(number.selectedText(), QString("-"));
 }
 
+// A drag over a number edit is told at once whether a drop there would be
+// taken: a text its type cannot hold is refused while it is dragged over,
+// so that a source in another program, which hears only that answer, keeps
+// its text; a number is taken where it fits, and only there.
+TEST_F(EditDragDropTest, ADragOverANumberEditIsRefusedWhereItsTypeCannotHoldTheText) {
+  TExtEdit number(nullptr);
+  number.SetEditType(etFloat);
+  number.SetPrecision(2);
+  number.SetSigned(true);
+  number.SetOleDropTarget(true);
+  number.SetText("1.50");
+  number.resize(200, 24);
+  number.show();
+  const QPoint front(2, 12), behind(number.width() - 2, 12);
+  struct Case {
+    const char* text;
+    QPoint at;
+    bool taken;
+  } const cases[] = {{"abc", front, false}, {"7", front, true}, {"-5", front, true}, {"-5", behind, false}};
+  for (const Case& c : cases) {
+    QMimeData data;
+    data.setText(c.text);
+    QDragEnterEvent enter(c.at, Qt::CopyAction | Qt::MoveAction, &data, Qt::LeftButton, Qt::NoModifier);
+    QApplication::sendEvent(&number, &enter);
+    QDragMoveEvent move(c.at, Qt::CopyAction | Qt::MoveAction, &data, Qt::LeftButton, Qt::NoModifier);
+    QApplication::sendEvent(&number, &move);
+    EXPECT_EQ(move.isAccepted() && move.dropAction() != Qt::IgnoreAction, c.taken) << c.text;
+    QDragLeaveEvent leave;
+    QApplication::sendEvent(&number, &leave);
+    EXPECT_EQ(number.WindowText(), "1.50") << "a drag that only passed changed the value";
+  }
+}
+
 TEST(EditDragDataTest, ThreeFormatsOfWhichTheTextsAnswer) {
   const TSourceDataObject d = EditDragData("sel", "");
   EXPECT_EQ(d.Formats().size(), 3u);
