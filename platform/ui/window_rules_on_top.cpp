@@ -27,6 +27,25 @@ bool StaysOverWindowsBroughtForward(const TForm& f) {
          (f.OverWindowsBroughtForward() || (f.FormStyle() == fsStayOnTop && f.BorderStyle() == bsDialog));
 }
 
+// The bar over the windows' captions (the view bar) stays over a window
+// that lies under it whole, also one that stays on top or holds the input
+// of a modal run: such a window fills the screen (the help, the object
+// editor), and its caption keeps its buttons clear of the bar.
+bool CaptionBarStaysOver(const TForm& bar, const QWidget& window) {
+  return bar.OverCaptions() && &bar != &window && bar.isVisible() &&
+         window.frameGeometry().contains(bar.frameGeometry());
+}
+
+// The bars over the captions that stay over the window.
+std::vector<TForm*> CaptionBarsOver(const QWidget& window) {
+  std::vector<TForm*> bars;
+  for (QWidget* w : QApplication::topLevelWidgets())
+    if (auto* f = dynamic_cast<TForm*>(w);
+        f && !f->SubWindow() && CaptionBarStaysOver(*f, window) && !rules::OwnedBy(&window, f))
+      bars.push_back(f);
+  return bars;
+}
+
 // Windows raised together go up bottom first, in the order they stand now,
 // so that they keep their order among themselves (the window the user was
 // in last stays over the others).
@@ -47,7 +66,10 @@ void RaiseInTheirOrder(std::vector<TForm*> forms) {
 // window up: the window the user brings forward has the program's windows
 // that stay over such windows raised over it again.
 void RaiseWindowsOverBroughtForward(const TForm& form) {
-  if (form.windowFlags() & Qt::WindowStaysOnTopHint) return;
+  if ((form.windowFlags() & Qt::WindowStaysOnTopHint) || QApplication::activeModalWidget()) {
+    RaiseInTheirOrder(CaptionBarsOver(form));
+    return;
+  }
   std::vector<TForm*> over;
   for (QWidget* w : QApplication::topLevelWidgets()) {
     auto* f = dynamic_cast<TForm*>(w);
@@ -132,7 +154,7 @@ void rules::KeepWindowsOverBroughtForward(TForm& form) {
       &form,
       [self] {
         if (!self || !self->isVisible()) return;
-        if (!QApplication::activeModalWidget()) RaiseWindowsOverBroughtForward(*self);
+        RaiseWindowsOverBroughtForward(*self);
         // A window that stays on top and belongs to this one (the object
         // editor's Lists window) stays over it when it rises.
         std::vector<TForm*> owned;
@@ -223,8 +245,20 @@ void rules::KeepModalWindowsOnTop(QWidget* raised) {
   }
   busy = true;
   for (std::size_t i = from; i < chain.size(); ++i) {
+    auto* f = dynamic_cast<TForm*>(chain[i]);
+    // The bar over the captions stays over a modal window under it whole
+    // (the object editor); the windows that window owns go over the bar.
+    if (const auto* bar = dynamic_cast<const TForm*>(raised); f && bar && CaptionBarStaysOver(*bar, *f)) {
+      std::vector<TForm*> owned;
+      for (QWidget* w : QApplication::topLevelWidgets())
+        if (auto* o = dynamic_cast<TForm*>(w); o && o != f && o->isVisible() && !o->SubWindow() && o->windowHandle() &&
+                                               o->windowHandle()->transientParent() == f->windowHandle())
+          owned.push_back(o);
+      RaiseInTheirOrder(std::move(owned));
+      continue;
+    }
     chain[i]->raise();
-    if (auto* f = dynamic_cast<TForm*>(chain[i])) rules::RaiseOwned(*f, false);
+    if (f) rules::RaiseOwned(*f, false);
   }
   busy = false;
 }
@@ -252,9 +286,13 @@ void rules::RaiseOwned(TForm& form, bool broughtForward) {
   const std::vector<QWidget*> chain = rules::ModalChain();
   const bool ofModalRun = !chain.empty() && (std::find(chain.begin(), chain.end(), &form) != chain.end() ||
                                              rules::OwnedBy(&form, chain.back()));
+  // The bars over the captions that stay over it go first, under the
+  // windows it owns.
+  RaiseInTheirOrder(CaptionBarsOver(form));
   for (QWidget* w : QApplication::topLevelWidgets()) {
     auto* f = dynamic_cast<TForm*>(w);
-    if (!f || f == &form || !f->isVisible() || f->SubWindow() || !f->windowHandle()) continue;
+    if (!f || f == &form || !f->isVisible() || f->SubWindow() || !f->windowHandle() || CaptionBarStaysOver(*f, form))
+      continue;
     if (f->windowHandle()->transientParent() == self) owned.push_back(f);
     // (Not a window it belongs to: a modal window lifted over the rest
     // keeps the windows it opened above it.)

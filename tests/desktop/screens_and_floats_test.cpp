@@ -26,7 +26,127 @@ class ScreensAndFloats : public SampleApplication {
   }
 };
 
+// The light faces on a decorated window's caption (its caption buttons and
+// its boxes) that no window over it covers, left to right: the row of the
+// caption that shows most of them.
+std::vector<Rect> CaptionFaces(const Image& img, const Rect& r, const Rect& over) {
+  const auto band = CaptionBand(img, r);
+  if (!band) return {};
+  std::vector<Rect> best;
+  for (int y = band->first + 1; y < band->second - 1; ++y) {
+    std::vector<Rect> faces;
+    for (const Rect& c : Clusters(img, {r.x + r.w / 3, y, r.w * 2 / 3, 1}, true, 0,
+                                  [](std::uint32_t px) { return Neutral(px) && Luma(px) > 200; }))
+      if (c.w >= 8 && c.w <= 30 && c.Intersect(over).Empty()) faces.push_back(c);
+    if (faces.size() > best.size()) best = faces;
+  }
+  return best;
+}
+
+// Whether faces stand side by side, each at most 8 pixels from the next.
+bool SideBySide(const std::vector<Rect>& faces) {
+  for (size_t i = 1; i < faces.size(); ++i)
+    if (faces[i].x - faces[i - 1].Right() > 8) return false;
+  return true;
+}
+
 }  // namespace
+
+// The help window and the object editor fill the screen; whichever road
+// opens them (F1, the view bar's buttons, the main window's menu), the view
+// bar stays over their captions and shows whole, and their caption buttons
+// stand together left of it (the help's "F", "@" and "+", the editor's "S"
+// and roll-up), their minimise, maximise and close boxes right of it. The
+// window has the keys; Escape (the help) or the window manager's close (the
+// editor) gives them back to the main window.
+TEST_F(ScreensAndFloats, TheViewBarStaysOverTheFullScreenHelpAndObjectEditor) {
+  TCloseNewWindows leftovers;
+  const Image barBefore = D().WaitStill(barRect_, 30s);
+  const size_t barButtons = ViewBarButtons(barBefore, barRect_).size();
+  ASSERT_GE(barButtons, 5u) << "the view bar is not seen whole on the screen";
+  struct Road {
+    const char* name;
+    std::function<void()> open;
+    std::function<bool(const std::string&)> is;
+    size_t buttons;  // the caption buttons besides the three boxes
+  };
+  const auto isHelp = [](const std::string& n) { return NameHas(n, "Help System"); };
+  const auto isEditor = [](const std::string& n) { return n == "Object Editor"; };
+  const std::vector<Road> roads = {
+      {"the help by F1 in the main window",
+       [&] {
+         ASSERT_TRUE(ClickMainWindow(*main_, mainRect_));
+         D().Key("F1");
+       },
+       isHelp, 3},
+      {"the help by the view bar's \"?\"", [&] { D().Click(barRect_.Right() - 37, barRect_.CentreY()); }, isHelp, 3},
+      {"the object editor by the view bar's \"E\"", [&] { D().Click(barRect_.Right() - 57, barRect_.CentreY()); },
+       isEditor, 2},
+      {"the object editor by the view bar's \"E\" after a click on the tool box",
+       [&] {
+         auto box = ShownToolBox();
+         ASSERT_TRUE(box) << "the view bar's \"T\" showed no tool box";
+         const Rect r = D().RootRectOf(*box);
+         D().WaitStill(30s);
+         D().MoveTo(r.CentreX(), r.y + (WithWm() ? -10 : 8));
+         D().Click(r.CentreX(), r.y + (WithWm() ? -10 : 8));
+         D().WaitStill(30s);
+         D().Click(barRect_.Right() - 57, barRect_.CentreY());
+       },
+       isEditor, 2},
+      {"the object editor by Setup > Object Editor",
+       [&] {
+         auto setup = OpenMenu(1, "Setup");
+         ASSERT_TRUE(setup);
+         ChooseRow(*setup, 3, "Object Editor");
+       },
+       isEditor, 2},
+  };
+  for (const Road& road : roads) {
+    SCOPED_TRACE(road.name);
+    D().WaitStill(30s);
+    road.open();
+    if (HasFatalFailure()) return;
+    auto w = D().WaitNamed(road.is, 30s);
+    ASSERT_TRUE(w) << road.name << " showed nothing; windows:\n" << D().WindowList();
+    WaitPaintedWindow(*w);
+    EXPECT_TRUE(TakesTheKeys(w, road.name));
+    const Rect r = D().RootRectOf(*w);
+    ASSERT_TRUE(r.w >= D().Screen().w && r.h >= D().Screen().h)
+        << road.name << " at " << r.Text() << " does not fill the screen";
+    // The view bar over the window: its buttons show, as before.
+    Image img;
+    WaitFor(
+        [&] {
+          img = D().WaitStill(30s);
+          return ViewBarButtons(img, barRect_).size() == barButtons;
+        },
+        30s);
+    EXPECT_EQ(ViewBarButtons(img, barRect_).size(), barButtons)
+        << "the view bar does not show over " << road.name << Shot("view-bar-under");
+    EXPECT_TRUE(StacksAbove(*bar_, *w)) << "the view bar lies under " << road.name;
+    // The caption's buttons together left of it, its three boxes right of it.
+    const std::vector<Rect> faces = CaptionFaces(img, r, barRect_);
+    std::vector<Rect> left, right;
+    for (const Rect& f : faces) (f.x < barRect_.x ? left : right).push_back(f);
+    EXPECT_EQ(right.size(), 3u) << road.name << ": " << right.size()
+                                << " faces right of the view bar, not its minimise, maximise and close boxes alone"
+                                << Shot("caption-right-of-bar");
+    EXPECT_TRUE(SideBySide(right)) << Shot("caption-boxes-apart");
+    ASSERT_GE(left.size(), road.buttons) << road.name << ": its caption buttons are not left of the view bar"
+                                         << Shot("caption-buttons-missing");
+    const std::vector<Rect> row(left.end() - static_cast<std::ptrdiff_t>(road.buttons), left.end());
+    EXPECT_TRUE(SideBySide(row)) << road.name << ": its caption buttons stand apart" << Shot("caption-buttons-apart");
+    EXPECT_LT(barRect_.x - row.back().Right(), 12) << road.name << ": its caption buttons stand away from the view bar";
+    // It goes; the keys go back to the main window.
+    if (NameHas(D().NameOf(*w), "Help"))
+      D().Key("Escape");
+    else
+      D().SendDeleteWindow(*w);
+    EXPECT_TRUE(D().WaitGone(*w, 30s)) << road.name << " did not go";
+    EXPECT_TRUE(KeyLandsInTheProgram("Shift_L", "after " + std::string(road.name) + " went"));
+  }
+}
 
 // However the closing screen is left (its "Return", Escape, Alt+F4), the
 // view bar keeps to the main window's caption, left of its roll-up,
