@@ -3,6 +3,8 @@
 // go, the release docks it at an edge or floats it; a double click swaps
 // between floating and the last docked side.
 #include <QMouseEvent>
+#include <QPointer>
+#include <QTimer>
 
 #include "skin/dock_bar.h"
 
@@ -45,7 +47,8 @@ void ToxDockBar::DragPress(QPoint screen) {
   }
   drag_.outline = dock_ == dkFloat && floatWindow_ ? ScreenRectOf(floatWindow_) : ScreenRectOf(this);
   drag_.noDrag = QRect(screen.x() - kDoubleClickBox / 2, screen.y() - kDoubleClickBox / 2, kDoubleClickBox, kDoubleClickBox);
-  drag_.floatSize = floatRect_.size();
+  // (The outline shows the size the float window will take.)
+  drag_.floatSize = FloatShapeNear(floatRect_.size());
   drag_.fallback = QSize(drag_.top.width(), dockHeight_);
   drag_.last = screen;
   drag_.dragging = true;
@@ -110,7 +113,14 @@ void ToxDockBar::DragRelease(QPoint p) {
     if (floatWindow_) floatWindow_->SetBounds(floatRect_.x(), floatRect_.y(), floatWindow_->Width(), floatWindow_->Height());
     place = dkFloat;
   }
-  SetDock(place);
+  // The bar takes its place once the release is through: a window manager
+  // places a window that maps while the release that dropped it is handled
+  // as it places a window of its own (at the screen's corner), not where it
+  // was dropped.
+  QPointer<ToxDockBar> self(this);
+  QTimer::singleShot(0, this, [self, place] {
+    if (self) self->SetDock(place);
+  });
 }
 
 void ToxDockBar::DoubleClick() {

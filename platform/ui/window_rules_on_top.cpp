@@ -27,6 +27,13 @@ bool StaysOverWindowsBroughtForward(const TForm& f) {
          (f.OverWindowsBroughtForward() || (f.FormStyle() == fsStayOnTop && f.BorderStyle() == bsDialog));
 }
 
+// The program's own tool windows: they stay over the windows brought
+// forward, those that stay on top too (the view bar, the tool box, a
+// floating tool bar).
+bool IsToolWindow(const TForm& f) {
+  return f.OverWindowsBroughtForward() && (f.windowFlags() & Qt::WindowStaysOnTopHint);
+}
+
 // The bar over the windows' captions (the view bar) stays over a window
 // that lies under it whole, also one that stays on top or holds the input
 // of a modal run: such a window fills the screen (the help, the object
@@ -65,18 +72,19 @@ void RaiseInTheirOrder(std::vector<TForm*> forms) {
 // the screen in one layer with it, so that its own above-state keeps no
 // window up: the window the user brings forward has the program's windows
 // that stay over such windows raised over it again.
+// (A window of a modal run shows whole under all but the bar over the
+// captions; a window that stays on top gives way to the program's own tool
+// windows.)
 void RaiseWindowsOverBroughtForward(const TForm& form) {
-  if ((form.windowFlags() & Qt::WindowStaysOnTopHint) || QApplication::activeModalWidget()) {
-    RaiseInTheirOrder(CaptionBarsOver(form));
-    return;
-  }
-  std::vector<TForm*> over;
-  for (QWidget* w : QApplication::topLevelWidgets()) {
-    auto* f = dynamic_cast<TForm*>(w);
-    if (f && f != &form && f->isVisible() && !f->SubWindow() && StaysOverWindowsBroughtForward(*f) &&
-        !rules::OwnedBy(&form, f))
-      over.push_back(f);
-  }
+  std::vector<TForm*> over = CaptionBarsOver(form);
+  const bool stayOnTop = form.windowFlags() & Qt::WindowStaysOnTopHint;
+  if (!QApplication::activeModalWidget() && !(stayOnTop && form.OverWindowsBroughtForward()))
+    for (QWidget* w : QApplication::topLevelWidgets()) {
+      auto* f = dynamic_cast<TForm*>(w);
+      if (f && f != &form && f->isVisible() && !f->SubWindow() && !CaptionBarStaysOver(*f, form) &&
+          (stayOnTop ? IsToolWindow(*f) : StaysOverWindowsBroughtForward(*f)) && !rules::OwnedBy(&form, f))
+        over.push_back(f);
+    }
   RaiseInTheirOrder(std::move(over));
 }
 
@@ -306,8 +314,13 @@ void rules::RaiseOwned(TForm& form, bool broughtForward) {
     f->raise();
     rules::RaiseOwned(*f, false);
   }
-  if (!(form.windowFlags() & Qt::WindowStaysOnTopHint))
+  if (!(form.windowFlags() & Qt::WindowStaysOnTopHint)) {
     for (TForm* f : onTop) f->raise();
+  } else if (!ofModalRun && !form.OverWindowsBroughtForward()) {
+    // A window that stays on top gives way to the program's tool windows.
+    for (TForm* f : onTop)
+      if (IsToolWindow(*f)) f->raise();
+  }
 }
 
 void rules::KeepOverOwnerReachingTheScreen(TForm& form) {

@@ -366,15 +366,26 @@ inline bool OverrideRedirect(Window w) {
   return XGetWindowAttributes(D().Dpy(), w, &a) && a.override_redirect;
 }
 
+// The view bar stays over the caption of a window under it whole (one that
+// fills the screen: the help, the object editor), whose caption buttons keep
+// clear of it.
+inline bool ViewBarOverTheCaptionOf(Window bar, Window w) {
+  const Rect b = D().RootRectOf(bar), f = D().FrameRectOf(w);
+  return D().NameOf(bar) == "View Bar" && b.x >= f.x && b.y >= f.y && b.Right() <= f.Right() &&
+         b.Bottom() <= f.Bottom();
+}
+
 // The window lies above every other window of the program in the X
-// server's stacking order (a window manager's frames included).
+// server's stacking order (a window manager's frames included), but the
+// view bar over its caption.
 inline ::testing::AssertionResult OnTopOfTheProgram(Window w, const std::string& what) {
   const std::vector<Window> stack = D().NamedWindows();
   const auto at = std::find(stack.begin(), stack.end(), w);
   if (at == stack.end()) return ::testing::AssertionFailure() << what << " is not on the screen";
   std::string above;
   for (auto it = at + 1; it != stack.end(); ++it)
-    if (!OverrideRedirect(*it)) above += " \"" + D().NameOf(*it) + "\" " + D().RootRectOf(*it).Text();
+    if (!OverrideRedirect(*it) && !ViewBarOverTheCaptionOf(*it, w))
+      above += " \"" + D().NameOf(*it) + "\" " + D().RootRectOf(*it).Text();
   if (above.empty()) return ::testing::AssertionSuccess();
   return ::testing::AssertionFailure() << what << " at " << D().RootRectOf(w).Text() << " lies below" << above;
 }

@@ -50,7 +50,122 @@ bool SideBySide(const std::vector<Rect>& faces) {
   return true;
 }
 
+// The program's override-redirect windows on the screen now (menus, tips,
+// the edges of a drag's outline), whatever their size.
+std::vector<Window> OverrideRedirectWindows() {
+  std::vector<Window> out;
+  Window rootRet = 0, parent = 0;
+  Window* children = nullptr;
+  unsigned n = 0;
+  if (!XQueryTree(D().Dpy(), D().Root(), &rootRet, &parent, &children, &n)) return out;
+  for (unsigned i = 0; i < n; ++i) {
+    XWindowAttributes a;
+    if (XGetWindowAttributes(D().Dpy(), children[i], &a) && a.map_state == IsViewable && a.override_redirect)
+      out.push_back(children[i]);
+  }
+  if (children) XFree(children);
+  return out;
+}
+
+// A tool bar dragged by a spot of it to a point, in paced steps, and let go
+// there: the outline the drag showed just before the release (the bounds of
+// its edges' windows; empty when it showed none).
+Rect DragBarTo(int x, int y, int toX, int toY) {
+  const std::vector<Window> before = OverrideRedirectWindows();
+  D().MoveTo(x, y);
+  D().Press(1);
+  for (int step = 1; step <= 10; ++step) {
+    D().MoveTo(x + (toX - x) * step / 10, y + (toY - y) * step / 10);
+    std::this_thread::sleep_for(30ms);
+  }
+  Rect outline;
+  const auto edges = [&] {
+    std::vector<Rect> r;
+    for (Window w : OverrideRedirectWindows())
+      if (std::find(before.begin(), before.end(), w) == before.end()) r.push_back(D().RootRectOf(w));
+    return r;
+  };
+  // (Once the outline stands still at the pointer's last place.)
+  Rect last;
+  WaitFor(
+      [&] {
+        const std::vector<Rect> e = edges();
+        outline = e.size() >= 4 ? Union(e) : Rect{};
+        const bool still = !outline.Empty() && outline.Text() == last.Text();
+        last = outline;
+        return still;
+      },
+      10s);
+  D().Release(1);
+  return outline;
+}
+
 }  // namespace
+
+// The chalkboard's tool bars float as the user puts them: "Drawing Tools",
+// dragged by its empty foot from the board's left edge into the middle of
+// the board and let go, comes up where its outline stood, at the outline's
+// size (each time: it goes back by a double click on its caption, and is
+// dragged out again); "Input / Output", floated by a double click, and
+// "Drawing Tools" stay over the report writer opened after them, which has
+// the keys.
+TEST_F(ScreensAndFloats, TheChalkboardsBarsFloatWhereDroppedAndStayOverAWindowOpenedLater) {
+  TCloseNewWindows leftovers;
+  auto board = OpenChalkboard(barRect_);
+  ASSERT_TRUE(board);
+  WaitPaintedWindow(*board, true);
+  const Rect br = D().RootRectOf(*board);
+  const int border = WithWm() ? 0 : 4;
+  std::optional<Window> tools;
+  for (int round = 1; round <= 2; ++round) {
+    SCOPED_TRACE("drop " + std::to_string(round));
+    D().WaitStill(30s);
+    // The bar's foot, under its last tool, 15 pixels in from the board's
+    // left edge.
+    const Rect outline = DragBarTo(br.x + border + 15, br.Bottom() - border - 20, br.CentreX(), br.CentreY());
+    ASSERT_FALSE(outline.Empty()) << "the drag showed no outline" << Shot("no-outline");
+    tools = D().WaitNamed("Drawing Tools", 30s);
+    ASSERT_TRUE(tools) << "\"Drawing Tools\" did not float; windows:\n" << D().WindowList();
+    WaitPaintedWindow(*tools);
+    // (Its place as the window system keeps it, once the program and the
+    // window manager are through.)
+    SettleProgram();
+    const Rect f = D().FrameRectOf(*tools);
+    EXPECT_TRUE(std::abs(f.x - outline.x) <= 2 && std::abs(f.y - outline.y) <= 2)
+        << "\"Drawing Tools\" came up at " << f.Text() << ", its outline stood at " << outline.Text()
+        << Shot("float-elsewhere");
+    EXPECT_TRUE(std::abs(f.w - outline.w) <= 2 && std::abs(f.h - outline.h) <= 2)
+        << "\"Drawing Tools\" came up " << f.w << " x " << f.h << ", its outline was " << outline.w << " x "
+        << outline.h << Shot("float-other-size");
+    EXPECT_TRUE(KeyLandsIn(board, "Shift_L", "the chalkboard after its bar floated"));
+    if (round == 2) break;
+    // Back to its place by a double click on its caption.
+    D().DoubleClick(f.CentreX(), f.y + (D().RootRectOf(*tools).y - f.y) / 2 + 4);
+    EXPECT_TRUE(D().WaitGone(*tools, 30s)) << "a double click on its caption did not dock \"Drawing Tools\"";
+  }
+  // "Input / Output", docked along the board's top under its menu: a double
+  // click on its empty right end.
+  const Image img = D().WaitStill(br, 30s);
+  const int menuBottom = CaptionBottom(img, br) + 20;
+  D().DoubleClick(br.Right() - border - 40, menuBottom + 15);
+  auto io = D().WaitNamed("Input / Output", 30s);
+  ASSERT_TRUE(io) << "a double click did not float \"Input / Output\"; windows:\n" << D().WindowList();
+  WaitPaintedWindow(*io);
+  const Image before = D().WaitStill(30s);
+  // The writer over the board (it opens over the lower right of the main
+  // window: over the middle of the board, where "Drawing Tools" floats).
+  auto writer = OpenReportWriter(barRect_);
+  ASSERT_TRUE(writer);
+  EXPECT_TRUE(TakesTheKeys(writer, "the report writer"));
+  const Image after = D().WaitStill(30s);
+  for (const auto& [w, name] : {std::pair{*tools, "\"Drawing Tools\""}, std::pair{*io, "\"Input / Output\""}}) {
+    EXPECT_TRUE(StaysAbove(w, *writer, name + std::string(" under the report writer")));
+    EXPECT_TRUE(Unchanged(before, after, D().RootRectOf(w), name + std::string(" with the writer opened"), 0.02))
+        << Shot("float-covered");
+  }
+  EXPECT_TRUE(KeyLandsIn(writer, "Shift_L", "the report writer"));
+  CloseNewWriter(leftovers, *writer);
+}
 
 // The help window and the object editor fill the screen; whichever road
 // opens them (F1, the view bar's buttons, the main window's menu), the view
