@@ -186,6 +186,21 @@ inline Rect Union(const std::vector<Rect>& rects) {
   return r > l ? Rect{l, t, r - l, b - t} : Rect{};
 }
 
+// The screen made W x H, as a display's resolution changes (false, and the
+// check fails saying why, where it cannot be).
+inline bool MakeScreenSize(int w, int h) {
+  std::string why;
+  if (D().SetScreenSize(w, h, why)) return true;
+  ADD_FAILURE() << "the screen could not be made " << w << "x" << h << ": " << why;
+  return false;
+}
+
+// The session's screen (1280 x 1024) given back, as a suite that changed it
+// ends.
+inline void GiveTheScreenBack() {
+  if (Session::Get().Up() && (D().Screen().w != 1280 || D().Screen().h != 1024)) MakeScreenSize(1280, 1024);
+}
+
 // ---- what a window shows ----------------------------------------------------------------
 
 // A window is painted when its area on the screen is not one colour where the
@@ -359,6 +374,21 @@ inline std::optional<Window> MainWindow() {
 // The window manager and the program have handled what the test sent them
 // and what followed from it (see Desktop::Settle).
 inline bool SettleProgram() { return D().Settle(); }
+
+// The root window's children that Keep takes, bottom first.
+inline std::vector<Window> RootChildren(const std::function<bool(Window, const XWindowAttributes&)>& keep) {
+  std::vector<Window> out;
+  Window rootRet = 0, parent = 0;
+  Window* children = nullptr;
+  unsigned n = 0;
+  if (!XQueryTree(D().Dpy(), D().Root(), &rootRet, &parent, &children, &n)) return out;
+  for (unsigned i = 0; i < n; ++i) {
+    XWindowAttributes a{};
+    if (XGetWindowAttributes(D().Dpy(), children[i], &a) && keep(children[i], a)) out.push_back(children[i]);
+  }
+  if (children) XFree(children);
+  return out;
+}
 
 // Menus and tips are not windows of the program's stacking.
 inline bool OverrideRedirect(Window w) {
@@ -882,6 +912,17 @@ class SampleApplication : public ::testing::Test {
     if (buttons.empty()) return std::nullopt;
     D().Click(buttons[0].CentreX(), buttons[0].CentreY());
     WaitFor([&] { return (box = ToolBoxShown()).has_value(); }, 30s);
+    return box;
+  }
+  // The tool box shown, and clicked on its caption (the window manager's
+  // above it, or its own): the user was in it. None where "T" showed none.
+  std::optional<Window> ClickedToolBox() {
+    auto box = ShownToolBox();
+    if (!box) return box;
+    const Rect r = D().RootRectOf(*box);
+    D().WaitStill(30s);
+    D().MoveTo(r.CentreX(), r.y + (WithWm() ? -10 : 8));
+    D().Click(r.CentreX(), r.y + (WithWm() ? -10 : 8));
     return box;
   }
   // Without a window manager: moves the tool box by its own caption.
@@ -1452,18 +1493,25 @@ inline int ChangedPixels(const Image& a, const Image& b, const Rect& r) {
 // ---- the keys go back to the report writer's text after its pickers and boxes -------------
 
 
-// The boxes of a decorated window's own caption (the light faces on the
-// tinted caption) that stand together at its right end, left to right: the
-// row of the caption that shows most of them.
+// The light faces on a decorated window's own caption (its boxes and
+// buttons on the tinted caption) in one of its rows, right of its first
+// third, left to right.
+inline std::vector<Rect> CaptionFacesInRow(const Image& img, const Rect& r, int y) {
+  std::vector<Rect> faces;
+  for (const Rect& c : Clusters(img, {r.x + r.w / 3, y, r.w * 2 / 3, 1}, true, 0,
+                                [](std::uint32_t px) { return Neutral(px) && Luma(px) > 200; }))
+    if (c.w >= 8 && c.w <= 30) faces.push_back(c);
+  return faces;
+}
+
+// The boxes of a decorated window's own caption that stand together at its
+// right end, left to right: the row of the caption that shows most of them.
 inline std::vector<Rect> CaptionBoxesOf(const Image& img, const Rect& r) {
   const auto band = CaptionBand(img, r);
   if (!band) return {};
   std::vector<Rect> best;
   for (int y = band->first + 1; y < band->second - 1; ++y) {
-    std::vector<Rect> boxes;
-    for (const Rect& c : Clusters(img, {r.x + r.w / 3, y, r.w * 2 / 3, 1}, true, 0,
-                                  [](std::uint32_t px) { return Neutral(px) && Luma(px) > 200; }))
-      if (c.w >= 8 && c.w <= 30) boxes.push_back(c);
+    const std::vector<Rect> boxes = CaptionFacesInRow(img, r, y);
     // The group at the right end: each box close beside the next.
     std::vector<Rect> group;
     for (auto b = boxes.rbegin(); b != boxes.rend(); ++b) {
@@ -1471,6 +1519,22 @@ inline std::vector<Rect> CaptionBoxesOf(const Image& img, const Rect& r) {
       group.insert(group.begin(), *b);
     }
     if (group.size() > best.size()) best = group;
+  }
+  return best;
+}
+
+// The boxes and buttons of a decorated window's own caption right of its
+// first third, clear of the view bar, left to right: the row of the caption
+// that shows most of them.
+inline std::vector<Rect> CaptionBoxesBesideTheBar(const Image& img, const Rect& r, const Rect& bar) {
+  const auto band = CaptionBand(img, r);
+  if (!band) return {};
+  std::vector<Rect> best;
+  for (int y = band->first + 1; y < band->second - 1; ++y) {
+    std::vector<Rect> boxes;
+    for (const Rect& c : CaptionFacesInRow(img, r, y))
+      if (c.Right() <= bar.x || c.x >= bar.Right() || y >= bar.Bottom()) boxes.push_back(c);
+    if (boxes.size() > best.size()) best = boxes;
   }
   return best;
 }

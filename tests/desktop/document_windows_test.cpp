@@ -78,23 +78,6 @@ int PixelsOf(const Image& img, const Rect& area0, Rgb colour) {
   return n;
 }
 
-// The boxes of a decorated window's own caption (light faces on its tinted
-// caption) right of its first third, clear of the view bar, left to right:
-// the row of the caption that shows most of them.
-std::vector<Rect> CaptionBoxesBesideTheBar(const Image& img, const Rect& r, const Rect& bar) {
-  const auto band = CaptionBand(img, r);
-  if (!band) return {};
-  std::vector<Rect> best;
-  for (int y = band->first + 1; y < band->second - 1; ++y) {
-    std::vector<Rect> boxes;
-    for (const Rect& c : Clusters(img, {r.x + r.w / 3, y, r.w * 2 / 3, 1}, true, 0,
-                                  [](std::uint32_t px) { return Neutral(px) && Luma(px) > 200; }))
-      if (c.w >= 8 && c.w <= 30 && (c.Right() <= bar.x || c.x >= bar.Right() || y >= bar.Bottom())) boxes.push_back(c);
-    if (boxes.size() > best.size()) best = boxes;
-  }
-  return best;
-}
-
 // The caption's boxes that stand together right before the view bar's left
 // edge, nearest the bar first.
 std::vector<Rect> BoxesLeftOfTheBar(const std::vector<Rect>& boxes, const Rect& bar) {

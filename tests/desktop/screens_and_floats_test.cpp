@@ -15,33 +15,10 @@ class ScreensAndFloats : public SampleApplication {
     Session::Get().StartSample("screens-and-floats");
   }
   static void TearDownTestSuite() {
-    if (Session::Get().Up() && (D().Screen().w != 1280 || D().Screen().h != 1024)) SetSize(1280, 1024);
+    GiveTheScreenBack();
     Session::Get().StopProgram();
   }
-  static bool SetSize(int w, int h) {
-    std::string why;
-    if (D().SetScreenSize(w, h, why)) return true;
-    ADD_FAILURE() << "the screen could not be made " << w << "x" << h << ": " << why;
-    return false;
-  }
 };
-
-// The light faces on a decorated window's caption (its caption buttons and
-// its boxes) that no window over it covers, left to right: the row of the
-// caption that shows most of them.
-std::vector<Rect> CaptionFaces(const Image& img, const Rect& r, const Rect& over) {
-  const auto band = CaptionBand(img, r);
-  if (!band) return {};
-  std::vector<Rect> best;
-  for (int y = band->first + 1; y < band->second - 1; ++y) {
-    std::vector<Rect> faces;
-    for (const Rect& c : Clusters(img, {r.x + r.w / 3, y, r.w * 2 / 3, 1}, true, 0,
-                                  [](std::uint32_t px) { return Neutral(px) && Luma(px) > 200; }))
-      if (c.w >= 8 && c.w <= 30 && c.Intersect(over).Empty()) faces.push_back(c);
-    if (faces.size() > best.size()) best = faces;
-  }
-  return best;
-}
 
 // Whether faces stand side by side, each at most 8 pixels from the next.
 bool SideBySide(const std::vector<Rect>& faces) {
@@ -53,18 +30,8 @@ bool SideBySide(const std::vector<Rect>& faces) {
 // The program's override-redirect windows on the screen now (menus, tips,
 // the edges of a drag's outline), whatever their size.
 std::vector<Window> OverrideRedirectWindows() {
-  std::vector<Window> out;
-  Window rootRet = 0, parent = 0;
-  Window* children = nullptr;
-  unsigned n = 0;
-  if (!XQueryTree(D().Dpy(), D().Root(), &rootRet, &parent, &children, &n)) return out;
-  for (unsigned i = 0; i < n; ++i) {
-    XWindowAttributes a;
-    if (XGetWindowAttributes(D().Dpy(), children[i], &a) && a.map_state == IsViewable && a.override_redirect)
-      out.push_back(children[i]);
-  }
-  if (children) XFree(children);
-  return out;
+  return RootChildren(
+      [](Window, const XWindowAttributes& a) { return a.map_state == IsViewable && a.override_redirect; });
 }
 
 // A tool bar dragged by a spot of it to a point, in paced steps, and let go
@@ -199,12 +166,7 @@ TEST_F(ScreensAndFloats, TheViewBarStaysOverTheFullScreenHelpAndObjectEditor) {
        isEditor, 2},
       {"the object editor by the view bar's \"E\" after a click on the tool box",
        [&] {
-         auto box = ShownToolBox();
-         ASSERT_TRUE(box) << "the view bar's \"T\" showed no tool box";
-         const Rect r = D().RootRectOf(*box);
-         D().WaitStill(30s);
-         D().MoveTo(r.CentreX(), r.y + (WithWm() ? -10 : 8));
-         D().Click(r.CentreX(), r.y + (WithWm() ? -10 : 8));
+         ASSERT_TRUE(ClickedToolBox()) << "the view bar's \"T\" showed no tool box";
          D().WaitStill(30s);
          D().Click(barRect_.Right() - 57, barRect_.CentreY());
        },
@@ -241,7 +203,7 @@ TEST_F(ScreensAndFloats, TheViewBarStaysOverTheFullScreenHelpAndObjectEditor) {
         << "the view bar does not show over " << road.name << Shot("view-bar-under");
     EXPECT_TRUE(StacksAbove(*bar_, *w)) << "the view bar lies under " << road.name;
     // The caption's buttons together left of it, its three boxes right of it.
-    const std::vector<Rect> faces = CaptionFaces(img, r, barRect_);
+    const std::vector<Rect> faces = CaptionBoxesBesideTheBar(img, r, barRect_);
     std::vector<Rect> left, right;
     for (const Rect& f : faces) (f.x < barRect_.x ? left : right).push_back(f);
     EXPECT_EQ(right.size(), 3u) << road.name << ": " << right.size()
@@ -311,7 +273,7 @@ TEST_F(ScreensAndFloats, TheViewBarKeepsClearOfTheMainCaptionsBoxesAfterTheClosi
     for (const std::pair<int, int>& size2 : {std::pair{1024, 768}, std::pair{1280, 1024}}) {
       const int w = size2.first, h = size2.second;
       const std::string size = "on the screen of " + std::to_string(w) + " x " + std::to_string(h);
-      ASSERT_TRUE(SetSize(w, h));
+      ASSERT_TRUE(MakeScreenSize(w, h));
       EXPECT_TRUE(WaitFor([&] { return D().RootRectOf(*main_).w == w && D().RootRectOf(*main_).h == h; }, 30s))
           << "the main window at " << D().RootRectOf(*main_).Text() << " does not fill the screen " << size;
       WaitFor([&] { return static_cast<bool>(clearOfTheBoxes(size)); }, 30s);

@@ -522,14 +522,8 @@ TEST_F(SampleApplication, TheObjectEditorShowsWholeOverTheViewBar) {
   // The tool box shows, and the user has clicked on it (its caption, the
   // window manager's above it or its own); it is on the screen again when
   // the editor closes.
-  auto box = ShownToolBox();
+  auto box = ClickedToolBox();
   ASSERT_TRUE(box) << "the view bar's \"T\" showed no tool box";
-  {
-    const Rect r = D().RootRectOf(*box);
-    D().WaitStill(30s);
-    D().MoveTo(r.CentreX(), r.y + (WithWm() ? -10 : 8));
-    D().Click(r.CentreX(), r.y + (WithWm() ? -10 : 8));
-  }
   const Image before = D().WaitStill(30s);
   const std::vector<Window> known = D().NamedWindows();
   // The bar's fixed buttons at its right end: Object Editor, Help, Exit.

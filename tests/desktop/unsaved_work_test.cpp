@@ -483,11 +483,23 @@ void TypeIntoTheWriter(const Rect& barRect, WriterWork& work, const std::string&
   auto writer = Writer(barRect);
   ASSERT_TRUE(writer);
   work.writer = *writer;
-  // (Over any other window that covers it.)
-  if (const auto spot = UncoveredSpotOf(work.writer)) {
+  // (Over any other window that covers its text: the program's tool bars
+  // may stay over it.)
+  const auto textCovered = [&] {
+    const Rect wr = D().RootRectOf(work.writer);
+    const std::vector<Window> stack = D().NamedWindows();
+    for (auto it = std::find(stack.begin(), stack.end(), work.writer); it != stack.end() && ++it != stack.end();) {
+      const Rect o = D().FrameRectOf(*it);
+      if (!OverrideRedirect(*it) && o.x <= wr.CentreX() && o.Right() > wr.CentreX() && o.Bottom() > wr.y + 40 &&
+          o.w * o.h > 40000)
+        return true;
+    }
+    return false;
+  };
+  if (const auto spot = UncoveredSpotOf(work.writer); spot && textCovered()) {
     D().MoveTo(spot->first, spot->second);
     D().Click(spot->first, spot->second);
-    EXPECT_TRUE(WaitFor([&] { return OnTopOfTheProgram(work.writer, "the report writer"); }, 30s));
+    EXPECT_TRUE(WaitFor([&] { return !textCovered(); }, 30s)) << "a click left the writer's text covered";
   }
   work.text = WriterText(work.writer);
   ASSERT_FALSE(work.text.Empty()) << "the report writer shows no text area" << Shot("writer-no-text-area");

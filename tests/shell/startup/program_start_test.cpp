@@ -33,7 +33,6 @@
 #include "platform/ui/application.h"
 #include "platform/ui/message_boxes.h"
 #include "platform/ui/timer.h"
-#include "platform/ui/unsaved_work.h"
 #include "shell/dialogs/closing_screen.h"
 #include "shell/document_objects/document_windows.h"
 #include "shell/main_window/busy_marker.h"
@@ -50,6 +49,7 @@
 #include "skin/form_decorator.h"
 #include "tests/common/file_text.h"
 #include "tests/common/widget_clicks.h"
+#include "tests/doubles/scripted_work.h"
 #include "tests/documents/archive_writer.h"
 #include "tests/shell/program_fixture.h"
 
@@ -529,12 +529,7 @@ TEST_F(Program, ClosingDuringAComputationWaitsForItToStop) {
 // keeps the program running keeps it.
 TEST_F(Program, ClosingWithTheViewBarHiddenAsksTheWindowsHoldingWorkFirst) {
   StartAndLoad(SampleWords());
-  class TWork : public qx::TForm, public qx::TUnsavedWork {
-   public:
-    bool HoldsUnsavedWork() const override { return true; }
-    bool AskToSaveWork() override { return answer; }
-    bool answer = false;
-  } work;
+  qx::testing::TScriptedWork work;
   work.Show();
   TRtgForm* rtg = RtgForm();
   rtg->Close();
@@ -742,16 +737,7 @@ TEST_F(Program, ARestartAsksTheDocumentsWindowsHoldingWorkFirst) {
   StartAndLoad(SampleWords());
   eng::BasicObject* sketch = eng::FindObject("Sketch", eng::ObjectType::Document);
   ASSERT_NE(sketch, nullptr) << "the sample has a picture document";
-  class TWork : public qx::TForm, public qx::TUnsavedWork {
-   public:
-    bool HoldsUnsavedWork() const override { return true; }
-    bool AskToSaveWork() override {
-      ++asked;
-      return answer;
-    }
-    bool answer = false;
-    int asked = 0;
-  } board, notADocument;
+  qx::testing::TScriptedWork board, notADocument;
   board.Show();
   notADocument.Show();
   SetDocumentWindowLookup(
