@@ -3,9 +3,8 @@
 // go, the release docks it at an edge or floats it; a double click swaps
 // between floating and the last docked side.
 #include <QMouseEvent>
-#include <QPointer>
-#include <QTimer>
 
+#include "platform/ui/x11_window_state.h"
 #include "skin/dock_bar.h"
 
 namespace qx {
@@ -99,6 +98,11 @@ void ToxDockBar::DragRelease(QPoint p) {
   unsetCursor();
   drag_.dragging = false;
   if (!drag_.moved) return;
+  // The window system has the pointer back before a float window maps: a
+  // window manager places a window that maps while the program still holds
+  // the pointer as it places a window of its own (at the screen's corner),
+  // not where it was dropped.
+  WaitForWindowSystem();
   TDockAlign place = dock_;
   if (drag_.top.contains(p))
     place = dkTop;
@@ -113,14 +117,7 @@ void ToxDockBar::DragRelease(QPoint p) {
     if (floatWindow_) floatWindow_->SetBounds(floatRect_.x(), floatRect_.y(), floatWindow_->Width(), floatWindow_->Height());
     place = dkFloat;
   }
-  // The bar takes its place once the release is through: a window manager
-  // places a window that maps while the release that dropped it is handled
-  // as it places a window of its own (at the screen's corner), not where it
-  // was dropped.
-  QPointer<ToxDockBar> self(this);
-  QTimer::singleShot(0, this, [self, place] {
-    if (self) self->SetDock(place);
-  });
+  SetDock(place);
 }
 
 void ToxDockBar::DoubleClick() {

@@ -201,7 +201,8 @@ TEST_F(ScreensAndFloats, TheViewBarStaysOverTheFullScreenHelpAndObjectEditor) {
         30s);
     EXPECT_EQ(ViewBarButtons(img, barRect_).size(), barButtons)
         << "the view bar does not show over " << road.name << Shot("view-bar-under");
-    EXPECT_TRUE(StacksAbove(*bar_, *w)) << "the view bar lies under " << road.name;
+    EXPECT_TRUE(StacksAbove(*bar_, *w)) << "the view bar lies under " << road.name << "; windows:\n"
+                                        << D().WindowList();
     // The caption's buttons together left of it, its three boxes right of it.
     const std::vector<Rect> faces = CaptionBoxesBesideTheBar(img, r, barRect_);
     std::vector<Rect> left, right;
