@@ -120,13 +120,16 @@ class Session {
                    const std::vector<std::string>& env = {}) {
     StartProgram({SampleIn(runName).string(), "+macro"}, runName, false, prepare, env);
   }
-  // Starts another program of the build (a probe) as the program is started.
-  void StartProbe(const std::string& path, const std::string& runName) {
+  // Starts another program of the build (a probe) as the program is started,
+  // with the command words given.
+  void StartProbe(const std::string& path, const std::string& runName, const std::vector<std::string>& words = {}) {
     StopProgram();
     const fs::path dir = fs::path(g_out) / ("run-" + runName);
     fs::remove_all(dir);
     fs::create_directories(dir / "home");
-    program_ = Child({path}, Environment(dir), (dir / "program.log").string(), dir.string());
+    std::vector<std::string> argv{path};
+    argv.insert(argv.end(), words.begin(), words.end());
+    program_ = Child(argv, Environment(dir), (dir / "program.log").string(), dir.string());
   }
   void StopProgram() { program_.Stop(); }
   std::vector<std::string> Environment(const fs::path& dir) const {
@@ -184,6 +187,21 @@ inline Rect Union(const std::vector<Rect>& rects) {
     l = std::min(l, x.x), t = std::min(t, x.y), r = std::max(r, x.Right()), b = std::max(b, x.Bottom());
   }
   return r > l ? Rect{l, t, r - l, b - t} : Rect{};
+}
+
+// The screen made W x H, as a display's resolution changes (false, and the
+// check fails saying why, where it cannot be).
+inline bool MakeScreenSize(int w, int h) {
+  std::string why;
+  if (D().SetScreenSize(w, h, why)) return true;
+  ADD_FAILURE() << "the screen could not be made " << w << "x" << h << ": " << why;
+  return false;
+}
+
+// The session's screen (1280 x 1024) given back, as a suite that changed it
+// ends.
+inline void GiveTheScreenBack() {
+  if (Session::Get().Up() && (D().Screen().w != 1280 || D().Screen().h != 1024)) MakeScreenSize(1280, 1024);
 }
 
 // ---- what a window shows ----------------------------------------------------------------
@@ -360,21 +378,47 @@ inline std::optional<Window> MainWindow() {
 // and what followed from it (see Desktop::Settle).
 inline bool SettleProgram() { return D().Settle(); }
 
+// The root window's children that Keep takes, bottom first.
+inline std::vector<Window> RootChildren(const std::function<bool(Window, const XWindowAttributes&)>& keep) {
+  std::vector<Window> out;
+  Window rootRet = 0, parent = 0;
+  Window* children = nullptr;
+  unsigned n = 0;
+  if (!XQueryTree(D().Dpy(), D().Root(), &rootRet, &parent, &children, &n)) return out;
+  for (unsigned i = 0; i < n; ++i) {
+    XWindowAttributes a{};
+    if (XGetWindowAttributes(D().Dpy(), children[i], &a) && keep(children[i], a)) out.push_back(children[i]);
+  }
+  if (children) XFree(children);
+  return out;
+}
+
 // Menus and tips are not windows of the program's stacking.
 inline bool OverrideRedirect(Window w) {
   XWindowAttributes a{};
   return XGetWindowAttributes(D().Dpy(), w, &a) && a.override_redirect;
 }
 
+// The view bar stays over the caption of a window under it whole (one that
+// fills the screen: the help, the object editor), whose caption buttons keep
+// clear of it.
+inline bool ViewBarOverTheCaptionOf(Window bar, Window w) {
+  const Rect b = D().RootRectOf(bar), f = D().FrameRectOf(w);
+  return D().NameOf(bar) == "View Bar" && b.x >= f.x && b.y >= f.y && b.Right() <= f.Right() &&
+         b.Bottom() <= f.Bottom();
+}
+
 // The window lies above every other window of the program in the X
-// server's stacking order (a window manager's frames included).
+// server's stacking order (a window manager's frames included), but the
+// view bar over its caption.
 inline ::testing::AssertionResult OnTopOfTheProgram(Window w, const std::string& what) {
   const std::vector<Window> stack = D().NamedWindows();
   const auto at = std::find(stack.begin(), stack.end(), w);
   if (at == stack.end()) return ::testing::AssertionFailure() << what << " is not on the screen";
   std::string above;
   for (auto it = at + 1; it != stack.end(); ++it)
-    if (!OverrideRedirect(*it)) above += " \"" + D().NameOf(*it) + "\" " + D().RootRectOf(*it).Text();
+    if (!OverrideRedirect(*it) && !ViewBarOverTheCaptionOf(*it, w))
+      above += " \"" + D().NameOf(*it) + "\" " + D().RootRectOf(*it).Text();
   if (above.empty()) return ::testing::AssertionSuccess();
   return ::testing::AssertionFailure() << what << " at " << D().RootRectOf(w).Text() << " lies below" << above;
 }
@@ -883,6 +927,17 @@ class SampleApplication : public ::testing::Test {
     if (buttons.empty()) return std::nullopt;
     D().Click(buttons[0].CentreX(), buttons[0].CentreY());
     WaitFor([&] { return (box = ToolBoxShown()).has_value(); }, 30s);
+    return box;
+  }
+  // The tool box shown, and clicked on its caption (the window manager's
+  // above it, or its own): the user was in it. None where "T" showed none.
+  std::optional<Window> ClickedToolBox() {
+    auto box = ShownToolBox();
+    if (!box) return box;
+    const Rect r = D().RootRectOf(*box);
+    D().WaitStill(30s);
+    D().MoveTo(r.CentreX(), r.y + (WithWm() ? -10 : 8));
+    D().Click(r.CentreX(), r.y + (WithWm() ? -10 : 8));
     return box;
   }
   // Without a window manager: moves the tool box by its own caption.
@@ -1554,18 +1609,25 @@ inline int ChangedPixels(const Image& a, const Image& b, const Rect& r) {
 // ---- the keys go back to the report writer's text after its pickers and boxes -------------
 
 
-// The boxes of a decorated window's own caption (the light faces on the
-// tinted caption) that stand together at its right end, left to right: the
-// row of the caption that shows most of them.
+// The light faces on a decorated window's own caption (its boxes and
+// buttons on the tinted caption) in one of its rows, right of its first
+// third, left to right.
+inline std::vector<Rect> CaptionFacesInRow(const Image& img, const Rect& r, int y) {
+  std::vector<Rect> faces;
+  for (const Rect& c : Clusters(img, {r.x + r.w / 3, y, r.w * 2 / 3, 1}, true, 0,
+                                [](std::uint32_t px) { return Neutral(px) && Luma(px) > 200; }))
+    if (c.w >= 8 && c.w <= 30) faces.push_back(c);
+  return faces;
+}
+
+// The boxes of a decorated window's own caption that stand together at its
+// right end, left to right: the row of the caption that shows most of them.
 inline std::vector<Rect> CaptionBoxesOf(const Image& img, const Rect& r) {
   const auto band = CaptionBand(img, r);
   if (!band) return {};
   std::vector<Rect> best;
   for (int y = band->first + 1; y < band->second - 1; ++y) {
-    std::vector<Rect> boxes;
-    for (const Rect& c : Clusters(img, {r.x + r.w / 3, y, r.w * 2 / 3, 1}, true, 0,
-                                  [](std::uint32_t px) { return Neutral(px) && Luma(px) > 200; }))
-      if (c.w >= 8 && c.w <= 30) boxes.push_back(c);
+    const std::vector<Rect> boxes = CaptionFacesInRow(img, r, y);
     // The group at the right end: each box close beside the next.
     std::vector<Rect> group;
     for (auto b = boxes.rbegin(); b != boxes.rend(); ++b) {
@@ -1573,6 +1635,22 @@ inline std::vector<Rect> CaptionBoxesOf(const Image& img, const Rect& r) {
       group.insert(group.begin(), *b);
     }
     if (group.size() > best.size()) best = group;
+  }
+  return best;
+}
+
+// The boxes and buttons of a decorated window's own caption right of its
+// first third, clear of the view bar, left to right: the row of the caption
+// that shows most of them.
+inline std::vector<Rect> CaptionBoxesBesideTheBar(const Image& img, const Rect& r, const Rect& bar) {
+  const auto band = CaptionBand(img, r);
+  if (!band) return {};
+  std::vector<Rect> best;
+  for (int y = band->first + 1; y < band->second - 1; ++y) {
+    std::vector<Rect> boxes;
+    for (const Rect& c : CaptionFacesInRow(img, r, y))
+      if (c.Right() <= bar.x || c.x >= bar.Right() || y >= bar.Bottom()) boxes.push_back(c);
+    if (boxes.size() > best.size()) best = boxes;
   }
   return best;
 }
@@ -1585,6 +1663,55 @@ inline int DarkPixels(const Image& img, const Rect& area) {
   for (int y = r.y; y < r.Bottom(); ++y)
     for (int x = r.x; x < r.Right(); ++x) n += Dark(img.At(x, y));
   return n;
+}
+
+// The bounds of the pixels of one colour in an area (and how many there
+// are); empty where none is.
+inline Rect ColourBounds(const Image& img, const Rect& area0, std::uint32_t colour, int* count = nullptr) {
+  const Rect area = area0.Intersect({0, 0, img.Width(), img.Height()});
+  int l = 1 << 30, t = 1 << 30, r = -1, b = -1, n = 0;
+  for (int y = area.y; y < area.Bottom(); ++y)
+    for (int x = area.x; x < area.Right(); ++x)
+      if ((img.At(x, y) & 0xFFFFFF) == colour) {
+        l = std::min(l, x), t = std::min(t, y), r = std::max(r, x), b = std::max(b, y);
+        ++n;
+      }
+  if (count) *count = n;
+  return r < 0 ? Rect{} : Rect{l, t, r - l + 1, b - t + 1};
+}
+
+// The top of a bar that comes in under a window's caption (a tool bar its
+// box or key shows): the first row below the caption's bottom that changes
+// from Before; -1 when none does.
+inline int NewBarTop(const Image& before, const Rect& r, int captionBottom) {
+  int barTop = -1;
+  D().WaitPixels(
+      [&](const Image& now) {
+        barTop = -1;
+        for (int y = captionBottom; y < captionBottom + 60 && barTop < 0; ++y) {
+          int differs = 0;
+          for (int x = r.x + 4; x < r.Right() - 4; ++x) differs += now.At(x, y) != before.At(x, y);
+          if (differs > 40) barTop = y;
+        }
+        return barTop >= 0;
+      },
+      30s);
+  return barTop;
+}
+
+// Types a web address (letters, digits, ".", ":" and "/") as the keys that
+// give each character.
+inline void TypeAddress(const std::string& address) {
+  for (char c : address) {
+    if (c == '.')
+      D().Key("period");
+    else if (c == '/')
+      D().Key("slash");
+    else if (c == ':')
+      D().Key("colon", {"Shift_L"});
+    else
+      D().Type(std::string(1, c));
+  }
 }
 
 // "Convergence Parameters" opened as the user opens it: the object editor
@@ -1755,4 +1882,100 @@ inline void ExpectFrameOffersOfItsBorder(Window w, const std::string& what) {
   EXPECT_TRUE(D().Viewable(w)) << "a drag of " << what << "'s frame corner closed it";
   EXPECT_TRUE(after.w == before.w && after.h == before.h)
       << "a drag of " << what << "'s frame corner sized it from " << before.Text() << " to " << after.Text();
+}
+
+// Another program's clipboard (qx_desktop_clipboard_probe): it takes the
+// clipboard (or the selection named: "PRIMARY" is the text the user last
+// selected, which a middle click pastes) with a text offered as one type,
+// answers so many requests (its list of types counts as one) and quits.
+class ClipboardOwner {
+ public:
+  ClipboardOwner(const std::string& text, const std::string& type, int requests,
+                 const std::string& selection = "CLIPBOARD") {
+    const Atom atom = XInternAtom(D().Dpy(), selection.c_str(), False);
+    const Window before = XGetSelectionOwner(D().Dpy(), atom);
+    owner_ = Child({QX_CLIPBOARD_PROBE, text, type, std::to_string(requests), selection},
+                   {"DISPLAY=" + Session::Get().Server().DisplayName()}, g_out + "/clipboard-probe.log");
+    // It holds the clipboard, or has already served and gone.
+    took_ = WaitFor(
+        [&] {
+          const Window now = XGetSelectionOwner(D().Dpy(), atom);
+          return (now != None && now != before) || !owner_.Running();
+        },
+        30s);
+  }
+  bool Took() const { return took_; }
+  bool WaitGone(Clock::duration timeout) {
+    return WaitFor([&] { return !owner_.Running(); }, timeout);
+  }
+
+ private:
+  Child owner_;
+  bool took_ = false;
+};
+
+// The views that carry no caption of their own, smallest first.
+inline std::vector<Window> CaptionlessViews() {
+  std::vector<Window> views;
+  for (Window w : D().NamedWindows())
+    if (D().NameOf(w) == " ") views.push_back(w);
+  std::sort(views.begin(), views.end(), [](Window a, Window b) {
+    const Rect ra = D().RootRectOf(a), rb = D().RootRectOf(b);
+    return ra.w * ra.h < rb.w * rb.h;
+  });
+  return views;
+}
+
+// The sample whose project opens a one-period table ("One Period": Income,
+// Consumption, the tax rate and Govt in two columns) beside the data grid
+// "National Accounts", under the index page, started in a run of its own;
+// the table and the grid once they show (failures added where they do not).
+struct OnePeriodTableSeen {
+  std::optional<Window> table, grid;
+  // A point in the table's Govt cell (its right column, last row), whose
+  // click asks "Enter value:".
+  Rect GovtCell() const {
+    const Rect tr = D().RootRectOf(*table);
+    return {tr.x + tr.w * 3 / 4, tr.y + 18 + (tr.h - 22) * 3 / 4, 1, 1};
+  }
+};
+inline OnePeriodTableSeen StartOnePeriodTableSample(const std::string& runName) {
+  OnePeriodTableSeen seen;
+  const fs::path sample = Session::SampleIn(runName);
+  bool added = false;
+  Session::Get().StartSample(runName, [&](const fs::path&) {
+    added = EditFile(sample, [](std::string& bytes) {
+      const std::size_t project = bytes.find("PROJECT\r\n");
+      const std::string grid = "National Accounts\r\n  0.000000  0.550000  1.000000  1.000000\r\n";
+      const std::size_t at = bytes.find(grid, project);
+      if (project == std::string::npos || at == std::string::npos) return false;
+      bytes.replace(at, grid.size(),
+                    "National Accounts\r\n  0.000000  0.550000  0.600000  1.000000  PreLoad\r\n"
+                    "One Period\r\n  0.600000  0.550000  1.000000  1.000000  PreLoad\r\n");
+      bytes.insert(project,
+                   "TABLE\r\nOne Period,OnePer\r\ngraphs.htm\r\nAbsolute      1    40\r\nPeriod\r\n\r\nT \r\nA\r\n\r\n"
+                   "Y\r\nC\r\nTaxRate\r\nG\r\n\r\n");
+      return true;
+    });
+  });
+  if (!added) {
+    ADD_FAILURE() << "the sample's project is not as this test knows it";
+    return seen;
+  }
+  if (!D().WaitNamed("View Bar", 60s) || !D().WaitNamed("Index Page", 60s)) {
+    ADD_FAILURE() << "the program's start showed no view bar and index page; windows:\n" << D().WindowList();
+    return seen;
+  }
+  if (!WaitFor([] { return CaptionlessViews().size() >= 3; }, 60s)) {
+    ADD_FAILURE() << "the project opened no table and grid; windows:\n" << D().WindowList();
+    return seen;
+  }
+  D().WaitStill(30s);
+  const std::vector<Window> views = CaptionlessViews();
+  seen.table = views.front();
+  // The grid: the other view in the lower half.
+  for (Window w : views)
+    if (w != *seen.table && D().RootRectOf(w).y > D().Screen().h / 3) seen.grid = w;
+  if (!seen.grid) ADD_FAILURE() << "no data grid below the time graph; windows:\n" << D().WindowList();
+  return seen;
 }

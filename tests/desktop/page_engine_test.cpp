@@ -51,20 +51,6 @@ void WritePages(const fs::path& dir) {
   std::ofstream(app / "form.htm", std::ios::binary) << form << "</form></body></html>";
 }
 
-// The bounds of the pixels of one colour in an area; empty where none is.
-Rect ColourBounds(const Image& img, const Rect& area0, std::uint32_t colour, int* count = nullptr) {
-  const Rect area = area0.Intersect({0, 0, img.Width(), img.Height()});
-  int l = 1 << 30, t = 1 << 30, r = -1, b = -1, n = 0;
-  for (int y = area.y; y < area.Bottom(); ++y)
-    for (int x = area.x; x < area.Right(); ++x)
-      if ((img.At(x, y) & 0xFFFFFF) == colour) {
-        l = std::min(l, x), t = std::min(t, y), r = std::max(r, x), b = std::max(b, y);
-        ++n;
-      }
-  if (count) *count = n;
-  return r < 0 ? Rect{} : Rect{l, t, r - l + 1, b - t + 1};
-}
-
 // The white boxes (an edit's, check boxes') of the first row of form
 // controls on a coloured page, left to right.
 std::vector<Rect> WhiteBoxes(const Image& img, const Rect& area) {
@@ -91,16 +77,9 @@ std::vector<Rect> WhiteBoxes(const Image& img, const Rect& area) {
 
 // The hint windows on the screen now: viewable windows of the tooltip type.
 std::vector<Window> HintWindows() {
-  std::vector<Window> out;
-  Window rootRet = 0, parent = 0;
-  Window* children = nullptr;
-  unsigned n = 0;
-  if (!XQueryTree(D().Dpy(), D().Root(), &rootRet, &parent, &children, &n)) return out;
-  for (unsigned i = 0; i < n; ++i)
-    if (D().Viewable(children[i]) && D().WindowTypeOf(children[i]).find("TOOLTIP") != std::string::npos)
-      out.push_back(children[i]);
-  if (children) XFree(children);
-  return out;
+  return RootChildren([](Window w, const XWindowAttributes&) {
+    return D().Viewable(w) && D().WindowTypeOf(w).find("TOOLTIP") != std::string::npos;
+  });
 }
 
 class EnginePages : public ::testing::Test {
