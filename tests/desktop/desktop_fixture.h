@@ -801,6 +801,20 @@ struct DataGridSeen {
       if (p.w >= 2) parts.push_back(p);
     return parts.empty() ? Rect{} : Rect{parts.front().x, area.y, parts.back().Right() - parts.front().x, area.h};
   }
+  // Waits (bounded) until a cell's area shows a number as wide as the
+  // reference area's (111.00 as 100.00, where 111 would be narrower).
+  static ::testing::AssertionResult WaitAsWide(const Rect& cell, const Rect& reference) {
+    Rect shown, other;
+    D().WaitPixels(
+        [&](const Image& img) {
+          shown = TextIn(img, cell), other = TextIn(img, reference);
+          return !shown.Empty() && std::abs(shown.w - other.w) <= 2;
+        },
+        30s);
+    if (!shown.Empty() && std::abs(shown.w - other.w) <= 2) return ::testing::AssertionSuccess();
+    return ::testing::AssertionFailure() << "the cell shows text " << shown.w << " px wide, its column's numbers "
+                                         << other.w << " px";
+  }
 };
 // The headers and rows in the picture of the grid's window; a failure where
 // it shows too few of them.

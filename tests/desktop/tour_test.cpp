@@ -676,17 +676,10 @@ TEST_F(SampleApplication, TheDataGridShowsTypedNumbersInItsFormatAndClosesByItsS
   toolBoxOverTheGrid("a click in the grid");
   D().Type("111");
   D().Key("Return");
-  Rect shown, other;
-  D().WaitPixels(
-      [&](const Image& after) {
-        shown = DataGridSeen::TextIn(after, typed), other = DataGridSeen::TextIn(after, reference);
-        return !shown.Empty() && std::abs(shown.w - other.w) <= 2;
-      },
-      30s);
+  const ::testing::AssertionResult asWide = DataGridSeen::WaitAsWide(typed, reference);
   Shot("data-grid-typed");
   toolBoxOverTheGrid("typing in the grid");
-  ASSERT_FALSE(shown.Empty()) << "the typed cell shows nothing";
-  EXPECT_NEAR(shown.w, other.w, 2) << "the typed number is not shown with its column's decimals (111.00 as 100.00 is)";
+  EXPECT_TRUE(asWide) << "the typed number is not shown with its column's decimals (111.00 as 100.00 is)";
   // The square at the right end of the title closes the grid.
   D().MoveTo(gr.Right() - 9, gr.y + 9);
   D().Click(gr.Right() - 9, gr.y + 9);
@@ -723,20 +716,6 @@ TEST_F(SampleApplication, TheDataGridTakesKeysTypedQuicklyAndTabEndsTheEdit) {
   // The cells of "Govt" (100.00) in three periods: 222 goes into the second,
   // 333 into the third.
   const Rect reference = seen.TextArea(4, 5), first = seen.TextArea(4, 6), below = seen.TextArea(4, 7);
-  // Whether the cell shows a number as wide as the reference (222.00 as
-  // 100.00, where the 222 typed would be narrower).
-  const auto formatted = [&](const Rect& cell) {
-    Rect shown, other;
-    D().WaitPixels(
-        [&](const Image& img) {
-          shown = DataGridSeen::TextIn(img, cell), other = DataGridSeen::TextIn(img, reference);
-          return !shown.Empty() && std::abs(shown.w - other.w) <= 2;
-        },
-        30s);
-    if (!shown.Empty() && std::abs(shown.w - other.w) <= 2) return ::testing::AssertionSuccess();
-    return ::testing::AssertionFailure() << "the cell shows text " << shown.w << " px wide, its column's numbers "
-                                         << other.w << " px";
-  };
   D().MoveTo(first.CentreX(), first.CentreY());
   D().Click(first.CentreX(), first.CentreY());
   ASSERT_TRUE(TakesTheKeys(grid, "the data grid clicked"));
@@ -744,12 +723,12 @@ TEST_F(SampleApplication, TheDataGridTakesKeysTypedQuicklyAndTabEndsTheEdit) {
   ASSERT_TRUE(D().TypeTogether("222", Session::Get().ProgramPid())) << "the program could not be held";
   D().Key("Tab");
   Shot("data-grid-tab");
-  EXPECT_TRUE(formatted(first)) << "after 222 and Tab";
+  EXPECT_TRUE(DataGridSeen::WaitAsWide(first, reference)) << "after 222 and Tab";
   D().Key("Tab");
   D().Key("Down");
   ASSERT_TRUE(D().TypeTogether("333", Session::Get().ProgramPid())) << "the program could not be held";
   D().Key("Return");
-  EXPECT_TRUE(formatted(below)) << "after Tab, Tab, Down, 333 and Return";
+  EXPECT_TRUE(DataGridSeen::WaitAsWide(below, reference)) << "after Tab, Tab, Down, 333 and Return";
   EXPECT_TRUE(Session::Get().ProgramRunning());
 }
 
