@@ -21,6 +21,9 @@ BasicObject* OwnerOfRoot(const ListNode* node) {
 
 TList1Form::TList1Form() : TEngineForm(fsStayOnTop) {
   SetCaption("Lists");
+  // Always on top: it stays over the windows the user clicks or opens, as
+  // the program's bars do, not only over the object editor it belongs to.
+  SetOverWindowsBroughtForward(true);
   Tree = new TTreeView(this);
   Tree->SetImages(&EditTypeImages());
   Tree->SetDragEnabled(true);

@@ -543,7 +543,9 @@ void TForm::Show() {
     show();
     activateOnShow_ = wasAsked;
     raise();
-    TWindowRules::RaiseOwnedWindows(*this);
+    // (A window the user opens is brought forward: it comes up over the
+    // stay-on-top windows that give way to such windows.)
+    TWindowRules::RaiseOwnedWindows(*this, takesFocus);
     if (takesFocus) TWindowRules::Activate(*this);
   }
 }
@@ -694,6 +696,7 @@ void TForm::DoResize() {
 void TForm::showEvent(QShowEvent* e) {
   // The window system learns the owner before the window appears.
   if (!e->spontaneous()) {
+    TWindowRules::Shown(*this);
     TWindowRules::TakeOwner(*this);
     // The windows named to belong to this one come to it.
     TWindowRules::TakeNamedWindows(*this);

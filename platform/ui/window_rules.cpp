@@ -146,6 +146,33 @@ void rules::NoteUserInput() {
   QTimer::singleShot(0, qApp, [] { rules::UserInputInHand() = false; });
 }
 
+// The windows the program took away as another window came up (hidden by
+// that window's activation step: the tool box as the help or the object
+// editor becomes active), and the window that took each away.
+std::vector<rules::TTakenAway>& rules::TakenAway() {
+  static std::vector<rules::TTakenAway> taken;
+  return taken;
+}
+
+// Whether w is such a window (and has not shown since).
+bool rules::IsTakenAway(const QWidget* w) {
+  for (const rules::TTakenAway& t : rules::TakenAway())
+    if (t.Window == w) return true;
+  return false;
+}
+
+// Whether w is a window taken away by a window that is going now, or has
+// gone: a window the user works in, it comes back as that window goes,
+// where the user can reach it.
+bool rules::ComesBackAsItGoes(QWidget* w, const QWidget* going) {
+  if (!w || w->isVisible() || !w->isWindow()) return false;
+  const auto* f = dynamic_cast<const TForm*>(w);
+  if (!f || !f->UserWorksIn() || !f->TakesKeys()) return false;
+  for (const rules::TTakenAway& t : rules::TakenAway())
+    if (t.Window == w) return (t.By == going || !rules::ShowsAsWindow(t.By)) && rules::WithinModalRun(w);
+  return false;
+}
+
 // The windows the program makes again for a new style, as they were: the
 // window each belonged to and whether it was active.
 std::vector<rules::TRemadeWindow>& rules::RemadeWindows() {
@@ -193,12 +220,32 @@ bool rules::OwnedBy(const QWidget* w, const QWidget* owner) {
 }
 
 // Whether the keys may go back to w when the window going goes: a window
-// that shows, that the user works in (not a bar of buttons), and that is
-// neither the window going nor one of its own.
-bool rules::TakesKeysBack(QWidget* w, const QWidget* going) {
-  if (!rules::ShowsAsWindow(w) || w == going || (going && rules::OwnedBy(w, going))) return false;
+// that shows (or, with minimisedToo, is minimised now), that the user works
+// in (not a bar of buttons), and that is neither the window going nor one
+// of its own that goes with it (a modal window's own windows stay as it
+// closes: they pass to the window the owner rule gives them then).
+bool rules::TakesKeysBack(QWidget* w, const QWidget* going, bool minimisedToo) {
+  const bool shows =
+      minimisedToo ? w && w->isWindow() && w->isVisible() && !rules::IsMenuOrTip(w) : rules::ShowsAsWindow(w);
+  if (!shows || w == going) return false;
+  if (going && going->windowModality() == Qt::NonModal && rules::OwnedBy(w, going)) return false;
   const auto* f = dynamic_cast<const TForm*>(w);
   return !f || f->UserWorksIn();
+}
+
+// Whether another window of the program that shows lies over the whole of
+// w: the user cannot see it (the window going left out, and the windows w
+// belongs to, which the rule keeps under it whatever the window system's
+// stacking says a moment after a window went).
+bool rules::WhollyCovered(QWidget* w, const QWidget* going) {
+  const QRect area = w->frameGeometry();
+  std::vector<QWidget*> over;
+  for (QWidget* o : QApplication::topLevelWidgets())
+    if (o != w && o != going && rules::ShowsAsWindow(o) && !rules::OwnedBy(w, o) && o->frameGeometry().contains(area))
+      over.push_back(o);
+  if (over.empty()) return false;
+  over.push_back(w);
+  return InStackingOrder(over).back() != w;
 }
 
 // Whether the user can reach w while a modal window runs: it is that window
@@ -219,11 +266,15 @@ void rules::JoinUserChain(QWidget* w) {
 }
 
 // The newest window on the chain of windows the user was in that the keys
-// may go back to (nullptr: none).
+// may go back to and that the user can see, or that comes back as the
+// window going goes (a window it took away as it came up); nullptr: none.
 QWidget* rules::NewestWindowTheUserWasIn(const QWidget* going) {
   const auto& chain = rules::UserChain();
-  for (auto it = chain.rbegin(); it != chain.rend(); ++it)
-    if (rules::TakesKeysBack(it->data(), going) && rules::WithinModalRun(it->data())) return it->data();
+  for (auto it = chain.rbegin(); it != chain.rend(); ++it) {
+    QWidget* w = it->data();
+    if (rules::ComesBackAsItGoes(w, going)) return w;
+    if (rules::TakesKeysBack(w, going) && rules::WithinModalRun(w) && !rules::WhollyCovered(w, going)) return w;
+  }
   return nullptr;
 }
 
@@ -335,10 +386,12 @@ class TInputWindowWatch : public QObject {
         rules::KeepWindowsOverBroughtForward(*form);
         if (!WindowManagerRunning()) rules::BringForwardByClick(*form);
       }
-    // (A click that opens a menu of a window's menu bar leaves the user in
-    // the window he was in: a window a menu item opens gives the keys back
-    // there.)
+    // (A click that opens a menu of the main window's menu bar leaves the
+    // user in the window he was in, a view inside the main window's frame
+    // whose commands it holds: a window a menu item opens gives the keys
+    // back there. Any other window's menu bar is that window's own.)
     auto* bar = press ? qobject_cast<QMenuBar*>(w) : nullptr;
+    if (bar && window != rules::MainForm()) bar = nullptr;
     if (event->spontaneous() && !(bar && bar->actionAt(static_cast<QMouseEvent*>(event)->position().toPoint())))
       rules::JoinUserChain(window);
     rules::LastInputWindow() = window;

@@ -19,35 +19,44 @@
 // On top (window_rules_on_top.cpp).  A window stays above the window it
 // belongs to, and stay-on-top windows stay above the rest, with or without a
 // window manager.  A window the user brings forward (a click, an activation)
-// rises over its peers; the program's own tool windows that stay over
-// windows brought forward (the view bar, the tool box, a floating tool bar)
-// go over it again, also over one that stays on top, and while a modal
-// window runs the windows that hold the input stay over every other window,
-// but the bar over the windows' captions (the view bar) over a window that
-// lies under it whole (one that fills the screen, whose caption keeps its
-// buttons clear of the bar).  A window shown with the window it belongs to,
-// before that one reaches the screen (a floating bar), goes over it once it
-// is there.  A stay-on-top window that a window manager stacks under the
-// window it belongs to (by its own rules, as the user clicks that window or
-// its frame) goes back over it.
+// or opens rises over its peers, stay-on-top windows among them; the windows
+// that stay over windows brought forward (the program's own tool windows, the
+// view bar, the tool box and a floating tool bar, and the Lists window, always
+// on top) go over it again, and while a modal window runs the windows that
+// hold the input stay over every other window, but the bar over the windows'
+// captions (the view bar) over a window that lies under it whole (one that
+// fills the screen, whose caption keeps its buttons clear of the bar).  A
+// window shown with the window it belongs to, before that one reaches the
+// screen (a floating bar), goes over it once it is there.  A stay-on-top
+// window that a window manager stacks under the window it belongs to (by its
+// own rules, as the user clicks that window or its frame) goes back over it.
 //
 // Active (window_rules_active.cpp).  The window the user opens (by a key, a
 // click, a menu item, a button, F1) becomes the active window and takes the
 // keys, with or without a window manager.  However the active window goes
 // (closed, hidden, minimised; a box, a menu or a pop-up menu at its end; a
-// dialog of the window system's own), the keys go back to the window the
-// user opened it from, else to the newest window on the chain of windows he
-// was in, else to the window it belongs to: never to a bar of buttons (the
-// view bar), never to a window that does not show, never to none while a
-// window of the program shows.  A window the window manager hands the
-// activation to on its own as the window goes gives it back, unless the user
-// clicks or types there.  A window the program shows again with a window's
-// activation (the tool box with the main window) does not come back that way
-// when the user hid or minimised it; it does when the keys come back from a
-// modal window that took it away.  A click in a window makes it active and
-// raises it over its peers.  Windows the program shows by itself (those
-// coming back with the main window, tool windows of a bar) do not take the
-// activation.
+// dialog of the window system's own), the keys go back to the window the user
+// opened it from, else to the newest window on the chain of windows he was
+// in, else to the window it belongs to: never to a bar of buttons (the view
+// bar), never to a window that does not show or that another window of the
+// program covers whole, never to none while a window of the program shows.
+// (A click on a menu of the main window's menu bar leaves the user in the
+// window he was in, a view the main window frames; a menu of any other
+// window's menu bar is that window's.)  A question the window asks as it
+// goes, answered at whatever pace, leaves the keys with the window the user
+// was in.  A window the window manager minimises gives them to the window the
+// user was in before it, once that one is back on the screen (a window
+// manager may take the whole program along).  A window the window manager
+// hands the activation to on its own as the window goes gives it back, unless
+// the user clicks or types there.  A window the program shows again with a
+// window's activation (the tool box with the main window) does not come back
+// that way when the user hid or minimised it; it does when the keys come back
+// from a modal window that took it away.  A window that another window's
+// activation took away (the tool box as the help or the object editor becomes
+// active) comes back as that window goes, with the keys when the user was in
+// it.  A click in a window makes it active and raises it over its peers.
+// Windows the program shows by itself (those coming back with the main
+// window, tool windows of a bar) do not take the activation.
 //
 // Keys (window_rules_keys.cpp).  A key reaches the focused control first.  A
 // form's key preview and its key-up handler see only keys bound for its own
@@ -133,8 +142,12 @@ class TWindowRules {
   // had the keys, and the activation step of the window they went to (the
   // main window's, which shows the tool box) would show it again.
   static bool ShowHeldBack(const TForm& form);
-  // The form hid: it is no longer the program's active form.
+  // The form hid: it is no longer the program's active form.  Hidden by
+  // another window's activation step, it was taken away as that window came
+  // up.
   static void Hidden(TForm& form);
+  // The form showed: it is no longer a window taken away.
+  static void Shown(TForm& form);
   // A window the program shows by itself does not take the activation while
   // this runs.
   class TQuietShow {

@@ -6,6 +6,8 @@
 #include <QMdiArea>
 #include <QMdiSubWindow>
 #include <QTimer>
+#include <algorithm>
+#include <cstdint>
 #include <utility>
 
 #include "platform/ui/desktop.h"
@@ -64,6 +66,58 @@ void rules::BringForwardByClick(TForm& form) {
     rules::ActivationAskedClock().start();
     form.activateWindow();
   }
+}
+
+namespace {
+// Watches a window the keys are to go back to until it is on the screen
+// again: then it takes them, unless the user clicked or typed meanwhile or
+// the wait is over.
+class TBackOnScreenWatch : public QObject {
+ public:
+  explicit TBackOnScreenWatch(QWidget* window) : QObject(window), window_(window), inputs_(rules::UserInputs()) {
+    window->installEventFilter(this);
+    QTimer::singleShot(rules::kResumeWindowMs, this, [this] { deleteLater(); });
+  }
+
+ protected:
+  bool eventFilter(QObject*, QEvent* event) override {
+    const QEvent::Type t = event->type();
+    if (t != QEvent::WindowStateChange && t != QEvent::Show && t != QEvent::ActivationChange) return false;
+    QPointer<QWidget> window = window_;
+    const std::uint64_t inputs = inputs_;
+    QMetaObject::invokeMethod(
+        qApp,
+        [window, inputs] {
+          if (window && rules::ShowsAsWindow(window) && rules::UserInputs() == inputs &&
+              QApplication::activeWindow() != window)
+            TWindowRules::ActivateOwnerAgain(window);
+        },
+        Qt::QueuedConnection);
+    if (rules::ShowsAsWindow(window_)) deleteLater();
+    return false;
+  }
+
+ private:
+  QPointer<QWidget> window_;
+  std::uint64_t inputs_;
+};
+}  // namespace
+
+// The window manager minimised a window and the main window and the other
+// windows it took along come back: the keys go back to the window the user
+// was in before it, once that one is on the screen again, and to the main
+// window until then.
+void rules::GiveKeysBackFromMinimised(TForm& form, TForm& main) {
+  QWidget* back = nullptr;
+  for (auto it = rules::UserChain().rbegin(); it != rules::UserChain().rend() && !back; ++it)
+    if (rules::TakesKeysBack(it->data(), &form, true) && rules::WithinModalRun(it->data())) back = it->data();
+  if (!back || !rules::ShowsAsWindow(back)) TWindowRules::ActivateOwnerAgain(&main);
+  if (!back || back == &main) return;
+  if (rules::ShowsAsWindow(back)) {
+    TWindowRules::ActivateOwnerAgain(back);
+    return;
+  }
+  new TBackOnScreenWatch(back);
 }
 
 TWindowRules::TQuietShow::TQuietShow() { ++rules::QuietShows(); }
@@ -140,6 +194,9 @@ void TWindowRules::ActivationChanged(TForm& form) {
 }
 
 QWidget* TWindowRules::ActiveGoes(TForm& form) {
+  // (Taken away as another window comes up, in that window's activation
+  // step: that window takes the keys.)
+  if (ActivationSteps() > 0 && rules::StepActiveForm() && rules::StepActiveForm() != &form) return nullptr;
   // (A window the user clicked where no window manager runs is active for
   // him from the click on, also when the window system has yet to say so: a
   // quick click on its close box closes it before.)
@@ -151,8 +208,11 @@ QWidget* TWindowRules::ActiveGoes(TForm& form) {
   const auto* bar = dynamic_cast<const TForm*>(QApplication::activeWindow());
   const bool behindBar = bar && bar != &form && !bar->UserWorksIn() && rules::UserWasInLast(&form);
   // (The keys were on their way back to it: a box over it answered, which
-  // closes it too.)
-  const bool givenBack = rules::WaitingResumeTarget() == &form && QApplication::activeWindow() != &form;
+  // closes it too.  It no longer shows as it hides: the wait is read as it
+  // stands.)
+  const bool givenBack = rules::ResumeTarget() == &form && rules::ResumeClock().isValid() &&
+                         rules::ResumeClock().elapsed() <= rules::kResumeWindowMs &&
+                         QApplication::activeWindow() != &form;
   const bool wasActive = form.isWindow() && (QApplication::activeWindow() == &form ||
                                              rules::StepActiveForm() == &form || asked || behindBar || givenBack);
   if (!wasActive) return nullptr;
@@ -169,6 +229,12 @@ QWidget* TWindowRules::ActiveGoes(TForm& form) {
 }
 
 void TWindowRules::ActivateOwnerAgain(QWidget* owner) {
+  // A window taken away as the window going came up comes back with the
+  // keys (its show makes it the active window).
+  if (auto* taken = dynamic_cast<TForm*>(owner); taken && !taken->isVisible() && rules::IsTakenAway(taken)) {
+    taken->Show();
+    return;
+  }
   // The program hands the activation back itself: without a window manager
   // the X server gives it to none of the program's windows (the keys then
   // reach the window under the pointer, which takes no short cut), and a
@@ -189,6 +255,14 @@ void TWindowRules::WentAway(TForm& form) { rules::WentByTheUser() = &form; }
 bool TWindowRules::ShowHeldBack(const TForm& form) { return ActivationSteps() > 0 && rules::WentByTheUser() == &form; }
 
 void TWindowRules::Hidden(TForm& form) {
+  // Hidden by another window's activation step: taken away as that window
+  // came up (not by the user), it comes back as that window goes.
+  auto& taken = rules::TakenAway();
+  taken.erase(std::remove_if(taken.begin(), taken.end(),
+                             [&form](const rules::TTakenAway& t) { return !t.Window || t.Window == &form; }),
+              taken.end());
+  if (ActivationSteps() > 0 && rules::StepActiveForm() && rules::StepActiveForm() != &form)
+    taken.push_back({&form, rules::StepActiveForm().data()});
   if (rules::StepActiveForm() == &form) {
     rules::StepActiveForm() = nullptr;
     form.DoDeactivate();
@@ -203,6 +277,13 @@ void TWindowRules::Hidden(TForm& form) {
     if (auto* f = dynamic_cast<TForm*>(w); f && f != &form && f->isVisible() && f->windowModality() != Qt::NonModal &&
                                            f->windowHandle() && f->windowHandle()->transientParent() == self)
       TakeOwner(*f);
+}
+
+void TWindowRules::Shown(TForm& form) {
+  auto& taken = rules::TakenAway();
+  taken.erase(std::remove_if(taken.begin(), taken.end(),
+                             [&form](const rules::TTakenAway& t) { return !t.Window || t.Window == &form; }),
+              taken.end());
 }
 
 TForm* TForm::ActiveForm() { return rules::StepActiveForm().data(); }

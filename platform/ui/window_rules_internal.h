@@ -77,6 +77,16 @@ bool& UserInputInHand();
 // The user's clicks and keys so far; one more.
 std::uint64_t UserInputs();
 void NoteUserInput();
+// The windows the program took away as another window came up, and the
+// window that took each away; whether w comes back as the window going
+// goes.
+struct TTakenAway {
+  QPointer<QWidget> Window;
+  QPointer<QWidget> By;
+};
+std::vector<TTakenAway>& TakenAway();
+bool IsTakenAway(const QWidget* w);
+bool ComesBackAsItGoes(QWidget* w, const QWidget* going);
 // The windows being made again for a new style, as they were.
 struct TRemadeWindow {
   QPointer<TForm> Form;
@@ -98,13 +108,17 @@ QWidget* WidgetOfWindow(const QWindow* window);
 TForm* MainForm();
 // Whether w belongs to owner, directly or through the windows it belongs to.
 bool OwnedBy(const QWidget* w, const QWidget* owner);
-// Whether the keys may go back to w when the window going goes.
-bool TakesKeysBack(QWidget* w, const QWidget* going);
+// Whether the keys may go back to w when the window going goes (with
+// minimisedToo, also to a window minimised now).
+bool TakesKeysBack(QWidget* w, const QWidget* going, bool minimisedToo = false);
+// Whether another window of the program lies over the whole of w.
+bool WhollyCovered(QWidget* w, const QWidget* going);
 // Whether the user can reach w while a modal window runs.
 bool WithinModalRun(const QWidget* w);
 // The window joins the chain of windows the user was in, as its newest.
 void JoinUserChain(QWidget* w);
-// The newest window on that chain the keys may go back to (nullptr: none).
+// The newest window on that chain the keys may go back to, that the user
+// can see or that comes back as the window going goes (nullptr: none).
 QWidget* NewestWindowTheUserWasIn(const QWidget* going);
 // Whether the window the user was in last, of those that show, is the
 // window going.
@@ -124,6 +138,9 @@ void KeepOverOwnerReachingTheScreen(TForm& form);
 // ---- active (window_rules_active.cpp) -------------------------------------------------------
 
 void BringForwardByClick(TForm& form);
+// A window the window manager minimised: the keys go back to the window
+// the user was in before it, once that one is back on the screen.
+void GiveKeysBackFromMinimised(TForm& form, TForm& main);
 
 // ---- keys (window_rules_keys.cpp) -----------------------------------------------------------
 

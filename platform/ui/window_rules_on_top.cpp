@@ -418,7 +418,7 @@ void TWindowRules::Minimised(TForm& form, bool spontaneous) {
   SetTransientForHint(&form, nullptr);
   main->setWindowState(main->windowState() & ~Qt::WindowMinimized);
   AskIconic(&form);
-  ActivateOwnerAgain(main);
+  rules::GiveKeysBackFromMinimised(form, *main);
 }
 
 void TWindowRules::BackFromMinimised(TForm& form) {

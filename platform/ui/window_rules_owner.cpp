@@ -14,12 +14,13 @@ namespace qx {
 namespace {
 
 // The window a shown top-level form belongs to: for a modal form the window
-// the user works in (DialogParent, past a bar of buttons, unless that one
-// is, through its owners, owned by the form); for another form, the window the program named for it
-// while that one shows; for another form shown while a modal window runs,
-// the topmost modal window (unless the form owns it); else the application's
-// main window.  The window system keeps a window above the one it is
-// transient for, and a modal window blocks no window that belongs to it.
+// the user works in (DialogParent, past a bar of buttons, if it shows and
+// unless that one is, through its owners or by name, the form's own); for
+// another form, the window the program named for it while that one shows;
+// for another form shown while a modal window runs, the topmost modal window
+// (unless the form owns it); else the application's main window.  The
+// window system keeps a window above the one it is transient for, and a
+// modal window blocks no window that belongs to it.
 QWindow* OwnerWindow(TForm& form) {
   QWindow* self = form.windowHandle();
   TForm* main = rules::MainForm();
@@ -38,7 +39,12 @@ QWindow* OwnerWindow(TForm& form) {
     // window he was in before.)
     QWidget* active = DialogParent();
     if (active && !rules::TakesKeysBack(active, &form)) active = rules::NewestWindowTheUserWasIn(&form);
-    if (fits(active)) return active->windowHandle();
+    // (Not one that does not show, the tool box taken away as the form came
+    // up, nor one that belongs to the form, the object editor's Lists window
+    // left open: the form would stay over it.)
+    const auto* named = dynamic_cast<const TForm*>(active);
+    const bool ownedByName = named && named->BelongsTo() && named->BelongsTo()->window() == &form;
+    if (rules::ShowsAsWindow(active) && !ownedByName && fits(active)) return active->windowHandle();
   } else if (QWidget* named = form.BelongsTo() ? form.BelongsTo()->window() : nullptr;
              named && named->isVisible() && fits(named)) {
     return named->windowHandle();

@@ -169,12 +169,14 @@ TSpread2Form::TSpread2Form(SpreadObject* sheet) : TForm(qx::fsMDIChild), sheet_(
       {"Tool Box", "",
        [] {
          // Hides the tool box when it shows, else shows it (unless the user
-         // hid it with its own command).
+         // hid it with its own command): a tool box a window manager
+         // minimised is not on the screen, and one click brings it back,
+         // as the view bar's button does.
          TViewWindowHost& host = CurrentViewWindowHost();
-         if (host.ToolBoxVisible())
+         if (host.ToolBoxOnScreen())
            host.HideToolBox();
          else
-           host.ShowToolBox();
+           host.BringBackToolBox();
        }},
   };
   int x = 4;

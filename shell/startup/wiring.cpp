@@ -220,6 +220,10 @@ void WireViewWindows() {
       else
         RaiseToolBox();
     }
+    void BringBackToolBox() override {
+      TShellWindowsHost& w = CurrentShellWindowsHost();
+      if (w.ToolBoxExists() && !w.ToolBoxKeepHidden()) w.ShowToolBox();
+    }
     // The tool box stays over the views, also over those that stay on top.
     void RaiseToolBox() override {
       if (ToolBoxFormExists() && ToolBoxForm()->isVisible()) ToolBoxForm()->raise();

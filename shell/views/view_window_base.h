@@ -33,6 +33,9 @@ class TViewWindowHost {
   virtual void ShowToolBox() {}
   // Keeps a tool box that shows over the views.
   virtual void RaiseToolBox() {}
+  // The user's own command to show the tool box (a bar's button): shows it
+  // unless the user hid it, also when a window manager minimised it.
+  virtual void BringBackToolBox() { ShowToolBox(); }
   // Whether the tool box shows (and is not minimised), and putting it away.
   virtual bool ToolBoxVisible() { return false; }
   virtual bool ToolBoxOnScreen() { return ToolBoxVisible(); }

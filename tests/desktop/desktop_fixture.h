@@ -930,6 +930,18 @@ class SampleApplication : public ::testing::Test {
     ASSERT_GT(rows.size(), row) << "the popup shows " << rows.size() << " rows; \"" << item << "\" not found";
     D().Click(pr.x + pr.w / 3, rows[row].CentreY());
   }
+  // A window's File > Exit (the sixth row of its File menu, the first
+  // title of the menu bar under its caption).
+  void ChooseFileExit(Window w) {
+    const Rect r = D().RootRectOf(w);
+    const std::vector<Rect> titles = MenuTitles(D().WaitStill(r, 30s), r);
+    ASSERT_FALSE(titles.empty()) << "\"" << D().NameOf(w) << "\" shows no menu titles";
+    D().MoveTo(titles[0].CentreX(), titles[0].CentreY());
+    D().Click(titles[0].CentreX(), titles[0].CentreY());
+    const std::optional<Window> menu = WaitNewPopup();
+    ASSERT_TRUE(menu) << "a click on its File title opened no menu in \"" << D().NameOf(w) << "\"";
+    ChooseRow(*menu, 5, "Exit");
+  }
   static Image WaitPainted(Window w) { return WaitPaintedWindow(w); }
   void CloseMenus() {
     for (int i = 0; i < 4 && !D().Popups().empty(); ++i) D().Key("Escape");
@@ -1067,6 +1079,91 @@ class SampleApplication : public ::testing::Test {
 
   std::optional<Window> main_, bar_;
   Rect mainRect_, barRect_;
+};
+
+// Starts the sample in a run of its own with the Lists window switched on
+// (feature 3 of the settings).
+inline void StartSampleWithTheListsWindow(const std::string& runName) {
+  if (!Session::Get().Up()) return;
+  Session::Get().StartSample(
+      runName, [](const fs::path& dir) { std::ofstream(dir / "quorlix.INI") << "[Setup]\nFeatures=001\n"; });
+}
+
+// Adds a spreadsheet ("Budget Sheet", opened at the start) to the views of
+// the project in a run's copy of the sample's model file; false where the
+// file is not as the test knows it.
+inline bool AddSpreadsheetToTheProject(const fs::path& sample) {
+  return EditFile(sample, [](std::string& bytes) {
+    const std::size_t project = bytes.find("PROJECT\r\n");
+    const std::size_t sketch = bytes.find("Sketch\r\n  0.000000", project);
+    if (project == std::string::npos || sketch == std::string::npos) return false;
+    bytes.insert(bytes.find("\r\n\r\n", sketch) + 2,
+                 "Budget Sheet\r\n  0.100000  0.250000  0.500000  0.650000  PreLoad\r\n");
+    bytes.insert(project, "SPREADSHEET\r\nBudget Sheet,Budget\r\nindex.htm\r\n%MODEL%budget.xls\r\n\r\n\r\n");
+    return true;
+  });
+}
+
+// The sample application whose index page links to the communications
+// centre, as a page of the application does ("DISCUSSION GROUP"), started
+// in a run of its own.
+class CentreOnTheIndexPage : public SampleApplication {
+ protected:
+  static void StartWithTheCentresLink(const std::string& runName) {
+    if (!Session::Get().Up()) return;
+    Session::Get().StartSample(runName, [](const fs::path& dir) {
+      std::ofstream(dir / "models" / "macro" / "index.htm", std::ios::binary)
+          << "<html><head><title>Index</title></head><body bgcolor=\"#FFFFFF\">\r\n"
+             "<h1><a href=\"CMD:DISCUSSION GROUP&&&&127.0.0.1/board&&&&Macro Group\">Discuss</a></h1>\r\n"
+             "</body></html>\r\n";
+    });
+  }
+  // The centre opened by the page's link (the page clicked beside it
+  // first), once it is painted; none where it did not open (the check
+  // fails saying why).
+  static std::optional<Window> OpenTheCentreByThePagesLink(Window page) {
+    const Image shown = WaitPaintedWindow(page);
+    const Rect pr = D().RootRectOf(page);
+    const auto dark = [](std::uint32_t c) { return Luma(c) < 200; };
+    const auto tallest = [](const Rect& a, const Rect& b) { return a.h < b.h; };
+    const auto widest = [](const Rect& a, const Rect& b) { return a.w < b.w; };
+    // The line: the tallest row of ink in the page's top left (inside its
+    // frame, whose border lines are thin); the word: the widest ink in it.
+    const std::vector<Rect> rows =
+        Clusters(shown, {pr.x + 12, CaptionBottom(shown, pr) + 4, pr.w / 2, 120}, false, 4, dark);
+    const auto line = std::max_element(rows.begin(), rows.end(), tallest);
+    if (line == rows.end() || line->h < 10) {
+      ADD_FAILURE() << "the index page shows no link";
+      return std::nullopt;
+    }
+    const std::vector<Rect> words = Clusters(shown, *line, true, 12, dark);
+    const auto word = std::max_element(words.begin(), words.end(), widest);
+    if (word == words.end() || word->w < 30) {
+      ADD_FAILURE() << "the index page shows no link";
+      return std::nullopt;
+    }
+    return OpenedBy(
+        [&] {
+          D().Click(pr.CentreX(), pr.y + pr.h * 3 / 4);
+          D().WaitStill(30s);
+          D().MoveTo(word->CentreX(), word->CentreY());
+          D().Click(word->CentreX(), word->CentreY());
+        },
+        "the communications centre");
+  }
+  // One of the buttons at the foot of the centre's "Internet" page: "Web
+  // Browser", "File Open", "Home", "News".
+  static void ClickCentreButton(Window centre, size_t index) {
+    const Rect cr = D().RootRectOf(centre);
+    const Image img = D().WaitStill(cr, 30s);
+    const std::vector<Rect> words = WordRow(img, {cr.x + 180, cr.Bottom() - 70, cr.w - 190, 68}, 4);
+    if (words.size() != 4) {
+      ADD_FAILURE() << "the communications centre shows " << words.size() << " buttons at its foot, not 4";
+      return;
+    }
+    D().MoveTo(words[index].CentreX(), words[index].CentreY());
+    D().Click(words[index].CentreX(), words[index].CentreY());
+  }
 };
 
 // The built-in documents' buttons follow the project's views on the view
@@ -1488,6 +1585,22 @@ inline ::testing::AssertionResult ClickMainWindow(Window main, const Rect& mainR
 inline std::optional<Window> ToolBoxShown() {
   auto box = D().FindNamed([](const std::string& n) { return n == "Multiplier-Accelerator"; });
   return box && D().RootRectOf(*box).h < 300 ? box : std::nullopt;
+}
+
+// Opens the tool box's own menu (the right button on its log) and chooses a row.
+inline void ChooseToolBoxMenuRow(Window box, size_t row, const std::string& item) {
+  const Rect r = D().RootRectOf(box);
+  const int top = ContentTop(WaitPaintedWindow(box), r);
+  // The log: right of the solve column, which starts at the middle when
+  // docked and at the left when floating (then below the strips).
+  D().Click(r.x + r.w / 2 + 120, top + (r.h > 100 ? 64 : 24), 3);
+  const std::optional<Window> menu = WaitMenuPopup();
+  ASSERT_TRUE(menu) << "the tool box opened no menu";
+  const Rect pr = D().RootRectOf(*menu);
+  const std::vector<Rect> rows = MenuRows(D().WaitStill(pr, 30s), pr);
+  ASSERT_GT(rows.size(), row) << "the tool box's menu shows " << rows.size() << " rows; \"" << item << "\" not found";
+  D().Click(pr.x + pr.w / 3, rows[row].CentreY());
+  WaitFor([] { return MenuPopups().empty(); }, 30s);
 }
 
 // The names row dialog takes the keys at every opening, in one run of the

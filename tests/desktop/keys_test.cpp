@@ -593,16 +593,7 @@ TEST_F(SampleApplication, ADocumentWindowFromTheViewBarGivesTheKeysBackToThePage
   // program draws where none is), Alt+F4.
   auto byCloseBox = [&](Window w) { ASSERT_TRUE(ClickCloseBox(w, "the window")); };
   auto byAltF4 = [&](Window) { D().Key("F4", {"Alt_L"}); };
-  auto byFileExit = [&](Window w) {
-    const Rect r = D().RootRectOf(w);
-    const std::vector<Rect> titles = MenuTitles(D().WaitStill(r, 30s), r);
-    ASSERT_FALSE(titles.empty()) << "\"" << D().NameOf(w) << "\" shows no menu titles";
-    D().MoveTo(titles[0].CentreX(), titles[0].CentreY());
-    D().Click(titles[0].CentreX(), titles[0].CentreY());
-    const std::optional<Window> menu = WaitNewPopup();
-    ASSERT_TRUE(menu) << "a click on its File title opened no menu in \"" << D().NameOf(w) << "\"";
-    ChooseRow(*menu, 5, "Exit");
-  };
+  auto byFileExit = [&](Window w) { ChooseFileExit(w); };
   struct Road {
     std::string what;
     std::function<std::optional<Window>()> open;

@@ -9,11 +9,7 @@ namespace {
 // The sample with the Lists window switched on (feature 3 of the settings).
 class ListsWindow : public SampleApplication {
  protected:
-  static void SetUpTestSuite() {
-    if (!Session::Get().Up()) return;
-    Session::Get().StartSample("lists",
-        [](const fs::path& dir) { std::ofstream(dir / "quorlix.INI") << "[Setup]\nFeatures=001\n"; });
-  }
+  static void SetUpTestSuite() { StartSampleWithTheListsWindow("lists"); }
 };
 
 // "Convergence Parameters", which the model editor's "Solve" shows above it,

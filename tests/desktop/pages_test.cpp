@@ -279,24 +279,15 @@ class PageFromASilentServer : public ProgramPerTest {};
 // ---- the communications centre ---------------------------------------------------------
 
 // The sample application whose index page links to the communications
-// centre, as a page of the application does ("DISCUSSION GROUP"). The
+// centre (see CentreOnTheIndexPage). The
 // centre runs modally over the whole screen; F1 in it brings the help window
 // up above it, where it takes the clicks; its "Web Browser" asks where to go
 // in a box that one Escape closes, it alone; the web windows its "Web
 // Browser", "Home" and "News" open come up above it and take the clicks; one
 // Escape then closes the centre, and it alone.
-class CommunicationsCentre : public SampleApplication {
+class CommunicationsCentre : public CentreOnTheIndexPage {
  protected:
-  static void SetUpTestSuite() {
-    if (!Session::Get().Up()) return;
-    Session::Get().StartSample("centre",
-        [](const fs::path& dir) {
-          std::ofstream(dir / "models" / "macro" / "index.htm", std::ios::binary)
-              << "<html><head><title>Index</title></head><body bgcolor=\"#FFFFFF\">\r\n"
-                 "<h1><a href=\"CMD:DISCUSSION GROUP&&&&127.0.0.1/board&&&&Macro Group\">Discuss</a></h1>\r\n"
-                 "</body></html>\r\n";
-        });
-  }
+  static void SetUpTestSuite() { StartWithTheCentresLink("centre"); }
 };
 
 // ---- a menu opened while the index page waits for its server stays the user's ---------------
@@ -831,33 +822,9 @@ TEST_F(CommunicationsCentre, ItsHelpBoxAndPagesComeUpAboveItAndOneEscapeClosesOn
   D().WaitStill(30s);
   auto page = D().WaitNamed("Index Page", 60s);
   ASSERT_TRUE(page) << "no \"Index Page\" window; windows:\n" << D().WindowList();
-  const Image shown = WaitPaintedWindow(*page);
-  const Rect pr = D().RootRectOf(*page);
-  // The link: the ink of the page's one line, below the page's caption.
   Shot("centre-index-page");
-  const auto dark = [](std::uint32_t c) { return Luma(c) < 200; };
-  const auto tallest = [](const Rect& a, const Rect& b) { return a.h < b.h; };
-  const auto widest = [](const Rect& a, const Rect& b) { return a.w < b.w; };
-  // The line: the tallest row of ink in the page's top left (inside its
-  // frame, whose border lines are thin); the word: the widest ink in it.
-  const std::vector<Rect> rows =
-      Clusters(shown, {pr.x + 12, CaptionBottom(shown, pr) + 4, pr.w / 2, 120}, false, 4, dark);
-  const auto line = std::max_element(rows.begin(), rows.end(), tallest);
-  ASSERT_TRUE(line != rows.end() && line->h >= 10) << "the index page shows no link";
-  const std::vector<Rect> words = Clusters(shown, *line, true, 12, dark);
-  const auto word = std::max_element(words.begin(), words.end(), widest);
-  ASSERT_TRUE(word != words.end() && word->w >= 30) << "the index page shows no link";
   const std::vector<Window> beforeCentre = D().NamedWindows();
-  auto centre = OpenedBy(
-      [&] {
-        // (The page made the active window first, by a click beside the
-        // link.)
-        D().Click(pr.CentreX(), pr.y + pr.h * 3 / 4);
-        D().WaitStill(30s);
-        D().MoveTo(word->CentreX(), word->CentreY());
-        D().Click(word->CentreX(), word->CentreY());
-      },
-      "the communications centre");
+  auto centre = OpenTheCentreByThePagesLink(*page);
   ASSERT_TRUE(centre);
   EXPECT_EQ(D().NameOf(*centre), "Communications Center");
   // Its first page, "Internet": the picture (a blue globe in a net of
@@ -924,16 +891,7 @@ TEST_F(CommunicationsCentre, ItsHelpBoxAndPagesComeUpAboveItAndOneEscapeClosesOn
   // Its "Internet" page's buttons at the foot: "Web Browser", "File Open",
   // "Home", "News".
   const Rect cr = D().RootRectOf(*centre);
-  auto button = [&](size_t index) {
-    const Image img = D().WaitStill(cr, 30s);
-    const std::vector<Rect> words = WordRow(img, {cr.x + 180, cr.Bottom() - 70, cr.w - 190, 68}, 4);
-    if (words.size() != 4) {
-      ADD_FAILURE() << "the communications centre shows " << words.size() << " buttons at its foot, not 4";
-      return;
-    }
-    D().MoveTo(words[index].CentreX(), words[index].CentreY());
-    D().Click(words[index].CentreX(), words[index].CentreY());
-  };
+  auto button = [&](size_t index) { ClickCentreButton(*centre, index); };
   // A web window that a button opened over the centre.
   auto webWindow = [&](const std::vector<Window>& known, const std::string& what) {
     auto w = WaitNewWindow(known, 30s);

@@ -29,12 +29,7 @@ std::vector<Rect> ChoiceRows(const Image& img, const Rect& area) {
 // own: the checks leave the Lists window open.
 class ListsOverEditors : public SampleApplication {
  protected:
-  static void SetUpTestSuite() {
-    if (!Session::Get().Up()) return;
-    Session::Get().StartSample("lists-over-editors", [](const fs::path& dir) {
-      std::ofstream(dir / "quorlix.INI") << "[Setup]\nFeatures=001\n";
-    });
-  }
+  static void SetUpTestSuite() { StartSampleWithTheListsWindow("lists-over-editors"); }
   // The object editor's command buttons end its row of page buttons, 72
   // pixels apart: "Application", "Lists", "Names", "New", "Del".
   static int CommandX(const ObjectEditorSeen& seen, int fromDel) { return seen.pages.back().CentreX() - fromDel * 72; }

@@ -336,26 +336,6 @@ TEST_F(SampleApplication, TheToolBoxsLogOpensTheToolBoxsMenuAlone) {
   WaitFor([] { return MenuPopups().empty(); }, 30s);
 }
 
-namespace {
-
-// Opens the tool box's own menu (the right button on its log) and chooses a row.
-void ChooseToolBoxMenuRow(Window box, size_t row, const std::string& item) {
-  const Rect r = D().RootRectOf(box);
-  const int top = ContentTop(WaitPaintedWindow(box), r);
-  // The log: right of the solve column, which starts at the middle when
-  // docked and at the left when floating (then below the strips).
-  D().Click(r.x + r.w / 2 + 120, top + (r.h > 100 ? 64 : 24), 3);
-  const std::optional<Window> menu = WaitMenuPopup();
-  ASSERT_TRUE(menu) << "the tool box opened no menu";
-  const Rect pr = D().RootRectOf(*menu);
-  const std::vector<Rect> rows = MenuRows(D().WaitStill(pr, 30s), pr);
-  ASSERT_GT(rows.size(), row) << "the tool box's menu shows " << rows.size() << " rows; \"" << item << "\" not found";
-  D().Click(pr.x + pr.w / 3, rows[row].CentreY());
-  WaitFor([] { return MenuPopups().empty(); }, 30s);
-}
-
-}  // namespace
-
 // The floating tool box shows its rows whole, its own caption allowed for:
 // the button at the log's lower right corner ("Expand Model Solution Log",
 // the only way to the Message Center) is there to click, also after the

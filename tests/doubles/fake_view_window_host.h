@@ -16,6 +16,8 @@ class FakeViewWindowHost : public TViewWindowHost {
   std::function<TViewArea()> Area;
   std::function<void()> ToolBox;
   std::function<bool()> ToolBoxShows;  // unset: the tool box is hidden
+  std::function<bool()> ToolBoxOnTheScreen;  // unset: as ToolBoxShows (never minimised)
+  std::function<void()> ToolBoxBack;         // unset: as ToolBox
   std::function<void()> ToolBoxHide;
   std::function<void(const std::string& page)> HelpPage;
   std::function<bool(TFractions& place, std::uint8_t& formStyle)> Placement;  // unset: no dialog
@@ -26,6 +28,13 @@ class FakeViewWindowHost : public TViewWindowHost {
     if (ToolBox) ToolBox();
   }
   bool ToolBoxVisible() override { return ToolBoxShows ? ToolBoxShows() : false; }
+  bool ToolBoxOnScreen() override { return ToolBoxOnTheScreen ? ToolBoxOnTheScreen() : ToolBoxVisible(); }
+  void BringBackToolBox() override {
+    if (ToolBoxBack)
+      ToolBoxBack();
+    else
+      ShowToolBox();
+  }
   void HideToolBox() override {
     if (ToolBoxHide) ToolBoxHide();
   }

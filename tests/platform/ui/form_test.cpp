@@ -295,6 +295,48 @@ TEST(Forms, AFormBelongsToTheWindowNamedForIt) {
   EXPECT_EQ(bar.windowHandle()->transientParent(), writer.windowHandle());
 }
 
+// A modal window belongs to the window the user works in, but not to one
+// that stays over it by its own rule (a window named for it, left open as it
+// closed) nor to one its own coming up hides (a tool box): the window system
+// would keep it over the first and with the second hidden under nothing.
+TEST(Forms, AModalWindowBelongsToNoWindowOfItsOwnNorToOneItsComingUpHides) {
+  TMainForm main;
+  main.SetBounds(0, 0, 600, 400);
+  main.Show();
+  TForm editor;
+  editor.SetBounds(0, 0, 600, 400);
+  struct Row {
+    const char* name;
+    bool hiddenAsTheEditorComesUp;
+  };
+  for (const Row& row : {Row{"a window named for the editor", false}, Row{"a window the editor hides", true}}) {
+    SCOPED_TRACE(row.name);
+    TForm other(fsStayOnTop);
+    other.SetBounds(300, 200, 200, 150);
+    if (!row.hiddenAsTheEditorComesUp) other.SetBelongsTo(&editor);
+    other.Show();
+    other.activateWindow();
+    QApplication::processEvents();
+    ASSERT_EQ(DialogParent(), &other) << "the user is not in the window the editor opens from";
+    editor.OnActivate = [&] {
+      if (row.hiddenAsTheEditorComesUp) other.Hide();
+    };
+    QWindow* editorOwner = nullptr;
+    QWindow* otherOwner = nullptr;
+    QTimer::singleShot(0, &editor, [&] {
+      editorOwner = editor.windowHandle()->transientParent();
+      otherOwner = other.windowHandle()->transientParent();
+      editor.SetModalResult(mrOk);
+    });
+    EXPECT_EQ(editor.ExecModal(), mrOk);
+    EXPECT_EQ(editorOwner, main.windowHandle());
+    if (!row.hiddenAsTheEditorComesUp) {
+      EXPECT_EQ(otherOwner, editor.windowHandle());
+    }
+    editor.OnActivate = nullptr;
+  }
+}
+
 TEST(Forms, BoundsAndClientArea) {
   TForm f;
   f.SetBounds(30, 40, 300, 200);

@@ -584,6 +584,18 @@ TEST_F(ScreenWindowTest, SpreadsheetButtonsToggleTheToolBoxAndTheLinksBar) {
   EXPECT_FALSE(toolBox);
   qx::testing::ClickOn(toolBoxButton);
   EXPECT_TRUE(toolBox);
+  // A tool box a window manager minimised still shows to the toolkit, but
+  // not on the screen: one click brings it back (the user's own command,
+  // which a view's activation is not).
+  bool minimised = true;
+  views.ToolBoxOnTheScreen = [&] { return toolBox && !minimised; };
+  views.ToolBox = [&] { ADD_FAILURE() << "the view's way of showing the tool box, not the user's"; };
+  views.ToolBoxBack = [&] { minimised = false; };
+  qx::testing::ClickOn(toolBoxButton);
+  EXPECT_FALSE(minimised) << "one click left the minimised tool box away";
+  EXPECT_TRUE(toolBox);
+  views.ToolBoxOnTheScreen = nullptr;
+  views.ToolBoxBack = nullptr;
 
   f->LinksBar->FloatWindow()->Close();
   qx::ProcessMessagesNow();

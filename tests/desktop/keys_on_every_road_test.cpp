@@ -1,0 +1,459 @@
+// The desktop test: the keys on every road a window goes by.
+#include "tests/desktop/desktop_fixture.h"
+
+namespace {
+
+// The sample with the Lists window switched on (feature 3), in a run of its
+// own.
+class EveryRoad : public SampleApplication {
+ protected:
+  static void SetUpTestSuite() { StartSampleWithTheListsWindow("every-road"); }
+  // A click on the time graph away from its lines and labels (and from the
+  // Lists window at the main window's top left): the user is in it.
+  static ::testing::AssertionResult ClickGraph(Window graph) {
+    const Rect g = D().RootRectOf(graph);
+    D().WaitStill(30s);
+    D().MoveTo(g.Right() - 120, g.y + 70);
+    D().Click(g.Right() - 120, g.y + 70);
+    return TakesTheKeys(graph, "the time graph after a click in it");
+  }
+  // The tool box shown and clicked in: the user is in it.
+  std::optional<Window> UserInToolBox() {
+    auto box = ShownToolBox();
+    if (!box) {
+      ADD_FAILURE() << "the view bar showed no tool box";
+      return box;
+    }
+    const Rect br = D().RootRectOf(*box);
+    D().WaitStill(30s);
+    D().MoveTo(br.x + 40, br.Bottom() - 10);
+    D().Click(br.x + 40, br.Bottom() - 10);
+    if (!TakesTheKeys(box, "the tool box after a click in it")) {
+      ADD_FAILURE() << "the tool box does not take the keys at a click";
+      return std::nullopt;
+    }
+    return box;
+  }
+};
+
+// Minimises a window as the user does: by the window manager's minimise
+// box where it draws a title bar over the window, else by the box the
+// window draws on its own caption (minimise, maximise, close at its right
+// end).
+void MinimiseWindow(Window w) {
+  if (const std::optional<Rect> minimise = WindowManagerMinimiseBox(w)) {
+    D().MoveTo(minimise->CentreX(), minimise->CentreY());
+    D().Click(minimise->CentreX(), minimise->CentreY());
+    return;
+  }
+  const Rect r = D().RootRectOf(w);
+  const std::vector<Rect> boxes = CaptionBoxesOf(D().WaitStill(r, 30s), r);
+  ASSERT_GE(boxes.size(), 3u) << "\"" << D().NameOf(w) << "\" shows no minimise box";
+  const Rect minimise = boxes[boxes.size() - 3];
+  D().MoveTo(minimise.CentreX(), minimise.CentreY());
+  D().Click(minimise.CentreX(), minimise.CentreY());
+}
+
+// A user reads a question before he answers it: longer than any wait the
+// program keeps for the window a click made active.
+void ReadForAWhile() { std::this_thread::sleep_for(2s); }
+
+std::optional<Window> HelpWindow() {
+  return D().WaitNamed([](const std::string& n) { return NameHas(n, "Help System"); }, 30s);
+}
+
+}  // namespace
+
+// Every road a window goes by, for each kind of window: the keys go back
+// to the window the user was in (the time graph) and a key typed then lands
+// there. The roads: the close box clicked slowly and quickly (press and
+// release at once), Alt+F4, File > Exit, Escape, the minimise box (the
+// window manager's where one runs, else the window's own), the help's Exit,
+// and the end of the question a window holding unsaved text asks as it
+// closes (answered after the user has read it).
+TEST_F(EveryRoad, TheKeysGoBackToTheWindowTheUserWasInOnEveryRoadAWindowGoes) {
+  TCloseNewWindows leftovers;
+  auto graph = Largest(" ");
+  ASSERT_TRUE(graph);
+  auto writer = [this]() -> std::optional<Window> {
+    auto w = OpenReportWriter(barRect_);
+    if (w && TakesTheKeys(w, "the report writer")) D().Type("q");
+    return w;
+  };
+  auto chalkboard = [this] { return OpenChalkboard(barRect_); };
+  auto help = [graph]() -> std::optional<Window> {
+    const Rect g = D().RootRectOf(*graph);
+    D().MoveTo(g.Right() - 120, g.y + 70);
+    D().Key("F1");
+    return HelpWindow();
+  };
+  auto setup = [this] {
+    return OpenedBy(
+        [&] {
+          if (auto menu = OpenMenu(1, "Setup")) ChooseRow(*menu, 0, "Quorlix Setup");
+        },
+        "Setup");
+  };
+  auto toolBox = [this] { return ShownToolBox(); };
+  // The roads.
+  auto closeBox = [](bool quick) {
+    return [quick](Window w) {
+      std::vector<Rect> boxes = WindowManagerTitleBoxes(w);
+      if (boxes.empty()) {
+        const Rect r = D().RootRectOf(w);
+        boxes = CaptionBoxesOf(D().WaitStill(r, 30s), r);
+      }
+      ASSERT_FALSE(boxes.empty()) << "the window shows no close box";
+      D().MoveTo(boxes.back().CentreX(), boxes.back().CentreY());
+      if (quick)
+        D().QuickClick(boxes.back().CentreX(), boxes.back().CentreY());
+      else
+        D().Click(boxes.back().CentreX(), boxes.back().CentreY());
+    };
+  };
+  auto key = [](const std::string& keysym, std::vector<std::string> mods = {}) {
+    return [keysym, mods](Window w) {
+      const Rect r = D().RootRectOf(w);
+      D().MoveTo(r.CentreX(), r.CentreY());
+      D().Key(keysym, mods);
+    };
+  };
+  auto fileExit = [this](Window w) { ChooseFileExit(w); };
+  auto minimise = [](Window w) { MinimiseWindow(w); };
+  auto helpExit = [](Window w) { HideHelpByItsExit(w, "help-exit"); };
+  struct Road {
+    std::string what;
+    std::function<std::optional<Window>()> open;
+    std::function<void(Window)> close;
+    bool inactive = false;  // the user back in the time graph before the window goes
+  };
+  const std::vector<Road> roads{
+      {"the report writer's close box", writer, closeBox(false)},
+      {"the close box of the report writer, not the active window, clicked quickly", writer, closeBox(true), true},
+      {"the report writer's minimise box", writer, minimise},
+      {"the chalkboard's File > Exit", chalkboard, fileExit},
+      {"the close box of the chalkboard, not the active window, clicked quickly", chalkboard, closeBox(true), true},
+      {"Alt+F4 in the chalkboard", chalkboard, key("F4", {"Alt_L"})},
+      {"the minimise box of the chalkboard, not the active window", chalkboard, minimise, true},
+      {"the help's Exit", help, helpExit},
+      {"Escape in the help", help, key("Escape")},
+      {"Alt+F4 in the help", help, key("F4", {"Alt_L"})},
+      {"the help's close box", help, closeBox(false)},
+      {"Escape in Setup", setup, key("Escape")},
+      {"Setup's close box clicked quickly", setup, closeBox(true)},
+      {"Alt+F4 in Setup", setup, key("F4", {"Alt_L"})},
+      {"the close box of the tool box, not the active window, clicked quickly", toolBox, closeBox(true), true},
+      {"the tool box's minimise box", toolBox, minimise},
+  };
+  for (const Road& road : roads) {
+    SCOPED_TRACE(road.what);
+    ASSERT_TRUE(ClickGraph(*graph));
+    auto w = road.open();
+    ASSERT_TRUE(w) << road.what << ": the window did not open";
+    WaitPaintedWindow(*w, true);
+    ASSERT_TRUE(TakesTheKeys(w, "the window opened for " + road.what));
+    if (road.inactive) {
+      ASSERT_TRUE(ClickGraph(*graph));
+    }
+    const std::vector<Window> known = D().NamedWindows();
+    road.close(*w);
+    // (A window holding the text typed in it asks first: its question has
+    // the keys, and the user answers "n" once he has read it.)
+    if (auto ask = WaitGoneOrAsked(*w, known, 30s)) {
+      EXPECT_TRUE(TakesTheKeys(ask, "the question as " + road.what + " closes the window"));
+      ReadForAWhile();
+      D().Key("n");
+    }
+    EXPECT_TRUE(D().WaitGone(*w, 30s)) << road.what << " left the window on the screen";
+    EXPECT_TRUE(KeyLandsIn(graph, "Shift_L", "the time graph after " + road.what));
+    // A window minimised comes back by its button and closes.
+    if (D().Exists(*w) && !D().Viewable(*w) && road.open() && D().Viewable(*w)) {
+      const std::vector<Window> before = D().NamedWindows();
+      D().SendDeleteWindow(*w);
+      if (auto ask = WaitGoneOrAsked(*w, before, 30s)) D().Key("n");
+      D().WaitGone(*w, 30s);
+    }
+  }
+}
+
+// The tool box the user works in, taken away by a window that comes up (the
+// object editor, the help), comes back when that window goes, with the
+// keys: on every road the window goes.
+TEST_F(EveryRoad, TheToolBoxTheUserWasInComesBackWithTheKeys) {
+  TCloseNewWindows leftovers;
+  auto graph = Largest(" ");
+  ASSERT_TRUE(graph);
+  // How the help goes.
+  auto helpBy = [](const std::string& how) {
+    return [how](Window help) {
+      if (how == "Exit") {
+        HideHelpByItsExit(help, "help-exit");
+        return;
+      }
+      D().MoveTo(D().RootRectOf(help).CentreX(), D().RootRectOf(help).CentreY());
+      if (how == "Escape")
+        D().Key("Escape");
+      else
+        D().Key("F4", {"Alt_L"});
+      EXPECT_TRUE(D().WaitGone(help, 30s)) << how << " did not close the help";
+    };
+  };
+  struct Road {
+    std::string what;
+    std::function<void()> run;  // from the tool box with the keys to its window gone
+  };
+  auto editorThen = [&](bool closeBox) {
+    return [this, closeBox] {
+      const std::optional<Window> editor = OpenObjectEditor(barRect_).editor;
+      ASSERT_TRUE(editor) << "the view bar's \"E\" showed no object editor";
+      ASSERT_TRUE(TakesTheKeys(editor, "the object editor"));
+      if (closeBox)
+        ASSERT_TRUE(ClickCloseBox(*editor, "the object editor"));
+      else
+        D().Key("Escape");
+      EXPECT_TRUE(D().WaitGone(*editor, 30s)) << "the object editor did not close";
+    };
+  };
+  auto dialogWithHelp = [&](size_t row, const std::string& item) {
+    return [this, row, item] {
+      const std::vector<Window> known = D().NamedWindows();
+      auto setup = OpenMenu(1, "Setup");
+      ASSERT_TRUE(setup);
+      ChooseRow(*setup, row, item);
+      auto dialog = WaitNewWindow(known, 30s);
+      ASSERT_TRUE(dialog) << item << " opened no window";
+      WaitPaintedWindow(*dialog, true);
+      ASSERT_TRUE(TakesTheKeys(dialog, item));
+      const Rect r = D().RootRectOf(*dialog);
+      D().MoveTo(r.CentreX(), r.y + 30);
+      D().Key("F1");
+      auto help = HelpWindow();
+      ASSERT_TRUE(help) << "F1 in " << item << " opened no help";
+      ASSERT_TRUE(TakesTheKeys(help, "the help from " + item));
+      D().Key("Escape");
+      EXPECT_TRUE(D().WaitGone(*help, 30s));
+      EXPECT_TRUE(TakesTheKeys(dialog, item + " after its help"));
+      D().Key("Escape");
+      EXPECT_TRUE(D().WaitGone(*dialog, 30s)) << "Escape did not close " << item;
+    };
+  };
+  auto f1Then = [&](const std::string& how) {
+    return [how, helpBy] {
+      D().Key("F1");
+      auto help = HelpWindow();
+      ASSERT_TRUE(help) << "F1 in the tool box opened no help";
+      WaitPaintedWindow(*help);
+      ASSERT_TRUE(TakesTheKeys(help, "the help from the tool box"));
+      helpBy(how)(*help);
+    };
+  };
+  const std::vector<Road> roads{
+      {"the object editor (\"E\") closed by Escape", editorThen(false)},
+      {"the object editor (\"E\") closed by its close box", editorThen(true)},
+      {"Setup > Lines Styles, F1, Escape, Escape", dialogWithHelp(6, "Lines Styles")},
+      {"Setup > Main Screen Size, F1, Escape, Escape", dialogWithHelp(5, "Main Screen Size")},
+      {"F1, the help left by its Exit", f1Then("Exit")},
+      {"F1, the help left by Escape", f1Then("Escape")},
+      {"F1, the help left by Alt+F4", f1Then("AltF4")},
+      {"the tool box's \"Help\", the help left by Escape",
+       [&] {
+         auto box = ToolBoxShown();
+         ASSERT_TRUE(box);
+         ChooseToolBoxMenuRow(*box, 4, "Help");
+         auto help = HelpWindow();
+         ASSERT_TRUE(help) << "the tool box's \"Help\" opened no help";
+         WaitPaintedWindow(*help);
+         helpBy("Escape")(*help);
+       }},
+  };
+  for (const Road& road : roads) {
+    SCOPED_TRACE(road.what);
+    ASSERT_TRUE(ClickGraph(*graph));
+    ASSERT_TRUE(UserInToolBox());
+    road.run();
+    EXPECT_TRUE(WaitFor([] { return ToolBoxShown().has_value(); }, 30s)) << "the tool box did not come back";
+    EXPECT_TRUE(KeyLandsIn(ToolBoxShown(), "Shift_L", "the tool box after " + road.what));
+  }
+}
+
+// The tool box the user minimises (the window manager's minimise box where
+// one runs, else its own) goes, and the keys go back to the window the user
+// was in before it: the data grid, where a "7" typed then edits a cell.
+TEST_F(EveryRoad, TheToolBoxMinimisedGivesTheKeysToTheWindowTheUserWasIn) {
+  TCloseNewWindows leftovers;
+  const std::vector<Rect> buttons = ViewBarButtons(D().WaitStill(barRect_, 30s), barRect_);
+  ASSERT_GE(buttons.size(), 4u);
+  D().Click(buttons[3].CentreX(), buttons[3].CentreY());
+  auto grid = WaitDataGrid();
+  ASSERT_TRUE(grid) << "the view bar's fourth button showed no data grid";
+  WaitPaintedWindow(*grid);
+  const Rect gr = D().RootRectOf(*grid);
+  D().MoveTo(gr.x + 80, gr.y + 60);
+  D().Click(gr.x + 80, gr.y + 60);
+  ASSERT_TRUE(TakesTheKeys(grid, "the data grid after a click in a cell"));
+  auto box = ShownToolBox();
+  ASSERT_TRUE(box);
+  ASSERT_TRUE(TakesTheKeys(box, "the tool box shown by \"T\""));
+  MinimiseWindow(*box);
+  EXPECT_TRUE(WaitFor([] { return !ToolBoxShown(); }, 30s)) << "the minimise box left the tool box on the screen";
+  EXPECT_TRUE(TakesTheKeys(grid, "the data grid after the tool box was minimised"));
+  const Image before = D().WaitStill(gr, 30s);
+  D().Key("7");
+  EXPECT_TRUE(WaitFor([&] { return ChangedPixels(before, D().Grab(), gr) > 5; }, 30s))
+      << "the \"7\" typed after the tool box was minimised did not reach the grid";
+  D().Key("Escape");
+  EXPECT_TRUE(TakesTheKeys(grid, "the data grid after its edit was left"));
+}
+
+// The Lists window left open after the object editor closes stays on top
+// of the program's windows: a click in the time graph, the chalkboard
+// opened. Its "New List" asks for the name and gives the keys back to it,
+// also when another window had them.
+TEST_F(EveryRoad, TheListsWindowLeftOpenStaysOnTopAndNewListGivesItTheKeysBack) {
+  TCloseNewWindows leftovers;
+  auto graph = Largest(" ");
+  ASSERT_TRUE(graph);
+  ObjectEditorSeen seen;
+  std::optional<Window> lists;
+  OpenListsOverTheObjectEditor(barRect_, seen, lists);
+  ASSERT_TRUE(seen.editor && lists);
+  D().SendDeleteWindow(*seen.editor);
+  ASSERT_TRUE(D().WaitGone(*seen.editor, 30s));
+  ASSERT_TRUE(D().Viewable(*lists)) << "the Lists window went with the object editor";
+  ASSERT_TRUE(ClickGraph(*graph));
+  EXPECT_TRUE(StaysAbove(*lists, *graph, "the Lists window after a click in the time graph"));
+  auto board = OpenChalkboard(barRect_);
+  ASSERT_TRUE(board);
+  EXPECT_TRUE(StaysAbove(*lists, *board, "the Lists window after the chalkboard opened"));
+  // "New List" from its own menu bar while the time graph has the keys.
+  ASSERT_TRUE(ClickGraph(*graph));
+  // (Its menu bar under its caption: the one it draws where no window
+  // manager runs, else the window manager's.)
+  const Rect lr = D().RootRectOf(*lists);
+  const Image shown = D().WaitStill(lr, 30s);
+  std::vector<Rect> titles;
+  for (const Rect& c : Clusters(shown, {lr.x, ContentTop(shown, lr) + 1, std::min(lr.w, 200), 18}, true, 6, Dark))
+    if (c.w >= 4) titles.push_back(c);
+  ASSERT_FALSE(titles.empty()) << "the Lists window shows no menu titles";
+  D().MoveTo(titles[0].CentreX(), titles[0].CentreY());
+  D().Click(titles[0].CentreX(), titles[0].CentreY());
+  auto menu = WaitNewPopup();
+  ASSERT_TRUE(menu) << "the Lists window's \"Lists\" opened no menu";
+  const std::vector<Window> known = D().NamedWindows();
+  ChooseRow(*menu, 0, "New List");
+  auto box = WaitNewWindow(known, 30s);
+  ASSERT_TRUE(box) << "\"New List\" asked nothing";
+  WaitPaintedWindow(*box);
+  ASSERT_TRUE(TakesTheKeys(box, "the \"New List\" box"));
+  D().Type("Mine");
+  D().Key("Return");
+  EXPECT_TRUE(D().WaitGone(*box, 30s));
+  EXPECT_TRUE(KeyLandsIn(lists, "Down", "the Lists window after its \"New List\""));
+  D().SendDeleteWindow(*board);
+  D().WaitGone(*board, 30s);
+  D().SendDeleteWindow(*lists);
+  D().WaitGone(*lists, 30s);
+}
+
+// The chalkboard opened by the view bar while the report writer shows
+// comes up on top of it, with the keys.
+TEST_F(EveryRoad, TheChalkboardOpenedOverTheReportWriterComesUpOnTopWithTheKeys) {
+  TCloseNewWindows leftovers;
+  auto writer = OpenReportWriter(barRect_);
+  ASSERT_TRUE(writer);
+  ASSERT_TRUE(TakesTheKeys(writer, "the report writer"));
+  auto board = OpenChalkboard(barRect_);
+  ASSERT_TRUE(board);
+  EXPECT_TRUE(TakesTheKeys(board, "the chalkboard"));
+  EXPECT_TRUE(StaysAbove(*board, *writer, "the chalkboard opened while the report writer shows"));
+  D().SendDeleteWindow(*board);
+  D().WaitGone(*board, 30s);
+  CloseNewWriter(leftovers, *writer);
+}
+
+namespace {
+
+class CentreRoads : public CentreOnTheIndexPage {
+ protected:
+  static void SetUpTestSuite() { StartWithTheCentresLink("centre-roads"); }
+};
+
+}  // namespace
+
+// A web window the communications centre's "News" opened stays open, and
+// the user closes the centre (its caption clicked, then Escape): the keys
+// go to a window he can see, the web window, not to the index page that
+// lies wholly under it (where a Space typed would make it full screen).
+TEST_F(CentreRoads, TheKeysGoToAWindowTheUserCanSeeWhenTheCentreCloses) {
+  TCloseNewWindows leftovers;
+  D().WaitStill(30s);
+  ASSERT_TRUE(ShownToolBox()) << "no tool box";
+  auto page = D().WaitNamed("Index Page", 60s);
+  ASSERT_TRUE(page);
+  auto centre = OpenTheCentreByThePagesLink(*page);
+  ASSERT_TRUE(centre);
+  ASSERT_TRUE(TakesTheKeys(centre, "the communications centre"));
+  const std::vector<Window> known = D().NamedWindows();
+  ClickCentreButton(*centre, 3);
+  auto news = WaitNewWindow(known, 30s);
+  ASSERT_TRUE(news) << "\"News\" opened no web window";
+  WaitPaintedWindow(*news);
+  ASSERT_TRUE(TakesTheKeys(news, "the web window \"News\" opened"));
+  // The index page lies wholly under the web window.
+  const Rect pr = D().FrameRectOf(*page), nr = D().FrameRectOf(*news);
+  ASSERT_TRUE(nr.x <= pr.x && nr.y <= pr.y && nr.Right() >= pr.Right() && nr.Bottom() >= pr.Bottom())
+      << "the web window at " << nr.Text() << " does not cover the index page at " << pr.Text();
+  // The centre's caption clicked, then Escape.
+  const Rect cr = D().RootRectOf(*centre);
+  D().MoveTo(cr.CentreX(), cr.y + 8);
+  D().Click(cr.CentreX(), cr.y + 8);
+  ASSERT_TRUE(TakesTheKeys(centre, "the communications centre clicked"));
+  D().Key("Escape");
+  ASSERT_TRUE(D().WaitGone(*centre, 30s)) << "Escape did not close the communications centre";
+  EXPECT_TRUE(TakesTheKeys(news, "the web window after the centre closed"));
+  const Rect before = D().RootRectOf(*page);
+  D().Key("space");
+  D().WaitStill(30s);
+  EXPECT_EQ(D().RootRectOf(*page).Text(), before.Text()) << "the Space typed then reached the hidden index page";
+  D().SendDeleteWindow(*news);
+  D().WaitGone(*news, 30s);
+}
+
+namespace {
+
+// The sample with a spreadsheet among its project's views, opened at the
+// start, in a run of its own.
+class SheetRoads : public SampleApplication {
+ protected:
+  static void SetUpTestSuite() {
+    if (!Session::Get().Up()) return;
+    const fs::path sample = Session::SampleIn("sheet-roads");
+    Session::Get().StartSample("sheet-roads", [sample](const fs::path&) { AddSpreadsheetToTheProject(sample); });
+  }
+};
+
+}  // namespace
+
+// The tool box minimised (the window manager's box where one runs, else its
+// own): one click on the spreadsheet's "Links" bar's "Tool Box" brings it
+// back, with the keys, as one "T" on the view bar does.
+TEST_F(SheetRoads, OneClickOnTheLinksBarsToolBoxBringsBackAMinimisedToolBox) {
+  TCloseNewWindows leftovers;
+  auto sheet = D().WaitNamed("Spreadsheet", 60s);
+  auto links = D().WaitNamed("Links", 30s);
+  ASSERT_TRUE(sheet && links) << "no spreadsheet with its \"Links\" bar; windows:\n" << D().WindowList();
+  const Rect bar = D().RootRectOf(*links);
+  const std::vector<Rect> tools = WordRow(D().WaitStill(bar, 30s), bar, 5);
+  ASSERT_GE(tools.size(), 5u) << "the \"Links\" bar shows no row of five buttons";
+  auto box = ShownToolBox();
+  ASSERT_TRUE(box);
+  ASSERT_TRUE(TakesTheKeys(box, "the tool box shown by \"T\""));
+  MinimiseWindow(*box);
+  EXPECT_TRUE(WaitFor([] { return !ToolBoxShown(); }, 30s)) << "the minimise box left the tool box on the screen";
+  D().WaitStill(30s);
+  D().MoveTo(tools.back().CentreX(), tools.back().CentreY());
+  D().Click(tools.back().CentreX(), tools.back().CentreY());
+  EXPECT_TRUE(WaitFor([] { return ToolBoxShown().has_value(); }, 30s))
+      << "one click on the \"Links\" bar's \"Tool Box\" did not bring the minimised tool box back";
+  EXPECT_TRUE(KeyLandsIn(ToolBoxShown(), "Shift_L", "the tool box brought back by the \"Links\" bar"));
+}
