@@ -346,6 +346,26 @@ inline bool EditFile(const fs::path& file, const std::function<bool(std::string&
   return true;
 }
 
+// Adds a spreadsheet "Budget Sheet" to the sample's project among the views
+// it opens as it starts (a window with a menu bar of its own); false where
+// the model file is not as the sample has it.
+inline bool AddBudgetSheetTo(const fs::path& modelFile) {
+  return EditFile(modelFile, [](std::string& bytes) {
+    const std::size_t project = bytes.find("PROJECT\r\n");
+    const std::size_t sketch = bytes.find("Sketch\r\n  0.000000", project);
+    if (project == std::string::npos || sketch == std::string::npos) return false;
+    bytes.insert(bytes.find("\r\n\r\n", sketch) + 2,
+                 "Budget Sheet\r\n  0.100000  0.250000  0.500000  0.650000  PreLoad\r\n");
+    bytes.insert(project, "SPREADSHEET\r\nBudget Sheet,Budget\r\nindex.htm\r\n%MODEL%budget.xls\r\n\r\n\r\n");
+    return true;
+  });
+}
+// The same as a run's preparation (StartSample), for the run's own copy.
+inline void AddBudgetSheetToTheSample(const fs::path& dir) {
+  EXPECT_TRUE(AddBudgetSheetTo(dir / "models" / "macro" / "macro.QX1"))
+      << "the sample's project has no view list to add the spreadsheet to";
+}
+
 // The program's main window: the largest viewable window that is not one of
 // the captionless views (they carry a single space).
 inline std::optional<Window> MainWindow() {

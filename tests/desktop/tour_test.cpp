@@ -1082,17 +1082,7 @@ TEST_F(SampleApplication, MvsSizeAndBackPutsTheViewBarBackOnTheCaption) {
 TEST_F(SpreadsheetView, TheLinksBarFirstStandsAtTheWindowsLowerRight) {
   const fs::path sample = Session::SampleIn("spreadsheet");
   bool added = false;
-  Session::Get().StartSample("spreadsheet", [&](const fs::path&) {
-    added = EditFile(sample, [](std::string& bytes) {
-      const std::size_t project = bytes.find("PROJECT\r\n");
-      const std::size_t sketch = bytes.find("Sketch\r\n  0.000000", project);
-      if (project == std::string::npos || sketch == std::string::npos) return false;
-      bytes.insert(bytes.find("\r\n\r\n", sketch) + 2,
-                   "Budget Sheet\r\n  0.100000  0.250000  0.500000  0.650000  PreLoad\r\n");
-      bytes.insert(project, "SPREADSHEET\r\nBudget Sheet,Budget\r\nindex.htm\r\n%MODEL%budget.xls\r\n\r\n\r\n");
-      return true;
-    });
-  });
+  Session::Get().StartSample("spreadsheet", [&](const fs::path&) { added = AddBudgetSheetTo(sample); });
   ASSERT_TRUE(added) << "the sample's project has no view list to add the spreadsheet to";
   auto sheet = D().WaitNamed("Spreadsheet", 60s);
   ASSERT_TRUE(sheet) << "no \"Spreadsheet\" window; windows:\n" << D().WindowList();
