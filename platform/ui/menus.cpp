@@ -147,9 +147,11 @@ bool EditsText(QWidget* w) {
 // Short cuts of pop-up menus and of the main window's menu in every window.
 // A key goes first to the pop-up menus of the control that has the focus and
 // of each control around it up to its window, then (from any other window
-// than the main one, unless a modal window holds the input) to the main
-// window's menu. The window system already serves the menu bar of the
-// window the key is typed in.
+// than the main one, unless it is a modal window: the main window is not
+// there for its keys) to the main window's menu. A window that takes the
+// input while a modal window runs (shown over it) reaches that menu as it
+// does by every other road that opens it. The window system already serves
+// the menu bar of the window the key is typed in.
 class TMenuKeyFilter : public QObject {
  public:
   using QObject::QObject;
@@ -182,8 +184,7 @@ class TMenuKeyFilter : public QObject {
     if (!action) {
       TApplication* app = TApplication::Instance();
       TForm* main = app ? app->MainForm() : nullptr;
-      QWidget* modal = QApplication::activeModalWidget();
-      if (main && w->window() != main->window() && (!modal || modal == main->window()))
+      if (main && w->window() != main->window() && w->window()->windowModality() == Qt::NonModal)
         if (auto* bar = main->findChild<QMenuBar*>(QString(), Qt::FindDirectChildrenOnly))
           action = ShortCutAction(bar->actions(), keys);
     }

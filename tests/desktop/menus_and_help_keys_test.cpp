@@ -358,3 +358,68 @@ TEST_F(MenusAndHelpKeys, AltF4ClosesWindowsWhoseOwnKeysSeeF4First) {
   }
   EXPECT_TRUE(ShowIndexPageByItsButton()) << "the index page did not come back";
 }
+
+// F1 gives the help in a window by every road that opens it: "Convergence
+// Parameters" from Setup > Convergence and from the model editor's "Solve"
+// (over the model editor, which holds the input); the Lists window over the
+// object editor that shows it, and left open after that editor closed. The
+// help comes up above the window with the keys and gives them back as it
+// closes; Escape then closes the window.
+TEST_F(MenusAndHelpKeys, F1GivesTheHelpInAWindowByEveryRoadThatOpensIt) {
+  TCloseNewWindows leftovers;
+  ConvergenceSeen model;
+  ObjectEditorSeen editor;
+  std::optional<Window> lists;
+  struct Road {
+    std::string what;
+    std::function<std::optional<Window>()> open;
+    std::function<void(Window)> close;
+  };
+  const auto escape = [](Window w) {
+    const Rect r = D().RootRectOf(w);
+    D().MoveTo(r.CentreX(), r.CentreY());
+    D().Key("Escape");
+    EXPECT_TRUE(D().WaitGone(w, 30s)) << "Escape did not close \"" << D().NameOf(w) << "\"";
+  };
+  const std::vector<Road> roads{
+      {"Convergence Parameters from Setup > Convergence",
+       [&] {
+         return OpenedBy(
+             [&] {
+               if (auto setup = OpenMenu(1, "Setup")) ChooseRow(*setup, 4, "Convergence");
+             },
+             "Convergence Parameters");
+       },
+       escape},
+      {"Convergence Parameters from the model editor's Solve",
+       [&]() -> std::optional<Window> {
+         OpenConvergenceParameters(barRect_, model);
+         return model.convergence;
+       },
+       [&](Window w) {
+         escape(w);
+         for (const auto& back : {model.model, model.editor})
+           if (back) escape(*back);
+       }},
+      {"the Lists window over the object editor",
+       [&]() -> std::optional<Window> {
+         OpenListsOverTheObjectEditor(barRect_, editor, lists);
+         return lists;
+       },
+       [&](Window) {
+         // (The Lists window has the keys: the editor goes by its frame.)
+         if (editor.editor) CloseByWindowManager(*editor.editor);
+         EXPECT_TRUE(lists && D().Viewable(*lists)) << "the Lists window went with the object editor";
+       }},
+      {"the Lists window left open after the object editor closed", [&] { return lists; }, CloseByWindowManager},
+  };
+  for (const Road& road : roads) {
+    SCOPED_TRACE(road.what);
+    const std::optional<Window> w = road.open();
+    ASSERT_TRUE(w) << road.what << ": nothing opened";
+    WaitPaintedWindow(*w);
+    ASSERT_TRUE(TakesTheKeys(w, road.what));
+    EXPECT_TRUE(HelpComesUpAboveAndTakesInput(*w, road.what));
+    road.close(*w);
+  }
+}

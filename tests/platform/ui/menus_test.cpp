@@ -274,6 +274,17 @@ TEST(MenuShortCuts, PopupMenusAnswerInTheirWindowAndTheMainMenuEverywhere) {
   });
   dialog.ExecModal();
   EXPECT_EQ(mainHelp, 2);
+  // A window shown over a modal one, taking the input while it runs,
+  // reaches the main menu as it does when no modal window runs.
+  TForm over;
+  QTimer::singleShot(0, &dialog, [&] {
+    over.Show();
+    QApplication::setActiveWindow(&over);
+    QTest::keyClick(&over, Qt::Key_F1);
+    dialog.SetModalResult(mrOk);
+  });
+  dialog.ExecModal();
+  EXPECT_EQ(mainHelp, 3);
   app->SetMainForm(nullptr);
 }
 
