@@ -569,6 +569,7 @@ int TForm::ExecModal() {
   modalResult_ = mrNone;
   QEventLoop loop;
   loop_ = &loop;
+  shownInRun_ = false;
   Frame()->setWindowModality(Qt::ApplicationModal);
   // A window that holds the input shows whole, over the program's windows
   // that stay on top (the view bar, the tool box), also those that show
@@ -703,6 +704,7 @@ void TForm::showEvent(QShowEvent* e) {
     }
   }
   QWidget::showEvent(e);
+  if (loop_) shownInRun_ = true;
   // (Its window's exposure tells when the window manager has framed it.)
   if (QWindow* w = windowHandle(); w && !SubWindow()) w->installEventFilter(this);
   if (!e->spontaneous()) {
@@ -731,7 +733,10 @@ void TForm::hideEvent(QHideEvent* e) {
     DoHide();
     TWindowRules::Hidden(*this);
   }
-  if (loop_ && !isVisible()) {
+  // (A window that is yet to show in its modal run, or that is being made
+  // again for a new style, leaves the run as it is: the toolkit hides a
+  // window as it makes it anew, also one that never showed.)
+  if (loop_ && !isVisible() && shownInRun_ && !rules::BeingRemade(*this)) {
     if (modalResult_ == mrNone) modalResult_ = mrCancel;
     loop_->quit();
   }

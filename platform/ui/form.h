@@ -345,6 +345,7 @@ class TForm : public QWidget {
   THandle handle_ = 0;
   int modalResult_ = mrNone;
   QEventLoop* loop_ = nullptr;
+  bool shownInRun_ = false;  // the modal run has had the window on the screen
   bool closing_ = false;
   bool keyPreview_ = false;
   // The own frame.

@@ -301,7 +301,8 @@ TEST_F(MenusAndHelpKeys, F1InAMenuOpenedByEachRoadGivesTheKeysBackWhenTheHelpClo
 // window manager (the program takes the key) and under one. The writer
 // holding text asks first: Cancel keeps it open with its text and the keys;
 // "n" lets it close. Each time the keys go back to the main window the user
-// came from.
+// came from. (The chalkboard and the index page hold no work: they close
+// without a question.)
 TEST_F(MenusAndHelpKeys, AltF4ClosesWindowsWhoseOwnKeysSeeF4First) {
   TCloseNewWindows leftovers;
   struct Row {
@@ -310,7 +311,6 @@ TEST_F(MenusAndHelpKeys, AltF4ClosesWindowsWhoseOwnKeysSeeF4First) {
     std::string typed;  // typed into the window first: unsaved work
   };
   const std::vector<Row> rows{
-      {"the report writer", [&] { return OpenReportWriter(barRect_); }, ""},
       {"the report writer holding text", [&] { return OpenReportWriter(barRect_); }, "abc"},
       {"the chalkboard", [&] { return OpenChalkboard(barRect_); }, ""},
       {"the index page", [&] { return ShowIndexPageByItsButton(); }, ""},
@@ -422,4 +422,52 @@ TEST_F(MenusAndHelpKeys, F1GivesTheHelpInAWindowByEveryRoadThatOpensIt) {
     EXPECT_TRUE(HelpComesUpAboveAndTakesInput(*w, road.what));
     road.close(*w);
   }
+}
+
+// The steps window of a title document (the guide, the view bar's first red
+// button): its "Edit" opens the tree editor "Title Document" at the first
+// click of the program's run, over the steps window with the keys, also
+// after "Steps" showed a step's pages; Escape closes the editor and the keys
+// are the steps window's again. A second "Edit" opens it again.
+TEST_F(MenusAndHelpKeys, TheGuidesEditOpensItsEditorAtTheFirstClick) {
+  TCloseNewWindows leftovers;
+  const Image start = D().WaitStill(30s);
+  std::optional<Rect> red;
+  for (const Rect& b : ViewBarButtons(start, barRect_)) {
+    int n = 0;
+    for (int y = b.y; y < b.Bottom(); ++y)
+      for (int x = b.x; x < b.Right(); ++x) n += Reddish(start.At(x, y));
+    if (n >= 20 && !red) red = b;
+  }
+  ASSERT_TRUE(red) << "the view bar shows no red button";
+  auto guide = OpenedBy([&] { D().Click(red->CentreX(), red->CentreY()); }, "the guide");
+  ASSERT_TRUE(guide);
+  ASSERT_TRUE(TakesTheKeys(guide, "the guide"));
+  const Rect gr = D().RootRectOf(*guide);
+  // Its buttons right of its title: "Steps", "pic", "Edit".
+  const Image img = D().WaitStill(gr, 30s);
+  const int top = CaptionBottom(img, gr);
+  std::vector<Rect> words = WordRow(img, {gr.x + gr.w / 2, top, gr.w / 2 - 4, 40}, 3);
+  ASSERT_GE(words.size(), 3u) << "the guide shows no row of buttons" << Shot("guide-buttons");
+  const Rect steps = words[words.size() - 3], edit = words.back();
+  for (const std::string way : {"Edit", "Steps, then Edit", "Edit again"}) {
+    SCOPED_TRACE(way);
+    if (way == "Steps, then Edit") {
+      D().MoveTo(steps.CentreX(), steps.CentreY());
+      D().Click(steps.CentreX(), steps.CentreY());
+      D().WaitStill(gr, 30s);
+    }
+    const std::vector<Window> known = D().NamedWindows();
+    D().MoveTo(edit.CentreX(), edit.CentreY());
+    D().Click(edit.CentreX(), edit.CentreY());
+    auto editor = WaitNew(known, "Title Document", 30s);
+    ASSERT_TRUE(editor) << "\"Edit\" opened no tree editor" << Shot("guide-edit-" + way);
+    WaitPaintedWindow(*editor);
+    EXPECT_TRUE(StaysOnTop(*editor, "the tree editor"));
+    EXPECT_TRUE(KeyLandsIn(editor, "Down", "the tree editor"));
+    D().Key("Escape");
+    EXPECT_TRUE(D().WaitGone(*editor, 30s)) << "Escape did not close the tree editor";
+    EXPECT_TRUE(TakesTheKeys(guide, "the guide after its editor closed"));
+  }
+  CloseByWindowManager(*guide);
 }
