@@ -910,6 +910,9 @@ void TMenuWindow::Opening() {
 }
 
 void TMenuWindow::Closed() {
+  // The menu at its end (not a sub-menu going back to its menu) leaves no
+  // item's hint behind.
+  if (!qobject_cast<QMenu*>(parentWidget()) || !parentWidget()->isVisible()) SetApplicationHint({});
   if (!parentItem_) return;
   if (TMenuHooks* hooks = Hooks()) Guarded([&] { hooks->PopupClosed(*parentItem_); });
   // The chosen entry runs after the popup has closed: the entries go later.
