@@ -1011,8 +1011,9 @@ inline bool Greenish(std::uint32_t c) {
 }
 
 // The chalkboard opened by its view bar button (the last green one). It
-// opens on the clipboard's picture; with none there a message says so,
-// answered as a user does (over the board).
+// opens on the clipboard's picture, or its own where the clipboard holds
+// none, and says nothing: a message as it opens fails the check (it is
+// answered as a user does, over the board).
 inline std::optional<Window> OpenChalkboard(const Rect& barRect) {
   const Image img = D().WaitStill(30s);
   const auto button = LastViewBarButton(img, barRect, Greenish);
@@ -1037,9 +1038,8 @@ inline std::optional<Window> OpenChalkboard(const Rect& barRect) {
       message = w;
   if (message) {
     const Rect mr = D().RootRectOf(*message);
-    Shot("chalkboard-message");
-    EXPECT_FALSE(mr.Intersect(D().RootRectOf(*board)).Empty())
-        << "the message at " << mr.Text() << " is not over the chalkboard at " << D().RootRectOf(*board).Text();
+    ADD_FAILURE() << "a message came as the chalkboard opened, though the user pasted nothing"
+                  << Shot("chalkboard-message");
     D().MoveTo(mr.CentreX(), mr.CentreY());
     D().Key("Return");
     if (SettleProgram(); D().Viewable(*message)) D().SendDeleteWindow(*message);

@@ -153,5 +153,53 @@ TEST_F(DocumentWindowsInTheProgram, ViewsCreateNewVerazUroruOpensABoardOnTheClip
   EXPECT_EQ(Boards()[0]->Shown().size(), QSize(50, 40));
 }
 
+// The chalkboard opened while the clipboard holds no picture, by the view
+// bar's button of the project's built-in board or by Views > Single Views >
+// Create New > "VerazUroru", shows its own picture and says nothing: the user
+// pasted nothing. Its "Paste from Clipboard" then says the clipboard holds
+// no graphics.
+TEST_F(DocumentWindowsInTheProgram, ABoardOpenedWithAnEmptyClipboardSaysNothingUntilThePaste) {
+  ASSERT_NO_FATAL_FAILURE(StartSample());
+  QGuiApplication::clipboard()->clear();
+  struct Road {
+    const char* what;
+    std::function<void()> open;
+  };
+  const std::vector<Road> roads{
+      {"the view bar's button",
+       [&] {
+         eng::TIconButton* button = Button("VerazUroru");
+         ASSERT_NE(button, nullptr);
+         qx::testing::ClickOn(button);
+       }},
+      {"Views > Single Views > Create New > VerazUroru",
+       [] {
+         TMenuItem* item = shell::RtgForm()->MainMenu1->Items()->Find("Views");
+         for (const char* step : {"Single Views", "Create New", "VerazUroru"}) {
+           ASSERT_NE(item, nullptr) << step;
+           item = item->Find(step);
+         }
+         ASSERT_NE(item, nullptr);
+         item->Click();
+       }},
+  };
+  for (const Road& road : roads) {
+    SCOPED_TRACE(road.what);
+    const std::vector<TDrawForm*> before = Boards();
+    const size_t messages = Messages().size();
+    road.open();
+    qx::ProcessMessagesNow();
+    TDrawForm* board = nullptr;
+    for (TDrawForm* b : Boards())
+      if (std::find(before.begin(), before.end(), b) == before.end()) board = b;
+    ASSERT_NE(board, nullptr) << "no new board";
+    EXPECT_TRUE(board->isVisible());
+    EXPECT_EQ(Messages().size(), messages) << "a message came with the board";
+    board->PasteFromClipboard();
+    ASSERT_EQ(Messages().size(), messages + 1);
+    EXPECT_EQ(Messages().back(), kNoGraphicsMessage);
+  }
+}
+
 }  // namespace
 }  // namespace qx::documents
