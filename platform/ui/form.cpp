@@ -186,9 +186,14 @@ void TForm::SetBounds(int left, int top, int width, int height) {
   framedBounds_ = QRect();
   const bool framed = !emulated_ && border_ != bsNone;
   const bool guessed = !m.isNull() && windowHandle()->frameMargins().isNull();
+  // (Bounds that keep the size the window has by the frame taken for it
+  // move it: the frame that comes keeps its client's size.)
+  const bool keepsSize = width == Width() && height == Height();
   if (framed && ((!isVisible() && (m.isNull() || guessed || !WindowManagerRunning())) ||
-                 (isVisible() && m.isNull() && WindowManagerRunning())))
+                 (isVisible() && m.isNull() && WindowManagerRunning()))) {
     framedBounds_ = QRect(left, top, width, height);
+    framedKeepsSize_ = keepsSize && (asked.isNull() || framedKeepsSize_);
+  }
   // (With no frame seen yet under a window manager, bounds that ask a size
   // of their own (not the client's, nor the one asked before) went to the
   // client: they are checked against the frame as it first shows, as a
@@ -795,10 +800,13 @@ void TForm::moveEvent(QMoveEvent* e) {
 // would take the window back to them.
 void TForm::ApplyFramedBounds(bool dropOnly) {
   if (framedBounds_.isNull() || !isVisible() || SubWindow() || FrameMargins().isNull()) return;
-  const QRect r = framedBounds_;
+  QRect r = framedBounds_;
   const bool guessed = framedByGuess_;
   framedBounds_ = QRect();
   framedByGuess_ = false;
+  // (Bounds that only moved the window keep its client's size.)
+  if (framedKeepsSize_) r.setSize(QSize(Width(), Height()));
+  framedKeepsSize_ = false;
   // A frame other than the one expected moved or sized the window: it is
   // put right once, before the user can move it.
   if (!dropOnly || (guessed && QRect(Left(), Top(), Width(), Height()) != r))

@@ -471,3 +471,75 @@ TEST_F(MenusAndHelpKeys, TheGuidesEditOpensItsEditorAtTheFirstClick) {
   }
   CloseByWindowManager(*guide);
 }
+
+// The Application Manager has one size by every road that opens it: its
+// client 640 x 480, centred on the screen, from Setup > Application Manager
+// and from the object editor's "Application" (over the editor, which holds
+// the input), the first time and again.
+TEST_F(MenusAndHelpKeys, TheApplicationManagerHasOneSizeByEveryRoad) {
+  TCloseNewWindows leftovers;
+  ObjectEditorSeen editor;
+  struct Road {
+    std::string what;
+    std::function<std::optional<Window>()> open;
+  };
+  const auto fromSetup = [&] {
+    return OpenedBy(
+        [&] {
+          if (auto setup = OpenMenu(1, "Setup")) ChooseRow(*setup, 1, "Application Manager");
+        },
+        "the Application Manager");
+  };
+  const auto fromTheEditor = [&]() -> std::optional<Window> {
+    if (!editor.editor || !D().Viewable(*editor.editor)) editor = OpenObjectEditor(barRect_);
+    if (!editor.editor || editor.pages.size() < 13) {
+      ADD_FAILURE() << "the object editor shows no row of page buttons";
+      return std::nullopt;
+    }
+    // From the right, 72 pixels apart: "Del", "New", "Names", "Lists", "Application".
+    const Rect del = editor.pages.back();
+    return OpenedBy(
+        [&] {
+          D().MoveTo(del.CentreX() - 4 * 72, del.CentreY());
+          D().Click(del.CentreX() - 4 * 72, del.CentreY());
+        },
+        "the Application Manager");
+  };
+  // (The tool box shown and the time graph the user's window: the manager
+  // hides the tool box as it comes up.)
+  const auto fromTheGraph = [&]() -> std::optional<Window> {
+    if (!ShownToolBox()) ADD_FAILURE() << "the view bar's \"T\" showed no tool box";
+    if (auto graph = Largest(" "); !graph || !ClickInto(*graph, "the time graph")) return std::nullopt;
+    return fromSetup();
+  };
+  const std::vector<Road> roads{{"Setup > Application Manager from the time graph", fromTheGraph},
+                                {"the object editor's Application", fromTheEditor},
+                                {"Setup > Application Manager", fromSetup},
+                                {"Setup > Application Manager from the time graph again", fromTheGraph},
+                                {"the object editor's Application again", fromTheEditor}};
+  std::optional<Rect> size;
+  for (const Road& road : roads) {
+    SCOPED_TRACE(road.what);
+    if (road.what.rfind("Setup", 0) == 0 && editor.editor && D().Viewable(*editor.editor))
+      CloseByWindowManager(*editor.editor);
+    const std::optional<Window> manager = road.open();
+    ASSERT_TRUE(manager);
+    ASSERT_EQ(D().NameOf(*manager), "Application Manager");
+    SettleProgram();
+    // (Without a window manager the window draws its own frame around its
+    // client: the first road's size is the size by every road.)
+    const Rect r = D().RootRectOf(*manager);
+    if (!size) size = r;
+    EXPECT_EQ(r.w, WithWm() ? 640 : size->w) << road.what << ": the Application Manager at " << r.Text();
+    EXPECT_EQ(r.h, WithWm() ? 480 : size->h) << road.what << ": the Application Manager at " << r.Text();
+    // (Centred: its frame, or its client where the window manager's frame
+    // was not known yet as it first showed.)
+    const Rect f = D().FrameRectOf(*manager), screen = D().Screen();
+    EXPECT_NEAR(f.CentreX(), screen.CentreX(), 13) << road.what << ": its frame at " << f.Text();
+    EXPECT_NEAR(f.CentreY(), screen.CentreY(), 13) << road.what << ": its frame at " << f.Text();
+    D().MoveTo(r.CentreX(), r.CentreY());
+    D().Key("Escape");
+    EXPECT_TRUE(D().WaitGone(*manager, 30s)) << "Escape did not close the Application Manager";
+  }
+  if (editor.editor && D().Viewable(*editor.editor)) CloseByWindowManager(*editor.editor);
+}
