@@ -234,6 +234,11 @@ TPopupShower SetPopupShower(TPopupShower shower) {
   return old;
 }
 
+bool OpensPopupMenu(int key, Qt::KeyboardModifiers modifiers) {
+  const auto mods = modifiers & (Qt::ShiftModifier | Qt::ControlModifier | Qt::AltModifier | Qt::MetaModifier);
+  return (key == Qt::Key_Menu && mods == Qt::NoModifier) || (key == Qt::Key_F10 && mods == Qt::ShiftModifier);
+}
+
 void ShowPopupAt(QMenu* menu, QPoint at) {
   if (!menu) return;
   if (g_shower)

@@ -260,6 +260,10 @@ class TPopupMenu : public TMenu {
   QPointer<QMenu> menu_;
 };
 
+// The keys that open a window's pop-up menu as the right button does: the
+// menu key, and Shift+F10.
+bool OpensPopupMenu(int key, Qt::KeyboardModifiers modifiers);
+
 // Shows a popup at a screen point (QMenu::popup).  Tests replace it to see
 // the point asked for; nullptr restores the default.  Returns the previous.
 using TPopupShower = std::function<void(QMenu* menu, QPoint at)>;

@@ -102,6 +102,9 @@ struct BarWindow {
   std::function<std::optional<Rect>(const Rect&)> text;
   // How the check puts the window away after its rows (none: it stays).
   std::function<void(Window)> close;
+  // Where the right button opens the window's pop-up menu (none: it has
+  // none): the menu key and Shift+F10 open the same menu.
+  std::function<std::optional<std::pair<int, int>>(const Rect&)> popupAt = {};
 };
 
 // Where the user works in the window: its text, else the empty end of its
@@ -125,6 +128,8 @@ std::optional<Rect> WriterText(const Rect& r) { return Rect{r.x + 8, r.y + 80, r
 // The menu opened is the one under its title. Closed by Escape (and Escape
 // again, which takes the keyboard off the bar), the window has the keys: a
 // letter typed opens no menu, and in the report writer it shows in the text.
+// A window's pop-up menu opens by the menu key and Shift+F10 as by the
+// right button (the same menu), and the keys come back as it closes.
 TEST_F(MenusAndHelpKeys, EveryMenuOfEveryBarOpensByEachRoadAndTheKeysComeBack) {
   TCloseNewWindows leftovers;
   ObjectEditorSeen editor;
@@ -146,7 +151,8 @@ TEST_F(MenusAndHelpKeys, EveryMenuOfEveryBarOpensByEachRoadAndTheKeysComeBack) {
        {Click(1), AltAnd("f", 0, {"Down"}), AltAnd("f", 0, {"f", "f", "Return"}), AltAnd("e", 1), AltAnd("m", 3),
         AltAnd("l", 4), AltThen("h", 5), F10Then({"Right", "Down"}, 1)},
        {},
-       {}},
+       {},
+       [](const Rect& r) { return std::optional<std::pair<int, int>>({r.CentreX(), r.CentreY() + 40}); }},
       {"the main window",
        [&] { return main_; },
        6,
@@ -160,7 +166,11 @@ TEST_F(MenusAndHelpKeys, EveryMenuOfEveryBarOpensByEachRoadAndTheKeysComeBack) {
        {Click(2), AltAnd("f", 0), AltAnd("o", 2), AltAnd("i", 3), AltThen("e", 1), F10Then({"h"}, 4),
         F10Then({"Left", "Down"}, 4)},
        WriterText,
-       [&](Window writer) { CloseNewWriter(leftovers, writer); }},
+       [&](Window writer) { CloseNewWriter(leftovers, writer); },
+       [](const Rect& r) {
+         const Rect t = *WriterText(r);
+         return std::optional<std::pair<int, int>>({t.CentreX(), t.CentreY()});
+       }},
       {"the chalkboard",
        [&] { return OpenChalkboard(barRect_); },
        3,
@@ -221,6 +231,38 @@ TEST_F(MenusAndHelpKeys, EveryMenuOfEveryBarOpensByEachRoadAndTheKeysComeBack) {
         SettleProgram();
         EXPECT_EQ(D().Popups().size(), before) << "a letter typed after " << road.what << " opened a menu";
         for (int i = 0; i < 3 && D().Popups().size() > before; ++i) D().Key("Escape");
+      }
+    }
+    if (win.popupAt) {
+      // The window's pop-up menu by the right button, then by the keys.
+      const auto [px, py] = *win.popupAt(r);
+      std::optional<Rect> byButton;
+      for (const std::string way : {"the right button", "the menu key", "Shift+F10"}) {
+        SCOPED_TRACE(way);
+        D().MoveTo(x, y);
+        D().Click(x, y);
+        ASSERT_TRUE(TakesTheKeys(w, win.what + " after a click in it"));
+        const size_t before = D().Popups().size();
+        if (way == "the right button") {
+          D().MoveTo(px, py);
+          D().Click(px, py, 3);
+        } else if (way == "the menu key") {
+          D().Key("Menu");
+        } else {
+          D().Key("F10", {"Shift_L"});
+        }
+        const std::optional<Window> popup = WaitNewPopup(before);
+        EXPECT_TRUE(popup) << way << " opened no menu in " << win.what << Shot("popup-" + way);
+        if (popup) {
+          WaitPaintedWindow(*popup);
+          const Rect pr = D().RootRectOf(*popup);
+          if (!byButton) byButton = pr;
+          EXPECT_EQ(pr.w, byButton->w) << way << " opened another menu than the right button's" << Shot("popup-" + way);
+          EXPECT_EQ(pr.h, byButton->h) << way << " opened another menu than the right button's";
+        }
+        for (int i = 0; i < 3 && D().Popups().size() > before; ++i) D().Key("Escape");
+        EXPECT_TRUE(WaitFor([&] { return D().Popups().size() <= before; }, 30s)) << "Escape left the menu open";
+        EXPECT_TRUE(TakesTheKeys(w, win.what + " after its pop-up menu closed"));
       }
     }
     if (win.close) win.close(*w);
