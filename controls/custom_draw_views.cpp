@@ -1,5 +1,6 @@
 #include "controls/custom_draw_views.h"
 
+#include <QApplication>
 #include <QContextMenuEvent>
 #include <QKeyEvent>
 #include <QPainter>
@@ -7,6 +8,9 @@
 #include <QScrollBar>
 #include <QStyle>
 #include <QStyleOptionViewItem>
+#include <QTextLayout>
+#include <utility>
+#include <vector>
 
 namespace qx {
 
@@ -126,6 +130,39 @@ void TFsCustomDrawDelegate::paint(QPainter* painter, const QStyleOptionViewItem&
   QStyledItemDelegate::paint(painter, opt, index);
   record.DrawStage = CDDS_ITEMPOSTPAINT;
   dispatch_(record, index);
+}
+
+void TFsCustomDrawDelegate::initStyleOption(QStyleOptionViewItem* option, const QModelIndex& index) const {
+  QStyledItemDelegate::initStyleOption(option, index);
+  const bool underIcon =
+      (option->features & QStyleOptionViewItem::WrapText) && option->decorationPosition == QStyleOptionViewItem::Top;
+  if (!underIcon || option->text.isEmpty() || option->rect.width() <= 0) return;
+  const QWidget* widget = option->widget;
+  const QStyle* style = widget ? widget->style() : QApplication::style();
+  const int margin = style->pixelMetric(QStyle::PM_FocusFrameHMargin, nullptr, widget) + 1;
+  // The lines as the style breaks them, a little narrower than its own
+  // measure so that it breaks none of them again.
+  const int width = option->rect.width() - 2 * margin - 2;
+  if (width <= 0) return;
+  QTextLayout layout(option->text, option->font);
+  QTextOption wrap;
+  wrap.setWrapMode(QTextOption::WordWrap);
+  layout.setTextOption(wrap);
+  layout.beginLayout();
+  std::vector<std::pair<int, int>> lines;  // start, length
+  while (lines.size() < 3) {
+    QTextLine line = layout.createLine();
+    if (!line.isValid()) break;
+    line.setLineWidth(width);
+    lines.emplace_back(line.textStart(), line.textLength());
+  }
+  layout.endLayout();
+  if (lines.size() < 3) return;
+  // The first line as it was, the rest cut with "..." to the second.
+  const QFontMetrics fm(option->font);
+  const QString first = option->text.mid(lines[0].first, lines[0].second).trimmed();
+  const QString rest = option->text.mid(lines[1].first);
+  option->text = first + QChar(QChar::LineSeparator) + fm.elidedText(rest, Qt::ElideRight, width);
 }
 
 TShortCut ShortCutOfKey(const QKeyEvent* e) {

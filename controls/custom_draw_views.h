@@ -127,6 +127,11 @@ class TFsCustomDrawDelegate : public QStyledItemDelegate {
   TFont ControlFont;
   void paint(QPainter* painter, const QStyleOptionViewItem& option, const QModelIndex& index) const override;
 
+ protected:
+  // A name under a large icon shows in at most two whole lines, the second
+  // ending in "..." when the name needs more.
+  void initStyleOption(QStyleOptionViewItem* option, const QModelIndex& index) const override;
+
  private:
   Dispatch dispatch_;
 };

@@ -178,11 +178,7 @@ HRESULT TFsContextMenu::InvokeCommand(THandle, int offset) {
       for (const auto& p : paths) {
         std::string dir = ExtractFileDir(p);
         if (dir.empty()) dir = "/";
-        std::string base = "Link to " + ExtractFileName(p);
-        std::string target = JoinPath(dir, base);
-        struct stat st {};
-        for (int n = 2; ::lstat(target.c_str(), &st) == 0; ++n)
-          target = JoinPath(dir, base + " (" + std::to_string(n) + ")");
+        const std::string target = JoinPath(dir, DuplicateName(dir, ExtractFileName(p), TTransferKind::Link));
         ok = ::symlink(p.c_str(), target.c_str()) == 0 && ok;
       }
       return ok ? S_OK : E_FAIL;

@@ -436,7 +436,10 @@ void TFsCustomShellList::Refresh() {
   }
   const int before = Count();
   AddItems(fresh);
-  if (Count() != before) Resort();
+  if (Count() != before) {
+    Resort();
+    FitDetailColumns();
+  }
   setUpdatesEnabled(true);
   ReleaseFileMasks();
   viewport()->update();
@@ -449,10 +452,10 @@ void TFsCustomShellList::SetViewStyle(TViewStyle style) {
 }
 
 void TFsCustomShellList::FitDetailColumns() {
-  // A size, a type or a date is read whole: the first fill after the
-  // columns were set up widens a column its texts do not fit.
-  if (!fitDetails_ || Count() == 0 || ViewStyle() != vsReport) return;
-  fitDetails_ = false;
+  // A size, a type or a date is read whole: every fill, and every refresh
+  // that brought items, widens a column its texts do not fit (a width the
+  // user gave it stays where the texts fit).
+  if (Count() == 0 || ViewStyle() != vsReport) return;
   for (int c = 1; c < std::min(columnCount(), 4); ++c)
     setColumnWidth(c, std::max(columnWidth(c), sizeHintForColumn(c)));
 }
@@ -481,7 +484,6 @@ void TFsCustomShellList::SetupColumns() {
     setColumnWidth(i, (same && i < static_cast<int>(saved.size()))
                           ? saved[static_cast<size_t>(i)]
                           : static_cast<int>(std::ceil(words[static_cast<size_t>(i)] * scale)));
-  fitDetails_ = !same;
   last.words = words;
   last.read = true;
   columnsSet_ = true;
@@ -874,10 +876,10 @@ void TFsCustomShellList::SetDropRow(int row) {
   viewport()->repaint();
 }
 
-void TFsCustomShellList::AutoScroll(QPoint pt) { ScrollNearEdges(this, pt, lastScroll_); }
+void TFsCustomShellList::AutoScroll(QPoint pt) { ScrollNearEdges(this, pt, scrollBeat_); }
 
 std::uint32_t TFsCustomShellList::ShellDragEnter(const QMimeData* data, std::uint32_t keyState, QPoint point) {
-  lastScroll_ = NowMs();
+  scrollBeat_.Start(NowMs());
   dragData_ = CopyOf(data);
   dragKeys_ = keyState;
   int row = -1;
@@ -892,6 +894,9 @@ std::uint32_t TFsCustomShellList::ShellDragEnter(const QMimeData* data, std::uin
 }
 
 std::uint32_t TFsCustomShellList::ShellDragOver(std::uint32_t keyState, QPoint point) {
+  // While the drag is held still, this point is the one the ticks go over
+  // again: where the drag is now, whatever lies under it.
+  dragScroll_.Over(keyState, point);
   const QPoint pt = viewport()->mapFromGlobal(point);
   int row = -1;
   auto target = TargetAt(pt, row);
@@ -905,7 +910,6 @@ std::uint32_t TFsCustomShellList::ShellDragOver(std::uint32_t keyState, QPoint p
   target->DragLeave();
   SetDropRow(effect ? row : -1);
   AutoScroll(pt);
-  dragScroll_.Over(keyState, point);
   return effect | DROPEFFECT_SCROLL;
 }
 

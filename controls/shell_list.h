@@ -193,13 +193,12 @@ class TFsCustomShellList : public TFsCustomListView, public TFsShListOwner {
   bool dragRunning_ = false;
   bool columnsSet_ = false;
   // The detail columns are widened to their texts at the next fill.
-  bool fitDetails_ = false;
   int reentry_ = 0;
   int dropRow_ = -1;
   std::unique_ptr<QMimeData> dragData_;
   const TFsContextMenu* trackedMenu_ = nullptr;
   std::uint32_t dragKeys_ = 0;
-  std::int64_t lastScroll_ = 0;
+  TDragScrollBeat scrollBeat_;
   // A drag held still near an edge goes on scrolling.
   TDragScrollTimer dragScroll_;
   TRightDragStart rightDrag_;

@@ -225,10 +225,11 @@ TFsCustomShellTree::TFsCustomShellTree(QWidget* parent)
     timer_.SetEnabled(false);
     const int tag = timerTag_;
     timerTag_ = 0;
-    if (tag == 1)
-      ApplySelection(currentItem());
-    else if (tag == 2)
-      Refresh();
+    if (tag == 2) Refresh();
+    // A change notice that came while the list was about to follow the
+    // selection took the timer over: the list still follows, after the
+    // refresh (unless the refresh moved it itself).
+    if (selectionWaits_) ApplySelection(currentItem());
   };
   setRootIsDecorated(false);
   setIndentation(19);
@@ -477,12 +478,14 @@ void TFsCustomShellTree::SelectionChanged(QTreeWidgetItem* node) {
     return;
   }
   timerTag_ = 1;
+  selectionWaits_ = true;
   timer_.SetInterval(500);
   timer_.SetEnabled(true);
 }
 
 void TFsCustomShellTree::ApplySelection(QTreeWidgetItem* node) {
   immediate_ = false;
+  selectionWaits_ = false;
   if (!node) return;
   ++internal_;
   selectedLoc_.SetPath(NodePath(node));
@@ -886,10 +889,10 @@ void TFsCustomShellTree::SetDropNode(QTreeWidgetItem* node) {
   viewport()->repaint();
 }
 
-void TFsCustomShellTree::AutoScroll(QPoint pt) { ScrollNearEdges(this, pt, lastScroll_); }
+void TFsCustomShellTree::AutoScroll(QPoint pt) { ScrollNearEdges(this, pt, scrollBeat_); }
 
 std::uint32_t TFsCustomShellTree::DragEnter(const QMimeData* data, std::uint32_t keyState, QPoint screenPoint) {
-  lastScroll_ = NowMs();
+  scrollBeat_.Start(NowMs());
   dragData_ = std::make_unique<QMimeData>();
   if (data)
     for (const QString& f : data->formats()) dragData_->setData(f, data->data(f));

@@ -209,6 +209,9 @@ class TFsCustomShellTree : public TFsCustomTreeView {
   int timerTag_ = 0;
   std::unique_ptr<TChangeHandlerThread> watcher_;
   bool immediate_ = false;
+  // The list is still to follow the tree's selection (the timer's first
+  // tag), also when a change notice has taken the timer over since.
+  bool selectionWaits_ = false;
   int internal_ = 0;
   bool ignoreNextNotice_ = false;
   bool busy_ = false;
@@ -222,7 +225,7 @@ class TFsCustomShellTree : public TFsCustomTreeView {
   std::unique_ptr<QMimeData> dragData_;
   const TFsContextMenu* trackedMenu_ = nullptr;
   std::uint32_t dragKeys_ = 0;
-  std::int64_t lastScroll_ = 0;
+  TDragScrollBeat scrollBeat_;
   // A drag held still near an edge goes on scrolling: the place it was last
   // over is asked again at every tick.
   TDragScrollTimer dragScroll_;

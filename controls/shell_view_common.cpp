@@ -75,15 +75,13 @@ std::int64_t NowMs() {
   return TTimer::ManualTicking() ? TTimer::ManualClock() : QDateTime::currentMSecsSinceEpoch();
 }
 
-void ScrollNearEdges(QAbstractScrollArea* area, QPoint pt, std::int64_t& lastStep) {
-  const std::int64_t now = NowMs();
-  if (now - lastStep < kAutoScrollMs) return;
+void ScrollNearEdges(QAbstractScrollArea* area, QPoint pt, TDragScrollBeat& beat) {
+  if (!beat.Take(NowMs())) return;
   const QRect r = area->viewport()->rect();
   if (pt.x() < r.left() + 26) ScrollLine(area, SB_HORZ, SB_LINELEFT);
   if (pt.x() > r.right() - 26) ScrollLine(area, SB_HORZ, SB_LINERIGHT);
   if (pt.y() < r.top() + 20) ScrollLine(area, SB_VERT, SB_LINEUP);
   if (pt.y() > r.bottom() - 20) ScrollLine(area, SB_VERT, SB_LINEDOWN);
-  lastStep = now;
 }
 
 TDragScrollTimer::TDragScrollTimer(QObject* owner, std::string name,

@@ -16,6 +16,7 @@
 #include <string>
 #include <vector>
 
+#include "controls/drag_scroll_beat.h"
 #include "controls/shell_context_menu.h"
 #include "controls/shell_drag_drop.h"
 #include "platform/ui/timer.h"
@@ -39,12 +40,10 @@ Qt::DropActions ActionsOf(std::uint32_t effects);
 int TrackVerbMenu(QWidget* owner, const std::vector<TShellMenuItem>& items, const TFsContextMenu* context,
                   QPoint widgetPoint, std::function<void(const std::string&)> hint = {});
 
-// Autoscroll while dragging: at most one line every 100 ms when the point is
-// within 26 pixels of the left or right edge or 20 of the top or bottom
-// (only where the scroll bar has room). LastStep is the time of the last
-// step (milliseconds since the epoch).
-void ScrollNearEdges(QAbstractScrollArea* area, QPoint viewportPoint, std::int64_t& lastStep);
-inline constexpr int kAutoScrollMs = 100;
+// Autoscroll while dragging: one line on each beat (one every 100 ms) when
+// the point is within 26 pixels of the left or right edge or 20 of the top
+// or bottom (only where the scroll bar has room).
+void ScrollNearEdges(QAbstractScrollArea* area, QPoint viewportPoint, TDragScrollBeat& beat);
 
 // A drag held still near a view's edge goes on scrolling: once the drag has
 // been over the view, its drag-over step (Over, with the key state and the

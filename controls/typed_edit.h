@@ -228,6 +228,16 @@ class TExtEdit : public QLineEdit {
   void CopyToClipboard();
   void CutToClipboard();
   void PasteFromClipboard();
+  // The one paste rule every road into the edit takes (the clipboard by key
+  // or menu, the selection by the middle button, a drop): the text's first
+  // line goes into the value in place of the selection, or at the window
+  // position At (0 or more) with the selection left alone, when the type
+  // lets it and OnClipboardPaste allows; a refused paste changes nothing.
+  // True when the text went in.
+  bool PasteText(const std::string& text, int at = -1);
+  // Whether the paste rule would take the text there (OnClipboardPaste is
+  // not asked): what a drag over the edit is told.
+  bool TakesPaste(const std::string& text, int at = -1) const;
   // The context menu (Undo, Cut, Copy, Paste, Delete, Select All), owned by
   // the caller.
   class QMenu* CreateContextMenu();
@@ -235,6 +245,10 @@ class TExtEdit : public QLineEdit {
   // Where a left click on a link opens it; the default hands the address to
   // the desktop.  Tests replace it.
   static std::function<void(const std::string&)>& LinkOpener();
+  // What a middle click pastes: the text the user last selected on the
+  // screen (the X primary selection), empty where the window system keeps
+  // none. Tests replace it.
+  static std::function<std::string()>& SelectionReader();
 
   void setVisible(bool visible) override;
 
@@ -348,11 +362,14 @@ class TExtEdit : public QLineEdit {
   QPoint dropCaret_{-1, -1};
   // Drag and drop of the text.
   friend class TEditDropTarget;
+  void PasteRange(int at, int& vs, int& ve) const;
   int CharX(int pos) const;
   void SetDropCaret(QPoint p);
   bool dragPending_ = false;
   bool draggingFromSelf_ = false;
-  bool droppedOnOwnSelection_ = false;
+  // Set by a drop of the edit's own text on itself: the drop has done all
+  // there was to do, the drag's source takes nothing away.
+  bool droppedOnSelf_ = false;
   class TEditDropTarget* dropTarget_ = nullptr;
   TColor flatSavedColor_ = clWindow;
   static constexpr int kFlatLineOffset = 1;
@@ -367,12 +384,17 @@ class TEditDropTarget : public TAEDropTarget {
   void DraggedOver(QPoint pt, bool& allowed) override;
 
  protected:
+  TDropEffect DoDragEnter(const TDropData& data, Qt::KeyboardModifiers keys, QPoint pt) override;
   TDropEffect DoDrop(const TDropData& data, Qt::KeyboardModifiers keys, QPoint pt) override;
   void DoDragLeave() override;
 
  private:
   TExtEdit* edit_;
+  // The text being dragged over the edit, as it entered.
+  std::string dragged_;
   Qt::KeyboardModifiers dropKeys_ = Qt::NoModifier;
+  // The dropped text was refused by the edit's paste rule.
+  bool refused_ = false;
 };
 
 // Asks for one value in a modal window built each time it runs.  Every

@@ -8,6 +8,7 @@
 #include <QKeyEvent>
 #include <QMenu>
 #include <QMimeData>
+#include <algorithm>
 
 #include "controls/typed_edit.h"
 #include "platform/ui/qt_text.h"
@@ -57,71 +58,72 @@ void TExtEdit::PasteFromClipboard() {
   if (isReadOnly()) return;
   const QMimeData* data = QGuiApplication::clipboard()->mimeData();
   if (!data || !data->hasText()) return;
-  std::string clip = FromQ(data->text());
-  // A single-line edit takes the first line only.
-  const std::size_t lineEnd = clip.find_first_of("\r\n");
-  if (lineEnd != std::string::npos) clip.erase(lineEnd);
-  if (clip.empty()) return;
+  PasteText(FromQ(data->text()));
+}
+
+std::function<std::string()>& TExtEdit::SelectionReader() {
+  static std::function<std::string()> reader = [] {
+    QClipboard* clipboard = QGuiApplication::clipboard();
+    return clipboard->supportsSelection() ? FromQ(clipboard->text(QClipboard::Selection)) : std::string();
+  };
+  return reader;
+}
+
+// Where a paste goes in the value: at the window position At (0 or more), or
+// over the selection.
+void TExtEdit::PasteRange(int at, int& vs, int& ve) const {
+  if (at >= 0) {
+    vs = ve = std::clamp(at - PrefixLen(), 0, static_cast<int>(Text().size()));
+  } else {
+    SelectedValueRange(vs, ve);
+  }
+}
+
+bool TExtEdit::TakesPaste(const std::string& text, int at) const {
+  if (isReadOnly()) return false;
+  const std::string line = PastedLine(text);
+  if (line.empty()) return false;
+  int vs = 0;
+  int ve = 0;
+  PasteRange(at, vs, ve);
+  std::string result;
+  return PastedValue(Text(), vs, ve, line, editType_, precision_, signed_, result);
+}
+
+bool TExtEdit::PasteText(const std::string& text, int at) {
+  if (isReadOnly()) return false;
+  const std::string line = PastedLine(text);
+  if (line.empty()) return false;
 
   const int lp = PrefixLen();
   const std::string value = Text();
-  const int selLen = SelLength();
   int vs = 0;
   int ve = 0;
-  SelectedValueRange(vs, ve);
+  PasteRange(at, vs, ve);
+  const bool replacing = ve > vs;
   if (OnClipboardPaste) {
     bool allow = true;
     OnClipboardPaste(*this, value.substr(vs, ve - vs), allow);
-    if (!allow) return;
+    if (!allow) return false;
   }
-  const std::string candidate = value.substr(0, vs) + clip + value.substr(ve);
-  const int clipLen = static_cast<int>(clip.size());
-  const int newStart = selLen > 0 ? lp + vs : lp + vs + clipLen;
-  const int newLen = selLen > 0 ? clipLen : 0;
+  std::string result;
+  if (!PastedValue(value, vs, ve, line, editType_, precision_, signed_, result)) return false;
 
-  const int kind = ClassifyNumberText(candidate);
+  const int lineLen = static_cast<int>(line.size());
+  SetText(result);
   switch (editType_) {
-    case etString:
-    case etPassword:
-      SetText(candidate);
-      break;
-    case etNumeric:
-      if (kind != kIntegerText) return;
-      SetText(candidate);
-      SetModifiedState(true);
-      break;
-    case etUppercase:
-    case etLowerCase:
-    case etMixedCase:
-      SetText(TypedCaseText(editType_, candidate));
-      break;
     case etFloat:
-    case etMoney:
-      if (kind != kIntegerText && kind != kDecimalText) return;
-      if (precision_ == 0 && clip.find(kEditDecimalSeparator) != std::string::npos) return;
-      SetText(candidate);
-      SetFloatValue(GetFloatValue());
-      SetModifiedState(true);
-      break;
-    case etRange:
-    case etHex:
-      return;
+    case etMoney: SetFloatValue(GetFloatValue()); break;
+    default: break;
   }
+  SetModifiedState(true);
   if (editType_ == etMoney && Text().size() > 3)
     SelectValue();
+  else if (replacing)
+    SetSel(lp + vs, lineLen);
   else
-    SetSel(newStart, newLen);
-  switch (editType_) {
-    case etString:
-    case etUppercase:
-    case etMixedCase:
-    case etLowerCase:
-    case etPassword:
-      SetModifiedState(true);
-      break;
-    default:
-      break;
-  }
+    SetSel(lp + vs + lineLen, 0);
+  return true;
 }
 
 QMenu* TExtEdit::CreateContextMenu() {

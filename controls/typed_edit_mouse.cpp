@@ -1,7 +1,8 @@
 // The typed edit's mouse: a press inside the selection drags the text out,
-// a left click on a link-look edit opens it, text dropped on the edit comes
-// in at the drop caret (TEditDropTarget), and the pointer entering and
-// leaving.
+// a left click on a link-look edit opens it, a middle click pastes the
+// screen's selection at the pointer, text dropped on the edit comes in at
+// the drop caret (TEditDropTarget); the last two through the paste rule of
+// the keys. And the pointer entering and leaving.
 #include <QEnterEvent>
 #include <QMouseEvent>
 #include <algorithm>
@@ -15,6 +16,11 @@ namespace qx {
 // Mouse
 
 void TExtEdit::mousePressEvent(QMouseEvent* e) {
+  if (e->button() == Qt::MiddleButton) {
+    // The paste comes at the release; the line edit's own never runs.
+    e->accept();
+    return;
+  }
   if (e->button() == Qt::LeftButton && oleDropSource_ && hasSelectedText() && hasFocus()) {
     // A press inside the selection may start a drag: the selection stays.
     const int pos = cursorPositionAt(e->position().toPoint());
@@ -30,6 +36,13 @@ void TExtEdit::mousePressEvent(QMouseEvent* e) {
 }
 
 void TExtEdit::mouseReleaseEvent(QMouseEvent* e) {
+  if (e->button() == Qt::MiddleButton) {
+    // The text selected on the screen goes in at the pointer, by the rule
+    // every paste follows (the line edit's own paste would take any text).
+    PasteText(SelectionReader()(), cursorPositionAt(e->position().toPoint()));
+    e->accept();
+    return;
+  }
   if (dragPending_) {
     // The drag did not start: a plain click at that character.
     setCursorPosition(cursorPositionAt(e->position().toPoint()));
@@ -47,17 +60,18 @@ void TExtEdit::mouseMoveEvent(QMouseEvent* e) {
   if (!dragPending_ || !hasSelectedText() || !oleDropSource_ || !(e->buttons() & Qt::LeftButton)) return;
   dragPending_ = false;
   draggingFromSelf_ = true;
-  droppedOnOwnSelection_ = false;
+  droppedOnSelf_ = false;
   TDropEffect effect = deNone;
   const TDragResult r = StartTextDrag(this, FromQ(selectedText()), std::string(), deCopy | deMove, effect);
   draggingFromSelf_ = false;
-  // A move takes the text away here, unless it was dropped back on itself.
-  if (r == TDragResult::Drop && effect == deMove && !droppedOnOwnSelection_ && hasSelectedText()) {
+  // A move takes the text away here, unless it was dropped on the edit
+  // itself, which moved it there.
+  if (r == TDragResult::Drop && effect == deMove && !droppedOnSelf_ && hasSelectedText()) {
     del();
     SetDropCaret(QPoint(-1, -1));
     update();
   }
-  droppedOnOwnSelection_ = false;
+  droppedOnSelf_ = false;
 }
 
 int TExtEdit::CharX(int pos) const {
@@ -88,10 +102,25 @@ void TExtEdit::SetOleDropTarget(bool on) {
 // ---------------------------------------------------------------------------
 // The drop target
 
+TDropEffect TEditDropTarget::DoDragEnter(const TDropData& data, Qt::KeyboardModifiers keys, QPoint pt) {
+  dragged_ = data.HasText() ? data.Text() : std::string();
+  return TAEDropTarget::DoDragEnter(data, keys, pt);
+}
+
 void TEditDropTarget::DraggedOver(QPoint pt, bool& allowed) {
   TAEDropTarget::DraggedOver(pt, allowed);
   const QPoint local = edit_->mapFromGlobal(pt);
   const int pos = edit_->cursorPositionAt(local);
+  // A text the paste rule would refuse there is refused as it is dragged
+  // over (no drop caret): the drag's source, in this program or another,
+  // then keeps it.  (The edit's own selection moved within it is judged
+  // when it lands, once the selection has gone.)
+  const bool ownMove = edit_->draggingFromSelf_ && edit_->hasSelectedText();
+  if (allowed && !ownMove && !PastedLine(dragged_).empty() && !edit_->TakesPaste(dragged_, pos)) allowed = false;
+  if (!allowed) {
+    edit_->SetDropCaret(QPoint(-1, -1));
+    return;
+  }
   const int y = (edit_->height() - edit_->fontMetrics().height()) / 2;
   edit_->SetDropCaret(QPoint(edit_->CharX(pos), y));
 }
@@ -100,29 +129,43 @@ void TEditDropTarget::DoDragLeave() { edit_->SetDropCaret(QPoint(-1, -1)); }
 
 TDropEffect TEditDropTarget::DoDrop(const TDropData& data, Qt::KeyboardModifiers keys, QPoint pt) {
   dropKeys_ = keys;
-  return TAEDropTarget::DoDrop(data, keys, pt);
+  refused_ = false;
+  const TDropEffect effect = TAEDropTarget::DoDrop(data, keys, pt);
+  // A text the edit did not take was not dropped: its source keeps it.
+  return refused_ ? deNone : effect;
 }
 
 void TEditDropTarget::TextDropped(QPoint pt, const std::string& dropped) {
   TAEDropTarget::TextDropped(pt, dropped);
-  std::string text = dropped;
-  if (auto cr = text.find('\r'); cr != std::string::npos) text.resize(cr);
-  if (auto lf = text.find('\n'); lf != std::string::npos) text.resize(lf);
-  const QPoint local = edit_->mapFromGlobal(pt);
-  if (edit_->draggingFromSelf_ && edit_->hasSelectedText()) {
-    const int pos = edit_->cursorPositionAt(local);
-    const int start = edit_->selectionStart();
-    if (pos >= start && pos <= start + static_cast<int>(edit_->selectedText().size())) {
-      // Dropped back inside its own selection: nothing changes.
-      edit_->droppedOnOwnSelection_ = true;
-      edit_->SetDropCaret(QPoint(-1, -1));
-      return;
-    }
-    if (!(dropKeys_ & Qt::ControlModifier)) edit_->del();  // a move within the edit
-  }
   edit_->SetDropCaret(QPoint(-1, -1));
-  edit_->setCursorPosition(edit_->cursorPositionAt(local));
-  edit_->insert(ToQ(text));
+  if (PastedLine(dropped).empty()) return;  // files alone: nothing comes in
+  const QPoint local = edit_->mapFromGlobal(pt);
+  if (!edit_->draggingFromSelf_ || !edit_->hasSelectedText()) {
+    refused_ = !edit_->PasteText(dropped, edit_->cursorPositionAt(local));
+    edit_->update();
+    return;
+  }
+  // The edit's own selection dropped on itself.
+  edit_->droppedOnSelf_ = true;
+  const int pos = edit_->cursorPositionAt(local);
+  const int start = edit_->selectionStart();
+  const int length = static_cast<int>(edit_->selectedText().size());
+  if (pos >= start && pos <= start + length) return;  // back inside it: nothing changes
+  if (dropKeys_ & Qt::ControlModifier) {
+    refused_ = !edit_->PasteText(dropped, pos);
+  } else {
+    // A move: the selection goes, and the text comes in where it was
+    // dropped; when the type refuses the result, the selection is put back.
+    const QString before = edit_->text();
+    const bool modified = edit_->isModified();
+    edit_->del();
+    refused_ = !edit_->PasteText(dropped, edit_->cursorPositionAt(local));
+    if (refused_) {
+      edit_->SetWindowTextRaw(FromQ(before));
+      edit_->setModified(modified);
+      edit_->setSelection(start, length);
+    }
+  }
   edit_->update();
 }
 

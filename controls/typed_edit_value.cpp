@@ -297,6 +297,37 @@ std::string TypedCaseText(TExtEditType type, const std::string& text) {
   }
 }
 
+std::string PastedLine(const std::string& text) { return text.substr(0, text.find_first_of("\r\n")); }
+
+bool PastedValue(const std::string& value, int start, int end, const std::string& line, TExtEditType type,
+                 int precision, bool signedValue, std::string& result) {
+  const int n = static_cast<int>(value.size());
+  start = std::clamp(start, 0, n);
+  end = std::clamp(end, start, n);
+  const std::string candidate =
+      value.substr(0, static_cast<size_t>(start)) + line + value.substr(static_cast<size_t>(end));
+  const int kind = ClassifyNumberText(candidate);
+  // A sign stands in front, and only where the user may type one: a "-"
+  // anywhere else makes a text no number can be read from.
+  const std::size_t minus = candidate.find('-');
+  const bool signFits = minus == std::string::npos || (minus == 0 && signedValue);
+  switch (type) {
+    case etNumeric:
+      if (kind != kIntegerText || !signFits) return false;
+      break;
+    case etFloat:
+    case etMoney:
+      if ((kind != kIntegerText && kind != kDecimalText) || !signFits) return false;
+      if (precision == 0 && line.find(kEditDecimalSeparator) != std::string::npos) return false;
+      break;
+    case etRange:
+    case etHex: return false;
+    default: break;
+  }
+  result = TypedCaseText(type, candidate);
+  return true;
+}
+
 bool RangeSeparatorFits(const std::string& windowText, int caret, int prefixLen) {
   const std::string& w = windowText;
   const auto isSep = [&w](int i) { return i >= 0 && i < static_cast<int>(w.size()) && IsRangeSeparator(w[i]); };

@@ -91,6 +91,21 @@ char TypedCaseChar(TExtEditType type, char ch);
 // proper-name case types; the others unchanged).
 std::string TypedCaseText(TExtEditType type, const std::string& text);
 
+// What a paste brings: the first line of the text (a single-line edit takes
+// no line ends).
+std::string PastedLine(const std::string& text);
+
+// The paste rule that every road into the edit takes (the clipboard by key
+// or menu, the selection by the middle button, a drop): Line goes into the
+// value in place of its characters [Start, End). False when the type
+// refuses the result (then nothing may change): a number type takes only a
+// number text, with a "-" only in front and only when the edit is Signed; a
+// float or money edit without decimals takes no decimal point; range and
+// hexadecimal edits take no paste. Otherwise Result is the value to set,
+// with the case rule of the type applied.
+bool PastedValue(const std::string& value, int start, int end, const std::string& line, TExtEditType type,
+                 int precision, bool signedValue, std::string& result);
+
 // Whether a range separator ("," "-" ";") fits at the caret of the window
 // text: not at the start of the value and not beside another separator.
 bool RangeSeparatorFits(const std::string& windowText, int caret, int prefixLen);

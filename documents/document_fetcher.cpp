@@ -1,7 +1,6 @@
 #include "documents/document_fetcher.h"
 
 #include <algorithm>
-#include <cctype>
 #include <cstdint>
 #include <optional>
 
@@ -9,6 +8,7 @@
 #include "engine/load_request.h"
 #include "engine/model_file_reader.h"
 #include "logclient/tracer.h"
+#include "platform/core/document_addresses.h"
 #include "platform/core/input_limits.h"
 #include "platform/core/paths.h"
 #include "platform/core/streams.h"
@@ -328,100 +328,27 @@ void GetFileURL(const std::string& dir, const std::string& page, std::string& ur
   GlobalTracer->SendString("GetFileURL ", url);
 }
 
-namespace {
-
-// "scheme://host[:port]" of a web address, else empty (a file's "file://"
-// address has no host of its own).
-std::string OriginOf(const std::string& address) {
-  const std::size_t scheme = address.find("://");
-  if (scheme == std::string::npos || scheme == 0 || SameText(address.substr(0, scheme), "file")) return {};
-  for (std::size_t i = 0; i < scheme; ++i)
-    if (!std::isalpha(static_cast<unsigned char>(address[i]))) return {};
-  const std::size_t path = address.find_first_of("/\\?#", scheme + 3);
-  return address.substr(0, path == std::string::npos ? address.size() : path);
-}
-
-// Whether the name carries its own scheme or drive: a ":" before its first
-// separator.
-bool HasSchemeOrDrive(const std::string& name) {
-  const std::size_t colon = name.find(':');
-  return colon != std::string::npos && colon < name.find_first_of("/\\");
-}
-
-// The path of a web address with "." and ".." steps taken, never above its
-// root; the query and fragment stay as they are.
-std::string WithoutDotSteps(const std::string& address) {
-  const std::string origin = OriginOf(address);
-  std::string path = address.substr(origin.size());
-  const std::size_t tailAt = path.find_first_of("?#");
-  const std::string tail = tailAt == std::string::npos ? std::string() : path.substr(tailAt);
-  if (tailAt != std::string::npos) path.erase(tailAt);
-  std::vector<std::string> kept;
-  std::size_t from = path.empty() || path[0] != '/' ? 0 : 1;
-  bool folder = false;  // the path ends in a folder
-  while (from <= path.size()) {
-    std::size_t end = path.find('/', from);
-    if (end == std::string::npos) end = path.size();
-    const std::string step = path.substr(from, end - from);
-    folder = end < path.size() || step == "." || step == "..";
-    if (step == "..") {
-      if (!kept.empty()) kept.pop_back();
-    } else if (step != "." && !(step.empty() && end < path.size())) {
-      kept.push_back(step);
-    }
-    from = end + 1;
-  }
-  std::string out = origin + "/";
-  for (std::size_t i = 0; i < kept.size(); ++i) out += (i ? "/" : "") + kept[i];
-  if (folder && !kept.empty() && !kept.back().empty()) out += "/";
-  return out + tail;
-}
-
-}  // namespace
-
-std::string FolderOf(const std::string& address) {
-  // A web address's query and fragment are no part of its folder.
-  const std::string head = OriginOf(address).empty() ? address : address.substr(0, address.find_first_of("?#"));
-  return head.substr(0, static_cast<std::size_t>(LastSeparatorPos(head)));
-}
-
-std::string ResolveAgainstBase(const std::string& base, const std::string& name) {
-  if (HasSchemeOrDrive(name)) return name;
-  const std::string origin = OriginOf(base);
-  if (origin.empty()) {
-    // A file's folder: a rooted name is a whole path; "." and ".." are the
-    // system's to take (links followed) when the file is opened.
-    if (!name.empty() && (name[0] == '/' || name[0] == '\\')) return name;
-    return base + name;
-  }
-  const std::string web = ReplaceAll(name, "\\", "/");
-  std::string joined;
-  if (web.compare(0, 2, "//") == 0)
-    joined = origin.substr(0, origin.find("://") + 1) + web;
-  else if (!web.empty() && web[0] == '/')
-    joined = origin + web;
-  else
-    joined = (base.size() > origin.size() ? FolderOf(base) : origin + "/") + web;
-  return WithoutDotSteps(joined);
-}
-
 // "HTTP://" addresses: the base is the address up to its last separator, or
 // the address and "/" when that separator ends the scheme (http://host).
-// "FILE://" addresses and names with their own scheme or drive stay, and
-// the base becomes their folder. Any other name is the base's document of
-// that name (ResolveAgainstBase: a bare name is Base + name, a rooted one
-// goes to a web base's host and is a whole path otherwise, one with folders
-// is taken in the base's folder), and the base becomes its folder.
+// "FILE://" addresses, names with their own scheme or drive and rooted paths
+// are whole addresses: they stay (an address once made is never taken in
+// another page's folder: a local page asked for again while a web page shows
+// is still the local page), and the base becomes their folder. Any other
+// name is the base's document of that name (ResolveName), and the base
+// becomes its folder.
+std::string AddressOfName(const std::string& base, const std::string& name) {
+  if (HasSchemeOrDrive(name) || IsAbsolutePath(ToSlashes(name))) return name;
+  return ResolveName(base, name);
+}
+
 void ResolveURLBase(std::string& url, std::string& base) {
   const std::string scheme = UpperCase(std::string_view(url).substr(0, kSchemeLength));
   if (scheme == "HTTP://") {
     const std::string head = url.substr(0, url.find_first_of("?#"));
-    base = LastSeparatorPos(head) == kSchemeLength ? head + "/" : FolderOf(head);
-  } else if (scheme == "FILE://" || HasSchemeOrDrive(url)) {
-    base = FolderOf(url);
+    base = LastSeparatorPos(head) == kSchemeLength ? head + "/" : AddressFolder(head);
   } else {
-    url = ResolveAgainstBase(base, url);
-    base = FolderOf(url);
+    url = AddressOfName(base, url);
+    base = AddressFolder(url);
   }
   GlobalTracer->SendMsg("URL     " + url + " -base- " + base);
 }

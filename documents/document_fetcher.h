@@ -171,14 +171,10 @@ std::string FailedDocumentPage(const std::string& address, const std::string& re
 void GetFileURL(const std::string& dir, const std::string& page, std::string& url);
 // The page address and the base of the next relative name (see the .cpp).
 void ResolveURLBase(std::string& url, std::string& base);
-// Name as a document of the folder Base names it, the way a browser takes
-// it: a name with a scheme or a drive stays; against a web base ("http://host/
-// dir/") a rooted name ("/x.png") goes to the base's host, "//host/x" to that
-// host, and "./" and "../" are resolved; against any other base a rooted
-// name is a whole path and stays. Every other name is Base + Name.
-std::string ResolveAgainstBase(const std::string& base, const std::string& name);
-// Base up to and including its last "/" or "" (empty when it has none).
-std::string FolderOf(const std::string& address);
+// The address Name stands for in the folder Base: an address (with a scheme
+// or a drive, or a whole path) stays itself, any other name is Base's
+// document of that name (ResolveName).
+std::string AddressOfName(const std::string& base, const std::string& name);
 // Whether the address names a picture a page shows (.gif, .jpg, .jpeg, .bmp,
 // .png) or plain text (.txt), by the extension of its path.
 bool IsPictureAddress(const std::string& address);

@@ -370,7 +370,9 @@ void TDoc1eForm::PreviewRequest(const std::string& src, TStream*& stream) {
 
 void TDoc1eForm::PreviewImageRequest(const std::string& src, TStream*& stream) {
   imageStream_.Clear();
-  if (!FetchAllowedDocument(previewBase_ + src, "", imageStream_)) imageStream_.Clear();
+  // The viewer asks by the address on the page; a name no page could take
+  // in a folder is the previewed page's.
+  if (!FetchAllowedDocument(AddressOfName(previewBase_, src), "", imageStream_)) imageStream_.Clear();
   imageStream_.Seek(0, SeekOrigin::Beginning);
   stream = imageStream_.Size() > 0 ? &imageStream_ : nullptr;
 }

@@ -212,6 +212,18 @@ TPrefaceForm::TPrefaceForm() {
   FrameViewer1->OnImageRequest = [this](void*, const std::string& src, TStream*& stream) {
     ImageRequest(src, stream);
   };
+  FrameViewer1->OnParseBegin = [this](html::TPageViewer* viewer, std::string&) { requests_->PageRead(viewer); };
+  // The start page's documents: the model folder or its archive
+  // "preface.arc" (with the help key), or the web.
+  requests_ = std::make_unique<TPageRequests>(
+      *FrameViewer1, [](const std::string& address, TMemoryStream& stream, TFetchOutcome& outcome) {
+        FetchSource source = FetchSource::None;
+        FetchStatus status = FetchStatus::Failed;
+        BrowserX().GoGet(address, eng::ModelDirectory, "preface.arc", stream, eng::HelpKey, source, status,
+                         &outcome.FinalAddress);
+        outcome.Status = status;
+        return !(source == FetchSource::None && status == FetchStatus::Failed);
+      });
   FrameViewer1->OnProcessing = [this](html::TFrameSetViewer*, bool on) { Processing(on); };
   FrameViewer1->ViewerEventsChanged();
 
@@ -290,8 +302,7 @@ void TPrefaceForm::DoShow() {
   const QRect g = ScreenRect();
   if (!g.isEmpty() && QRect(Left(), Top(), Width(), Height()) != g) SetBounds(0, 0, g.width(), g.height());
   PlaceShape();
-  lastRequest_.clear();
-  previousBase_.clear();
+  requests_->FetchAgain();
   std::string address;
   GetFileURL(eng::ModelDirectory, sh::PrefacePage, address);
   if (StartsText("FILE:///", address)) address = address.substr(8);
@@ -331,55 +342,14 @@ void TPrefaceForm::PlaceShape() {
 void TPrefaceForm::StreamRequest(const std::string& src, TStream*& stream) {
   StatusBar1->SetPanel(0, "DOC");
   StatusBar1->SetPanel(1, src);
-  if (!(src == lastRequest_ && base_ == previousBase_)) {
-    lastRequest_ = src;
-    std::string url = src;
-    ResolveURLBase(url, base_);
-    FetchSource source;
-    FetchStatus status = FetchStatus::Failed;
-    pageStream_.Clear();
-    if (IsPictureAddress(url)) {
-      // A picture is shown alone; it is fetched as the page's picture.
-      pageStream_.WriteString(PicturePage(url));
-    } else {
-      try {
-        std::string moved;
-        BrowserX().GoGet(url, eng::ModelDirectory, "preface.arc", pageStream_, eng::HelpKey, source, status, &moved);
-        // Moved by its server: the page's names are taken where it came from.
-        if (!moved.empty()) ResolveURLBase(moved, base_);
-      } catch (const std::exception& e) {
-        // A page that cannot be read says what failed.
-        pageStream_.Clear();
-        pageStream_.WriteString(FailedDocumentPage(url, e.what()));
-      }
-      if (status == FetchStatus::Ok && IsTextAddress(url)) {
-        // Plain text shows as it stands, not as markup.
-        const std::string text = pageStream_.Bytes();
-        pageStream_.Clear();
-        pageStream_.WriteString(PlainTextPage(text));
-      }
-    }
-  }
-  StatusBar1->SetPanel(2, base_);
-  previousBase_ = base_;
-  pageStream_.SetPosition(0);
-  stream = pageStream_.Size() > 0 ? &pageStream_ : nullptr;
+  stream = requests_->Page(src);
+  StatusBar1->SetPanel(2, requests_->Base());
 }
 
 void TPrefaceForm::ImageRequest(const std::string& src, TStream*& stream) {
   StatusBar1->SetPanel(0, "IMG");
   StatusBar1->SetPanel(1, src);
-  FetchSource source;
-  FetchStatus status;
-  imageStream_.Clear();
-  try {
-    GoGet(ResolveAgainstBase(base_, src), eng::ModelDirectory, "preface.arc", imageStream_, eng::HelpKey, source,
-          status);
-  } catch (const std::exception&) {
-    imageStream_.Clear();  // shown as a broken picture
-  }
-  imageStream_.SetPosition(0);
-  stream = imageStream_.Size() > 0 ? &imageStream_ : nullptr;
+  stream = requests_->Picture(src);
 }
 
 void TPrefaceForm::Processing(bool on) {

@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "documents/page_requests.h"
 #include "html/qt/frame_set_viewer.h"
 #include "platform/core/streams.h"
 #include "platform/ui/form.h"
@@ -99,10 +100,10 @@ class TPrefaceForm : public TForm {
   void ToggleToolBar();
   void PlaceShape();
 
-  std::string base_, lastRequest_, previousBase_;
   bool refitQueued_ = false;  // the page goes back to the whole screen soon
-  TMemoryStream pageStream_;
-  TMemoryStream imageStream_;
+  // The pages, sheets and pictures the viewer asks for, by address; its base
+  // and last request survive between showings.
+  std::unique_ptr<TPageRequests> requests_;
 };
 
 // The program's start page, made on first use; the application owns it.

@@ -329,9 +329,11 @@ TWeb1Form::TWeb1Form(shell::DocumentObjectX* document) : document_(document) {
   FrameViewer1->OnStreamRequest = [this](html::TFrameSet*, const std::string& src, TStream*& stream) {
     StreamRequest(src, stream);
   };
-  FrameViewer1->OnImageRequest = [this](void* sender, const std::string& src, TStream*& stream) {
-    ImageRequest(src, stream, sender);
-  };
+  FrameViewer1->OnImageRequest = [this](void*, const std::string& src, TStream*& stream) { ImageRequest(src, stream); };
+  requests_ = std::make_unique<TPageRequests>(
+      *FrameViewer1, [this](const std::string& address, TMemoryStream& stream, TFetchOutcome& outcome) {
+        return FetchConfined(address, stream, &outcome);
+      });
   FrameViewer1->OnParseBegin = [this](html::TPageViewer* viewer, std::string&) { PageRead(viewer); };
   FrameViewer1->OnMouseDown = [this](html::TPageViewer*, html::TMouseButton, unsigned, int x, int y) {
     ViewerMouseDown(x, y);
@@ -473,10 +475,7 @@ void TWeb1Form::OpenDocument() {
 
 void TWeb1Form::HomePage() {
   StatusBar1->SetPanel(1, "");
-  lastURL_.clear();
-  base_.clear();
-  previousBase_.clear();
-  lastRequest_.clear();
+  requests_->Forget();
   std::string address;
   if (!document_->Directory.empty())
     GetFileURL(document_->Directory, document_->FileName, address);
@@ -498,8 +497,7 @@ void TWeb1Form::Forward() {
 
 void TWeb1Form::Refresh() {
   StatusBar1->SetPanel(1, "");
-  lastRequest_.clear();
-  previousBase_.clear();
+  requests_->FetchAgain();
   FrameViewer1->Reload();
 }
 
@@ -510,13 +508,13 @@ void TWeb1Form::RebuildContents(const std::string& pagePath) {
 }
 
 void TWeb1Form::ShowContents() {
-  // The viewer knows the page by the name it was asked for; the folder it
-  // came from is the base that name was resolved against.
-  const std::string current = FrameViewer1->GetCurrentFile();
+  // The viewer knows the page by its address (a name no page could take in
+  // a folder is the window base's).
+  const std::string current = AddressOfName(requests_->Base(), FrameViewer1->GetCurrentFile());
   std::string name = current;
   const std::size_t cut = name.find_last_of("/\\");
   if (cut != std::string::npos) name.erase(0, cut + 1);
-  RebuildContents(base_.empty() ? current : base_ + name);
+  RebuildContents(current);
   // Without a "toc.txt" there is nothing to choose: no menu.
   if (PopupMenu2->Items()->Count() == 0) return;
   bool found = false;
@@ -598,7 +596,7 @@ void TWeb1Form::History() {
 }
 
 void TWeb1Form::StandardBrowser() {
-  if (!lastURL_.empty()) LaunchLink(lastURL_);
+  if (!LastURL().empty()) LaunchLink(LastURL());
 }
 
 // The print dialog chooses where the page goes (a printer, or a PDF file
@@ -613,7 +611,7 @@ void TWeb1Form::PrintPage() {
 }
 
 void TWeb1Form::Favorites() {
-  std::string address = lastURL_;
+  std::string address = LastURL();
   if (CurrentWebWindowHost().ChooseFavorite(address) && !address.empty()) FrameViewer1->LoadURL(address);
 }
 
@@ -678,140 +676,21 @@ void TWeb1Form::HotSpotTargetClick(const std::string&, const std::string& url, b
 }
 
 void TWeb1Form::StreamRequest(const std::string& src, TStream*& stream) {
-  stream = nullptr;
-  GlobalTracer->SendString("Html    ", src + " -base- " + base_);
+  GlobalTracer->SendString("Html    ", src + " -base- " + requests_->Base());
   gesturesAllowed_ = true;
   StatusBar1->SetPanel(0, "DOC");
   StatusBar1->SetPanel(1, src);
-  std::string name = src;
-  if (name == "./" || name == ".\\") name = "index.htm";
-  if (name.empty()) return;
-  const auto* reading = dynamic_cast<const html::TPageViewerWidget*>(reading_.data());
-  if (reading != nullptr && reading->Processing() && html::THtmlParser::ParsesRunning() > 0) {
-    // A sheet the page being read links: taken in that page's folder; the
-    // window's base stays with the page (a later page is not taken in the
-    // sheet's folder), and the sheet is never handed back as a page.
-    const std::string address = ResolveAgainstBase(PageBase(readingViewer_), name);
-    GlobalTracer->SendString("Sheet", address);
-    lastRequest_.clear();
-    pageStream_.Clear();
-    try {
-      // What the server gave instead of the sheet (its error text) is no sheet.
-      TFetchOutcome outcome;
-      if (!FetchConfined(address, pageStream_, &outcome) || outcome.Status != FetchStatus::Ok) pageStream_.Clear();
-    } catch (const std::exception&) {
-      // A sheet that cannot be read leaves the page as it is.
-      pageStream_.Clear();
-    }
-    pageStream_.Seek(0, SeekOrigin::Beginning);
-    if (pageStream_.Size() > 0) stream = &pageStream_;
-    return;
-  }
-  if (src != lastRequest_ || base_ != previousBase_) {
-    lastRequest_ = src;
-    baseBeforePage_ = base_;
-    ResolveURLBase(name, base_);
-    lastURL_ = name;
-    FetchPage(name);
-  }
-  previousBase_ = base_;
-  pageStream_.Seek(0, SeekOrigin::Beginning);
-  if (pageStream_.Size() > 0) stream = &pageStream_;
+  stream = requests_->Page(src);
 }
 
-void TWeb1Form::FetchPage(const std::string& address) {
-  pageStream_.Clear();
-  ++pageFetches_;
-  if (IsPictureAddress(address)) {
-    // A picture is shown alone; it is fetched as the page's picture.
-    pageStream_.WriteString(PicturePage(address));
-    return;
-  }
-  try {
-    TFetchOutcome outcome;
-    if (!FetchConfined(address, pageStream_, &outcome)) {
-      // A refused page says why; the file is never read in its place.
-      pageStream_.Clear();
-      pageStream_.WriteString(RefusedDocumentPage(address));
-      return;
-    }
-    if (!outcome.FinalAddress.empty()) {
-      // Moved by its server: the page's names are taken where it came from.
-      std::string moved = outcome.FinalAddress;
-      ResolveURLBase(moved, base_);
-      lastURL_ = moved;
-    }
-    if (outcome.Status == FetchStatus::Ok && IsTextAddress(address)) {
-      // Plain text shows as it stands, not as markup.
-      const std::string text = pageStream_.Bytes();
-      pageStream_.Clear();
-      pageStream_.WriteString(PlainTextPage(text));
-    }
-  } catch (const std::exception& e) {
-    // A page that cannot be read (too large, damaged, locked) says what failed.
-    pageStream_.Clear();
-    pageStream_.WriteString(FailedDocumentPage(address, e.what()));
-  }
-}
+void TWeb1Form::PageRead(html::TPageViewer* viewer) { requests_->PageRead(viewer); }
 
-void TWeb1Form::PageRead(html::TPageViewer* viewer) {
-  auto* widget = dynamic_cast<html::TPageViewerWidget*>(viewer);
-  if (widget == nullptr) return;
-  // The viewer's page was the last one asked for: its names are taken in
-  // the folder that page came from.
-  pageBases_.erase(std::remove_if(pageBases_.begin(), pageBases_.end(),
-                                  [&](const TPageBase& b) { return !b.Viewer || b.Key == viewer; }),
-                   pageBases_.end());
-  pageBases_.push_back({widget, viewer, base_});
-  reading_ = widget;
-  readingViewer_ = viewer;
-  // A page in one frame of several leaves the window's base where the
-  // frame set has it: the next frame's name is the frame set's, whatever
-  // folder this page came from.
-  if (const auto* frame = static_cast<const html::TfvFrame*>(viewer->OwnerFrame))
-    if (frame->OwnerSet != frame->MasterSet || frame->MasterSet->Children.size() > 1) base_ = baseBeforePage_;
-}
-
-std::string TWeb1Form::PageBase(const void* viewer) const {
-  for (const TPageBase& b : pageBases_)
-    if (b.Viewer && b.Key == viewer) return b.Base;
-  return base_;
-}
-
-void TWeb1Form::ImageRequest(const std::string& src, TStream*& stream, const void* sender) {
+void TWeb1Form::ImageRequest(const std::string& src, TStream*& stream) {
   stream = nullptr;
   GlobalTracer->SendString("Image", src);
   constexpr int kGifFeature = 14;
   if (!shell::Features[kGifFeature - 1] && SameText(ExtractFileExt(src), ".GIF")) return;
-  const std::string address = ResolveAgainstBase(PageBase(sender), src);
-  if (StartsText("HTTP://", address) && BrowserX().WebRequestRunning()) {
-    // The web is busy with another document: the picture comes later, asked
-    // for again once the web is free.
-    GlobalTracer->SendString("Image later", address);
-    stream = &html::ImageLoadStream();
-    if (!askAgainWaits_) {
-      askAgainWaits_ = true;
-      QPointer<TWeb1Form> self(this);
-      BrowserX().WhenWebRequestEnds([self] {
-        if (!self) return;
-        QTimer::singleShot(0, self, [self] {
-          if (!self) return;
-          self->askAgainWaits_ = false;
-          self->FrameViewer1->AskMissingImagesAgain();
-        });
-      });
-    }
-    return;
-  }
-  imageStream_.Clear();
-  try {
-    if (!FetchConfined(address, imageStream_)) imageStream_.Clear();
-  } catch (const std::exception&) {
-    // A picture that cannot be read shows as broken.
-    imageStream_.Clear();
-  }
-  imageStream_.Seek(0, SeekOrigin::Beginning);
-  if (imageStream_.Size() > 0) stream = &imageStream_;
+  stream = requests_->Picture(src);
   GlobalTracer->SendString("DOC1 modeldir", engine::ModelDirectory);
 }
 

@@ -7,13 +7,13 @@
 // archives are refused, and every other link goes to the tool box's
 // link-command interpreter.
 
-#include <QPointer>
 #include <functional>
 #include <memory>
 #include <string>
 #include <vector>
 
 #include "documents/document_fetcher.h"
+#include "documents/page_requests.h"
 #include "documents/start_page.h"
 #include "html/qt/frame_set_viewer.h"
 #include "platform/core/streams.h"
@@ -116,9 +116,8 @@ class TWeb1Form : public TForm {
   void HotSpotTargetClick(const std::string& target, const std::string& url, bool& handled);
   // A page, a frame's page or a sheet a page links.
   void StreamRequest(const std::string& src, TStream*& stream);
-  // A picture of the page the viewer Sender shows (nullptr: of the page
-  // the window asked for last).
-  void ImageRequest(const std::string& src, TStream*& stream, const void* sender = nullptr);
+  // A picture of a page (by its address on that page).
+  void ImageRequest(const std::string& src, TStream*& stream);
   // The page Viewer shows is read now (the viewer's parse begins).
   void PageRead(html::TPageViewer* viewer);
 
@@ -141,9 +140,9 @@ class TWeb1Form : public TForm {
   // the target and address of the link under the mouse.
   TPanelStatusBar* StatusBar1 = nullptr;
   shell::DocumentObjectX* Document() const { return document_; }
-  const std::string& LastURL() const { return lastURL_; }
+  const std::string& LastURL() const { return requests_->LastURL(); }
   // How many page fetches the window has made.
-  int PageFetches() const { return pageFetches_; }
+  int PageFetches() const { return requests_->PageFetches(); }
 
  protected:
   void DoClose(TCloseAction& action) override;
@@ -157,41 +156,18 @@ class TWeb1Form : public TForm {
   // user chose with "Local Disk File". False, with nothing read, when the
   // address lies outside all of them.
   bool FetchConfined(const std::string& address, TMemoryStream& stream, TFetchOutcome* outcome = nullptr);
-  // The folder the names of the page the viewer shows are taken in: the
-  // window's base as it was when that page was asked for.
-  std::string PageBase(const void* viewer) const;
-  // Fetches the page the window asked for into the page stream: a picture
-  // is shown alone on a page of its own, plain text as it stands.
-  void FetchPage(const std::string& address);
   void RebuildContents(const std::string& pagePath);
   void ViewerMouseDown(int x, int y);
   void ViewerMouseUp(int x, int y);
 
   shell::DocumentObjectX* document_;
-  std::string lastURL_, base_, previousBase_, lastRequest_;
   // The file last chosen with "Local Disk File": the user's choice is read
   // wherever it lies.
   std::string userChosen_;
-  TMemoryStream pageStream_, imageStream_;
-  // The folder of the page each viewer shows, as it was read.
-  struct TPageBase {
-    QPointer<QWidget> Viewer;
-    const void* Key;
-    std::string Base;
-  };
-  std::vector<TPageBase> pageBases_;
-  // The viewer whose page is being read (its sheets are asked for meanwhile).
-  QPointer<QWidget> reading_;
-  const html::TPageViewer* readingViewer_ = nullptr;
-  // The window's base before the last page was asked for: a frame's page
-  // leaves the base where its frame set has it.
-  std::string baseBeforePage_;
-  // Pictures the host could not fetch while the web was busy are asked for
-  // again once it is free (one such call waits at a time).
-  bool askAgainWaits_ = false;
+  // The pages, sheets and pictures the viewer asks for, by address.
+  std::unique_ptr<TPageRequests> requests_;
   int downX_ = 0, downY_ = 0;
   bool gesturesAllowed_ = true;
-  int pageFetches_ = 0;
 };
 
 // Makes documents of the program's object factory web documents that open

@@ -46,9 +46,6 @@ bool LineEditAccepts(int kind, char ch, const QLineEdit& e, bool& beep) {
   return AcceptsNumericChar(kind, ch, text, selStart, selStart, selLen, beep);
 }
 
-// Tab hands an editor without keys of its own for it back to the grid.
-void TabToGrid(TExtStringGrid& grid, QKeyEvent* e) { grid.EditorKeyToGrid(e->key(), e->modifiers()); }
-
 }  // namespace
 
 bool AcceptsNumericChar(int kind, char ch, const std::string& text, int caret, int selStart, int selLen, bool& beep) {
@@ -120,11 +117,6 @@ void TGridSpin::FireClick(bool upDown) {
   }
 }
 
-bool TGridSpin::event(QEvent* e) {
-  if (grid_->TabFromEditor(e, [this](QKeyEvent* k) { keyPressEvent(k); })) return true;
-  return TGxSpinEdit::event(e);
-}
-
 void TGridSpin::keyPressEvent(QKeyEvent* e) {
   TExtStringGrid& g = *grid_;
   const int key = e->key();
@@ -174,11 +166,6 @@ void TGridSpin::focusOutEvent(QFocusEvent* e) {
 TGridCombo::TGridCombo(TExtStringGrid* grid) : TGXComboBox(grid->viewport()), grid_(grid) {
   SetButtonWidth(16);
   setInsertPolicy(QComboBox::NoInsert);
-}
-
-bool TGridCombo::event(QEvent* e) {
-  if (grid_->TabFromEditor(e, [this](QKeyEvent* k) { keyPressEvent(k); })) return true;
-  return TGXComboBox::event(e);
 }
 
 void TGridCombo::keyPressEvent(QKeyEvent* e) {
@@ -287,7 +274,7 @@ bool TGridCombo::eventFilter(QObject* watched, QEvent* e) {
       if (const QModelIndex at = view()->currentIndex(); at.isValid()) setCurrentIndex(at.row());
       hidePopup();
       QKeyEvent tab(QEvent::KeyPress, k->key(), k->modifiers(), k->text());
-      Guarded([&] { grid_->TabFromEditor(&tab, [this](QKeyEvent* key) { keyPressEvent(key); }); });
+      grid_->TabFromEditor(&tab);
       return true;
     }
   }
@@ -320,11 +307,6 @@ TGridEditBtn::TGridEditBtn(TExtStringGrid* grid) : TGxEditBtn(grid->viewport()),
     setText(ToQ(result));
     selectAll();
   };
-}
-
-bool TGridEditBtn::event(QEvent* e) {
-  if (grid_->TabFromEditor(e, [this](QKeyEvent* k) { keyPressEvent(k); })) return true;
-  return TGxEditBtn::event(e);
 }
 
 namespace {
@@ -409,11 +391,6 @@ void TGridUnitEditBtn::ShowUnitText(const std::string& text) {
   SetUnitID(unit);
 }
 
-bool TGridUnitEditBtn::event(QEvent* e) {
-  if (grid_->TabFromEditor(e, [this](QKeyEvent* k) { keyPressEvent(k); })) return true;
-  return TGxUnitEditBtn::event(e);
-}
-
 void TGridUnitEditBtn::keyPressEvent(QKeyEvent* e) {
   if (LeaveEdit(
           *grid_, *this, e, false, [this] { return FromQ(text()) + UnitID(); },
@@ -430,11 +407,6 @@ void TGridUnitEditBtn::focusOutEvent(QFocusEvent* e) {
 
 TGridCheckBox::TGridCheckBox(TExtStringGrid* grid) : QCheckBox(grid->viewport()), grid_(grid) {
   setAutoFillBackground(true);
-}
-
-bool TGridCheckBox::event(QEvent* e) {
-  if (grid_->TabFromEditor(e, [this](QKeyEvent* k) { TabToGrid(*grid_, k); })) return true;
-  return QCheckBox::event(e);
 }
 
 void TGridCheckBox::keyPressEvent(QKeyEvent* e) {
@@ -529,13 +501,6 @@ bool TGridDatePicker::eventFilter(QObject* watched, QEvent* e) {
   return QDateTimeEdit::eventFilter(watched, e);
 }
 
-bool TGridDatePicker::event(QEvent* e) {
-  // Tab leaves the picker as it leaves every cell editor; the arrows move
-  // between its day, month and year.
-  if (grid_->TabFromEditor(e, [this](QKeyEvent* k) { TabToGrid(*grid_, k); })) return true;
-  return QDateTimeEdit::event(e);
-}
-
 void TGridDatePicker::keyPressEvent(QKeyEvent* e) {
   TExtStringGrid& g = *grid_;
   const int key = e->key();
@@ -601,11 +566,6 @@ void TGridButton::Leave() {
   setEnabled(false);
   grid_->EditState().EditorShown = false;
   grid_->setFocus();
-}
-
-bool TGridButton::event(QEvent* e) {
-  if (grid_->TabFromEditor(e, [this](QKeyEvent* k) { TabToGrid(*grid_, k); })) return true;
-  return QPushButton::event(e);
 }
 
 void TGridButton::keyPressEvent(QKeyEvent* e) {

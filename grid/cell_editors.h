@@ -133,7 +133,6 @@ class TGridSpin : public TGxSpinEdit {
   TExtStringGrid* Grid() const { return grid_; }
 
  protected:
-  bool event(QEvent* e) override;
   void keyPressEvent(QKeyEvent* e) override;
   void focusOutEvent(QFocusEvent* e) override;
 
@@ -155,7 +154,6 @@ class TGridCombo : public TGXComboBox {
 
  protected:
   bool eventFilter(QObject* watched, QEvent* e) override;
-  bool event(QEvent* e) override;
   void keyPressEvent(QKeyEvent* e) override;
   void keyReleaseEvent(QKeyEvent* e) override;
   void focusInEvent(QFocusEvent* e) override;
@@ -175,7 +173,6 @@ class TGridEditBtn : public TGxEditBtn {
   explicit TGridEditBtn(TExtStringGrid* grid);
 
  protected:
-  bool event(QEvent* e) override;
   void keyPressEvent(QKeyEvent* e) override;
   void focusOutEvent(QFocusEvent* e) override;
 
@@ -195,7 +192,6 @@ class TGridUnitEditBtn : public TGxUnitEditBtn {
   void ShowUnitText(const std::string& text);
 
  protected:
-  bool event(QEvent* e) override;
   void keyPressEvent(QKeyEvent* e) override;
   void focusOutEvent(QFocusEvent* e) override;
 
@@ -209,7 +205,6 @@ class TGridCheckBox : public QCheckBox {
   explicit TGridCheckBox(TExtStringGrid* grid);
 
  protected:
-  bool event(QEvent* e) override;
   void keyPressEvent(QKeyEvent* e) override;
   void focusOutEvent(QFocusEvent* e) override;
 
@@ -232,7 +227,6 @@ class TGridDatePicker : public QDateTimeEdit {
   bool DroppedDown() const { return dropped_; }
 
  protected:
-  bool event(QEvent* e) override;
   bool eventFilter(QObject* watched, QEvent* e) override;
   void keyPressEvent(QKeyEvent* e) override;
   void focusOutEvent(QFocusEvent* e) override;
@@ -250,7 +244,6 @@ class TGridButton : public QPushButton {
   explicit TGridButton(TExtStringGrid* grid);
 
  protected:
-  bool event(QEvent* e) override;
   void keyPressEvent(QKeyEvent* e) override;
   void keyReleaseEvent(QKeyEvent* e) override;
   void mouseReleaseEvent(QMouseEvent* e) override;
@@ -267,11 +260,9 @@ struct TEditState {
   TEditState() = default;
   TEditState(const TEditState&) = delete;
   TEditState& operator=(const TEditState&) = delete;
-  // The watch on the cell area ends with the grid's editing state.
-  ~TEditState() {
-    if (Watched && InputFilter) Watched->removeEventFilter(InputFilter);
-  }
-  QPointer<QWidget> Watched;
+  // The watch on the cell area and its editors ends with the grid's editing
+  // state.
+  ~TEditState() { delete InputFilter.data(); }
   QPointer<QObject> InputFilter;
   int Kind = ekText;
   bool EditorShown = false;

@@ -4,16 +4,21 @@
 #include <QCursor>
 #include <QEvent>
 #include <QFocusEvent>
+#include <QGuiApplication>
 #include <QKeyEvent>
 #include <QMouseEvent>
 #include <QPainter>
+#include <QPointer>
 #include <QResizeEvent>
+#include <QScreen>
 #include <QScrollBar>
 #include <QShowEvent>
 #include <QStyle>
 #include <QWheelEvent>
 #include <algorithm>
 #include <cmath>
+#include <functional>
+#include <utility>
 
 #include "grid/grid_drag_drop.h"
 #include "grid/grid_utilities.h"
@@ -775,16 +780,22 @@ void TExtStringGrid::ThumbTracked(bool vertical, int value) {
 namespace {
 
 // The hint's window. It may come up under the pointer (a cell's text shown
-// at the cell's top), and lets the pointer through to the cells beneath:
+// at the cell's top), and lets the pointer through to what lies beneath it:
 // it asks the window system to, and where the pointer's events still reach
-// it (an X server names it the window under the pointer), it hands each
-// one on to the cells at the same screen point.
+// it (an X server names it the window under the pointer), it hands each one
+// on to what stands at the same screen point, the cells or an editor open on
+// them. A press through it takes the hint away, and the pointer stays with
+// what was pressed until the button is let go, so that a drag begun under
+// the hint goes on there.
 class TCellHintWindow : public QLabel {
  public:
-  TCellHintWindow(QWidget* parent, QWidget* beneath)
-      : QLabel(parent, Qt::ToolTip | Qt::FramelessWindowHint | Qt::WindowTransparentForInput), beneath_(beneath) {
+  TCellHintWindow(QWidget* parent, QWidget* beneath, std::function<void()> pressed)
+      : QLabel(parent, Qt::ToolTip | Qt::FramelessWindowHint | Qt::WindowTransparentForInput),
+        beneath_(beneath),
+        pressed_(std::move(pressed)) {
     setMouseTracking(true);
   }
+  ~TCellHintWindow() override { LetGo(); }
 
  protected:
   void mousePressEvent(QMouseEvent* e) override { HandOn(e); }
@@ -798,22 +809,50 @@ class TCellHintWindow : public QLabel {
                      e->modifiers(), e->phase(), e->inverted());
     QApplication::sendEvent(beneath_, &copy);
   }
+  bool eventFilter(QObject* watched, QEvent* e) override {
+    // Let go with the button (or at the first move after it, where a drag
+    // that started took the release).
+    const bool mouse = e->type() == QEvent::MouseButtonRelease || e->type() == QEvent::MouseMove ||
+                       e->type() == QEvent::MouseButtonPress || e->type() == QEvent::MouseButtonDblClick;
+    if (watched == held_ && mouse && static_cast<QMouseEvent*>(e)->buttons() == Qt::NoButton) LetGo();
+    return false;
+  }
 
  private:
   void HandOn(QMouseEvent* e) {
     if (beneath_ == nullptr) return;
     const QPointF global = e->globalPosition();
-    QMouseEvent copy(e->type(), beneath_->mapFromGlobal(global), global, e->button(), e->buttons(), e->modifiers());
-    QApplication::sendEvent(beneath_, &copy);
+    QWidget* target = beneath_->childAt(beneath_->mapFromGlobal(global).toPoint());
+    if (target == nullptr) target = beneath_;
+    const bool press = e->type() == QEvent::MouseButtonPress || e->type() == QEvent::MouseButtonDblClick;
+    if (press && pressed_) pressed_();
+    QPointer<QWidget> pressed = target;
+    QMouseEvent copy(e->type(), target->mapFromGlobal(global), global, e->button(), e->buttons(), e->modifiers());
+    QApplication::sendEvent(target, &copy);
+    if (press && pressed != nullptr && pressed->isVisible() && QWidget::mouseGrabber() == nullptr &&
+        QApplication::activePopupWidget() == nullptr) {
+      held_ = pressed;
+      held_->installEventFilter(this);
+      held_->grabMouse();
+    }
+  }
+  void LetGo() {
+    if (held_ != nullptr) {
+      held_->removeEventFilter(this);
+      held_->releaseMouse();
+    }
+    held_ = nullptr;
   }
   QPointer<QWidget> beneath_;
+  std::function<void()> pressed_;
+  QPointer<QWidget> held_;
 };
 
 }  // namespace
 
 void TExtStringGrid::ShowHint(const std::string& text, QPoint screen, int maxWidth) {
   if (hintWindow_ == nullptr) {
-    hintWindow_ = new TCellHintWindow(this, viewport());
+    hintWindow_ = new TCellHintWindow(this, viewport(), [this] { ReleaseHint(); });
     hintWindow_->setMargin(2);
     hintWindow_->setAutoFillBackground(true);
     hintWindow_->setFrameStyle(QFrame::Box | QFrame::Plain);
@@ -832,6 +871,14 @@ void TExtStringGrid::ShowHint(const std::string& text, QPoint screen, int maxWid
     size = QSize(maxWidth, hintWindow_->heightForWidth(maxWidth));
   }
   hintWindow_->resize(size);
+  // Kept on the screen that holds its point, whole where it fits.
+  const QScreen* on = QGuiApplication::screenAt(screen);
+  if (on == nullptr) on = this->screen();
+  if (on != nullptr) {
+    const QRect area = on->geometry();
+    screen.setX(std::max(area.left(), std::min(screen.x(), area.right() + 1 - size.width())));
+    screen.setY(std::max(area.top(), std::min(screen.y(), area.bottom() + 1 - size.height())));
+  }
   hintWindow_->move(screen);
   hintWindow_->show();
   hintShown_ = true;
@@ -850,12 +897,13 @@ void TExtStringGrid::ReleaseHint() {
 bool TExtStringGrid::viewportEvent(QEvent* e) {
   if (e->type() == QEvent::ToolTip) {
     // Comments and cell texts as hints, in the grid's hint window and
-    // colour (grid_mouse.cpp).
+    // colour (grid_mouse.cpp); none over an open editor: the pointer resting
+    // there is the editor's.
     Guarded([&] {
       std::string text;
       QPoint screen;
       const QPoint at = static_cast<QHelpEvent*>(e)->pos();
-      if (CellHint(at, text, screen)) {
+      if (viewport()->childAt(at) == nullptr && CellHint(at, text, screen)) {
         ShowHint(text, screen, 0);
         hintCell_ = MouseCoord(at.x(), at.y());
       } else if (hintCell_.X >= 0) {

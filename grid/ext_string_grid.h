@@ -477,12 +477,14 @@ class TExtStringGrid : public TStringGrid {
   void SetCurrentCell(const std::string& text);
   void HideCellEditor();
   void EditorKeyToGrid(int key, Qt::KeyboardModifiers shift);
-  // Tab and Shift+Tab typed in a cell editor, one rule for every editor:
-  // with goTabs they go to the editor's own key handling (OwnKeys), which
-  // hands them back to the grid; without it the focus goes to the control
-  // beside the grid, as a Tab on the grid itself takes it. False for any
-  // other event.
-  bool TabFromEditor(QEvent* e, const std::function<void(QKeyEvent*)>& ownKeys);
+  // Tab and Shift+Tab typed in a cell editor, one rule for every editor (the
+  // grid watches each of them, whatever it is made of, for these keys): the
+  // editor's value stays in the cell; with goTabs the key goes to the grid,
+  // which moves to the next (previous) cell; without it the focus goes to
+  // the control beside the grid, as a Tab on the grid itself takes it, and
+  // where the grid is the window's only stop the edit ends and the grid
+  // keeps the keys. False for any other event.
+  bool TabFromEditor(QEvent* e);
   virtual bool ValidateCell(const std::string& text);
   int LookupRow(const std::string& prefix) const;
   // An editor control's text checked on a leaving key: false (with the
@@ -650,6 +652,11 @@ class TExtStringGrid : public TStringGrid {
   void EndPanning();
   void PanTick();
   void KeyDownSteps(QKeyEvent* e);
+  // A key typed on a cell starts a new value in whatever editor it opens:
+  // the editor's text is selected and the key, handed on to it, replaces it.
+  void HandOnTypedKey(QWidget* editor, Qt::KeyboardModifiers mods);
+  // The value of the editor link's control goes into the cell it edits.
+  void PutLinkValue();
   void SetupEditing();
   void TypedCharacter(QKeyEvent* e);
   bool CellHasToggle(int col, int row) const;

@@ -2,10 +2,15 @@
 // over the cell, the editor's value taken back into the cell, entering a
 // cell, the Enter rule that moves on to the next cell, and characters typed
 // at the grid (the lookup of a row by its first letters).
+#include <QAbstractSpinBox>
+#include <QComboBox>
 #include <QCoreApplication>
 #include <QFontMetrics>
 #include <QKeyEvent>
+#include <QLineEdit>
 #include <QMetaObject>
+#include <QPlainTextEdit>
+#include <QTextEdit>
 #include <algorithm>
 #include <exception>
 
@@ -24,9 +29,32 @@ namespace {
 
 bool IsSpinKind(int k) { return k == ekSpin || k == ekFloatSpin || k == ekTimeSpin || k == ekDateSpin; }
 
+// All the text an editor holds selected, whatever kind of text control it is.
+void SelectAllText(QWidget* w) {
+  if (auto* text = dynamic_cast<TInplaceEdit*>(w))
+    text->SelectEditorText();
+  else if (auto* line = qobject_cast<QLineEdit*>(w))
+    line->selectAll();
+  else if (auto* rich = qobject_cast<QTextEdit*>(w))
+    rich->selectAll();
+  else if (auto* lines = qobject_cast<QPlainTextEdit*>(w))
+    lines->selectAll();
+  else if (auto* spin = qobject_cast<QAbstractSpinBox*>(w))
+    spin->selectAll();
+  else if (auto* combo = qobject_cast<QComboBox*>(w); combo != nullptr && combo->lineEdit() != nullptr)
+    combo->lineEdit()->selectAll();
+}
+
 }  // namespace
 
 // ---- the grid's side: choosing, showing and leaving editors ------------------------------
+
+void TExtStringGrid::HandOnTypedKey(QWidget* editor, Qt::KeyboardModifiers mods) {
+  TEditState& ed = *edit_;
+  if (editor == nullptr || ed.PendingChar.isEmpty()) return;
+  SelectAllText(editor);
+  QCoreApplication::postEvent(editor, new QKeyEvent(QEvent::KeyPress, ed.PendingKey, mods, ed.PendingChar));
+}
 
 void TExtStringGrid::SetupEditing() {
   WatchInput();
@@ -101,6 +129,8 @@ bool TExtStringGrid::CanEditShow() const {
   bool answer = TStringGrid::CanEditShow() && self->CellIsEditable(RealCol(), Row());
   if (answer && CellHasToggle(Col(), Row())) return false;
   if (answer) {
+    // No hint stands over an open editor: the cell's hint goes as it opens.
+    if (self->hintCell_.X >= 0) self->ReleaseHint();
     // Validation compares with the text the cell has when its edit starts.
     if (!ed.Edited) self->StartCellEdit(Col(), Row());
     ed.EntryText = self->CurrentCell();
@@ -127,10 +157,7 @@ void TExtStringGrid::ShowCellEditor(int col, int row) {
   TEditState& ed = *edit_;
   const int real = RealColIndex(col);
   const QRect r = CellRect(col, row);
-  const auto post = [&](QWidget* w) {
-    if (w != nullptr && !ed.PendingChar.isEmpty())
-      QCoreApplication::postEvent(w, new QKeyEvent(QEvent::KeyPress, ed.PendingKey, Qt::NoModifier, ed.PendingChar));
-  };
+  const auto post = [&](QWidget* w) { HandOnTypedKey(w, Qt::NoModifier); };
   // The controls draw in the cell's font.
   const QFont cellFont = ToQFont(CellFont(real, row));
   const auto present = [&](QWidget* w) {
@@ -317,6 +344,8 @@ void TExtStringGrid::ShowCellEditor(int col, int row) {
       if (w->parentWidget() != viewport()) w->setParent(viewport());
       w->setGeometry(r);
       RichEditor->LoadCell(real, row);
+      // All its text selected: a key typed now replaces it.
+      SelectAllText(w);
       present(w);
       post(w);
       break;
@@ -405,7 +434,7 @@ void TExtStringGrid::TransferEditorValue(int col, int row) {
 
 void TExtStringGrid::EditLinkSetCell(const std::string& text) { SetCells(RealCol(), Row(), text); }
 
-void TExtStringGrid::EditLinkDone() {
+void TExtStringGrid::PutLinkValue() {
   TEditLink* link = EditLink;
   if (link == nullptr) return;
   // The value goes into the cell the link edits (the current cell, unless
@@ -415,6 +444,12 @@ void TExtStringGrid::EditLinkDone() {
     SetCells(link->EditCol, link->EditRow, value);
   else
     EditLinkSetCell(value);
+}
+
+void TExtStringGrid::EditLinkDone() {
+  TEditLink* link = EditLink;
+  if (link == nullptr) return;
+  PutLinkValue();
   QWidget* control = link->GetEditControl();
   const bool hadFocus = control != nullptr && control->hasFocus();
   HideCellEditor();

@@ -1,5 +1,6 @@
 // The grid's keys, focus, validation, timer, wheel and panning.
 #include <QApplication>
+#include <QChildEvent>
 #include <QFocusEvent>
 #include <QKeyEvent>
 #include <QLabel>
@@ -116,14 +117,45 @@ const QPixmap& TExtStringGrid::PanOriginMark(TIntelliPan pan) {
 
 // ---- keys ------------------------------------------------------------------------------------
 
+namespace {
+
+bool IsTabKey(QEvent* e) {
+  if (e->type() != QEvent::KeyPress) return false;
+  const auto* k = static_cast<QKeyEvent*>(e);
+  return (k->key() == Qt::Key_Tab || k->key() == Qt::Key_Backtab) &&
+         !(k->modifiers() & (Qt::ControlModifier | Qt::AltModifier));
+}
+
+bool TabForward(QEvent* e) {
+  const auto* k = static_cast<QKeyEvent*>(e);
+  return k->key() == Qt::Key_Tab && !(k->modifiers() & Qt::ShiftModifier);
+}
+
+// The control a Tab (forward) or Shift+Tab reaches from the grid: the next
+// or previous one in the window's focus order that takes the focus by the
+// keyboard, past the grid's own parts (its editors among them) and the
+// window itself. None when the grid is the window's only stop.
+QWidget* ControlBeside(QWidget* grid, bool forward) {
+  const QWidget* window = grid->window();
+  for (QWidget* w = grid;;) {
+    w = forward ? w->nextInFocusChain() : w->previousInFocusChain();
+    if (w == nullptr || w == grid) return nullptr;
+    if (w == window || grid->isAncestorOf(w) || w->focusProxy() != nullptr) continue;
+    if ((w->focusPolicy() & Qt::TabFocus) == Qt::TabFocus && w->isEnabled() && w->isVisibleTo(window)) return w;
+  }
+}
+
+}  // namespace
+
 bool TExtStringGrid::event(QEvent* e) {
-  // Tab reaches the key handling under goTabs instead of moving the focus.
-  if (e->type() == QEvent::KeyPress) {
-    const int key = static_cast<QKeyEvent*>(e)->key();
-    if ((key == Qt::Key_Tab || key == Qt::Key_Backtab) && (Options() & goTabs)) {
+  if (IsTabKey(e)) {
+    // Tab reaches the key handling under goTabs instead of moving the focus;
+    // where the grid is the window's only stop, it keeps the keys.
+    if (Options() & goTabs) {
       keyPressEvent(static_cast<QKeyEvent*>(e));
       return true;
     }
+    if (ControlBeside(this, TabForward(e)) == nullptr) return true;
   }
   return TStringGrid::event(e);
 }
@@ -287,8 +319,7 @@ void TExtStringGrid::KeyDownSteps(QKeyEvent* e) {
     ed.PendingKey = key;
     if (!CellHasToggle(Col(), Row())) {
       ShowEditor();
-      if (EditorMode() && !ed.PendingChar.isEmpty())
-        QCoreApplication::postEvent(TextEditor(), new QKeyEvent(QEvent::KeyPress, key, mods, ed.PendingChar));
+      if (EditorMode()) HandOnTypedKey(TextEditor(), mods);
     }
     ed.PendingChar.clear();
     return;
@@ -323,47 +354,38 @@ void TExtStringGrid::EditorKeyToGrid(int key, Qt::KeyboardModifiers shift) {
   if (key == Qt::Key_Return || key == Qt::Key_Enter) AdvanceCell(Col(), Row(), true, true, false);
 }
 
-namespace {
-
-// The control a Tab (forward) or Shift+Tab reaches from the grid: the next
-// or previous one in the window's focus order that takes the focus by the
-// keyboard, past the grid's own parts (its editors among them) and the
-// window itself. None when the grid is the window's only stop.
-QWidget* ControlBeside(QWidget* grid, bool forward) {
-  const QWidget* window = grid->window();
-  for (QWidget* w = grid;;) {
-    w = forward ? w->nextInFocusChain() : w->previousInFocusChain();
-    if (w == nullptr || w == grid) return nullptr;
-    if (w == window || grid->isAncestorOf(w) || w->focusProxy() != nullptr) continue;
-    if ((w->focusPolicy() & Qt::TabFocus) == Qt::TabFocus && w->isEnabled() && w->isVisibleTo(window)) return w;
-  }
-}
-
-}  // namespace
-
-bool TExtStringGrid::TabFromEditor(QEvent* e, const std::function<void(QKeyEvent*)>& ownKeys) {
-  if (e->type() != QEvent::KeyPress) return false;
+bool TExtStringGrid::TabFromEditor(QEvent* e) {
+  if (!IsTabKey(e)) return false;
   auto* k = static_cast<QKeyEvent*>(e);
-  const int key = k->key();
-  if (key != Qt::Key_Tab && key != Qt::Key_Backtab) return false;
-  if (k->modifiers() & (Qt::ControlModifier | Qt::AltModifier)) return false;
-  if (Options() & goTabs) {
-    Guarded([&] { ownKeys(k); });
-    return true;
-  }
-  // The editors, made when first needed, stand last in the window's focus
-  // order: their own step would go round to the window's first stop, or to
-  // the window itself, instead of the control beside the grid. The editor
-  // losing the focus puts its value into the cell.
-  const bool forward = key == Qt::Key_Tab && !(k->modifiers() & Qt::ShiftModifier);
-  if (QWidget* next = ControlBeside(this, forward)) {
-    next->setFocus(forward ? Qt::TabFocusReason : Qt::BacktabFocusReason);
-    return true;
-  }
-  // The grid is the window's only stop: the edit ends, and the grid keeps
-  // the keys.
+  TEditState& ed = *edit_;
   Guarded([&] {
-    if (edit_->EditorShown) {
+    // The application's editor link does not end its edit as its control
+    // loses the keys: its value goes into the cell here, as its completion
+    // puts it there.
+    if (ed.EditorShown && ed.Kind == ekCustom) PutLinkValue();
+    if (Options() & goTabs) {
+      // The grid takes the key: an editor control ends first; the text
+      // editor goes on in the cell the grid moves to.
+      if (ed.EditorShown)
+        EditorKeyToGrid(k->key(), k->modifiers());
+      else
+        EditorKey(k);
+      return;
+    }
+    // The editors, made when first needed, stand last in the window's focus
+    // order: their own step would go round to the window's first stop, or to
+    // the window itself, instead of the control beside the grid.
+    const bool forward = TabForward(e);
+    if (QWidget* next = ControlBeside(this, forward)) {
+      // An editor control losing the focus puts its value into the cell; the
+      // rich-text editor and an editor link stay open without it, and end here.
+      next->setFocus(forward ? Qt::TabFocusReason : Qt::BacktabFocusReason);
+      if (ed.EditorShown) HideCellEditor();
+      return;
+    }
+    // The grid is the window's only stop: the edit ends, and the grid keeps
+    // the keys.
+    if (ed.EditorShown) {
       EditorKeyToGrid(0, Qt::NoModifier);
     } else {
       HideEditor();
@@ -523,12 +545,30 @@ void TExtStringGrid::TimerTick() {
 // ---- panning with the wheel button ----------------------------------------------------------
 
 // Watches the cell area for panning and the wheel before the grid's own
-// handling sees the events.
+// handling sees the events, and every editor on it, whatever it is made of
+// (the grid's controls, its text and rich-text editors, an editor link's
+// control), for the keys that leave an editor by the grid's one rule.
 class TGridInputFilter : public QObject {
  public:
-  explicit TGridInputFilter(TExtStringGrid* grid) : QObject(grid), grid_(grid) {}
+  explicit TGridInputFilter(TExtStringGrid* grid) : QObject(grid), grid_(grid), area_(grid->viewport()) {}
+  // The widget and the widgets on it, those put on it later too.
+  void Watch(QObject* o) {
+    if (!o->isWidgetType()) return;
+    o->installEventFilter(this);
+    for (QObject* child : o->children()) Watch(child);
+  }
   bool eventFilter(QObject* watched, QEvent* e) override {
-    if (watched != grid_->viewport()) return false;
+    if (e->type() == QEvent::ChildAdded) {
+      Watch(static_cast<QChildEvent*>(e)->child());
+      return false;
+    }
+    if (watched != area_) {
+      // Only what stands on the cell area now: a list or a calendar an
+      // editor drops down is a window of its own, with its own keys.
+      if (e->type() == QEvent::KeyPress && area_->isAncestorOf(static_cast<QWidget*>(watched)))
+        return grid_->TabFromEditor(e);
+      return false;
+    }
     bool taken = false;
     Guarded([&] {
       taken = e->type() == QEvent::Wheel ? grid_->WheelEvent(static_cast<QWheelEvent*>(e)) : grid_->PanEvent(e);
@@ -538,12 +578,12 @@ class TGridInputFilter : public QObject {
 
  private:
   TExtStringGrid* grid_;
+  QWidget* area_;
 };
 
 void TExtStringGrid::WatchInput() {
   auto* filter = new TGridInputFilter(this);
-  viewport()->installEventFilter(filter);
-  edit_->Watched = viewport();
+  filter->Watch(viewport());
   edit_->InputFilter = filter;
 }
 

@@ -64,16 +64,11 @@ TInplaceMemo::TInplaceMemo(TExtInplaceEdit* owner) : TOwnPasteOf<QPlainTextEdit>
   setFrameStyle(QFrame::NoFrame);
   setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
   setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-  // Tab leaves the cell as it leaves a line edit (goTabs hands it to the grid).
+  // Tab leaves the cell as it leaves every editor (the grid's rule).
   setTabChangesFocus(true);
   // The text stands where the cell draws it, two pixels in.
   document()->setDocumentMargin(2);
   hide();
-}
-
-bool TInplaceMemo::event(QEvent* e) {
-  if (owner_->TabKey(e)) return true;
-  return QPlainTextEdit::event(e);
 }
 
 // A key the box leaves goes on up past the editor (to the grid), as a key a
@@ -272,15 +267,6 @@ void TExtInplaceEdit::InsertTyped(const QString& s) {
 void TExtInplaceEdit::InsertLineBreak() { InsertTyped(memoMode_ ? QStringLiteral("\n") : QStringLiteral("\r\n")); }
 
 // ---- keys ------------------------------------------------------------------------------------
-
-bool TExtInplaceEdit::TabKey(QEvent* e) {
-  return grid_->TabFromEditor(e, [this](QKeyEvent* k) { KeyDown(k); });
-}
-
-bool TExtInplaceEdit::event(QEvent* e) {
-  if (TabKey(e)) return true;
-  return TInplaceEdit::event(e);
-}
 
 void TExtInplaceEdit::Walk(bool forward) {
   TExtStringGrid& g = *grid_;

@@ -32,7 +32,6 @@ class TInplaceMemo : public TOwnPasteOf<QPlainTextEdit> {
   void BaseKeyPress(QKeyEvent* e) { QPlainTextEdit::keyPressEvent(e); }
 
  protected:
-  bool event(QEvent* e) override;
   void keyPressEvent(QKeyEvent* e) override;
   void keyReleaseEvent(QKeyEvent* e) override;
   void focusInEvent(QFocusEvent* e) override;
@@ -80,7 +79,6 @@ class TExtInplaceEdit : public TInplaceEdit {
   friend class TInplaceMemo;
 
  protected:
-  bool event(QEvent* e) override;
   void keyPressEvent(QKeyEvent* e) override;
   void keyReleaseEvent(QKeyEvent* e) override;
   void focusInEvent(QFocusEvent* e) override;
@@ -104,7 +102,6 @@ class TExtInplaceEdit : public TInplaceEdit {
   int EditLength() const;
 
   // ---- the handling shared by the line edit and the box
-  bool TabKey(QEvent* e);
   void KeyDown(QKeyEvent* e);
   void KeyUp(int key);
   void FocusGained();

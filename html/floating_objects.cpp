@@ -205,8 +205,9 @@ void TImageObj::Unregister() {
   if (waiting_) {
     auto& waiting = list->WaitingImages;
     waiting.erase(std::remove(waiting.begin(), waiting.end(), this), waiting.end());
-    waiting_ = false;
+    StopWaiting();
   }
+  Unwant();
   if (!list->Printing && !cacheKey_.empty() && list->ImageCache) list->ImageCache->ReleaseUse(cacheKey_);
   cacheKey_.clear();
   if (!list->Printing && chargedPixels_ != 0 && list->ImageCache) list->ImageCache->ReleaseExtra(chargedPixels_);
@@ -294,26 +295,20 @@ void TImageObj::ObtainPicture(bool cacheOnly) {
       fetch.Transparency = Transparency;
       fetch.CacheOnly = cacheOnly;
       fetch.DrawSize = [this](int w, int h, int& rw, int& rh) { return DrawSizeOf(w, h, rw, rh); };
-      // Another image of the page that waits for the same picture and draws
-      // it larger than this one takes it whole from the cache, not from the
-      // host again.
+      // Another image that waits for the same picture and draws it larger
+      // than this one, on this page or another sharing the cache (a frame
+      // set's frames), takes it whole from the cache, not from the host again.
       fetch.WholeWanted = [this, doc, &key](int w, int h) {
         int rw = 0, rh = 0;
         const std::int64_t mine = DrawSizeOf(w, h, rw, rh) ? static_cast<std::int64_t>(rw) * rh : 0;
-        for (const TImageObj* other : doc->WaitingImages) {
-          if (other == this || !other->waiting_ || ImageCacheKey(other->Source) != key) continue;
-          int ow = 0, oh = 0;
-          if (!other->DrawSizeOf(w, h, ow, oh) || static_cast<std::int64_t>(ow) * oh > mine) return true;
-        }
-        return false;
+        return doc->ImageCache && doc->ImageCache->WantedLarger(key, this, w, h, mine);
       };
       std::shared_ptr<TPictureBase> picture = doc->FetchImage(Source, fetch);
       Delayed = fetch.Delayed;
       if (!picture && fetch.NotCached) {
         // Decoded on a later turn, after the page's text is shown.
         Picture = &DefaultImageBitmap();
-        waiting_ = true;
-        doc->WaitingImages.push_back(this);
+        StartWaiting();
         return;
       }
       if (auto* gif = dynamic_cast<TGIFImage*>(picture.get()); gif && fetch.FromCache) {
@@ -353,10 +348,13 @@ void TImageObj::ObtainPicture(bool cacheOnly) {
       }
     }
   }
+  if (fetched || !Delayed) Unwant();
   if (!fetched) {
     if (Delayed) {
       Picture = &DefaultImageBitmap();
       if (doc) doc->MissingImages.emplace_back(Source, this);
+      // Asked for again later: it still wants its picture.
+      Want();
     } else {
       Picture = &ErrorImageBitmap();
       Mask = &DefaultImageMask();
@@ -365,9 +363,33 @@ void TImageObj::ObtainPicture(bool cacheOnly) {
   }
 }
 
+void TImageObj::StartWaiting() {
+  TSectionList* doc = OwnerList;
+  if (waiting_ || !doc) return;
+  waiting_ = true;
+  doc->WaitingImages.push_back(this);
+  Want();
+}
+
+void TImageObj::StopWaiting() { waiting_ = false; }
+
+void TImageObj::Want() {
+  TSectionList* doc = OwnerList;
+  if (!waitCache_.expired() || !doc || !doc->ImageCache || doc->Printing) return;
+  waitKey_ = ImageCacheKey(Source);
+  waitCache_ = doc->ImageCache;
+  doc->ImageCache->AddWaiter(waitKey_, this,
+                             [this](int w, int h, int& rw, int& rh) { return DrawSizeOf(w, h, rw, rh); });
+}
+
+void TImageObj::Unwant() {
+  if (const std::shared_ptr<TStringBitmapList> cache = waitCache_.lock()) cache->RemoveWaiter(waitKey_, this);
+  waitCache_.reset();
+}
+
 bool TImageObj::FetchWaiting() {
   if (!waiting_) return false;
-  waiting_ = false;
+  StopWaiting();
   Picture = nullptr;
   ObtainPicture(false);
   // A box, table, cell or list item lays itself out again without a
@@ -383,8 +405,7 @@ void TImageObj::WaitAgain() {
   if (!Delayed || waiting_ || !doc) return;
   Delayed = false;
   Picture = &DefaultImageBitmap();
-  waiting_ = true;
-  doc->WaitingImages.push_back(this);
+  StartWaiting();
 }
 
 void TImageObj::SizeFor(TSectionList* list, THtmlCanvas& canvas, const TFontObj* font, int availableWidth) {

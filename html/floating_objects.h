@@ -21,6 +21,7 @@
 namespace qx::html {
 
 class TSectionList;
+class TStringBitmapList;
 class TFontObj;
 class TMapItem;
 class TFormControlObj;
@@ -136,7 +137,17 @@ class TImageObj : public TFloatingObj {
   // Fetches the picture (only from the cache when CacheOnly: a picture that
   // is not cached then waits), or takes the waiting or error picture.
   void ObtainPicture(bool cacheOnly);
+  // Joins the page's waiting images (fetched on a later turn); leaves them.
+  void StartWaiting();
+  void StopWaiting();
+  // Joins the images that want their picture from the cache the page
+  // shares, by the picture's address, until it has it (or never can):
+  // waiting for a turn, or for the host to deliver it later.
+  void Want();
+  void Unwant();
   bool waiting_ = false;
+  std::string waitKey_;
+  std::weak_ptr<TStringBitmapList> waitCache_;
   bool sourceCompleted_ = false;
   // The picture of a box, table, cell or list item (CreateBackground): its
   // box drops it at the layout after it fails.

@@ -38,6 +38,31 @@ int TStringBitmapList::IndexOf(const std::string& key) const {
   return static_cast<int>(it - entries_.begin());
 }
 
+void TStringBitmapList::AddWaiter(const std::string& key, const void* waiter, TDrawSizeOf drawSize) {
+  waiters_.emplace(key, std::make_pair(waiter, std::move(drawSize)));
+}
+
+void TStringBitmapList::RemoveWaiter(const std::string& key, const void* waiter) {
+  const auto [from, to] = waiters_.equal_range(key);
+  for (auto it = from; it != to; ++it)
+    if (it->second.first == waiter) {
+      waiters_.erase(it);
+      return;
+    }
+}
+
+bool TStringBitmapList::WantedLarger(const std::string& key, const void* except, int w, int h,
+                                     std::int64_t pixels) const {
+  const auto [from, to] = waiters_.equal_range(key);
+  for (auto it = from; it != to; ++it) {
+    if (it->second.first == except) continue;
+    int ow = 0, oh = 0;
+    if (!it->second.second || !it->second.second(w, h, ow, oh) || static_cast<std::int64_t>(ow) * oh > pixels)
+      return true;
+  }
+  return false;
+}
+
 bool TStringBitmapList::AddObject(const std::string& key, std::unique_ptr<TBitmapItem> item) {
   auto it = std::lower_bound(entries_.begin(), entries_.end(), key,
                              [](const auto& e, const std::string& k) { return KeyLess(e.first, k); });

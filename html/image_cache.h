@@ -6,6 +6,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <map>
 #include <memory>
 #include <string>
@@ -103,10 +104,22 @@ class TStringBitmapList {
   void ChargeExtra(std::int64_t pixels);
   void ReleaseExtra(std::int64_t pixels);
 
+  // ---- pictures the pages sharing the cache wait for (a frame set's frames
+  // share one): an image waiting for the picture of Key (its address), drawn
+  // at the size DrawSize gives for a picture of W x H (false: at the
+  // picture's own size or a share of the line).
+  using TDrawSizeOf = std::function<bool(int w, int h, int& width, int& height)>;
+  void AddWaiter(const std::string& key, const void* waiter, TDrawSizeOf drawSize);
+  void RemoveWaiter(const std::string& key, const void* waiter);
+  // Whether an image other than Except waits for the picture of Key (W x H)
+  // and draws it larger than Pixels, or whole.
+  bool WantedLarger(const std::string& key, const void* except, int w, int h, std::int64_t pixels) const;
+
   int KeepCount = 4;
 
  private:
   void Erase(int index);
+  std::multimap<std::string, std::pair<const void*, TDrawSizeOf>> waiters_;
   std::vector<std::pair<std::string, std::unique_ptr<TBitmapItem>>> entries_;
   std::int64_t heldPixels_ = 0;
   std::int64_t extraPixels_ = 0;

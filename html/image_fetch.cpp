@@ -297,14 +297,18 @@ std::shared_ptr<TPictureBase> TDocumentImages::FetchImage(const std::string& nam
 
 std::shared_ptr<TBitmap> TDocumentImages::GetBackgroundImage() {
   if (!ShowImages || BackgroundImageLoaded || BackgroundImageName.empty() || BackgroundImage) return BackgroundImage;
-  std::string name = BackgroundImageName;
-  if (!BitmapRequest && !ImageRequest) {
-    if (ExpandFileName) name = ExpandFileName(name);
-  } else if (ExpandNameRequest) {
-    std::string result;
-    ExpandNameRequest(Owner, name, result);
-    name = result;
+  if (BackgroundImageAddress.empty()) {
+    std::string name = BackgroundImageName;
+    if (!BitmapRequest && !ImageRequest) {
+      if (ExpandFileName) name = ExpandFileName(name);
+    } else if (ExpandNameRequest) {
+      std::string result;
+      ExpandNameRequest(Owner, name, result);
+      name = result;
+    }
+    BackgroundImageAddress = name;
   }
+  const std::string& name = BackgroundImageAddress;
   int transparency = 0;
   bool delayed = false, fromCache = false;
   std::shared_ptr<TBitmap> mask;
@@ -317,7 +321,7 @@ std::shared_ptr<TBitmap> TDocumentImages::GetBackgroundImage() {
     if (const TBitmap* first = gif->FirstFrameBitmap()) BackgroundImage = std::make_shared<TBitmap>(*first);
     if (const TBitmap* m = gif->FirstFrameMask()) BackgroundMask = std::make_shared<TBitmap>(*m);
   } else if (delayed) {
-    MissingImages.emplace_back(BackgroundImageName, this);
+    MissingImages.emplace_back(name, this);
   }
   BackgroundImageLoaded = true;
   return BackgroundImage;

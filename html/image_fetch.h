@@ -94,6 +94,9 @@ class TDocumentImages {
   std::shared_ptr<TBitmap> BackgroundImage;
   std::shared_ptr<TBitmap> BackgroundMask;
   std::string BackgroundImageName;
+  // The background's name completed as the host or the viewer completes it:
+  // the picture is cached and waited for by it.
+  std::string BackgroundImageAddress;
   bool BackgroundImageLoaded = false;
   std::vector<TGIFImage*> AnimatedImages;                    // not owned
   std::vector<std::pair<std::string, void*>> MissingImages;  // name and the object waiting for it

@@ -180,6 +180,12 @@ void TPageViewer::ApplyDefaults() {
     Document->ImageRequest = [this](void* sender, const std::string& name, TStream*& stream) {
       if (OnImageRequest) HostRequest([&] { OnImageRequest(sender, name, stream); });
     };
+  if (OnExpandName)
+    Document->ExpandNameRequest = [this](void* sender, const std::string& name, std::string& result) {
+      if (OnExpandName) OnExpandName(sender, name, result);
+    };
+  else
+    Document->ExpandNameRequest = nullptr;
   if (OnScript) Document->ScriptEvent = OnScript;
   if (OnObjectClick) Document->ObjectClick = OnObjectClick;
   if (OnPanelCreate) Document->PanelCreate = OnPanelCreate;
@@ -441,6 +447,11 @@ void TPageViewer::Relayout() {
   SetProcessing(false);
 }
 
+void TPageViewer::ExpandName(const std::string& name, std::string& url) {
+  url = name;
+  if (OnExpandName) OnExpandName(this, name, url);
+}
+
 void TPageViewer::StreamRequest(const std::string& url, TStream*& stream) {
   stream = nullptr;
   if (OnhtStreamRequest) HostRequest([&] { OnhtStreamRequest(this, url, stream); });
@@ -511,6 +522,13 @@ void TPageViewer::ArrangeScrollBars() {
   ShowHScrollPosition(hPos_);
 }
 
+// Every move of the page up or down comes here, and the whole panel is
+// painted again (through an off-screen picture, so nothing flickers). The
+// page's pixels are not moved instead: the form controls stand on the panel
+// as windows of their own, which the paint after the move places; a window
+// moved by the window system may be drawn at its new place from the pixels
+// at its old one, which the moved page had already covered with what lay
+// beside it (radio buttons vanished, and what lay below them showed).
 void TPageViewer::ScrollTo(int y) {
   y = std::max(0, std::min(y, docHeight_ - PanelHeight()));
   vPos_ = y;
@@ -549,11 +567,7 @@ void TPageViewer::VScrollNotify(TScrollCode code, int trackPos) {
   }
   pos = std::min(pos, docHeight_ - PanelHeight());
   pos = std::max(pos, 0);
-  if (pos == old) return;
-  vPos_ = pos;
-  ShowVScrollPosition(pos);
-  Document->SetYOffset(pos);
-  ScrollPanelContents(old - pos);
+  if (pos != old) ScrollTo(pos);
 }
 
 bool TPageViewer::KeyDown(int key) {
@@ -572,15 +586,7 @@ bool TPageViewer::KeyDown(int key) {
     default: return false;
   }
   pos = std::max(0, std::min(pos, docHeight_ - PanelHeight()));
-  if (pos != old) {
-    vPos_ = pos;
-    ShowVScrollPosition(pos);
-    Document->SetYOffset(pos);
-    if (std::abs(pos - old) == 16)
-      ScrollPanelContents(old - pos);
-    else
-      InvalidatePanel();
-  }
+  if (pos != old) ScrollTo(pos);
   return true;
 }
 

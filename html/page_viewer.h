@@ -190,6 +190,11 @@ class TPageViewer : public TParseViewer {
   virtual void ExtendSelection(int x, int y);
   // The drawing panel's double click; only the left button's selects.
   virtual void PanelDoubleClick(TMouseButton button, unsigned shift, int x, int y);
+  // The second press of a double click whose first press went to another
+  // page: the one whose link the first click followed, which this page
+  // replaced under the pointer. It ends that gesture: it follows no link,
+  // selects nothing and is no double click; the page only takes the keys.
+  void PanelLateSecondPress(TMouseButton button);
   // The word at a panel point: the word, one past its last position and one
   // before its first.
   bool WordAtPoint(int x, int y, std::string& word, int& start, int& end);
@@ -311,6 +316,10 @@ class TPageViewer : public TParseViewer {
   // with the viewer as sender.
   TBitmapRequestEvent OnBitmapRequest;
   TImageRequestEvent OnImageRequest;
+  // The host's name expansion: the full address of a name the page gives a
+  // picture or a linked sheet, asked before the picture is looked up in the
+  // cache or asked of the host (a picture is known by its address).
+  TExpandNameEvent OnExpandName;
   std::function<void(const std::string& name, const std::string& language, const std::string& script)> OnScript;
   TFormObjectClickHandler OnObjectClick;
   TPanelCreateEvent OnPanelCreate;
@@ -342,6 +351,8 @@ class TPageViewer : public TParseViewer {
   // ---- TParseViewer
   bool HasStreamRequest() const override { return static_cast<bool>(OnhtStreamRequest); }
   void StreamRequest(const std::string& url, TStream*& stream) override;
+  bool HasExpandName() const override { return static_cast<bool>(OnExpandName); }
+  void ExpandName(const std::string& name, std::string& url) override;
 
  protected:
   // ---- what the window side supplies
@@ -351,12 +362,6 @@ class TPageViewer : public TParseViewer {
   virtual void ShowVScrollPosition(int pos) { (void)pos; }
   virtual void ShowHScrollPosition(int pos) { (void)pos; }
   virtual void InvalidatePanel() {}
-  // Moves the drawing panel's contents by dy pixels and repaints what came
-  // into view at once.
-  virtual void ScrollPanelContents(int dy) {
-    (void)dy;
-    InvalidatePanel();
-  }
   virtual void ShowWaitCursor() {}
   virtual void RestoreCursor() {}
   // Runs a request to the host for a document the page needs (a sheet, a

@@ -208,6 +208,14 @@ void TPageViewer::PanelDoubleClick(TMouseButton button, unsigned shift, int x, i
   if (OnMouseDouble) OnMouseDouble(this, mbLeft, shift, x, y);
 }
 
+void TPageViewer::PanelLateSecondPress(TMouseButton button) {
+  if (button != mbLeft) return;
+  FocusViewer();
+  // Its release finds no press of this page to end, so no link follows.
+  leftButtonDown_ = false;
+  selecting_ = false;
+}
+
 bool TPageViewer::WordAtPoint(int x, int y, std::string& word, int& start, int& end) {
   bool inText = false;
   const int position = CaretAt(DocumentX(x), y + Document->YOffset, inText);

@@ -655,6 +655,7 @@ void TSectionList::SetImagePressed(bool pressed) {
 
 void TSectionList::SetBackgroundImageName(const std::string& name) {
   BackgroundImage.reset();
+  if (name != BackgroundImageName) BackgroundImageAddress.clear();
   BackgroundImageName = name;
   BackgroundImageLoaded = false;
 }
@@ -794,9 +795,10 @@ void TSectionList::Clear() {
   }
   BackgroundImage.reset();
   BackgroundMask.reset();
-  if (BackgroundImageLoaded && !BackgroundImageName.empty() && ImageCache)
-    ImageCache->ReleaseUse(ImageCacheKey(BackgroundImageName));
+  if (BackgroundImageLoaded && !BackgroundImageAddress.empty() && ImageCache)
+    ImageCache->ReleaseUse(ImageCacheKey(BackgroundImageAddress));
   BackgroundImageName.clear();
+  BackgroundImageAddress.clear();
   BackgroundImageLoaded = false;
   if (FormControls) FormControls->clear();
   Forms.clear();

@@ -1,7 +1,6 @@
 #include "html/url_functions.h"
 
 #include "html/html_types.h"
-#include "platform/core/paths.h"
 #include "platform/core/text.h"
 
 namespace qx::html {
@@ -71,18 +70,6 @@ bool IsAbsoluteUrl(std::string_view reference) {
     if (scheme < slash) return true;
   }
   return LowerCase(reference).find("mailto:") != std::string::npos;
-}
-
-std::string ResolveLinkAddress(std::string_view holder, std::string_view link) {
-  const std::string l = ToSlashes(link);
-  if (l.empty() || l[0] == '/' || l[0] == '#') return std::string(link);
-  const std::size_t colon = l.find(':');
-  if (colon != std::string::npos && colon < l.find('/')) return std::string(link);
-  if (IsAbsoluteUrl(holder)) return CombineUrl(UrlDirectory(holder), l);
-  const std::string h = ToSlashes(holder);
-  const std::size_t slash = h.rfind('/');
-  if (slash == std::string::npos) return std::string(link);
-  return h.substr(0, slash + 1) + l;
 }
 
 }  // namespace qx::html

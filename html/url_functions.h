@@ -14,11 +14,5 @@ std::string UrlDirectory(std::string_view url);
 std::string CombineUrl(std::string_view base, std::string_view relative);
 // True for "scheme://..." and for "mailto:" references.
 bool IsAbsoluteUrl(std::string_view reference);
-// A link's address as the page that holds it means it: a relative Link (no
-// scheme, drive or command before its first separator, not rooted) taken in
-// the folder of Holder, the holding page's address (a URL with a scheme or a
-// file path; "\" counts as "/"). Anything else, or a holder without a
-// folder, leaves Link as it is. ".." stays for whoever opens it to resolve.
-std::string ResolveLinkAddress(std::string_view holder, std::string_view link);
 
 }  // namespace qx::html

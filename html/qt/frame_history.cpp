@@ -4,7 +4,7 @@
 #include <algorithm>
 
 #include "html/qt/frame_set_viewer.h"
-#include "html/url_functions.h"
+#include "platform/core/document_addresses.h"
 #include "platform/core/text.h"
 
 namespace qx::html {
@@ -288,7 +288,7 @@ std::string FollowedAddress(const std::string& holder, const std::string& link) 
     rest = s.substr(q) + rest;
     s.erase(q);
   }
-  return (s.empty() ? s : ResolveLinkAddress(holder, s)) + rest;
+  return (s.empty() ? s : ResolveName(holder, s)) + rest;
 }
 }  // namespace
 

@@ -4,6 +4,7 @@
 #include <QFileInfo>
 #include <algorithm>
 #include <filesystem>
+#include <utility>
 
 #include "html/html_types.h"
 #include "html/image_cache.h"
@@ -31,10 +32,13 @@ std::vector<std::string> ListLines(const TStringList& list) {
   return lines;
 }
 
-TFrameDocumentSource SourceOf(const RequestRecord& r, const std::string& fileName) {
+// The document of a record: a file's name is the file to read; the data a
+// host served are known by Address, the name the frames of a frame-set
+// document are taken against.
+TFrameDocumentSource SourceOf(const RequestRecord& r, const std::string& fileName, const std::string& address) {
   TFrameDocumentSource s;
   s.Kind = r.Kind;
-  s.DocumentName = r.Kind == 0 ? fileName : std::string();
+  s.DocumentName = r.Kind == 0 ? fileName : address;
   s.Strings = r.Strings;
   s.Stream = r.Stream;
   s.Buffer = r.Buffer;
@@ -106,6 +110,8 @@ void TfvFrame::LoadFiles(RequestRecord* request) {
     record = &own;
     served = true;
     if (own.Kind == 0) loadName = own.FileName;
+    // Moved by its server: the frame shows the page where it came from.
+    if (!own.Address.empty()) Source = OrigSource = own.Address;
   } else if (MasterSet->IsHostServed()) {
     // What the host does not serve is not read from a file behind its back:
     // the frame says it could not load the name.
@@ -123,7 +129,7 @@ void TfvFrame::LoadFiles(RequestRecord* request) {
   TSubFrameSet* made = nullptr;
   try {
     const TFrameDocumentSource source =
-        SourceOf(*record, record->Kind == 0 ? (record->FileName.empty() ? loadName : record->FileName) : "");
+        SourceOf(*record, record->FileName.empty() ? loadName : record->FileName, Source);
     if (!plain && IsFrameSetDocument(control->parser_, source) && !MasterSet->RoomForFrame()) {
       // A window full of frames loads no more frame sets: the frame stays empty.
       relayToControl_ = true;
@@ -167,7 +173,10 @@ void TfvFrame::LoadFromLink(const std::string& source, const std::string& destin
   TFrameSetViewer* control = Viewer();
   StopRefresh();
   const std::string oldName = Source;
-  const std::string newName = source.empty() ? oldName : source;
+  // The name asked for, and the one the document is known by (where its
+  // server moved it).
+  const std::string asked = source.empty() ? oldName : source;
+  std::string newName = asked;
   Source = newName;
   try {
     const bool changed = !SameText(newName, oldName);
@@ -177,15 +186,15 @@ void TfvFrame::LoadFromLink(const std::string& source, const std::string& destin
     bool frameSet = false;
     if (changed && !plain) {
       served = MasterSet->RequestDocument(newName, record);
+      if (served && !record.Address.empty()) Source = newName = record.Address;
       if (!served) {
         if (MasterSet->IsHostServed()) throw EfvLoadError("Can't load: " + newName);
         record = RequestRecord();
         record.FileName = newName;
       }
       try {
-        frameSet = IsFrameSetDocument(
-            control->parser_,
-            SourceOf(record, record.Kind == 0 ? (record.FileName.empty() ? newName : record.FileName) : ""));
+        frameSet = IsFrameSetDocument(control->parser_,
+                                      SourceOf(record, record.FileName.empty() ? newName : record.FileName, newName));
       } catch (const std::exception&) {
         throw EfvLoadError("Can't load: " + newName);
       }
@@ -214,18 +223,16 @@ void TfvFrame::LoadFromLink(const std::string& source, const std::string& destin
         } else {
           LoadByKind(newName, destination, record, served);
         }
-        control->AddVisitedLink(newName + destination);
+        control->AddVisitedLink(asked + destination);
         AddFrameHistory(newName, viewer->DocumentPosition(), nullptr, 0);
       } else {
         NestedSet = MakeNestedSet();
         TSubFrameSet* made = NestedSet;
-        ParseFrameDocument(
-            control->parser_, *control, made,
-            SourceOf(record, record.Kind == 0 ? (record.FileName.empty() ? newName : record.FileName) : ""),
-            [control, made](void* sender, const std::string& h, const std::string& n, const std::string& c) {
-              control->FrameSetMeta(made, sender, h, n, c);
-            });
-        control->AddVisitedLink(newName);
+        ParseFrameDocument(control->parser_, *control, made,
+                           SourceOf(record, record.FileName.empty() ? newName : record.FileName, newName),
+                           [control, made](void* sender, const std::string& h, const std::string& n,
+                                           const std::string& c) { control->FrameSetMeta(made, sender, h, n, c); });
+        control->AddVisitedLink(asked);
         SetBevel(0);
         NestedSet->setGeometry(contentsRect());
         for (TFrameBase* child : NestedSet->Children) child->LoadFiles(nullptr);
@@ -270,7 +277,7 @@ void TfvFrame::LoadFromLink(const std::string& source, const std::string& destin
       } else {
         LoadByKind(newName, destination, record, served);
       }
-      control->AddVisitedLink(newName + destination);
+      control->AddVisitedLink(asked + destination);
       if (MasterSet->Viewers.size() >= 2 && bump)
         AddFrameHistory(newName, viewer->DocumentPosition(), std::move(forms), oldPos);
       if (MasterSet->Viewers.size() == 1 && bump) {
@@ -288,6 +295,7 @@ void TfvFrame::LoadFromLink(const std::string& source, const std::string& destin
           // Again from the host, as the first time.
           RequestRecord again;
           if (!MasterSet->RequestDocument(newName, again)) throw EfvLoadError("Can't load: " + newName);
+          if (!again.Address.empty()) Source = again.Address;
           LoadByKind(newName, destination, again, true);
         } else {
           viewer->LoadFromFile(newName + destination);
@@ -347,6 +355,7 @@ void TfvFrame::ReloadFiles(int position) {
         RequestRecord record;
         const bool served = MasterSet->RequestDocument(Source, record);
         if (!served && MasterSet->IsHostServed()) throw EfvLoadError("Can't load: " + Source);
+        if (!record.Address.empty()) Source = record.Address;
         LoadByKind(Source, "", record, served);
         viewer->SetDocumentPosition(position < 0 ? SavedPosition : position);
         if (SavedFormData) {
@@ -397,6 +406,14 @@ bool TFrameSet::RequestDocument(const std::string& name, RequestRecord& record) 
   // text becomes.
   const std::int64_t roomBytes = c->FrameDocumentRoom();
   const ScopedDocumentRoom room(roomBytes);
+  // What the host says of this request's document (a request it serves
+  // meanwhile says its own), whatever way the request ends.
+  struct TMovedNote {
+    TFrameSetViewer* control;
+    RequestRecord& record;
+    std::string outer;
+    ~TMovedNote() { record.Address = std::exchange(control->movedTo_, outer); }
+  } moved{c, record, std::exchange(c->movedTo_, std::string())};
   if (c->OnStringsRequest) {
     TStringList* strings = nullptr;
     c->OnStringsRequest(this, name, strings);
@@ -448,7 +465,8 @@ void TFrameSet::LoadFromFile(const std::string& name, const std::string& destina
     record.FileName = FullPath(name);
     Source = record.FileName;
   } else if (RequestDocument(name, record)) {
-    Source = name;
+    // Moved by its server: known where it came from.
+    Source = record.Address.empty() ? name : record.Address;
     served = true;
   } else if (IsHostServed()) {
     // What the host does not serve is not read from a file in its place.
@@ -460,7 +478,7 @@ void TFrameSet::LoadFromFile(const std::string& name, const std::string& destina
   }
   RefreshDelay = 0;
   TFrameSetViewer* control = FrameViewer;
-  const TFrameDocumentSource source = SourceOf(record, record.Kind == 0 ? record.FileName : "");
+  const TFrameDocumentSource source = SourceOf(record, record.FileName, Source);
   if (!plain && IsFrameSetDocument(control->parser_, source)) {
     ParseFrameDocument(control->parser_, *control, this, source,
                        [control, this](void* sender, const std::string& h, const std::string& n, const std::string& c) {
@@ -476,7 +494,7 @@ void TFrameSet::LoadFromFile(const std::string& name, const std::string& destina
   }
   TfvFrame* frame = AddFrame(nullptr, "");
   if (served) {
-    frame->Source = name;
+    frame->Source = Source;
   } else {
     frame->Source = record.FileName;
   }

@@ -4,7 +4,7 @@
 #include "html/html_types.h"
 #include "html/qt/frame_set_internal.h"
 #include "html/qt/frame_set_viewer.h"
-#include "html/url_functions.h"
+#include "platform/core/document_addresses.h"
 #include "platform/core/paths.h"
 #include "platform/core/text.h"
 
@@ -41,7 +41,7 @@ void TfvFrame::FrameMetaRefresh(int delay, const std::string& url) {
   if (url.empty())
     RefreshURL = Source;
   else if (MasterSet->IsHostServed())
-    RefreshURL = ResolveLinkAddress(Source, url);
+    RefreshURL = ResolveName(Source, url);
   else
     RefreshURL = control->ExpandFileName(url);
   if (!FileExists(RefreshURL) && !MasterSet->IsHostServed()) return;

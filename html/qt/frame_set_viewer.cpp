@@ -12,7 +12,7 @@
 #include <set>
 
 #include "html/html_types.h"
-#include "html/url_functions.h"
+#include "platform/core/document_addresses.h"
 #include "platform/core/paths.h"
 #include "platform/core/text.h"
 #include "platform/ui/canvas.h"
@@ -161,10 +161,16 @@ void TFrameSetViewer::SetupViewer(TfvFrame* frame, TPageViewerWidget* v) {
     v->OnMeta = [this](TPageViewer* s, const std::string& h, const std::string& n, const std::string& c) {
       OnMeta(s, h, n, c);
     };
-  if (frame->MasterSet->IsHostServed())
+  if (frame->MasterSet->IsHostServed()) {
     v->OnhtStreamRequest = [this](TPageViewer*, const std::string& src, TStream*& stream) {
       FrameStreamRequest(src, stream);
     };
+    // The host is asked for the pictures and sheets of the frame's page by
+    // their addresses on that page; the pictures are cached by them.
+    v->OnExpandName = [frame](void*, const std::string& name, std::string& address) {
+      address = ResolveName(frame->Source, name);
+    };
+  }
   // The viewer that takes the focus is the active one.
   QObject::connect(qApp, &QApplication::focusChanged, v, [v, frame](QWidget*, QWidget* now) {
     if (now && (now == v || v->isAncestorOf(now))) frame->MasterSet->ActiveViewer = v;
@@ -471,7 +477,7 @@ void TFrameSetViewer::FrameHotSpotClick(TPageViewer* sender, const std::string& 
   } else if (!s.empty()) {
     // The host is asked for the address the link has on the page that
     // holds it, not for a name it would take in some other folder.
-    s = ResolveLinkAddress(frame ? frame->Source : currentSet_->Source, s);
+    s = ResolveName(frame ? frame->Source : currentSet_->Source, s);
   }
 
   TFrameBase* receiver = nullptr;

@@ -63,6 +63,9 @@ struct RequestRecord {
   int BufferSize = 0;
   // The document filled the room it was given: what followed was not read.
   bool Cut = false;
+  // Where the host says the document came from, when that is not the name
+  // asked for (its server moved it); empty otherwise.
+  std::string Address;
 };
 
 // A frame or a set: a panel with a lowered bevel.
@@ -299,6 +302,12 @@ class TFrameSetViewer : public QWidget, public TFrameSetViewerBase {
   int VisitedMaxCount() const { return visitedMaxCount_; }
   void SetVisitedMaxCount(int count);
 
+  // The host, while it serves a document the control asked for, names the
+  // address the document came from when that is not the one asked for (its
+  // server moved it): the document is known by that address, and the names
+  // it gives are taken there.
+  void DocumentMovedTo(const std::string& address) { movedTo_ = address; }
+
   // ---- pictures the host delivers late
   // Every frame viewer on display asks again for the pictures the host
   // said would come later.
@@ -474,6 +483,7 @@ class TFrameSetViewer : public QWidget, public TFrameSetViewerBase {
   TFrameSetViewerOptions options_ = fvPrintMonochromeBlack | fvPrintTableBackground;
   std::string serverRoot_;
   std::string fallbackBase_;
+  std::string movedTo_;  // what the host said of the request it serves now
   std::vector<TPageViewer*> processingViewers_;
   std::shared_ptr<TStringBitmapList> imageCache_;
   std::unique_ptr<TMemoryStream> responseStream_;

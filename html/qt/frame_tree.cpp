@@ -8,6 +8,7 @@
 #include "html/layout_error_host.h"
 #include "html/page_budget.h"
 #include "html/qt/frame_set_viewer.h"
+#include "platform/core/document_addresses.h"
 #include "platform/core/paths.h"
 #include "platform/core/text.h"
 
@@ -60,7 +61,11 @@ TfvFrame::TfvFrame(TSubFrameSet* owner, TAttributeList* attributes, const std::s
           std::string name, destination;
           SplitDestination(TrimBlanks(a.Text), name, destination);
           Destination = destination;
-          if (!MasterSet->IsHostServed() && !name.empty()) {
+          if (MasterSet->IsHostServed()) {
+            // The host is asked for the address the frame has on the frame
+            // set's page, wherever the frame set came from.
+            name = ResolveName(documentName, name);
+          } else if (!name.empty()) {
             name = ToSlashes(RootedDosName(name, control->ServerRoot()));
             if (!IsAbsolutePath(name) && name.find(':') == std::string::npos) {
               const std::string base = control->parser_.BaseUrl();

@@ -273,14 +273,15 @@ void TPaintPanel::mouseReleaseEvent(QMouseEvent* event) {
 void TPaintPanel::mouseDoubleClickEvent(QMouseEvent* event) {
   // The window system pairs two presses by the top-level window. The first
   // may have gone to another panel: a click on a link whose page put this
-  // panel where that one was. Here the second press is a press of its own,
-  // as it is for any window that did not get the first.
+  // panel where that one was. The second press then ends the click that
+  // followed the link there; on this page it follows no link of its own and
+  // is no double click (the web window would go to its home page).
   const auto interval = static_cast<quint64>(std::max(0, QGuiApplication::styleHints()->mouseDoubleClickInterval()));
   const bool paired = event->button() == Qt::LeftButton && pressed_ && event->timestamp() >= pressTime_ &&
                       event->timestamp() - pressTime_ <= interval;
   pressed_ = false;
   if (event->button() == Qt::LeftButton && !paired) {
-    mousePressEvent(event);
+    Guarded([&] { viewer_->PanelLateSecondPress(mbLeft); });
     return;
   }
   const QPoint p = event->position().toPoint();
@@ -485,12 +486,6 @@ void TPageViewerWidget::ShowHScrollPosition(int pos) {
 }
 
 void TPageViewerWidget::InvalidatePanel() { panel_->update(); }
-
-void TPageViewerWidget::ScrollPanelContents(int dy) {
-  // The rectangle form leaves the form controls where they are; the paint
-  // that follows places them.
-  panel_->scroll(0, dy, panel_->rect());
-}
 
 void TPageViewerWidget::ShowWaitCursor() {
   QGuiApplication::setOverrideCursor(Qt::WaitCursor);

@@ -144,7 +144,6 @@ class TPageViewerWidget : public QWidget, public TPageViewer {
   void ShowVScrollPosition(int pos) override;
   void ShowHScrollPosition(int pos) override;
   void InvalidatePanel() override;
-  void ScrollPanelContents(int dy) override;
   void ShowWaitCursor() override;
   void RestoreCursor() override;
   // The viewer and the windows around it stay while the host serves the

@@ -113,6 +113,17 @@ QMargins ExpectedFrame(bool sizeable) {
   if (sizeable || other.isNull()) return other;
   return {other.left(), other.top(), other.right(), other.left()};
 }
+// The frame the window system measures around a top-level window. Until a
+// window manager says what frame it gives a window, the window system
+// measures the window inside whatever holds it: in the frame of a window
+// manager that has taken the window in but not yet sized the frame around
+// it (a frame starts a pixel small), the sides it measures reach into the
+// window. No window manager draws such a frame: it is not known yet.
+QMargins WindowSystemFrame(const QWindow* w) {
+  const QMargins m = w ? w->frameMargins() : QMargins();
+  if (m.left() < 0 || m.top() < 0 || m.right() < 0 || m.bottom() < 0) return {};
+  return m;
+}
 }  // namespace
 
 bool TForm::FramedByOthers() const {
@@ -120,8 +131,7 @@ bool TForm::FramedByOthers() const {
 }
 
 QMargins TForm::FrameMargins() const {
-  QWindow* w = windowHandle();
-  const QMargins m = w ? w->frameMargins() : QMargins();
+  const QMargins m = WindowSystemFrame(windowHandle());
   // A window without a border has no frame, also while the window system
   // still tells the frame it had before it lost its border (the tool box
   // docked from floating).
@@ -185,7 +195,7 @@ void TForm::SetBounds(int left, int top, int width, int height) {
   const bool askedSize = framedByGuess_ && asked.size() == QSize(width, height);
   framedBounds_ = QRect();
   const bool framed = !emulated_ && border_ != bsNone;
-  const bool guessed = !m.isNull() && windowHandle()->frameMargins().isNull();
+  const bool guessed = !m.isNull() && WindowSystemFrame(windowHandle()).isNull();
   // (Bounds that keep the size the window has by the frame taken for it
   // move it: the frame that comes keeps its client's size.)
   const bool keepsSize = width == Width() && height == Height();
@@ -506,7 +516,7 @@ void TForm::PrepareFirstShow() {
     // it comes.
     if (!toCome.isNull())
       setGeometry(x + toCome.left(), y + toCome.top(), QWidget::width(), QWidget::height());
-    else if (FramedByOthers() && windowHandle() && windowHandle()->frameMargins().isNull() &&
+    else if (FramedByOthers() && windowHandle() && WindowSystemFrame(windowHandle()).isNull() &&
              (!FrameMargins().isNull() || (!framedBounds_.isNull() && WindowManagerRunning())))
       SetBounds(x, y, size.width(), size.height());
     else

@@ -125,6 +125,22 @@ bool CopyTree(const fs::path& source, const fs::path& target, TTransferResult& r
 
 }  // namespace
 
+std::string DuplicateName(const std::string& folder, const std::string& name, TTransferKind kind) {
+  // The extension stays at the end of a copy's name ("." in front is no extension).
+  const std::size_t dot = name.rfind('.');
+  const bool hasExtension = dot != std::string::npos && dot > 0;
+  const std::string stem = hasExtension ? name.substr(0, dot) : name;
+  const std::string extension = hasExtension ? name.substr(dot) : std::string();
+  for (int n = 1;; ++n) {
+    std::string candidate;
+    if (kind == TTransferKind::Link)
+      candidate = "Link to " + name + (n == 1 ? "" : " (" + std::to_string(n) + ")");
+    else
+      candidate = stem + (n == 1 ? " (copy)" : " (copy " + std::to_string(n) + ")") + extension;
+    if (!Present(fs::path(folder) / candidate)) return candidate;
+  }
+}
+
 void SetShellFileOperationHost(TShellFileOperationHost* host) { g_host = host; }
 TShellFileOperationHost& CurrentShellFileOperationHost() { return g_host ? *g_host : g_defaultHost; }
 ScopedShellFileOperationHost::ScopedShellFileOperationHost(TShellFileOperationHost* host) : saved_(g_host) {
@@ -150,8 +166,13 @@ TTransferResult TransferItems(const std::vector<std::string>& sources, const std
     }
     fs::path target = folder / source.filename();
     if (fs::equivalent(source.parent_path(), folder, ec) && !ec) {
-      ++r.Skipped;  // already in that folder
-      continue;
+      // Already in that folder: a move has nothing to do; a copy or a link
+      // goes beside it under a name of its own.
+      if (kind == TTransferKind::Move) {
+        ++r.Skipped;
+        continue;
+      }
+      target = folder / DuplicateName(folder.string(), source.filename().string(), kind);
     }
     if (fs::is_directory(fs::symlink_status(source, ec)) && Within(folder, source)) {
       r.Error = "Cannot put the folder " + s + " inside itself.";

@@ -39,9 +39,15 @@ struct TTransferResult {
 };
 
 // Transfers each source into TargetFolder under its own name. A source
-// that already lies in the target folder is skipped; a folder is never
+// that already lies in the target folder is copied or linked there under a
+// new name (DuplicateName), and left alone by a move; a folder is never
 // moved or copied into itself.
 TTransferResult TransferItems(const std::vector<std::string>& sources, const std::string& targetFolder,
                               TTransferKind kind);
+
+// A name that nothing in Folder has yet for a copy of Name beside it
+// ("notes (copy).txt", then "notes (copy 2).txt", ...) or a link to it
+// ("Link to notes.txt", then "Link to notes.txt (2)", ...).
+std::string DuplicateName(const std::string& folder, const std::string& name, TTransferKind kind);
 
 }  // namespace qx

@@ -246,6 +246,83 @@ TEST_F(ShellViews, TheColumnsHoldTheirTextsInTheListsFont) {
   EXPECT_EQ(list.model()->index(RowOf(list, "quorlix"), 1).data().toString().toStdString(), "10,023KB");
 }
 
+// The texts of the report's Size, Type and Modified columns that do not fit
+// their column (with the view's margins on both sides).
+std::vector<std::string> CutDetailTexts(TFsCustomShellList& list) {
+  const QFontMetrics fm(list.font());
+  const int margin = list.style()->pixelMetric(QStyle::PM_FocusFrameHMargin, nullptr, &list) + 1;
+  std::vector<std::string> cut;
+  for (int row = 0; row < list.Count(); ++row)
+    for (const int column : {1, 2, 3}) {
+      const QString text = list.model()->index(row, column).data().toString();
+      if (list.columnWidth(column) < fm.horizontalAdvance(text) + 2 * margin) cut.push_back(text.toStdString());
+    }
+  return cut;
+}
+
+// A sparse file of that many bytes.
+void WriteSparse(const fs::path& p, std::int64_t bytes) {
+  std::ofstream big(p, std::ios::binary);
+  big.seekp(bytes - 1);
+  big.put('\0');
+}
+
+// Every fill fits the report's detail columns to what they show, not only
+// the list's first: a folder entered later, by any road, with a file of
+// 5 GB and a long type shows them whole.
+TEST_F(ShellViews, EveryFillFitsTheDetailColumns) {
+  fs::create_directories(work() / "small/zz/inner");
+  WriteFile(work() / "small/a.txt", "a");
+  WriteFile(work() / "small/zz/inner/b.txt", "b");
+  WriteSparse(work() / "small/zz/big.bin", std::int64_t(5) << 30);
+  WriteFile(work() / "small/zz/doc.ps.gz", "p");
+  const auto bigFilesInSmall = [&] {
+    WriteSparse(work() / "small/big.bin", std::int64_t(5) << 30);
+    WriteFile(work() / "small/doc.ps.gz", "p");
+  };
+  struct Road {
+    const char* name;
+    const char* first;  // the folder of the first fill, below work()
+    std::function<void(TFsShellList&)> go;
+  };
+  const Road roads[] = {
+      {"its path set", "small", [&](TFsShellList& l) { l.Folder().SetPath((work() / "small/zz").string()); }},
+      {"Return on it", "small",
+       [&](TFsShellList& l) {
+         ClickAt(l.viewport(), QPoint(40, RowCentre(l, RowOf(l, "zz")).y()));
+         QTest::keyClick(l.viewport(), Qt::Key_Return);
+       }},
+      {"Backspace up to it", "small/zz/inner",
+       [](TFsShellList& l) { QTest::keyClick(l.viewport(), Qt::Key_Backspace); }},
+      {"F5 after files came", "small",
+       [&](TFsShellList& l) {
+         bigFilesInSmall();
+         QTest::keyClick(l.viewport(), Qt::Key_F5);
+       }},
+      {"refreshed after files came", "small",
+       [&](TFsShellList& l) {
+         bigFilesInSmall();
+         l.Refresh();
+       }},
+  };
+  for (const Road& r : roads) {
+    SCOPED_TRACE(r.name);
+    fs::remove(work() / "small/big.bin");
+    fs::remove(work() / "small/doc.ps.gz");
+    SaveShellListColumns({});  // the preset widths for the first fill
+    TFsShellList list(nullptr);
+    list.resize(700, 250);
+    list.SetViewStyle(vsReport);
+    list.Folder().SetPath((work() / r.first).string());
+    list.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&list));
+    r.go(list);
+    ASSERT_GE(RowOf(list, "big.bin"), 0) << "the list does not show the folder with the big file";
+    EXPECT_EQ(list.model()->index(RowOf(list, "big.bin"), 1).data().toString().toStdString(), "5,242,880KB");
+    EXPECT_EQ(CutDetailTexts(list), std::vector<std::string>{});
+  }
+}
+
 TEST_F(ShellViews, NewFileShowsAfterTheDelay) {
   WriteFile(work() / "old.txt", "");
   TFsShellList list(nullptr);
@@ -652,6 +729,81 @@ TEST_F(ViewStyles, IconStylesFillRowsAcrossAndScrollDown) {
     Wheel(list, -120);
     EXPECT_GT(list.verticalScrollBar()->value(), 0) << c.style;
     EXPECT_LT(ItemRect(list, 0).top(), first.top()) << c.style;
+  }
+}
+
+// The runs of rows (or columns) of an area of a picture that hold a pixel
+// darker than the grey given: first row (column) and count.
+std::vector<std::pair<int, int>> InkRuns(const QImage& img, const QRect& area, bool columns, int grey) {
+  std::vector<std::pair<int, int>> runs;
+  const int from = columns ? area.left() : area.top(), to = columns ? area.right() : area.bottom();
+  for (int i = from; i <= to; ++i) {
+    bool ink = false;
+    for (int j = columns ? area.top() : area.left(); j <= (columns ? area.bottom() : area.right()) && !ink; ++j)
+      ink = qGray(columns ? img.pixel(i, j) : img.pixel(j, i)) < grey;
+    if (!ink) continue;
+    if (!runs.empty() && runs.back().first + runs.back().second == i)
+      ++runs.back().second;
+    else
+      runs.emplace_back(i, 1);
+  }
+  return runs;
+}
+
+// The lines of dark text of an area: first row and height.
+std::vector<std::pair<int, int>> InkBands(const QImage& img, const QRect& area) {
+  return InkRuns(img, area, false, 100);
+}
+
+// Whether a line of text in the band ends in "...": its last three marks of
+// ink are dots, each at most 3 pixels across, on the line's foot.
+bool EndsInDots(const QImage& img, const QRect& band) {
+  const std::vector<std::pair<int, int>> marks = InkRuns(img, band, true, 160);  // first column, width
+  if (marks.size() < 4) return false;
+  for (size_t i = marks.size() - 3; i < marks.size(); ++i) {
+    if (marks[i].second > 3) return false;
+    const QRect dot(marks[i].first, band.top(), marks[i].second, band.height());
+    const auto rows = InkBands(img, dot);
+    if (rows.empty() || rows.front().first < band.top() + band.height() / 2) return false;
+  }
+  return true;
+}
+
+// Under a large icon a name shows in at most two whole lines; a name that
+// needs more ends its second line in "...", never a third line cut through
+// its letters.
+TEST_F(ShellViews, ANameUnderALargeIconShowsTwoWholeLinesAndDots) {
+  const std::vector<std::string> longNames = {"a-very-long-page-name-that-wraps-onto-three-lines.htm",
+                                              "one two three four five six seven eight nine.txt"};
+  for (const auto& n : longNames) WriteFile(work() / n, "");
+  WriteFile(work() / "short.htm", "");
+  WriteFile(work() / "two lines.htm", "");
+  TFsShellList list(nullptr);
+  ShowIn(list, work().string(), vsIcon);
+  list.resize(420, 200);
+  list.setCurrentItem(nullptr);
+  list.clearSelection();
+  QApplication::processEvents();
+  const QImage img = list.viewport()->grab().toImage();
+  for (int row = 0; row < list.Count(); ++row) {
+    const std::string name = list.Caption(row);
+    SCOPED_TRACE(name);
+    const QRect item = ItemRect(list, row);
+    const QRect text(item.left(), item.top() + 32 + 4, item.width(), item.height() - 32 - 4);
+    const auto bands = InkBands(img, text);
+    ASSERT_FALSE(bands.empty()) << "the name shows nowhere";
+    EXPECT_LE(bands.size(), 2u);
+    const int lineHeight = bands.front().second;
+    for (const auto& [top, height] : bands) {
+      EXPECT_GE(height, lineHeight - 2) << "a line cut short";
+      EXPECT_LT(top + height - 1, item.bottom()) << "a line cut at the item's foot";
+    }
+    const bool isLong = std::find(longNames.begin(), longNames.end(), name) != longNames.end();
+    const QRect last(text.left(), bands.back().first, text.width(), bands.back().second);
+    EXPECT_EQ(EndsInDots(img, last), isLong) << (isLong ? "no \"...\" where the name goes on" : "a whole name cut");
+    if (isLong) {
+      EXPECT_EQ(bands.size(), 2u);
+    }
   }
 }
 
@@ -1525,6 +1677,258 @@ TEST_F(ShellViews, ATreeOfManyFoldersSeesNewFoldersInAnyOfThem) {
     tree.scrollToItem(made);
     EXPECT_TRUE(NodeShows(tree, made)) << c.parent;
   }
+}
+
+}  // namespace
+}  // namespace qx
+
+namespace qx {
+namespace {
+
+// What a drag held over a shell view marks as its drop target is where a
+// drop would go: a folder under the pointer, the next folder it moves to;
+// nothing over empty space where a drop does nothing, nor once the drag has
+// left the view; also while the drag is held still there and the view goes
+// over its point again every 100 ms. (A node dragged out of the tree keeps
+// its own mark wherever no other target is.)
+TEST_F(ShellViews, ADragHeldStillMarksATargetOnlyWhereADropGoes) {
+  fs::create_directories(work() / "base/alpha");
+  fs::create_directories(work() / "base/beta");
+  WriteFile(work() / "base/x.txt", "x");
+  WriteFile(dir_.path() / "outside.txt", "o");
+  TTimer::SetManualTicking(true);
+  TFsShellTree tree(nullptr);
+  ShowTree(tree, work() / "base");
+  tree.expandItem(tree.RootNode());
+  TFsShellList list(nullptr);
+  ShowIn(list, (work() / "base").string(), vsList);
+  QApplication::processEvents();
+
+  const auto treeMark = [&] { return tree.DropHighlighted() ? tree.DropHighlighted()->text(0).toStdString() : ""; };
+  const auto listMark = [&] { return list.DropHighlighted() >= 0 ? list.Caption(list.DropHighlighted()) : ""; };
+  const auto nodeAt = [&](const char* name) {
+    return tree.visualItemRect(tree.FindChild(tree.RootNode(), name)).center();
+  };
+  struct View {
+    const char* name;
+    QWidget* viewport;
+    std::function<QPoint(const char*)> at;
+    std::function<std::string()> mark;
+  };
+  const View views[] = {
+      {"tree", tree.viewport(), nodeAt, treeMark},
+      {"list", list.viewport(), [&](const char* name) { return RowCentre(list, RowOf(list, name)); }, listMark},
+  };
+  // Along the way: over alpha, on to beta, on to empty space, out of the
+  // view; the marks seen, each after the drag was held there for 3 beats.
+  const auto walk = [&](const View& v, const QMimeData* data) {
+    std::vector<std::string> marks;
+    const QPoint empty(150, v.viewport->height() - 40);
+    const Qt::DropActions actions = Qt::CopyAction | Qt::MoveAction;
+    const auto hold = [&] {
+      TTimer::AdvanceTimers(3 * kAutoScrollMs);
+      marks.push_back(v.mark());
+    };
+    QDragEnterEvent enter(v.at("alpha"), actions, data, Qt::LeftButton, {});
+    QApplication::sendEvent(v.viewport, &enter);
+    for (const QPoint p : {v.at("alpha"), v.at("beta"), empty}) {
+      QDragMoveEvent move(p, actions, data, Qt::LeftButton, {});
+      QApplication::sendEvent(v.viewport, &move);
+      hold();
+    }
+    QDragLeaveEvent leave;
+    QApplication::sendEvent(v.viewport, &leave);
+    hold();
+    return marks;
+  };
+  using Marks = std::vector<std::string>;
+  for (const View& v : views) {
+    SCOPED_TRACE(v.name);
+    // A file dragged in from elsewhere.
+    QMimeData data;
+    data.setUrls({QUrl::fromLocalFile(QString::fromStdString((dir_.path() / "outside.txt").string()))});
+    EXPECT_EQ(walk(v, &data), (Marks{"alpha", "beta", "", ""})) << "a drag from elsewhere";
+    // Dragged out of the view itself (x.txt from the list, alpha from the tree).
+    Marks marks;
+    const TDragRunner old = SetDragRunner([&](QDrag& drag, Qt::DropActions) {
+      marks = walk(v, drag.mimeData());
+      return Qt::IgnoreAction;
+    });
+    if (v.viewport == list.viewport())
+      DragRow(list, RowOf(list, "x.txt"));
+    else
+      DragNode(tree, tree.FindChild(tree.RootNode(), "alpha"), Qt::LeftButton);
+    SetDragRunner(old);
+    const Marks own =
+        v.viewport == list.viewport() ? Marks{"alpha", "beta", "", ""} : Marks{"alpha", "beta", "alpha", "alpha"};
+    EXPECT_EQ(marks, own) << "a drag out of the view itself";
+  }
+}
+
+// Held still near any edge of the tree or the list, a drag scrolls one line
+// on each tick of the 100-ms timer, the moves of the pointer in between
+// adding none; held in the middle, nothing scrolls.
+TEST_F(ShellViews, ADragHeldNearAnyEdgeScrollsOneLineABeat) {
+  for (int i = 0; i < 40; ++i) fs::create_directories(work() / "base" / ("f" + std::to_string(100 + i)));
+  for (int i = 0; i < 200; ++i) WriteFile(work() / ("page" + std::to_string(100 + i) + ".htm"), "");
+  WriteFile(dir_.path() / "dragged.txt", "d");
+  TTimer::SetManualTicking(true);
+  TFsShellTree tree(nullptr);
+  ShowTree(tree, work() / "base");
+  tree.resize(300, 200);
+  tree.expandItem(tree.RootNode());
+  TFsShellList report(nullptr), flowing(nullptr);
+  ShowIn(report, work().string(), vsReport);
+  ShowIn(flowing, work().string(), vsList);
+  QApplication::processEvents();
+  struct Case {
+    const char* name;
+    QAbstractScrollArea* view;
+    bool horizontal;
+    int direction;  // +1: towards the end, -1: towards the start
+  };
+  const Case cases[] = {
+      {"tree, bottom", &tree, false, +1},  {"tree, top", &tree, false, -1},     {"report, bottom", &report, false, +1},
+      {"report, top", &report, false, -1}, {"list, right", &flowing, true, +1}, {"list, left", &flowing, true, -1},
+  };
+  QMimeData data;
+  data.setUrls({QUrl::fromLocalFile(QString::fromStdString((dir_.path() / "dragged.txt").string()))});
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    QScrollBar* bar = c.horizontal ? c.view->horizontalScrollBar() : c.view->verticalScrollBar();
+    ASSERT_GT(bar->maximum(), 10 * bar->singleStep());
+    bar->setValue(c.direction > 0 ? 0 : bar->maximum());
+    const QSize area = c.view->viewport()->size();
+    const QPoint middle(area.width() / 2, area.height() / 2);
+    const QPoint edge = c.horizontal ? QPoint(c.direction > 0 ? area.width() - 9 : 9, area.height() / 2)
+                                     : QPoint(area.width() / 2, c.direction > 0 ? area.height() - 8 : 8);
+    const Qt::DropActions actions = Qt::CopyAction | Qt::MoveAction;
+    QDragEnterEvent enter(middle, actions, &data, Qt::LeftButton, {});
+    QApplication::sendEvent(c.view->viewport(), &enter);
+    const auto moveTo = [&](QPoint p) {
+      QDragMoveEvent move(p, actions, &data, Qt::LeftButton, {});
+      QApplication::sendEvent(c.view->viewport(), &move);
+    };
+    moveTo(middle);
+    const int start = bar->value();
+    TTimer::AdvanceTimers(3 * kAutoScrollMs);
+    EXPECT_EQ(bar->value(), start) << "held in the middle";
+    // To the edge, and wiggled there every 10 ms for 10 beats.
+    for (int ms = 0; ms < 10 * kAutoScrollMs; ms += 10) {
+      moveTo(edge + QPoint(0, (ms / 10) % 2));
+      TTimer::AdvanceTimers(10);
+    }
+    const int lines = (bar->value() - start) / bar->singleStep();
+    EXPECT_EQ(c.direction * lines, 10) << "ten beats, ten lines";
+    QDragLeaveEvent leave;
+    QApplication::sendEvent(c.view->viewport(), &leave);
+  }
+}
+
+// A file or folder copied and pasted into the folder it lies in comes back
+// beside itself under a name of its own, by every road that copies there: the
+// list's and the tree's Control+C and Control+V, and a right-button drag
+// onto the empty space of its own list, "Copy Here" or "Create Link Here".
+// Cut and pasted there, it stays as it was.
+TEST_F(ShellViews, ACopyIntoItsOwnFolderTakesANewName) {
+  fs::create_directories(work() / "base/alpha/inner");
+  WriteFile(work() / "base/alpha/inner/in.txt", "i");
+  WriteFile(work() / "base/notes.txt", "n");
+  WriteFile(work() / "base/README", "r");
+  WriteFile(work() / "base/.hidden", "h");
+  TFsShellTree tree(nullptr);
+  ShowTree(tree, work() / "base");
+  tree.expandItem(tree.RootNode());
+  QTreeWidgetItem* alpha = tree.FindChild(tree.RootNode(), "alpha");
+  ASSERT_NE(alpha, nullptr);
+  tree.expandItem(alpha);
+  TFsShellList list(nullptr);
+  ShowIn(list, (work() / "base").string(), vsList);
+  const auto copyInList = [&](const char* name) {
+    ClickAt(list.viewport(), RowCentre(list, RowOf(list, name)));
+    QTest::keyClick(&list, Qt::Key_C, Qt::ControlModifier);
+    QTest::keyClick(&list, Qt::Key_V, Qt::ControlModifier);
+  };
+  const auto dropOnOwnSpace = [&](const char* name, Qt::Key choice) {
+    DropInto runner(list.viewport(), QPoint(list.viewport()->width() - 40, list.viewport()->height() - 40),
+                    Qt::RightButton);
+    WhenMenuShows pick([&](QMenu* menu) { QTest::keyClick(menu, choice); });
+    RightDrag(list.viewport(), RowCentre(list, RowOf(list, name)));
+    EXPECT_TRUE(QTest::qWaitFor([&] { return pick.shown; }, 5000)) << name;
+  };
+  struct Case {
+    const char* road;
+    std::function<void()> act;
+    const char* made;
+    const char* content;
+  };
+  const Case cases[] = {
+      {"the list's Control+C, Control+V", [&] { copyInList("notes.txt"); }, "notes (copy).txt", "n"},
+      {"again", [&] { copyInList("notes.txt"); }, "notes (copy 2).txt", "n"},
+      {"a name without an extension", [&] { copyInList("README"); }, "README (copy)", "r"},
+      {"a name that starts with a dot", [&] { copyInList(".hidden"); }, ".hidden (copy)", "h"},
+      {"the tree's Control+C, Control+V on the folder it lies in",
+       [&] {
+         ClickAt(tree.viewport(), tree.visualItemRect(tree.FindChild(alpha, "inner")).center());
+         QTest::keyClick(&tree, Qt::Key_C, Qt::ControlModifier);
+         ClickAt(tree.viewport(), tree.visualItemRect(alpha).center());
+         QTest::keyClick(&tree, Qt::Key_V, Qt::ControlModifier);
+       },
+       "alpha/inner (copy)/in.txt", "i"},
+      {"a right drag onto its own list, Copy Here", [&] { dropOnOwnSpace("notes.txt", Qt::Key_C); },
+       "notes (copy 3).txt", "n"},
+      {"a right drag onto its own list, Create Link Here", [&] { dropOnOwnSpace("notes.txt", Qt::Key_L); },
+       "Link to notes.txt", "n"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.road);
+    c.act();
+    EXPECT_EQ(ReadAll(work() / "base" / c.made), c.content) << c.made << " was not made";
+  }
+  EXPECT_TRUE(fs::is_symlink(work() / "base/Link to notes.txt"));
+  EXPECT_EQ(ReadAll(work() / "base/notes.txt"), "n");
+  EXPECT_EQ(ReadAll(work() / "base/alpha/inner/in.txt"), "i");
+  // Cut and pasted where it is: nothing to do.
+  const auto before = std::distance(fs::directory_iterator(work() / "base"), fs::directory_iterator());
+  ClickAt(list.viewport(), RowCentre(list, RowOf(list, "README")));
+  QTest::keyClick(&list, Qt::Key_X, Qt::ControlModifier);
+  QTest::keyClick(&list, Qt::Key_V, Qt::ControlModifier);
+  EXPECT_EQ(ReadAll(work() / "base/README"), "r");
+  EXPECT_EQ(std::distance(fs::directory_iterator(work() / "base"), fs::directory_iterator()), before);
+}
+
+
+// The user moves to another folder in the tree with the keys, and a folder
+// changes on disk before the list has followed (a paste, another program):
+// the refresh that the change brings does not take the list's turn, and the
+// list shows the folder the tree shows.
+TEST_F(ShellViews, AFolderChangeWhileTheListIsAboutToFollowLeavesItOnTheSelectedFolder) {
+  const fs::path base = work() / "keys";
+  fs::create_directories(base / "first");
+  fs::create_directories(base / "second");
+  WriteFile(base / "first/one.htm", "1");
+  WriteFile(base / "second/two.htm", "2");
+  TFsShellTree tree(nullptr);
+  TFsShellList list(nullptr);
+  tree.SetShellList(&list);
+  ShowTree(tree, base);
+  QTreeWidgetItem* first = tree.FindChild(tree.RootNode(), "first");
+  ASSERT_NE(first, nullptr);
+  ClickAt(tree.viewport(), tree.visualItemRect(first).center());
+  ASSERT_EQ(list.Folder().GetPath(), (base / "first").string());
+  TTimer::SetManualTicking(true);
+  QTest::keyClick(&tree, Qt::Key_Down);
+  ASSERT_EQ(PathOfNodes(tree.currentItem()), (std::vector<std::string>{"keys", "second"}));
+  ASSERT_EQ(tree.TimerTag(), 1);
+  fs::create_directories(base / "third");
+  ASSERT_TRUE(TreeRefreshedAfterNotice(tree));
+  TTimer::AdvanceTimers(2000);
+  EXPECT_EQ(PathOfNodes(tree.currentItem()), (std::vector<std::string>{"keys", "second"}));
+  EXPECT_NE(tree.FindChild(tree.RootNode(), "third"), nullptr);
+  EXPECT_EQ(tree.SelectedFolder().GetPath(), (base / "second").string());
+  EXPECT_EQ(list.Folder().GetPath(), (base / "second").string()) << "the list stayed on the folder the user left";
+  EXPECT_EQ(Captions(list), (std::vector<std::string>{"two.htm"}));
+  TTimer::SetManualTicking(false);
 }
 
 }  // namespace

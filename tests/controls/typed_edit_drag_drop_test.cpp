@@ -13,19 +13,10 @@
 #include <QUrl>
 #include <memory>
 
+#include "edit_drops.h"
+
 namespace qx {
 namespace {
-
-// Enter, move and drop at a point of the widget.
-Qt::DropAction DropOn(QWidget* w, QMimeData* data, QPoint at, Qt::KeyboardModifiers keys) {
-  QDragEnterEvent enter(at, Qt::CopyAction | Qt::MoveAction, data, Qt::LeftButton, keys);
-  QApplication::sendEvent(w, &enter);
-  QDragMoveEvent move(at, Qt::CopyAction | Qt::MoveAction, data, Qt::LeftButton, keys);
-  QApplication::sendEvent(w, &move);
-  QDropEvent drop(QPointF(at), Qt::CopyAction | Qt::MoveAction, data, Qt::LeftButton, keys);
-  QApplication::sendEvent(w, &drop);
-  return drop.isAccepted() ? drop.dropAction() : Qt::IgnoreAction;
-}
 
 class FileRecorder : public TAEDropTarget {
  public:
@@ -151,6 +142,86 @@ TEST_F(EditDragDropTest, DraggingTheSelectionOut) {
   SetDragRunner([](QDrag&, Qt::DropActions) { return Qt::IgnoreAction; });
   dragFrom(5);
   EXPECT_EQ(edit->text().toStdString(), "abc def");
+}
+
+// A drag of text into a number edit goes through the edit's paste rule: a
+// text the type refuses is not dropped, so a move leaves it where it came
+// from; a move inside the edit whose result the type refuses puts it back.
+TEST_F(EditDragDropTest, ANumberEditRefusesWhatItsTypeCannotHold) {
+  edit->SetOleDropSource(true);
+  edit->activateWindow();
+  ASSERT_TRUE(QTest::qWaitForWindowActive(edit.get()));
+  edit->setFocus(Qt::TabFocusReason);
+  QApplication::processEvents();
+  TExtEdit number(nullptr);
+  number.SetEditType(etFloat);
+  number.SetPrecision(2);
+  number.SetSigned(true);
+  number.SetOleDropSource(true);
+  number.SetOleDropTarget(true);
+  number.SetText("-1.50");
+  number.resize(200, 24);
+  number.show();
+
+  edit->setSelection(0, 5);  // "hello"
+  SetDragRunner(
+      [&](QDrag& drag, Qt::DropActions) { return DropOn(&number, drag.mimeData(), QPoint(2, 12), Qt::NoModifier); });
+  const auto dragFrom = [](TExtEdit* e, QPoint at) {
+    QTest::mousePress(e, Qt::LeftButton, Qt::NoModifier, at);
+    QMouseEvent move(QEvent::MouseMove, QPointF(at + QPoint(8, 0)), e->mapToGlobal(QPointF(at)), Qt::NoButton,
+                     Qt::LeftButton, Qt::NoModifier);
+    QApplication::sendEvent(e, &move);
+    QTest::mouseRelease(e, Qt::LeftButton, Qt::NoModifier, at);
+  };
+  dragFrom(edit.get(), AtChar(2));
+  EXPECT_EQ(number.WindowText(), "-1.50");
+  EXPECT_EQ(edit->text().toStdString(), "hello world") << "a move the target refused took the text away";
+
+  // The sign moved behind the number: no number, so it stays in front.
+  number.activateWindow();
+  ASSERT_TRUE(QTest::qWaitForWindowActive(&number));
+  number.setFocus(Qt::TabFocusReason);
+  QApplication::processEvents();
+  number.setSelection(0, 1);
+  const QPoint behind(number.width() - 2, 12);
+  const QPoint onSign(2, 12);
+  SetDragRunner([&](QDrag& drag, Qt::DropActions) { return DropOn(&number, drag.mimeData(), behind, Qt::NoModifier); });
+  dragFrom(&number, onSign);
+  EXPECT_EQ(number.WindowText(), "-1.50");
+  EXPECT_EQ(number.selectedText(), QString("-"));
+}
+
+// A drag over a number edit is told at once whether a drop there would be
+// taken: a text its type cannot hold is refused while it is dragged over,
+// so that a source in another program, which hears only that answer, keeps
+// its text; a number is taken where it fits, and only there.
+TEST_F(EditDragDropTest, ADragOverANumberEditIsRefusedWhereItsTypeCannotHoldTheText) {
+  TExtEdit number(nullptr);
+  number.SetEditType(etFloat);
+  number.SetPrecision(2);
+  number.SetSigned(true);
+  number.SetOleDropTarget(true);
+  number.SetText("1.50");
+  number.resize(200, 24);
+  number.show();
+  const QPoint front(2, 12), behind(number.width() - 2, 12);
+  struct Case {
+    const char* text;
+    QPoint at;
+    bool taken;
+  } const cases[] = {{"abc", front, false}, {"7", front, true}, {"-5", front, true}, {"-5", behind, false}};
+  for (const Case& c : cases) {
+    QMimeData data;
+    data.setText(c.text);
+    QDragEnterEvent enter(c.at, Qt::CopyAction | Qt::MoveAction, &data, Qt::LeftButton, Qt::NoModifier);
+    QApplication::sendEvent(&number, &enter);
+    QDragMoveEvent move(c.at, Qt::CopyAction | Qt::MoveAction, &data, Qt::LeftButton, Qt::NoModifier);
+    QApplication::sendEvent(&number, &move);
+    EXPECT_EQ(move.isAccepted() && move.dropAction() != Qt::IgnoreAction, c.taken) << c.text;
+    QDragLeaveEvent leave;
+    QApplication::sendEvent(&number, &leave);
+    EXPECT_EQ(number.WindowText(), "1.50") << "a drag that only passed changed the value";
+  }
 }
 
 TEST(EditDragDataTest, ThreeFormatsOfWhichTheTextsAnswer) {

@@ -162,5 +162,59 @@ TEST(ExtEditValueLogic, PrefixSuffixCaretAndSelection) {
   EXPECT_FALSE(RangeSeparatorFits("p:15", 2, 2));  // at the start of the value
 }
 
+// The paste rule every road into the edit takes: the text goes in place of
+// the selection, and the type decides whether the result may stand.
+TEST(ExtEditValueLogic, PasteRuleByType) {
+  struct Case {
+    TExtEditType type;
+    int precision;
+    bool signedValue;
+    const char* value;
+    int start, end;
+    const char* line;
+    const char* result;  // nullptr: refused
+  };
+  const Case cases[] = {
+      {etString, 0, false, "ab", 1, 1, "X", "aXb"},
+      {etString, 0, false, "abc", 0, 2, "X", "Xc"},
+      {etPassword, 0, false, "", 0, 0, "pw", "pw"},
+      {etFloat, 4, true, "20.0000", 0, 0, "abc", nullptr},  // "abc20.0000" would read as 0
+      {etFloat, 4, true, "20.0000", 0, 0, "5", "520.0000"},
+      {etFloat, 4, true, "20", 2, 2, "5-", nullptr},  // a sign behind the digits reads as no number
+      {etFloat, 4, true, "20", 0, 0, "-", "-20"},
+      {etFloat, 4, false, "20", 0, 0, "-", nullptr},   // unsigned: no sign, as typing gives none
+      {etFloat, 4, true, "1.5", 3, 3, ".5", nullptr},  // two decimal points
+      {etFloat, 0, false, "", 0, 0, "1.5", nullptr},   // no decimals
+      {etFloat, 0, false, "", 0, 0, "15", "15"},
+      {etFloat, 2, false, "1.00", 0, 4, "2.5", "2.5"},
+      {etMoney, 2, false, "", 0, 0, "1234567", "1234567"},
+      {etMoney, 2, false, "", 0, 0, "12x", nullptr},
+      {etNumeric, 0, false, "4", 1, 1, "2", "42"},
+      {etNumeric, 0, false, "4", 1, 1, ".2", nullptr},
+      {etNumeric, 0, true, "4", 1, 1, "-", nullptr},
+      {etUppercase, 0, false, "A", 1, 1, "bc", "ABC"},
+      {etLowerCase, 0, false, "a", 1, 1, "BC", "abc"},
+      {etMixedCase, 0, false, "lee", 0, 0, "ann ", "Ann Lee"},
+      {etRange, 0, false, "1-2", 3, 3, ",4", nullptr},
+      {etHex, 0, false, "F", 1, 1, "F", nullptr},
+      {etString, 0, false, "ab", 5, 9, "X", "abX"},  // positions clamped to the value
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::string(c.value) + " + " + c.line + ", type " + std::to_string(c.type));
+    std::string result = "unchanged";
+    const bool taken = PastedValue(c.value, c.start, c.end, c.line, c.type, c.precision, c.signedValue, result);
+    if (c.result == nullptr) {
+      EXPECT_FALSE(taken);
+      EXPECT_EQ(result, "unchanged");
+    } else {
+      EXPECT_TRUE(taken);
+      EXPECT_EQ(result, c.result);
+    }
+  }
+  EXPECT_EQ(PastedLine("ab\r\ncd"), "ab");
+  EXPECT_EQ(PastedLine("ab\ncd"), "ab");
+  EXPECT_EQ(PastedLine("\nx"), "");
+}
+
 }  // namespace
 }  // namespace qx

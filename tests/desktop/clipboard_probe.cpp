@@ -1,9 +1,10 @@
 // Another program's clipboard for the desktop test: a small X client that
-// takes the CLIPBOARD selection with a text offered as one type, answers so
-// many selection requests (each counts, the request for its list of types
-// too), and quits, its window and connection going with it: as a program
-// that served its last request.
-//   qx_desktop_clipboard_probe <text> <type> <requests>   (the display from DISPLAY)
+// takes the CLIPBOARD selection (or the one named, such as PRIMARY: the text
+// the user last selected) with a text offered as one type, answers so many
+// selection requests (each counts, the request for its list of types too),
+// and quits, its window and connection going with it: as a program that
+// served its last request.
+//   qx_desktop_clipboard_probe <text> <type> <requests> [<selection>]   (the display from DISPLAY)
 #include <X11/Xatom.h>
 #include <X11/Xlib.h>
 
@@ -11,13 +12,13 @@
 #include <string>
 
 int main(int argc, char** argv) {
-  if (argc != 4) return 2;
+  if (argc != 4 && argc != 5) return 2;
   const std::string text = argv[1];
   const int requests = std::atoi(argv[3]);
   Display* dpy = XOpenDisplay(nullptr);
   if (dpy == nullptr) return 1;
   const Window window = XCreateSimpleWindow(dpy, DefaultRootWindow(dpy), 0, 0, 1, 1, 0, 0, 0);
-  const Atom clipboard = XInternAtom(dpy, "CLIPBOARD", False);
+  const Atom clipboard = XInternAtom(dpy, argc == 5 ? argv[4] : "CLIPBOARD", False);
   const Atom targets = XInternAtom(dpy, "TARGETS", False);
   const Atom type = XInternAtom(dpy, argv[2], False);
   XSetSelectionOwner(dpy, clipboard, window, CurrentTime);

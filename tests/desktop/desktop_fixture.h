@@ -120,13 +120,16 @@ class Session {
                    const std::vector<std::string>& env = {}) {
     StartProgram({SampleIn(runName).string(), "+macro"}, runName, false, prepare, env);
   }
-  // Starts another program of the build (a probe) as the program is started.
-  void StartProbe(const std::string& path, const std::string& runName) {
+  // Starts another program of the build (a probe) as the program is started,
+  // with the command words given.
+  void StartProbe(const std::string& path, const std::string& runName, const std::vector<std::string>& words = {}) {
     StopProgram();
     const fs::path dir = fs::path(g_out) / ("run-" + runName);
     fs::remove_all(dir);
     fs::create_directories(dir / "home");
-    program_ = Child({path}, Environment(dir), (dir / "program.log").string(), dir.string());
+    std::vector<std::string> argv{path};
+    argv.insert(argv.end(), words.begin(), words.end());
+    program_ = Child(argv, Environment(dir), (dir / "program.log").string(), dir.string());
   }
   void StopProgram() { program_.Stop(); }
   std::vector<std::string> Environment(const fs::path& dir) const {
@@ -1494,6 +1497,55 @@ inline int DarkPixels(const Image& img, const Rect& area) {
   return n;
 }
 
+// The bounds of the pixels of one colour in an area (and how many there
+// are); empty where none is.
+inline Rect ColourBounds(const Image& img, const Rect& area0, std::uint32_t colour, int* count = nullptr) {
+  const Rect area = area0.Intersect({0, 0, img.Width(), img.Height()});
+  int l = 1 << 30, t = 1 << 30, r = -1, b = -1, n = 0;
+  for (int y = area.y; y < area.Bottom(); ++y)
+    for (int x = area.x; x < area.Right(); ++x)
+      if ((img.At(x, y) & 0xFFFFFF) == colour) {
+        l = std::min(l, x), t = std::min(t, y), r = std::max(r, x), b = std::max(b, y);
+        ++n;
+      }
+  if (count) *count = n;
+  return r < 0 ? Rect{} : Rect{l, t, r - l + 1, b - t + 1};
+}
+
+// The top of a bar that comes in under a window's caption (a tool bar its
+// box or key shows): the first row below the caption's bottom that changes
+// from Before; -1 when none does.
+inline int NewBarTop(const Image& before, const Rect& r, int captionBottom) {
+  int barTop = -1;
+  D().WaitPixels(
+      [&](const Image& now) {
+        barTop = -1;
+        for (int y = captionBottom; y < captionBottom + 60 && barTop < 0; ++y) {
+          int differs = 0;
+          for (int x = r.x + 4; x < r.Right() - 4; ++x) differs += now.At(x, y) != before.At(x, y);
+          if (differs > 40) barTop = y;
+        }
+        return barTop >= 0;
+      },
+      30s);
+  return barTop;
+}
+
+// Types a web address (letters, digits, ".", ":" and "/") as the keys that
+// give each character.
+inline void TypeAddress(const std::string& address) {
+  for (char c : address) {
+    if (c == '.')
+      D().Key("period");
+    else if (c == '/')
+      D().Key("slash");
+    else if (c == ':')
+      D().Key("colon", {"Shift_L"});
+    else
+      D().Type(std::string(1, c));
+  }
+}
+
 // "Convergence Parameters" opened as the user opens it: the object editor
 // from the view bar, its "Models" page (the third page button), its first
 // model opened by a double click, then the model editor's "Solve" (the
@@ -1662,4 +1714,100 @@ inline void ExpectFrameOffersOfItsBorder(Window w, const std::string& what) {
   EXPECT_TRUE(D().Viewable(w)) << "a drag of " << what << "'s frame corner closed it";
   EXPECT_TRUE(after.w == before.w && after.h == before.h)
       << "a drag of " << what << "'s frame corner sized it from " << before.Text() << " to " << after.Text();
+}
+
+// Another program's clipboard (qx_desktop_clipboard_probe): it takes the
+// clipboard (or the selection named: "PRIMARY" is the text the user last
+// selected, which a middle click pastes) with a text offered as one type,
+// answers so many requests (its list of types counts as one) and quits.
+class ClipboardOwner {
+ public:
+  ClipboardOwner(const std::string& text, const std::string& type, int requests,
+                 const std::string& selection = "CLIPBOARD") {
+    const Atom atom = XInternAtom(D().Dpy(), selection.c_str(), False);
+    const Window before = XGetSelectionOwner(D().Dpy(), atom);
+    owner_ = Child({QX_CLIPBOARD_PROBE, text, type, std::to_string(requests), selection},
+                   {"DISPLAY=" + Session::Get().Server().DisplayName()}, g_out + "/clipboard-probe.log");
+    // It holds the clipboard, or has already served and gone.
+    took_ = WaitFor(
+        [&] {
+          const Window now = XGetSelectionOwner(D().Dpy(), atom);
+          return (now != None && now != before) || !owner_.Running();
+        },
+        30s);
+  }
+  bool Took() const { return took_; }
+  bool WaitGone(Clock::duration timeout) {
+    return WaitFor([&] { return !owner_.Running(); }, timeout);
+  }
+
+ private:
+  Child owner_;
+  bool took_ = false;
+};
+
+// The views that carry no caption of their own, smallest first.
+inline std::vector<Window> CaptionlessViews() {
+  std::vector<Window> views;
+  for (Window w : D().NamedWindows())
+    if (D().NameOf(w) == " ") views.push_back(w);
+  std::sort(views.begin(), views.end(), [](Window a, Window b) {
+    const Rect ra = D().RootRectOf(a), rb = D().RootRectOf(b);
+    return ra.w * ra.h < rb.w * rb.h;
+  });
+  return views;
+}
+
+// The sample whose project opens a one-period table ("One Period": Income,
+// Consumption, the tax rate and Govt in two columns) beside the data grid
+// "National Accounts", under the index page, started in a run of its own;
+// the table and the grid once they show (failures added where they do not).
+struct OnePeriodTableSeen {
+  std::optional<Window> table, grid;
+  // A point in the table's Govt cell (its right column, last row), whose
+  // click asks "Enter value:".
+  Rect GovtCell() const {
+    const Rect tr = D().RootRectOf(*table);
+    return {tr.x + tr.w * 3 / 4, tr.y + 18 + (tr.h - 22) * 3 / 4, 1, 1};
+  }
+};
+inline OnePeriodTableSeen StartOnePeriodTableSample(const std::string& runName) {
+  OnePeriodTableSeen seen;
+  const fs::path sample = Session::SampleIn(runName);
+  bool added = false;
+  Session::Get().StartSample(runName, [&](const fs::path&) {
+    added = EditFile(sample, [](std::string& bytes) {
+      const std::size_t project = bytes.find("PROJECT\r\n");
+      const std::string grid = "National Accounts\r\n  0.000000  0.550000  1.000000  1.000000\r\n";
+      const std::size_t at = bytes.find(grid, project);
+      if (project == std::string::npos || at == std::string::npos) return false;
+      bytes.replace(at, grid.size(),
+                    "National Accounts\r\n  0.000000  0.550000  0.600000  1.000000  PreLoad\r\n"
+                    "One Period\r\n  0.600000  0.550000  1.000000  1.000000  PreLoad\r\n");
+      bytes.insert(project,
+                   "TABLE\r\nOne Period,OnePer\r\ngraphs.htm\r\nAbsolute      1    40\r\nPeriod\r\n\r\nT \r\nA\r\n\r\n"
+                   "Y\r\nC\r\nTaxRate\r\nG\r\n\r\n");
+      return true;
+    });
+  });
+  if (!added) {
+    ADD_FAILURE() << "the sample's project is not as this test knows it";
+    return seen;
+  }
+  if (!D().WaitNamed("View Bar", 60s) || !D().WaitNamed("Index Page", 60s)) {
+    ADD_FAILURE() << "the program's start showed no view bar and index page; windows:\n" << D().WindowList();
+    return seen;
+  }
+  if (!WaitFor([] { return CaptionlessViews().size() >= 3; }, 60s)) {
+    ADD_FAILURE() << "the project opened no table and grid; windows:\n" << D().WindowList();
+    return seen;
+  }
+  D().WaitStill(30s);
+  const std::vector<Window> views = CaptionlessViews();
+  seen.table = views.front();
+  // The grid: the other view in the lower half.
+  for (Window w : views)
+    if (w != *seen.table && D().RootRectOf(w).y > D().Screen().h / 3) seen.grid = w;
+  if (!seen.grid) ADD_FAILURE() << "no data grid below the time graph; windows:\n" << D().WindowList();
+  return seen;
 }

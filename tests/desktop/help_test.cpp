@@ -190,19 +190,8 @@ TEST_F(SampleApplication, TheHelpFromTheWebWindowsPictureComesUpWholeEachTime) {
   ASSERT_TRUE(band) << "the web window shows no caption of its own";
   D().MoveTo(plus.CentreX(), plus.CentreY());
   D().Click(plus.CentreX(), plus.CentreY());
-  // The tool bar comes in under the caption: the first rows that changed.
-  int barTop = -1;
-  D().WaitPixels(
-      [&](const Image& now) {
-        barTop = -1;
-        for (int y = band->second; y < band->second + 60 && barTop < 0; ++y) {
-          int differs = 0;
-          for (int x = pr.x + 4; x < pr.Right() - 4; ++x) differs += now.At(x, y) != before.At(x, y);
-          if (differs > 40) barTop = y;
-        }
-        return barTop >= 0;
-      },
-      30s);
+  // The tool bar comes in under the caption.
+  const int barTop = NewBarTop(before, pr, band->second);
   ASSERT_GE(barTop, 0) << "the web window's \"+\" showed no tool bar" << Shot("web-no-tool-bar");
   const Image shown = D().WaitStill(pr, 30s);
   // The help picture: the last picture at the bar's right end.

@@ -835,18 +835,6 @@ namespace {
 
 class OnePeriodTable : public ProgramPerTest {};
 
-// The views that carry no caption of their own, smallest first.
-std::vector<Window> CaptionlessViews() {
-  std::vector<Window> views;
-  for (Window w : D().NamedWindows())
-    if (D().NameOf(w) == " ") views.push_back(w);
-  std::sort(views.begin(), views.end(), [](Window a, Window b) {
-    const Rect ra = D().RootRectOf(a), rb = D().RootRectOf(b);
-    return ra.w * ra.h < rb.w * rb.h;
-  });
-  return views;
-}
-
 }  // namespace
 
 // The sample's project opens a one-period table ("One Period": Income,
@@ -856,40 +844,14 @@ std::vector<Window> CaptionlessViews() {
 // the keys; answered, the keys are the table's, not the grid's: an "a"
 // typed then edits no cell of the grid.
 TEST_F(OnePeriodTable, AValueEnteredInATableThatWasNotActiveLeavesTheKeysInTheTable) {
-  const fs::path sample = Session::SampleIn("one-period-table");
-  bool added = false;
-  Session::Get().StartSample("one-period-table", [&](const fs::path&) {
-    added = EditFile(sample, [](std::string& bytes) {
-      const std::size_t project = bytes.find("PROJECT\r\n");
-      const std::string grid = "National Accounts\r\n  0.000000  0.550000  1.000000  1.000000\r\n";
-      const std::size_t at = bytes.find(grid, project);
-      if (project == std::string::npos || at == std::string::npos) return false;
-      bytes.replace(at, grid.size(),
-                    "National Accounts\r\n  0.000000  0.550000  0.600000  1.000000  PreLoad\r\n"
-                    "One Period\r\n  0.600000  0.550000  1.000000  1.000000  PreLoad\r\n");
-      bytes.insert(project,
-                   "TABLE\r\nOne Period,OnePer\r\ngraphs.htm\r\nAbsolute      1    40\r\nPeriod\r\n\r\nT \r\nA\r\n\r\n"
-                   "Y\r\nC\r\nTaxRate\r\nG\r\n\r\n");
-      return true;
-    });
-  });
-  ASSERT_TRUE(added) << "the sample's project is not as this test knows it";
-  ASSERT_TRUE(D().WaitNamed("View Bar", 60s) && D().WaitNamed("Index Page", 60s));
-  ASSERT_TRUE(WaitFor([] { return CaptionlessViews().size() >= 3; }, 60s))
-      << "the project opened no table and grid; windows:\n" << D().WindowList();
-  D().WaitStill(30s);
-  const std::vector<Window> views = CaptionlessViews();
-  const Window table = views.front();
-  // The grid: the other view in the lower half.
-  std::optional<Window> grid;
-  for (Window w : views)
-    if (w != table && D().RootRectOf(w).y > D().Screen().h / 3) grid = w;
-  ASSERT_TRUE(grid) << "no data grid below the time graph; windows:\n" << D().WindowList();
+  const OnePeriodTableSeen seen = StartOnePeriodTableSample("one-period-table");
+  ASSERT_TRUE(seen.table && seen.grid);
+  const Window table = *seen.table;
+  const std::optional<Window> grid = seen.grid;
   for (int round = 0; round < 2; ++round) {
     SCOPED_TRACE("round " + std::to_string(round + 1));
     ASSERT_TRUE(ClickInto(*grid, "the data grid"));
-    const Rect tr = D().RootRectOf(table);
-    const int x = tr.x + tr.w * 3 / 4, y = tr.y + 18 + (tr.h - 22) * 3 / 4;
+    const int x = seen.GovtCell().x, y = seen.GovtCell().y;
     const std::vector<Window> known = D().NamedWindows();
     D().MoveTo(x, y);
     D().Click(x, y);

@@ -51,20 +51,6 @@ void WritePages(const fs::path& dir) {
   std::ofstream(app / "form.htm", std::ios::binary) << form << "</form></body></html>";
 }
 
-// The bounds of the pixels of one colour in an area; empty where none is.
-Rect ColourBounds(const Image& img, const Rect& area0, std::uint32_t colour, int* count = nullptr) {
-  const Rect area = area0.Intersect({0, 0, img.Width(), img.Height()});
-  int l = 1 << 30, t = 1 << 30, r = -1, b = -1, n = 0;
-  for (int y = area.y; y < area.Bottom(); ++y)
-    for (int x = area.x; x < area.Right(); ++x)
-      if ((img.At(x, y) & 0xFFFFFF) == colour) {
-        l = std::min(l, x), t = std::min(t, y), r = std::max(r, x), b = std::max(b, y);
-        ++n;
-      }
-  if (count) *count = n;
-  return r < 0 ? Rect{} : Rect{l, t, r - l + 1, b - t + 1};
-}
-
 // The white boxes (an edit's, check boxes') of the first row of form
 // controls on a coloured page, left to right.
 std::vector<Rect> WhiteBoxes(const Image& img, const Rect& area) {

@@ -1081,21 +1081,6 @@ std::string PngBytes(std::uint32_t colour, int side, const std::string& name) {
   return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
 }
 
-// Types a web address (letters, digits, ".", ":" and "/") as the keys that
-// give each character.
-void TypeAddress(const std::string& address) {
-  for (char c : address) {
-    if (c == '.')
-      D().Key("period");
-    else if (c == '/')
-      D().Key("slash");
-    else if (c == ':')
-      D().Key("colon", {"Shift_L"});
-    else
-      D().Type(std::string(1, c));
-  }
-}
-
 // The pixels of the colour in the area.
 int PixelsOf(const Image& img, const Rect& area0, std::uint32_t colour) {
   const Rect area = area0.Intersect({0, 0, img.Width(), img.Height()});
@@ -1201,4 +1186,208 @@ TEST_F(SampleApplication, AFrameSetFromTheWebShowsEveryPictureAndAPictureLinkSho
   EXPECT_TRUE(WaitFor([&] { return site.Asked("/fs/frames.htm") >= 1 && D().Popups().empty(); }, 30s));
   D().WaitPixels([&](const Image& img) { return PixelsOf(img, pr, pictures[2].second) == 0; }, 30s);
   D().WaitStill(30s);
+}
+
+// ---- pages by address, and back to the application's own page ------------------------------
+
+namespace {
+
+// The web site of the two cases below: a frame set whose first frame is a
+// frame set in a sub folder, whose two pages, in two folders, each name a
+// picture "x.png" (red in one folder, blue in the other); the outer set's
+// later frame, named beside the outer set, shows a green picture.
+constexpr std::uint32_t kFolderA = 0xC81E1E, kFolderB = 0x1E1EC8, kOuterFrame = 0x1EB41E;
+void PutNestedFrames(qx::test::LoopbackSite& site) {
+  const auto page = [](const std::string& body) { return "<html><body bgcolor=white>" + body + "</body></html>"; };
+  site.Put("/v/top.htm",
+           "<html><frameset cols=\"50%,50%\"><frame src=\"sub/fs.htm\"><frame src=\"links.htm\">"
+           "</frameset></html>");
+  site.Put("/v/sub/fs.htm",
+           "<html><frameset rows=\"50%,50%\"><frame src=\"ca/p.htm\"><frame src=\"cb/p.htm\"></frameset></html>");
+  site.Put("/v/sub/ca/p.htm", page("<p>A</p><img src=\"x.png\" width=40 height=40>"));
+  site.Put("/v/sub/cb/p.htm", page("<p>B</p><img src=\"x.png\" width=40 height=40>"));
+  site.Put("/v/links.htm", page("<p>Links</p><img src=\"g.png\" width=40 height=40>"));
+  site.Put("/v/sub/ca/x.png", PngBytes(kFolderA, 40, "address-a.png"), "image/png");
+  site.Put("/v/sub/cb/x.png", PngBytes(kFolderB, 40, "address-b.png"), "image/png");
+  site.Put("/v/g.png", PngBytes(kOuterFrame, 40, "address-g.png"), "image/png");
+}
+
+// Every page and picture of the frame set asked for, and the three pictures
+// drawn in their own colours.
+bool NestedFramesShow(const Image& img, const Rect& area) {
+  return PixelsOf(img, area, kFolderA) >= 40 * 40 && PixelsOf(img, area, kFolderB) >= 40 * 40 &&
+         PixelsOf(img, area, kOuterFrame) >= 40 * 40;
+}
+bool NoNestedFrames(const Image& img, const Rect& area) {
+  return PixelsOf(img, area, kFolderA) == 0 && PixelsOf(img, area, kFolderB) == 0 &&
+         PixelsOf(img, area, kOuterFrame) == 0;
+}
+// What the site was asked for that is no address of the frame set's pages.
+std::string StrayRequests(qx::test::LoopbackSite& site) {
+  static const std::vector<std::string> known = {"/v/top.htm",      "/v/sub/fs.htm", "/v/sub/ca/p.htm",
+                                                 "/v/sub/cb/p.htm", "/v/links.htm",  "/v/sub/ca/x.png",
+                                                 "/v/sub/cb/x.png", "/v/g.png"};
+  std::string stray;
+  for (const std::string& p : site.Log())
+    if (std::find(known.begin(), known.end(), p) == known.end()) stray += " " + p;
+  return stray;
+}
+
+using Roads = std::vector<std::pair<std::string, std::function<void()>>>;
+
+// The frame set shows in the window, every picture in its colour, asked for
+// by its pages' addresses only; the window has the keys.
+void ExpectNestedFramesShown(qx::test::LoopbackSite& site, Window page, const Rect& r, const std::string& shot) {
+  const auto frames = [&](const Image& img) { return NestedFramesShow(img, r); };
+  EXPECT_TRUE(frames(D().WaitPixels(frames, 60s)))
+      << "the frame set's pictures are not all drawn; the site was asked for:" << site.LogText() << Shot(shot);
+  EXPECT_EQ(StrayRequests(site), "") << "asked for:" << site.LogText();
+  EXPECT_TRUE(TakesTheKeys(page, "the window on the web page"));
+}
+
+// Each road back from the frame set, with Right typed between to go forward
+// to it again: the window's own page (Own tells it) shows as Before showed it
+// in Content, the site is asked for nothing but the frame set's addresses,
+// and the window keeps the keys.
+void EveryRoadBackShowsTheOwnPage(qx::test::LoopbackSite& site, Window page, const Rect& r, const Image& before,
+                                  const Rect& content, const std::function<bool(const Image&)>& own,
+                                  const Roads& roads) {
+  for (size_t i = 0; i < roads.size(); ++i) {
+    SCOPED_TRACE(roads[i].first);
+    if (i > 0) {
+      D().Key("Right");
+      const auto frames = [&](const Image& img) { return NestedFramesShow(img, r); };
+      EXPECT_TRUE(frames(D().WaitPixels(frames, 60s)))
+          << "Right did not go forward to the frame set again" << Shot("address-forward");
+    }
+    roads[i].second();
+    const auto back = [&](const Image& img) {
+      return NoNestedFrames(img, r) && own(img) && static_cast<bool>(Unchanged(before, img, content, ""));
+    };
+    const Image shown = D().WaitPixels(back, 60s);
+    EXPECT_TRUE(NoNestedFrames(shown, r) && own(shown)) << "the own page does not show" << Shot("address-back");
+    EXPECT_TRUE(Unchanged(before, shown, content, "the own page after " + roads[i].first));
+    EXPECT_EQ(StrayRequests(site), "") << "the site was asked for:" << site.LogText();
+    EXPECT_TRUE(TakesTheKeys(page, "the own page after " + roads[i].first));
+  }
+}
+
+}  // namespace
+
+// The index page's "World Wide Web" opens the nested frame set: every frame
+// from the address its page gives it, both folders' "x.png" in their own
+// colours, the outer set's later frame whole. Then the index page comes back
+// from the web by the Left key, the caption's "<" box and the tool bar's
+// Backward button (Right, typed on the page, goes forward again between):
+// it shows as it did, and the site is never asked for it.
+TEST_F(SampleApplication, AWebFrameSetShowsEachFrameByItsAddressAndEveryRoadBackShowsTheIndexPage) {
+  qx::test::LoopbackSite site;
+  PutNestedFrames(site);
+  auto page = D().WaitNamed("Index Page", 60s);
+  ASSERT_TRUE(page) << "no \"Index Page\" window; windows:\n" << D().WindowList();
+  const Image before = WaitPaintedWindow(*page);
+  Rect pr = D().RootRectOf(*page);
+  const Rect content{pr.x + 4, ContentTop(before, pr) + 4, pr.w - 8, pr.Bottom() - ContentTop(before, pr) - 8};
+  auto menu = MenuAt(pr.CentreX(), pr.y + pr.h * 3 / 4);
+  ASSERT_TRUE(menu) << "a right click on the index page opened no menu";
+  ChooseRow(*menu, 1, "World Wide Web");
+  auto box = D().WaitNamed("World Wide Web", 30s);
+  ASSERT_TRUE(box) << "\"World Wide Web\" asked nothing";
+  WaitPaintedWindow(*box);
+  TypeAddress(site.Address("/v/top.htm"));
+  D().Key("Return");
+  EXPECT_TRUE(D().WaitGone(*box, 30s)) << "the address box stays";
+  ExpectNestedFramesShown(site, *page, pr, "address-frames");
+
+  const auto caption = [&](size_t index) {
+    const std::vector<Rect> boxes = CaptionBoxesOf(D().WaitStill(pr, 30s), pr);
+    ASSERT_GE(boxes.size(), 6u) << "the web window's caption shows too few boxes" << Shot("address-caption");
+    D().MoveTo(boxes[index].CentreX(), boxes[index].CentreY());
+    D().Click(boxes[index].CentreX(), boxes[index].CentreY());
+  };
+  // The caption's boxes, left to right: "M", "<", ">", "+", "@", "H".
+  const Roads roads = {
+      {"the Left key", [] { D().Key("Left"); }},
+      {"the \"<\" box", [&] { caption(1); }},
+      {"the tool bar's Backward button",
+       [&] {
+         caption(3);  // "+": the tool bar
+         const Image bar = D().WaitStill(pr, 30s);
+         // Its first green arrow is Backward's.
+         std::optional<Rect> back;
+         for (const Rect& c : Clusters(bar, {pr.x + 2, pr.y, pr.w / 2, 90}, true, 2,
+                                       [](std::uint32_t c) { return (c & 0xFFFFFF) == 0x008000; }))
+           if (!back && c.w >= 4) back = c;
+         ASSERT_TRUE(back) << "the tool bar shows no Backward arrow" << Shot("address-tool-bar");
+         D().MoveTo(back->CentreX(), back->CentreY());
+         D().Click(back->CentreX(), back->CentreY());
+         D().WaitPixels([&](const Image& img) { return NoNestedFrames(img, pr); }, 60s);
+         caption(3);  // the tool bar put away again
+       }},
+  };
+  EveryRoadBackShowsTheOwnPage(
+      site, *page, pr, before, content, [](const Image&) { return true; }, roads);
+  D().WaitStill(30s);
+}
+
+// The start page (the program started to browse, on a page of its own folder
+// with a link to the web site) follows its link to the nested frame set:
+// every frame by its address, both folders' pictures in their own colours.
+// Its own page comes back by the Left key, the caption's "<" box and a
+// choice in the History form ("H"), shown as it was and never asked of the
+// site.
+class StartPageOverHttp : public ProgramPerTest {};
+
+TEST_F(StartPageOverHttp, ItsFramesByTheirAddressesAndEveryRoadBackShowItsOwnPage) {
+  qx::test::LoopbackSite site;
+  PutNestedFrames(site);
+  constexpr std::uint32_t kOwn = 0xE08020;
+  Session::Get().StartProgram({"BROWSE"}, "start-over-http", false, [&](const fs::path& dir) {
+    fs::remove(dir / "preface.arc");
+    std::ofstream(dir / "index.htm") << "<html><head><title>Own</title></head><body><p><a href=\""
+                                     << site.Url("/v/top.htm") << "\">To the web</a></p><p><img src=\"dot.png\" "
+                                     << "width=40 height=40></p></body></html>";
+    const std::string dot = PngBytes(kOwn, 40, "address-own.png");
+    std::ofstream(dir / "dot.png", std::ios::binary) << dot;
+  });
+  auto page = D().WaitNamed("Preface", 60s);
+  ASSERT_TRUE(page) << "started to browse, the program showed no start page; windows:\n" << D().WindowList();
+  const Rect r = D().RootRectOf(*page);
+  const Image before = D().WaitPixels([&](const Image& img) { return PixelsOf(img, r, kOwn) >= 40 * 40; }, 60s);
+  ASSERT_GE(PixelsOf(before, r, kOwn), 40 * 40) << "the start page shows not its own page" << Shot("start-own");
+  const Rect content{r.x + 4, ContentTop(before, r) + 4, r.w - 8, r.Bottom() - ContentTop(before, r) - 8};
+  const std::vector<Rect> links = LinkRows(before, r);
+  ASSERT_EQ(links.size(), 1u) << "the start page shows " << links.size() << " links" << Shot("start-own-links");
+  D().MoveTo(links[0].x + 10, links[0].CentreY());
+  D().Click(links[0].x + 10, links[0].CentreY());
+  ExpectNestedFramesShown(site, *page, r, "start-frames");
+
+  // The caption's boxes, left to right: "+", "@", "H", "<", ">".
+  const auto caption = [&](size_t index) {
+    const std::vector<Rect> boxes = CaptionBoxesOf(D().WaitStill(r, 30s), r);
+    ASSERT_GE(boxes.size(), 5u) << "the start page's caption shows too few boxes" << Shot("start-caption");
+    D().MoveTo(boxes[index].CentreX(), boxes[index].CentreY());
+    D().Click(boxes[index].CentreX(), boxes[index].CentreY());
+  };
+  const Roads roads = {
+      {"the Left key", [] { D().Key("Left"); }},
+      {"the \"<\" box", [&] { caption(3); }},
+      {"a choice in the History form",
+       [&] {
+         caption(2);
+         auto history = D().WaitNamed("History", 30s);
+         ASSERT_TRUE(history) << "\"H\" showed no \"History\"; windows:\n" << D().WindowList();
+         const Rect hr = D().RootRectOf(*history);
+         const Image img = WaitPaintedWindow(*history);
+         const int top = ContentTop(img, hr);
+         const std::vector<Rect> rows = TextRows(img, {hr.x + 4, top + 4, hr.w - 24, hr.Bottom() - top - 8});
+         // The lines: the frame set (it has no title), then the page before,
+         // "Own": chosen by a double click.
+         ASSERT_EQ(rows.size(), 1u) << "the History form lists " << rows.size() << " titles" << Shot("start-history");
+         D().DoubleClick(rows[0].x + 4, rows[0].CentreY());
+         EXPECT_TRUE(D().WaitGone(*history, 30s)) << "the History form stays";
+       }},
+  };
+  EveryRoadBackShowsTheOwnPage(
+      site, *page, r, before, content, [&](const Image& img) { return PixelsOf(img, r, kOwn) >= 40 * 40; }, roads);
 }

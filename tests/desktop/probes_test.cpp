@@ -1,5 +1,6 @@
 // The desktop test: small programs of the build on the desktop: the grid between two programs, its editors in a dialog
-// and every editor kind on a program's form (Tab out of each, a typed key in place of the text, a click under a hint),
+// and every editor kind on a program's form (Tab out of each, with and without goTabs and with the grid alone, a typed
+// key in place of the text), its hints (at the screen's edge, clicks and drags under them, none over an open editor),
 // a decorated window's task-bar entry.
 #include "tests/desktop/desktop_fixture.h"
 
@@ -105,6 +106,20 @@ class GridProbes : public ::testing::Test {
     D().Release(1);
   }
   ProbeState State(const std::string& role) { return ReadProbeState(dir_ / (role + ".state")); }
+  // Starts the editors probe with the words after its place and state file,
+  // and waits for its window, painted, and its first state.
+  std::optional<Window> StartEditors(const std::vector<std::string>& words, const std::string& title, int x, int y,
+                                     const fs::path& statePath) {
+    fs::remove(statePath);
+    std::vector<std::string> argv{QX_GRID_EDITOR_PROBE, std::to_string(x), std::to_string(y), statePath.string()};
+    argv.insert(argv.end(), words.begin(), words.end());
+    source_ = Child(argv, Session::Get().Environment(dir_), (dir_ / (title + ".log")).string(), dir_.string());
+    const std::optional<Window> w = D().WaitNamed(title, 30s);
+    if (!w) return w;
+    WaitPaintedWindow(*w);
+    WaitFor([&] { return !ReadProbeState(statePath).at.empty(); }, 30s);
+    return w;
+  }
 
   fs::path dir_;
   Child source_, target_;
@@ -174,8 +189,8 @@ TEST_F(GridProbes, ACellArrivesWholeAndAGridThatStoresNothingRefusesIt) {
 // A dialog whose grid opens the grid's editors (the probe), driven with the
 // keys: F2 then Alt+Down on a list cell drops the list and the dialog stays;
 // Down and Return choose, a second Return writes the cell and the dialog
-// still stays; a pop-up custom editor takes the letters typed after it
-// opened; F4 on a date cell drops the calendar, Escape closes it alone.
+// still stays; a pop-up custom editor takes the letter that opened it, in
+// place of the cell's text, and those typed after it; F4 on a date cell drops the calendar, Escape closes it alone.
 TEST_F(GridProbes, TheGridsEditorsInADialogTakeTheKeysAndKeepTheDialog) {
   const fs::path statePath = dir_ / "editors.state";
   source_ = Child({QX_GRID_EDITOR_PROBE, "300", "200", statePath.string()}, Session::Get().Environment(dir_),
@@ -220,11 +235,11 @@ TEST_F(GridProbes, TheGridsEditorsInADialogTakeTheKeysAndKeepTheDialog) {
   // The pop-up custom editor.
   click("2,1");
   D().Type("qrs");
-  EXPECT_TRUE(is("link text", "link2qrs")) << "the pop-up editor holds \"" << state().cells["link text"] << "\"";
+  EXPECT_TRUE(is("link text", "qrs")) << "the pop-up editor holds \"" << state().cells["link text"] << "\"";
   EXPECT_EQ(state().cells["popupActive"], "1");
   // A click on the next cell: the pop-up goes inactive and its edit ends.
   click("3,1");
-  EXPECT_TRUE(is("2,1", "link2qrs"));
+  EXPECT_TRUE(is("2,1", "qrs"));
 
   // The date cell.
   D().Key("F2");
@@ -239,89 +254,238 @@ TEST_F(GridProbes, TheGridsEditorsInADialogTakeTheKeysAndKeepTheDialog) {
   EXPECT_EQ(state().cells["dialog"], "1");
 }
 
-// ---- every editor kind of the grid on a program's form, and a click under a hint ---------
+// ---- every editor kind of the grid on a program's form; hints over the cells -------------
 
-// A program's form whose grid (without goTabs) opens one editor kind per
-// column, driven with real keys: a letter typed on a cell opens its editor
-// with the letter in place of the cell's text (a drop-down list opens with
-// F2), Tab leaves the editor for the line edit after the grid with the value
-// in the cell, and the next letter typed arrives in that line edit. Then a
-// long cell's hint, shown at the cell's top under the resting pointer: a
-// click there enters the cell.
-TEST_F(GridProbes, EveryCellEditorTakesATypedKeyAndTabLeavesItForTheNextControl) {
-  const fs::path statePath = dir_ / "kinds.state";
-  source_ = Child({QX_GRID_EDITOR_PROBE, "300", "200", statePath.string(), "kinds"}, Session::Get().Environment(dir_),
-                  (dir_ / "kinds.log").string(), dir_.string());
-  const std::optional<Window> w = D().WaitNamed("Grid Editor Kinds", 30s);
-  ASSERT_TRUE(w) << "the kinds probe showed no window; windows:\n" << D().WindowList();
-  WaitPaintedWindow(*w);
-  const auto state = [&] { return ReadProbeState(statePath); };
-  const auto is = [&](const std::string& key, const std::string& value) {
-    return WaitFor([&] { return state().cells[key] == value; }, 10s);
-  };
-  ASSERT_TRUE(WaitFor([&] { return !state().at.empty(); }, 30s));
-  const Rect r = D().RootRectOf(*w);
-  const auto onScreen = [&](const std::string& key) {
-    const auto at = state().at[key];
-    return std::pair<int, int>{r.x + at.first, r.y + at.second};
-  };
+namespace {
 
-  struct Kind {
-    const char* name;
-    std::string cell;
-    std::string open;  // typed, or a key name in braces
-    std::string after;
-    std::string letter;
-  };
-  // (The text editor last: it stays in its grid's edit mode when Tab takes
-  // the keys away, and opens again on the next cell the grid goes to.)
-  const Kind kinds[] = {
-      {"spin", "2,1", "7", "7", "b"},
-      {"combo with an edit", "3,1", "b", "b", "c"},
-      {"drop-down list", "4,1", "{F2}", "red", "d"},
-      {"ellipsis", "5,1", "x", "x", "e"},
-      {"unit edit", "6,1", "9", "9 kg", "f"},
-      {"text editor", "1,1", "x", "x", "a"},
-  };
-  for (const Kind& k : kinds) {
-    SCOPED_TRACE(k.name);
-    // The cell below is clicked (a click on the current cell would open its
-    // editor), then Up goes to the cell.
-    const std::string below = k.cell.substr(0, k.cell.find(',')) + ",2";
-    const auto [x, y] = onScreen(below);
+// Every editor kind, one a row of the kinds form (row 1 + kind): the key a
+// user opens it with (typed, or a key name in braces) and the cell's text
+// (a rich cell's plain text) once the editor is left.
+struct KindRow {
+  int kind;
+  std::string open, kept;
+};
+
+std::vector<KindRow> EveryKindRow(const std::string& date, const std::string& time) {
+  return {{0, "x", "x"},      {1, "7", "7"},      {2, "b", "b"},      {3, "{F2}", "red"}, {4, "x", "x"},
+          {5, "{F2}", "box"}, {6, "{F2}", date},  {7, "{F2}", date},  {8, "{F2}", time},  {9, "{F2}", "push"},
+          {10, "x", "none"},  {11, "3", "3"},     {12, "3", "3"},     {13, "7", "7"},     {14, "x", "X"},
+          {15, "x", "X"},     {16, "x", "x"},     {17, "9", "9 kg"},  {18, "X", "x"},     {19, "x", "X"},
+          {20, "7", "7"},     {21, "{F2}", time}, {22, "{F2}", date}, {23, "3", "3"},     {24, "7", "7"},
+          {25, "c", "c"},     {26, "x", "x"}};
+}
+
+// The kinds probe's state and the way to its cells, with real keys and clicks.
+struct ProbeForm {
+  fs::path statePath;
+  Rect r;
+  ProbeState State() const { return ReadProbeState(statePath); }
+  bool Is(const std::string& key, const std::string& value) const {
+    return WaitFor([&] { return State().cells[key] == value; }, 10s);
+  }
+  std::pair<int, int> OnScreen(const std::string& key) const {
+    const auto at = State().at[key];
+    return {r.x + at.first, r.y + at.second};
+  }
+  // The cell of a kind made current with the keys in the grid: its
+  // neighbour clicked (where the text editor, left open by a Tab, opens
+  // again, Escape leaves it), then Left.
+  ::testing::AssertionResult Enter(int kind) const {
+    const std::string row = std::to_string(kind + 1);
+    const auto [x, y] = OnScreen("2," + row);
     D().MoveTo(x, y);
     D().Click(x, y);
-    ASSERT_TRUE(is("current", below)) << "the click did not make " << below << " current";
-    D().Key("Up");
-    ASSERT_TRUE(is("current", k.cell));
-    ASSERT_TRUE(is("focusName", "grid")) << "focus " << state().cells["focus"];
+    if (!Is("current", "2," + row))
+      return ::testing::AssertionFailure() << "the click did not make 2," << row << " current";
+    if (State().cells["focusName"] != "grid") D().Key("Escape");
+    D().Key("Left");
+    if (!Is("current", "1," + row) || !Is("focusName", "grid"))
+      return ::testing::AssertionFailure()
+             << "Left did not give the grid the keys on 1," << row << "; focus " << State().cells["focus"];
+    return ::testing::AssertionSuccess();
+  }
+  // Opens the kind's editor as a user does; true when an editor has the keys.
+  bool Open(const KindRow& k) const {
     if (k.open == "{F2}")
       D().Key("F2");
     else
       D().Type(k.open);
-    ASSERT_TRUE(WaitFor([&] { return state().cells["focusName"] != "grid"; }, 10s)) << "no editor took the keys";
+    if (k.kind == 10) return true;  // no editor at all
+    return WaitFor([&] { return State().cells["focusName"] != "grid"; }, 10s);
+  }
+};
+
+}  // namespace
+
+// A program's form whose grid (without goTabs) opens every editor kind, one
+// a row, driven with real keys: a letter typed on a cell opens its editor
+// with the letter in place of the cell's text (kinds that take no typed
+// character open with F2), Tab leaves the editor for the line edit after
+// the grid with the value in the cell, and the next letter typed arrives in
+// that line edit.
+TEST_F(GridProbes, EveryCellEditorTakesATypedKeyAndTabLeavesItForTheNextControl) {
+  const fs::path statePath = dir_ / "kinds.state";
+  const std::optional<Window> w = StartEditors({"kinds"}, "Grid Editor Kinds", 300, 100, statePath);
+  ASSERT_TRUE(w) << "the kinds probe showed no window; windows:\n" << D().WindowList();
+  const ProbeForm f{statePath, D().RootRectOf(*w)};
+  const ProbeState first = f.State();
+  const std::string letters = "abcdefghijklmnopqrstuvwxyz";
+  for (const KindRow& k : EveryKindRow(first.cells.at("1,7"), first.cells.at("1,9"))) {
+    SCOPED_TRACE("kind " + std::to_string(k.kind));
+    const std::string cell = "1," + std::to_string(k.kind + 1);
+    ASSERT_TRUE(f.Enter(k.kind));
+    ASSERT_TRUE(f.Open(k)) << "no editor took the keys";
     D().Key("Tab");
-    EXPECT_TRUE(is("focusName", "next")) << "Tab left the keys on " << state().cells["focus"] << " \""
-                                         << state().cells["focusName"] << "\"";
-    EXPECT_TRUE(is(k.cell, k.after)) << "the cell holds \"" << state().cells[k.cell] << "\"";
-    D().Type(k.letter);
-    EXPECT_TRUE(is("next", k.letter)) << "the letter typed after Tab: the line edit holds \"" << state().cells["next"]
-                                      << "\", the keys are on " << state().cells["focus"];
+    EXPECT_TRUE(f.Is("focusName", "next"))
+        << "Tab left the keys on " << f.State().cells["focus"] << " \"" << f.State().cells["focusName"] << "\"";
+    EXPECT_TRUE(f.Is(cell, k.kept)) << "the cell holds \"" << f.State().cells[cell] << "\"";
+    EXPECT_TRUE(f.Is("editor", "0")) << "the editor stayed open";
+    const std::string letter(1, letters[static_cast<std::size_t>(k.kind) % letters.size()]);
+    D().Type(letter);
+    EXPECT_TRUE(f.Is("next", letter)) << "the letter typed after Tab: the line edit holds \"" << f.State().cells["next"]
+                                      << "\", the keys are on " << f.State().cells["focus"];
+  }
+}
+
+// The same grid with goTabs, and alone on its form: Tab from the text
+// editor, a spin, an editor link in place and the rich-text editor ends the
+// edit with the value kept and leaves the keys with the grid: with goTabs on
+// the next cell (a letter typed there is its new text), alone on the cell
+// (an arrow key then moves the grid's cursor).
+TEST_F(GridProbes, TabFromAnEditorKeepsTheKeysInTheGridWithGoTabsAndAlone) {
+  const std::vector<KindRow> kinds = {{0, "x", "x"}, {1, "7", "7"}, {25, "c", "c"}, {26, "x", "x"}};
+  for (const std::string variant : {"tabs", "alone"}) {
+    SCOPED_TRACE(variant);
+    const fs::path statePath = dir_ / ("kinds-" + variant + ".state");
+    const std::optional<Window> w = StartEditors({"kinds", variant}, "Grid Editor Kinds", 300, 100, statePath);
+    ASSERT_TRUE(w) << "the kinds probe showed no window; windows:\n" << D().WindowList();
+    const ProbeForm f{statePath, D().RootRectOf(*w)};
+    for (const KindRow& k : kinds) {
+      SCOPED_TRACE("kind " + std::to_string(k.kind));
+      const std::string row = std::to_string(k.kind + 1);
+      ASSERT_TRUE(f.Enter(k.kind));
+      ASSERT_TRUE(f.Open(k)) << "no editor took the keys";
+      D().Key("Tab");
+      EXPECT_TRUE(f.Is("1," + row, k.kept)) << "the cell holds \"" << f.State().cells["1," + row] << "\"";
+      if (variant == "tabs") {
+        EXPECT_TRUE(f.Is("current", "2," + row));
+        D().Type("w");
+        D().Key("Return");
+        EXPECT_TRUE(f.Is("2," + row, "w")) << "the letter typed after Tab; the keys are on " << f.State().cells["focus"]
+                                           << ", the cell holds \"" << f.State().cells["2," + row] << "\"";
+      } else {
+        EXPECT_TRUE(f.Is("focusName", "grid")) << "Tab left the keys on " << f.State().cells["focus"];
+        EXPECT_TRUE(f.Is("editor", "0")) << "the editor stayed open";
+        EXPECT_TRUE(f.Is("textEditor", "0")) << "the text editor stayed open";
+        const bool last = k.kind == 26;
+        D().Key(last ? "Up" : "Down");
+        EXPECT_TRUE(f.Is("current", "1," + std::to_string(last ? k.kind : k.kind + 2)))
+            << "the grid did not take the next key";
+      }
+    }
+    source_.Stop();
+    D().WaitGone(*w, 10s);
+  }
+}
+
+// Hints over the cells under a resting pointer, on a form at the screen's
+// right edge: the last column's long hint stands whole on the screen; a
+// click under a hint enters the cell; a drag begun under one selects the
+// cells it goes over; no hint comes up over an open editor (a long text's,
+// or every cell's with the editor always open), so a click there places
+// the caret and the letter typed next goes into the text.
+TEST_F(GridProbes, HintsStayOnTheScreenAndNeverStandOverAnOpenEditor) {
+  const fs::path statePath = dir_ / "hints.state";
+  const Rect screen = D().Screen();
+  const std::optional<Window> w = StartEditors({"hints"}, "Grid Hints", screen.w - 420, 200, statePath);
+  ASSERT_TRUE(w) << "the hints probe showed no window; windows:\n" << D().WindowList();
+  ProbeForm f{statePath, D().RootRectOf(*w)};
+  const std::string longText = f.State().cells["a 1,1"];
+  // The pointer comes to rest at a point: a last step onto it, then the hint
+  // event comes (counted by the probe) or a hint shows.
+  const auto restAt = [&](const std::string& key, const std::string& grid) {
+    const int before = std::atoi(f.State().cells["hint events " + grid].c_str());
+    const auto [x, y] = f.OnScreen(key);
+    D().MoveTo(x - 3, y);
+    D().MoveTo(x, y);
+    return WaitFor([&] { return std::atoi(f.State().cells["hint events " + grid].c_str()) > before; }, 10s);
+  };
+
+  // The last column's hint at the screen's edge.
+  ASSERT_TRUE(restAt("top a 4,2", "a"));
+  ASSERT_TRUE(f.Is("hint a", "1")) << "no hint over the last column's long text";
+  {
+    int x = 0, y = 0, width = 0, height = 0;
+    ASSERT_EQ(std::sscanf(f.State().cells["hint rect a"].c_str(), "%d %d %d %d", &x, &y, &width, &height), 4);
+    ASSERT_GT(f.OnScreen("top a 4,2").first + width, screen.Right()) << "the hint would fit anyway";
+    EXPECT_GE(x, 0);
+    EXPECT_LE(x + width, screen.Right()) << "the hint runs past the screen's right edge";
   }
 
-  // The hint of a long text in a narrow column, under the resting pointer.
-  const auto [hx, hy] = [&] {
-    const auto at = state().at["top 7,2"];
-    return std::pair<int, int>{r.x + at.first, r.y + at.second};
-  }();
-  D().MoveTo(hx - 3, hy);
-  D().MoveTo(hx, hy);
-  ASSERT_TRUE(is("hint", "1")) << "no hint showed over the long cell";
-  ASSERT_NE(state().cells["current"], "7,2");
-  D().Click(hx, hy);
-  EXPECT_TRUE(is("current", "7,2")) << "the click under the hint did not enter the cell; current "
-                                    << state().cells["current"];
-  EXPECT_TRUE(is("hint", "0"));
+  // A click under a hint enters the cell.
+  ASSERT_TRUE(restAt("top a 1,3", "a"));
+  ASSERT_TRUE(f.Is("hint a", "1")) << "no hint over the long cell";
+  ASSERT_NE(f.State().cells["current a"], "1,3");
+  {
+    const auto [x, y] = f.OnScreen("top a 1,3");
+    D().Click(x, y);
+  }
+  EXPECT_TRUE(f.Is("current a", "1,3")) << "the click under the hint did not enter the cell; current "
+                                        << f.State().cells["current a"];
+  EXPECT_TRUE(f.Is("hint a", "0"));
+
+  // A drag from under a hint.
+  ASSERT_TRUE(restAt("top a 1,1", "a"));
+  ASSERT_TRUE(f.Is("hint a", "1"));
+  {
+    const auto [x0, y0] = f.OnScreen("top a 1,1");
+    const auto [x1, y1] = f.OnScreen("a 4,1");
+    D().Press(1);
+    for (int i = 1; i <= 10; ++i) {
+      D().MoveTo(x0 + (x1 - x0) * i / 10, y0 + (y1 - y0) * i / 10);
+      std::this_thread::sleep_for(30ms);
+    }
+    D().Release(1);
+  }
+  EXPECT_TRUE(f.Is("selection a", "1,1,4,1"))
+      << "the drag from under the hint selected " << f.State().cells["selection a"];
+
+  // The long text's editor open under the pointer.
+  {
+    const auto [x, y] = f.OnScreen("a 2,3");
+    D().MoveTo(x, y);
+    D().Click(x, y);
+  }
+  ASSERT_TRUE(f.Is("current a", "2,3"));
+  D().Key("Left");
+  D().Key("F2");
+  ASSERT_TRUE(f.Is("editor a", "1")) << "F2 opened no editor";
+  D().Key("Home");
+  // Each editor open under the resting pointer: the long text's, and grid
+  // b's always open one; the click there and the letter typed after it.
+  const struct {
+    const char* grid;
+    std::string cell, text, letter;
+  } editors[] = {{"a", "1,3", longText, "Z"}, {"b", "1,1", "text", "W"}};
+  for (const auto& e : editors) {
+    SCOPED_TRACE(e.grid);
+    const std::string g = e.grid;
+    if (g == "b") {
+      const auto [x, y] = f.OnScreen("b 1,1");
+      D().MoveTo(x, y);
+      D().Click(x, y);
+      ASSERT_TRUE(f.Is("editor b", "1")) << "grid b shows no editor";
+    }
+    ASSERT_TRUE(restAt("top " + g + " " + e.cell, g)) << "no hint event came";
+    EXPECT_EQ(f.State().cells["hint " + g], "0") << "a hint over the open editor";
+    const auto [x, y] = f.OnScreen("top " + g + " " + e.cell);
+    D().Click(x, y);
+    D().Type(e.letter);
+    D().Key("Return");
+    EXPECT_TRUE(WaitFor([&] { return f.State().cells[g + " " + e.cell].size() == e.text.size() + 1; }, 10s))
+        << "the cell holds \"" << f.State().cells[g + " " + e.cell] << "\"";
+    EXPECT_NE(f.State().cells[g + " " + e.cell].find(e.letter), std::string::npos);
+  }
 }
 
 TEST_F(SetupDialogFirst, TheSetupDialogShownFirstStandsInTheScreensMiddle) {

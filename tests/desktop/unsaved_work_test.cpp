@@ -5,34 +5,6 @@
 
 namespace {
 
-// Another program's clipboard (qx_desktop_clipboard_probe): it takes the
-// clipboard with a text offered as one type, answers so many requests (its
-// list of types counts as one) and quits.
-class ClipboardOwner {
- public:
-  ClipboardOwner(const std::string& text, const std::string& type, int requests) {
-    const Atom clipboard = XInternAtom(D().Dpy(), "CLIPBOARD", False);
-    const Window before = XGetSelectionOwner(D().Dpy(), clipboard);
-    owner_ = Child({QX_CLIPBOARD_PROBE, text, type, std::to_string(requests)},
-                   {"DISPLAY=" + Session::Get().Server().DisplayName()}, g_out + "/clipboard-probe.log");
-    // It holds the clipboard, or has already served and gone.
-    took_ = WaitFor(
-        [&] {
-          const Window now = XGetSelectionOwner(D().Dpy(), clipboard);
-          return (now != None && now != before) || !owner_.Running();
-        },
-        30s);
-  }
-  bool Took() const { return took_; }
-  bool WaitGone(Clock::duration timeout) {
-    return WaitFor([&] { return !owner_.Running(); }, timeout);
-  }
-
- private:
-  Child owner_;
-  bool took_ = false;
-};
-
 // The report writer, opened by its view bar button (the last red one), or
 // the one already on the screen.
 std::optional<Window> Writer(const Rect& barRect) {

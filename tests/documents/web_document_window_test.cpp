@@ -2781,47 +2781,6 @@ class WebWindowOverHttp : public WebWindowPageBudget {
   std::unique_ptr<ScopedWebSource> installed_;
 };
 
-// A frame set over HTTP of two frames with pictures: the frames fetch their
-// pictures on their own turns once the frame set shows. The first frame's
-// first picture is held until the second frame has taken its turn, so the
-// second frame asks for its pictures while the web is busy with the
-// first's: they are asked for again once the web is free, and every picture
-// of both frames is asked for and drawn.
-TEST_F(WebWindowOverHttp, PicturesAskedForWhileTheWebIsBusyAreAskedForAgain) {
-  ASSERT_NO_FATAL_FAILURE(StartOnPage("<html><body bgcolor=white><p>Start</p></body></html>"));
-  const std::vector<std::pair<std::string, QRgb>> pictures = {{"/f/a.png", qRgb(200, 30, 30)},
-                                                              {"/f/b.png", qRgb(30, 200, 30)},
-                                                              {"/f/c.png", qRgb(30, 30, 200)},
-                                                              {"/f/d.png", qRgb(200, 200, 30)}};
-  site.Put("/f/frames.htm",
-           "<html><frameset cols=\"50%,50%\"><frame src=\"one.htm\"><frame src=\"two.htm\">"
-           "</frameset></html>");
-  site.Put("/f/one.htm", "<html><body bgcolor=white><p>One</p><img src=\"a.png\"> <img src=\"b.png\"></body></html>");
-  site.Put("/f/two.htm", "<html><body bgcolor=white><p>Two</p><img src=\"c.png\"> <img src=\"d.png\"></body></html>");
-  for (const auto& [path, colour] : pictures) site.Put(path, Png(colour), "image/png");
-  std::atomic<bool> release{false};
-  site.Hold("/f/a.png", [&] { return release.load(); });
-  QTimer watch;
-  watch.setInterval(10);
-  QObject::connect(&watch, &QTimer::timeout, [&] {
-    if (release || site.Asked("/f/a.png") == 0) return;
-    html::TPageViewerWidget* two = FrameShowing("Two");
-    if (!two) return;
-    two->PaintPanelWidget()->repaint();
-    if (!two->PicturesWaiting()) release = true;
-  });
-  watch.start();
-  Visit(site.Address("/f/frames.htm"));
-  EXPECT_TRUE(Until([&] { return release.load(); }))
-      << "the second frame took no turn while the first's picture was held";
-  release = true;
-  watch.stop();
-  for (const auto& [path, colour] : pictures) {
-    EXPECT_TRUE(Until([&, colour = colour] { return FramePixels(colour) >= 16 * 16; })) << path << " is not drawn";
-    EXPECT_EQ(site.Asked(path), 1) << path << "; asked for:" << site.LogText();
-  }
-}
-
 // A frame set over HTTP whose frames come from its folder and a sub folder
 // (the third frame's name after the second's sub folder), each page linking
 // a sheet and showing pictures named every way a page names them: every

@@ -225,7 +225,8 @@ TEST(CellEditorWindows, TheDatePickersCalendarOpensFromTheKeyboard) {
 
 // A pop-up custom editor whose control only takes the focus within its
 // form: the form shows as the active window, so the first typed letter
-// and the ones after it all reach its edit.
+// (in place of the cell's text, as in every editor) and the ones after it
+// all reach its edit.
 TEST(CellEditorWindows, APopupCustomEditorTakesTheKeysTypedAfterIt) {
   class PopupLink : public TEditLink {
    public:
@@ -254,7 +255,7 @@ TEST(CellEditorWindows, APopupCustomEditorTakesTheKeysTypedAfterIt) {
   QTest::keyClick(QGuiApplication::focusWindow(), Qt::Key_R);
   QTest::keyClick(QGuiApplication::focusWindow(), Qt::Key_S);
   GridDialog::Settle();
-  EXPECT_EQ(link.edit->text().toStdString(), "link2qrs");
+  EXPECT_EQ(link.edit->text().toStdString(), "qrs");
   EXPECT_EQ(g.Col(), 1);
   g.EditLinkDoneAndFree();
   GridDialog::Settle();

@@ -36,6 +36,36 @@ void KindEverywhere(TExtStringGrid& g, int kind) {
   g.OnGetEditorType = [kind](int, int, TEditorType& k) { k = kind; };
 }
 
+// An application's editor: a line edit it creates on the parent given.
+class FakeLink : public TEditLink {
+ public:
+  std::vector<std::string> calls;
+  QLineEdit* edit = nullptr;
+  void CreateEditControl(QWidget* parent) override {
+    calls.push_back("create");
+    if (edit == nullptr) edit = new QLineEdit(parent);
+  }
+  void SetEditRect(const QRect& r) override {
+    calls.push_back("rect");
+    edit->setGeometry(r);
+  }
+  void SetEditVisible(bool visible) override {
+    calls.push_back(visible ? "show" : "hide");
+    edit->setVisible(visible);
+  }
+  void ApplyProperties() override { calls.push_back("apply"); }
+  void SetEditValue(const std::string& text) override {
+    calls.push_back("value " + text);
+    edit->setText(QString::fromStdString(text));
+  }
+  std::string GetEditValue() override { return edit->text().toStdString(); }
+  void FocusEditControl(bool) override {
+    calls.push_back("focus");
+    edit->setFocus();
+  }
+  QWidget* GetEditControl() override { return edit; }
+};
+
 // Nothing shows for kind 10, neither on a typed key nor on Enter.
 TEST(CellEditors, NoEditorKindShowsNothing) {
   EditGrid w;
@@ -49,8 +79,8 @@ TEST(CellEditors, NoEditorKindShowsNothing) {
   for (QWidget* child : g.viewport()->findChildren<QWidget*>()) EXPECT_FALSE(child->isVisible());
 }
 
-// A rich-text cell opens the grid's rich edit on its text; what is typed
-// goes back into the cell as RTF when the edit ends.
+// A rich-text cell opens the grid's rich edit on its text, all of it
+// selected; what is typed goes back into the cell as RTF when the edit ends.
 TEST(CellEditors, RichCellsEditInTheGridsRichEdit) {
   EditGrid w;
   TExtStringGrid& g = w.g();
@@ -62,6 +92,7 @@ TEST(CellEditors, RichCellsEditInTheGridsRichEdit) {
   QTextEdit& edit = g.RichTextEditor();
   ASSERT_TRUE(edit.isVisible());
   EXPECT_EQ(edit.toPlainText().toStdString(), "Hello");
+  EXPECT_EQ(edit.textCursor().selectedText().toStdString(), "Hello");
   edit.setFocus();
   QTest::keyClick(&edit, Qt::Key_End, Qt::ControlModifier);
   QTest::keyClicks(&edit, " world");
@@ -209,17 +240,21 @@ TEST(CellEditors, SpinReadsTheCellBeforeItShows) {
   EXPECT_EQ(g.Cells(1, 1), "9");
 }
 
-// A grid without goTabs on a form, between a button and a line edit, each
-// cell opening one editor kind; keys typed as a user types them.
+// A grid on a form, between a button and a line edit (or alone on it), each
+// cell opening one editor kind, an in-place editor link attached; keys typed
+// as a user types them.
 struct KindsOnAForm {
   TForm form;
-  QPushButton* before;
+  QPushButton* before = nullptr;
   TExtStringGrid* grid;
-  QLineEdit* next;
-  explicit KindsOnAForm(int kind, bool tabs = false) {
+  QLineEdit* next = nullptr;
+  FakeLink link;
+  explicit KindsOnAForm(int kind, bool tabs = false, bool alone = false) {
     form.resize(420, 360);
-    before = new QPushButton("Before", &form);
-    before->setGeometry(10, 10, 80, 26);
+    if (!alone) {
+      before = new QPushButton("Before", &form);
+      before->setGeometry(10, 10, 80, 26);
+    }
     grid = new TExtStringGrid(&form);
     grid->setGeometry(10, 40, 400, 250);
     grid->SetColCount(4);
@@ -227,14 +262,20 @@ struct KindsOnAForm {
     grid->SetOptions(tabs ? (grid->Options() | goEditing | goTabs) : (grid->Options() | goEditing));
     grid->OnGetEditorType = [kind](int, int, TEditorType& k) { k = kind; };
     grid->Combobox()->addItems({"red", "green", "blue"});
-    next = new QLineEdit(&form);
-    next->setGeometry(10, 300, 200, 26);
+    grid->EditLink = &link;
+    if (!alone) {
+      next = new QLineEdit(&form);
+      next->setGeometry(10, 300, 200, 26);
+    }
     form.show();
     form.activateWindow();
     EXPECT_TRUE(QTest::qWaitForWindowActive(&form));
     grid->setFocus();
     QApplication::processEvents();
   }
+  KindsOnAForm(const KindsOnAForm&) = delete;
+  KindsOnAForm& operator=(const KindsOnAForm&) = delete;
+  ~KindsOnAForm() { grid->EditLink = nullptr; }
   void Type(std::string_view keys) {
     SendKeys(
         keys, [] { return QApplication::focusWidget(); }, [] { QApplication::processEvents(); });
@@ -244,50 +285,101 @@ struct KindsOnAForm {
     QWidget* f = QApplication::focusWidget();
     return f != nullptr && f != grid && grid->isAncestorOf(f);
   }
+  // The keys are the grid's or one of its editors'.
+  bool GridHasTheKeys() const {
+    QWidget* f = QApplication::focusWidget();
+    return f != nullptr && (f == grid || grid->isAncestorOf(f));
+  }
 };
 
-// One rule for Tab out of every cell editor: without goTabs, Tab goes on to
-// the control after the grid and Shift+Tab to the one before it, the
-// editor's value kept in the cell, and the next typed letter arrives
-// there; with goTabs, Tab goes to the next cell.
-TEST(CellEditors, TabFromEveryEditorGoesToTheControlBesideTheGrid) {
-  struct Kind {
-    int kind;
-    std::string cell;
-    std::string open;  // the keys that open the editor
-    std::string kept;  // the cell after the editor was left
-  };
+// Every editor kind: the text of its cell, the key a user opens it with (a
+// typed character where the kind takes one: it replaces the cell's text),
+// and the cell's text once the editor is left (the plain text of a rich
+// cell).
+struct EveryKind {
+  int kind;
+  std::string cell, open, kept;
+};
+
+std::vector<EveryKind> EveryEditorKind() {
   const std::string date = DateToStr(EncodeDate(2024, 1, 2));
-  const Kind kinds[] = {
-      {ekText, "abc", "x", "x"},           {ekSpin, "35", "7", "7"},       {ekComboEdit, "green", "b", "b"},
-      {ekComboList, "red", "{F2}", "red"}, {ekEllipsis, "file", "x", "x"}, {ekUnitEdit, "5.5 kg", "9", "9 kg"},
-      {ekCheckBox, "box", "{F2}", "box"},  {ekDate, date, "{F2}", date},   {ekButton, "push", "{F2}", "push"},
+  const std::string time = TimeToStr(EncodeTime(10, 20, 30, 0));
+  return {
+      {ekText, "abc", "x", "x"},
+      {ekSpin, "35", "7", "7"},
+      {ekComboEdit, "green", "b", "b"},
+      {ekComboList, "red", "{F2}", "red"},
+      {ekEllipsis, "file", "x", "x"},
+      {ekCheckBox, "box", "{F2}", "box"},
+      {ekDate, date, "{F2}", date},
+      {ekDateUpDown, date, "{F2}", date},
+      {ekTime, time, "{F2}", time},
+      {ekButton, "push", "{F2}", "push"},
+      {ekNoEditor, "none", "x", "none"},
+      {ekInteger, "12", "3", "3"},
+      {ekUnsigned, "12", "3", "3"},
+      {ekDecimal, "1.5", "7", "7"},
+      {ekCapitals, "abc", "x", "X"},
+      {ekProperCase, "abc", "x", "X"},
+      {ekPassword, "secret", "x", "x"},
+      {ekUnitEdit, "5.5 kg", "9", "9 kg"},
+      {ekLowerCase, "ABC", "X", "x"},
+      {ekUpperCase, "abc", "x", "X"},
+      {ekFloatSpin, "1.5", "7", "7"},
+      {ekTimeSpin, time, "{F2}", time},
+      {ekDateSpin, date, "{F2}", date},
+      {ekIntegerEllipsis, "12", "3", "3"},
+      {ekDecimalEllipsis, "1.5", "7", "7"},
+      {ekCustom, "ab", "c", "c"},
+      {ekRichEdit, "{\\rtf1\\ansi rich}", "x", "x"},
   };
-  for (const Kind& k : kinds) {
-    for (const bool back : {false, true}) {
-      SCOPED_TRACE(std::to_string(k.kind) + (back ? " Shift+Tab" : " Tab"));
-      KindsOnAForm f(k.kind);
+}
+
+TEST(CellEditors, TheKindsTableHoldsEveryKind) {
+  std::vector<int> kinds;
+  for (const EveryKind& k : EveryEditorKind()) kinds.push_back(k.kind);
+  std::vector<int> all(ekRichEdit + 1);
+  for (int k = 0; k <= ekRichEdit; ++k) all[static_cast<std::size_t>(k)] = k;
+  EXPECT_EQ(kinds, all);
+}
+
+// One rule for a key typed on a cell and for Tab out of every cell editor:
+// the typed key replaces the cell's text; without goTabs, Tab goes on to the
+// control after the grid and Shift+Tab to the one before it, the editor's
+// value kept in the cell, and the next typed letter arrives there; with
+// goTabs, Tab goes to the next cell; with the grid the window's only
+// control, Tab ends the edit and the grid keeps the keys.
+TEST(CellEditors, TabFromEveryEditorGoesToTheControlBesideTheGrid) {
+  enum Road { kTab, kShiftTab, kGoTabs, kAlone };
+  for (const EveryKind& k : EveryEditorKind()) {
+    for (const Road road : {kTab, kShiftTab, kGoTabs, kAlone}) {
+      SCOPED_TRACE("kind " + std::to_string(k.kind) + " road " + std::to_string(road));
+      KindsOnAForm f(k.kind, road == kGoTabs, road == kAlone);
       f.grid->SetCells(1, 1, k.cell);
       f.Type(k.open);
-      ASSERT_TRUE(f.EditorHasTheKeys()) << "no editor took the keys";
-      f.Type(back ? "{S-TAB}" : "{TAB}");
-      EXPECT_EQ(QApplication::focusWidget(), back ? static_cast<QWidget*>(f.before) : f.next);
+      if (k.kind != ekNoEditor) {
+        ASSERT_TRUE(f.EditorHasTheKeys()) << "no editor took the keys";
+      }
+      f.Type(road == kShiftTab ? "{S-TAB}" : "{TAB}");
       EXPECT_FALSE(f.grid->EditorShown());
-      EXPECT_EQ(f.grid->Cells(1, 1), k.kept);
-      if (!back) {
-        f.Type("q");
-        EXPECT_EQ(f.next->text().toStdString(), "q");
+      EXPECT_EQ(RtfPlainText(f.grid->Cells(1, 1)), k.kept);
+      switch (road) {
+        case kTab:
+          EXPECT_EQ(QApplication::focusWidget(), f.next);
+          f.Type("q");
+          EXPECT_EQ(f.next->text().toStdString(), "q");
+          break;
+        case kShiftTab: EXPECT_EQ(QApplication::focusWidget(), f.before); break;
+        case kGoTabs:
+          EXPECT_EQ(f.grid->Col(), 2);
+          EXPECT_TRUE(f.GridHasTheKeys());
+          break;
+        case kAlone:
+          EXPECT_EQ(f.grid->Col(), 1);
+          EXPECT_EQ(QApplication::focusWidget(), f.grid);
+          break;
       }
     }
-    SCOPED_TRACE(std::to_string(k.kind) + " goTabs");
-    KindsOnAForm f(k.kind, true);
-    f.grid->SetCells(1, 1, k.cell);
-    f.Type(k.open);
-    ASSERT_TRUE(f.EditorHasTheKeys());
-    f.Type("{TAB}");
-    EXPECT_EQ(f.grid->Col(), 2);
-    EXPECT_EQ(f.grid->Cells(1, 1), k.kept);
-    EXPECT_NE(QApplication::focusWidget(), f.next);
   }
 }
 
@@ -585,38 +677,8 @@ namespace {
 
 using testing::EditGrid;
 
-// An application's editor: a line edit it creates on the parent given.
-class FakeLink : public TEditLink {
- public:
-  std::vector<std::string> calls;
-  QLineEdit* edit = nullptr;
-  void CreateEditControl(QWidget* parent) override {
-    calls.push_back("create");
-    if (edit == nullptr) edit = new QLineEdit(parent);
-  }
-  void SetEditRect(const QRect& r) override {
-    calls.push_back("rect");
-    edit->setGeometry(r);
-  }
-  void SetEditVisible(bool visible) override {
-    calls.push_back(visible ? "show" : "hide");
-    edit->setVisible(visible);
-  }
-  void ApplyProperties() override { calls.push_back("apply"); }
-  void SetEditValue(const std::string& text) override {
-    calls.push_back("value " + text);
-    edit->setText(QString::fromStdString(text));
-  }
-  std::string GetEditValue() override { return edit->text().toStdString(); }
-  void FocusEditControl(bool) override {
-    calls.push_back("focus");
-    edit->setFocus();
-  }
-  QWidget* GetEditControl() override { return edit; }
-};
-
-// The link is called in its order, gets the typed character and learns the
-// cell; the property event sees it between.
+// The link is called in its order, gets the typed character (in place of
+// the cell's text) and learns the cell; the property event sees it between.
 TEST(CellEditors, EditLinkInPlace) {
   EditGrid w;
   TExtStringGrid& g = w.g();
@@ -630,7 +692,7 @@ TEST(CellEditors, EditLinkInPlace) {
   EXPECT_EQ(link.Grid, &g);
   EXPECT_EQ(link.EditCol, 1);
   EXPECT_EQ(link.edit->geometry(), g.CellRect(1, 1));
-  EXPECT_EQ(link.edit->text().toStdString(), "abc");
+  EXPECT_EQ(link.edit->text().toStdString(), "c");
   g.HideCellEditor();
   EXPECT_EQ(link.calls.back(), "hide");
   EXPECT_FALSE(g.EditorShown());

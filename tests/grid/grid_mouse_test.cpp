@@ -15,6 +15,7 @@
 #include <QImage>
 #include <QLabel>
 #include <QLineEdit>
+#include <QScreen>
 #include <QTest>
 #include <QWindow>
 #include <functional>
@@ -309,6 +310,128 @@ TEST(GridHints, AClickOnAHintEntersTheCellUnderIt) {
   EXPECT_EQ(g.Col(), 2);
   EXPECT_EQ(g.Row(), 2);
   EXPECT_FALSE(hint->isVisible());
+}
+
+// The pointer resting at a point of the cell area, as the window system
+// tells it: the hint event goes to the widget under the pointer (an editor
+// open there) and on up to the cells.
+void RestAt(TExtStringGrid& g, QPoint p) {
+  QWidget* under = g.viewport()->childAt(p);
+  if (under == nullptr) under = g.viewport();
+  const QPoint global = g.viewport()->mapToGlobal(p);
+  QHelpEvent help(QEvent::ToolTip, under->mapFromGlobal(global), global);
+  QApplication::sendEvent(under, &help);
+}
+
+// The window an X server gives a press at a point of the cell area: a hint
+// shown there, else the grid's form; and the point in that window.
+QWindow* WindowAt(MouseGrid& w, QPoint p, QPoint& at) {
+  const QPoint global = w.g().viewport()->mapToGlobal(p);
+  const QLabel* hint = w.g().HintWindow();
+  if (hint != nullptr && hint->isVisible() && hint->geometry().contains(global)) {
+    at = hint->mapFromGlobal(global);
+    return hint->windowHandle();
+  }
+  at = w.form.mapFromGlobal(global);
+  return w.Win();
+}
+
+// No hint comes up over an open editor, and a hint shown over a cell goes as
+// an editor opens there: a click where the pointer rests reaches the editor,
+// and the letter typed after it goes into the cell's text instead of
+// replacing it. The roads: a long text with HintShowLargeText, its editor
+// opened by F2 before or after its hint showed; every cell's text with
+// HintShowCells and the editor always open.
+TEST(GridHints, NoHintStandsOverAnOpenEditor) {
+  enum Road { kLargeText, kLargeTextHintFirst, kCellsAlwaysEdit };
+  const std::string text = "a text much wider than its narrow column";
+  for (const Road road : {kLargeText, kLargeTextHintFirst, kCellsAlwaysEdit}) {
+    SCOPED_TRACE(road);
+    MouseGrid w;
+    TExtStringGrid& g = w.g();
+    g.SetOptions(g.Options() | goEditing);
+    g.SetCells(1, 1, text);
+    g.SetColWidths(1, 60);
+    if (road == kCellsAlwaysEdit) {
+      g.HintShowCells = true;
+      g.Navigation.AlwaysEdit = true;
+    } else {
+      g.HintShowLargeText = true;
+    }
+    // The grid entered afresh (with AlwaysEdit its editor opens).
+    g.clearFocus();
+    g.setFocus();
+    QApplication::processEvents();
+    const QPoint p = g.CellRect(1, 1).topLeft() + QPoint(30, 5);
+    w.Move(p);
+    if (road == kLargeTextHintFirst) {
+      RestAt(g, p);
+      ASSERT_TRUE(g.HintShown()) << "no hint over the long cell";
+    }
+    if (road != kCellsAlwaysEdit) QTest::keyClick(QApplication::focusWidget(), Qt::Key_F2);
+    ASSERT_TRUE(g.EditorMode() && g.TextEditor()->isVisible()) << "no editor opened";
+    // (A pointer that rests on brings no second hint event.)
+    if (road != kLargeTextHintFirst) RestAt(g, p);
+    EXPECT_FALSE(g.HintWindow() != nullptr && g.HintWindow()->isVisible()) << "a hint over the open editor";
+    QPoint at;
+    QWindow* pressed = WindowAt(w, p, at);
+    QTest::mouseClick(pressed, Qt::LeftButton, {}, at);
+    QApplication::processEvents();
+    QTest::keyClick(QApplication::focusWidget(), 'Z');
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
+    QApplication::processEvents();
+    const std::string now = g.Cells(1, 1);
+    EXPECT_EQ(now.size(), text.size() + 1) << now;
+    EXPECT_NE(now.find('Z'), std::string::npos) << now;
+  }
+}
+
+// A drag begun under a shown hint selects the range the pointer goes over:
+// the press goes through the hint, the hint goes, and the moves and the
+// release that follow reach the cells.
+TEST(GridHints, ADragFromUnderAHintSelectsTheRange) {
+  MouseGrid w(6, 5);
+  TExtStringGrid& g = w.g();
+  g.SetOptions(g.Options() | goRangeSelect);
+  g.SetCells(1, 3, "a text much wider than its narrow column");
+  g.SetColWidths(1, 40);
+  g.HintShowLargeText = true;
+  const QPoint p = g.CellRect(1, 3).topLeft() + QPoint(8, 4);
+  w.Move(p);
+  RestAt(g, p);
+  ASSERT_TRUE(g.HintShown());
+  QPoint at;
+  QWindow* pressed = WindowAt(w, p, at);
+  ASSERT_EQ(pressed, g.HintWindow()->windowHandle()) << "the hint does not lie under the pointer";
+  QTest::mousePress(pressed, Qt::LeftButton, {}, at);
+  EXPECT_FALSE(g.HintWindow()->isVisible());
+  const QPoint to = g.CellRect(4, 3).center();
+  for (int i = 1; i <= 4; ++i) QTest::mouseMove(w.Win(), w.At(p + (to - p) * i / 4));
+  QTest::mouseRelease(w.Win(), Qt::LeftButton, {}, w.At(to));
+  EXPECT_EQ(g.Selection(), (TGridRect{1, 3, 4, 3}));
+  EXPECT_EQ(QWidget::mouseGrabber(), nullptr) << "the pointer stays held after the release";
+}
+
+// A hint that would run past the screen's right edge (the last column's,
+// the grid at the screen's edge) stands whole on the screen.
+TEST(GridHints, AHintStaysOnTheScreen) {
+  MouseGrid w;
+  TExtStringGrid& g = w.g();
+  const QRect screen = w.form.screen()->geometry();
+  w.form.move(screen.right() - w.form.width() + 1, screen.top() + 40);
+  QApplication::processEvents();
+  const int last = g.ColCount() - 1;
+  g.SetCells(last, 2, "a long text in the last column, much wider than the column and what is left of the screen");
+  g.SetColWidths(last, 40);
+  g.HintShowLargeText = true;
+  const QPoint p = g.CellRect(last, 2).topLeft() + QPoint(8, 4);
+  ASSERT_TRUE(g.viewport()->rect().contains(p));
+  RestAt(g, p);
+  ASSERT_TRUE(g.HintShown());
+  const QRect hint = g.HintWindow()->geometry();
+  EXPECT_TRUE(screen.contains(hint)) << hint.x() << "," << hint.y() << " " << hint.width() << "x" << hint.height();
+  EXPECT_EQ(hint.right(), screen.right());
+  EXPECT_EQ(hint.top(), g.viewport()->mapToGlobal(g.CellRect(last, 2).topLeft()).y());
 }
 
 // ---- the caret where the click was --------------------------------------------------------

@@ -280,7 +280,8 @@ TEST(HtmlImageFetch, BackgroundIsFetchedOnceAndDelayedOnesWait) {
   images.ExpandNameRequest = [](void*, const std::string& name, std::string& result) { result = "http://x/" + name; };
   EXPECT_FALSE(images.GetBackgroundImage());
   ASSERT_EQ(images.MissingImages.size(), 1u);
-  EXPECT_EQ(images.MissingImages[0].first, "bg.gif");
+  // It waits by its address, as the page's pictures do.
+  EXPECT_EQ(images.MissingImages[0].first, "http://x/bg.gif");
   EXPECT_EQ(images.MissingImages[0].second, &images);
   EXPECT_TRUE(images.BackgroundImageLoaded);
   EXPECT_FALSE(images.GetBackgroundImage());

@@ -394,6 +394,84 @@ TEST_F(FrameViewerTest, ADoubleClickOnALinkOpensItsPageAndNoDoubleClickFollows) 
   }
 }
 
+// A double click on a link whose page has a link of its own under the same
+// point: the first click follows the first link, and the second press of
+// the pair follows nothing, wherever the link's page went: into a viewer
+// alone, the same frame, another frame, the whole window or a frame set put
+// into the frame; with and without history (the web window, the help window
+// and the start page keep one).
+TEST_F(FrameViewerTest, TheSecondPressOfADoubleClickOnALinkFollowsNoLinkOfTheNewPage) {
+  // A page whose top is one link: many words, so that the link lies under
+  // the point wherever the page's frame stands.
+  const auto linkPage = [](const std::string& title, const std::string& href, const std::string& target = "") {
+    std::string words;
+    for (int i = 0; i < 120; ++i) words += "link ";
+    return Page(title, "<p><a href=" + href + (target.empty() ? "" : " target=" + target) + ">" + words + "</a></p>");
+  };
+  Write("one.htm", linkPage("One", "two.htm"));
+  Write("two.htm", linkPage("Two", "three.htm"));
+  Write("three.htm", Page("Three", "<p>three</p>"));
+  Write("nested.htm", "<title>Nested</title><frameset rows=\"*\"><frame src=two.htm name=inner></frameset>");
+  Write("m.htm", Page("M", "<p>main</p>"));
+  Write("set.htm",
+        "<title>Set</title><frameset cols=\"50%,*\"><frame src=left.htm name=left><frame src=m.htm name=main>"
+        "</frameset>");
+  int doubles = 0;
+  std::vector<std::string> clicks;
+  fv->OnMouseDouble = [&](TPageViewer*, TMouseButton, unsigned, int, int) { ++doubles; };
+  fv->OnHotSpotTargetClick = [&](TFrameSetViewer*, const std::string&, const std::string& url, bool&) {
+    clicks.push_back(url);
+  };
+  fv->ViewerEventsChanged();
+  const auto name = [](const std::string& path) { return path.substr(path.find_last_of('/') + 1); };
+
+  // A viewer alone follows its links itself.
+  TPageViewerWidget alone;
+  alone.resize(kFramesW, kFramesH);
+  alone.show();
+  ASSERT_TRUE(QTest::qWaitForWindowExposed(&alone));
+  alone.OnHotSpotClick = [&](TPageViewer*, const std::string& url, bool&) { clicks.push_back(url); };
+  alone.OnMouseDouble = fv->OnMouseDouble;
+  alone.LoadFromFile(Path("one.htm"));
+  qx::testing::DoubleClickAt(alone.PaintPanelWidget(), At(&alone, 3));
+  QApplication::processEvents();
+  EXPECT_EQ(name(alone.CurrentFile()), "two.htm");
+  EXPECT_EQ(clicks, std::vector<std::string>{"two.htm"}) << "a viewer alone";
+  EXPECT_EQ(doubles, 0);
+  alone.hide();
+
+  struct Row {
+    const char* road;
+    std::string left;   // the left frame's page; empty: one.htm alone
+    std::string frame;  // where the link's page shows; empty: the whole window
+  };
+  const std::vector<Row> rows = {
+      {"a page alone", "", ""},
+      {"into its own frame", linkPage("Left", "two.htm"), "left"},
+      {"into another frame", linkPage("Left", "two.htm", "main"), "main"},
+      {"into the whole window", linkPage("Left", "two.htm", "_top"), ""},
+      {"a frame set into its frame", linkPage("Left", "nested.htm"), "inner"},
+  };
+  for (const int history : {0, 20}) {
+    fv->SetHistoryMaxCount(history);
+    for (const Row& row : rows) {
+      SCOPED_TRACE(std::string(row.road) + ", history " + std::to_string(history));
+      if (!row.left.empty()) Write("left.htm", row.left);
+      fv->LoadFromFile(Path(row.left.empty() ? "one.htm" : "set.htm"));
+      TPageViewerWidget* v = row.left.empty() ? fv->GetViewer(0) : fv->GetViewerOfFrame("left");
+      ASSERT_NE(v, nullptr);
+      clicks.clear();
+      doubles = 0;
+      qx::testing::DoubleClickAt(v->PaintPanelWidget(), At(v, 3));
+      QApplication::processEvents();
+      EXPECT_EQ(clicks.size(), 1u) << "links followed: " << ::testing::PrintToString(clicks);
+      EXPECT_EQ(row.frame.empty() ? name(fv->GetCurrentFile()) : FileIn(row.frame), "two.htm");
+      EXPECT_EQ(doubles, 0);
+      fv->Clear();
+    }
+  }
+}
+
 TEST_F(FrameViewerTest, TargetsThatNameNoFrameGoToTheHostOrNowhere) {
   WriteNestedSet(*this);
   Write("left.htm", Page("Left", "<p><a href=\"w.htm?q=1#x\" target=\"other\">w</a></p>"));
@@ -609,7 +687,7 @@ TEST_F(FrameViewerTest, ARefreshDueWhileTheHostServesAFramesPageWaitsUntilItIsSe
   bool dueWhileServed = false;
   fv->OnFileRequest = [&](TFrameSet*, const std::string& src, std::string& newName) {
     newName = Path(src.substr(src.find_last_of('/') + 1));
-    if (src != "a2.htm") return;
+    if (src != Path("a2.htm")) return;
     // The server is slow: the refresh falls due while it is asked.
     dueWhileServed = TTimer::AdvanceTimers(5000) > 0;
     QApplication::processEvents();
@@ -708,6 +786,54 @@ TEST_F(FrameViewerTest, AHostIsAskedForLinksByTheirAddressAndNothingElseIsRead) 
   EXPECT_EQ(fv->GetDocumentTitle(), "Web B");
   EXPECT_EQ(asked.back(), "http://h.example:81/e/b.htm");
   SetInteraction(nullptr);
+}
+
+// Every frame, nested frame set, sheet and picture is asked of the host by
+// its address on the page that names it: a frame of the outer set after a
+// nested set in a sub folder is the outer set's, and two folders' pictures of
+// one name are two pictures (cached by their addresses). A page the host
+// says was moved is known by where it came from: its link is taken there.
+TEST_F(FrameViewerTest, AHostIsAskedForEveryNameByItsAddressOnThePageThatNamesIt) {
+  std::map<std::string, std::string> pages = {
+      {"/site/nest.htm",
+       "<frameset cols=\"*,*\"><frame src=\"sub/fs.htm\"><frame name=l src=\"links.htm\"></frameset>"},
+      {"/site/sub/fs.htm",
+       "<frameset rows=\"*,*\"><frame name=a src=\"ca/p.htm\"><frame name=b src=\"cb/p.htm\">"
+       "</frameset>"},
+      {"/site/sub/ca/p.htm", "<head><link rel=stylesheet href=\"s.css\"></head><body><img src=\"x.png\"></body>"},
+      {"/site/sub/ca/s.css", "p { margin-left: 1px }"},
+      {"/site/sub/cb/p.htm", "<body><img src=\"x.png\"></body>"},
+      {"/site/links.htm", Page("Links", "<p>l</p>")},
+      {"/old/p.htm", Page("Moved", "<p><a href=\"next.htm\">next</a></p>")},
+      {"/new/next.htm", Page("Next", "<p>n</p>")},
+  };
+  std::vector<std::string> asked, pictures;
+  Serve(pages, &asked);
+  const auto serve = fv->OnStreamRequest;
+  fv->OnStreamRequest = [&](TFrameSet* set, const std::string& src, TStream*& out) {
+    serve(set, src, out);
+    if (src == "/old/p.htm") fv->DocumentMovedTo("/new/p.htm");
+  };
+  fv->OnImageRequest = [&](void*, const std::string& src, TStream*& out) {
+    pictures.push_back(src);
+    out = nullptr;
+  };
+  fv->ViewerEventsChanged();
+  fv->LoadURL("/site/nest.htm");
+  for (int i = 0; i < fv->GetViewerCount(); ++i) fv->GetViewer(i)->FetchWaitingPictures(true);
+  EXPECT_EQ(asked, (std::vector<std::string>{"/site/nest.htm", "/site/sub/fs.htm", "/site/sub/ca/p.htm",
+                                             "/site/sub/ca/s.css", "/site/sub/cb/p.htm", "/site/links.htm"}));
+  std::sort(pictures.begin(), pictures.end());
+  EXPECT_EQ(pictures, (std::vector<std::string>{"/site/sub/ca/x.png", "/site/sub/cb/x.png"}));
+  ASSERT_NE(fv->GetViewerOfFrame("l"), nullptr);
+  EXPECT_EQ(fv->GetViewerOfFrame("l")->GetDocumentTitle(), "Links");
+
+  asked.clear();
+  fv->LoadURL("/old/p.htm");
+  EXPECT_EQ(fv->GetCurrentFile(), "/new/p.htm");
+  ClickLink("", 1);
+  EXPECT_EQ(fv->GetDocumentTitle(), "Next");
+  EXPECT_EQ(asked, (std::vector<std::string>{"/old/p.htm", "/new/next.htm"}));
 }
 
 TEST_F(FrameViewerTest, TheHostsEventsReachEveryFrameViewer) {

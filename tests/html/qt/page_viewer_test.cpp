@@ -13,6 +13,7 @@
 #include <QImage>
 #include <QKeySequence>
 #include <QLineEdit>
+#include <QScreen>
 #include <QStyle>
 #include <QStyleOptionSlider>
 #include <QTemporaryDir>
@@ -21,6 +22,8 @@
 
 #include <algorithm>
 #include <fstream>
+#include <functional>
+#include <map>
 #include <memory>
 #include <string>
 #include <vector>
@@ -28,10 +31,12 @@
 #include "html/form_controls.h"
 #include "html/page_viewer.h"
 #include "html/qt/form_windows.h"
+#include "html/qt/html_qt_canvas.h"
 #include "html/qt/page_viewer_widget.h"
 #include "platform/core/font_metrics_service.h"
 #include "platform/core/paths.h"
 #include "platform/core/streams.h"
+#include "platform/ui/canvas.h"
 #include "platform/ui/font_metrics_service.h"
 
 using namespace qx;
@@ -317,8 +322,9 @@ struct ScrollTest : ViewerTest {
                       Qt::NoScrollPhase, false);
     QApplication::sendEvent(panel, &event);
   }
-  // The thumb of a bar (the vertical one unless another is named).
-  QRect Slider(QScrollBar* bar = nullptr) const {
+  // A part of a bar (the vertical one unless another is named): its arrows,
+  // the track either side of the thumb, the thumb.
+  QRect BarPart(QStyle::SubControl part, QScrollBar* bar = nullptr) const {
     if (!bar) bar = viewer->VScrollBar();
     QStyleOptionSlider option;
     option.initFrom(bar);
@@ -330,8 +336,9 @@ struct ScrollTest : ViewerTest {
     option.singleStep = bar->singleStep();
     option.pageStep = bar->pageStep();
     option.upsideDown = false;
-    return bar->style()->subControlRect(QStyle::CC_ScrollBar, &option, QStyle::SC_ScrollBarSlider, bar);
+    return bar->style()->subControlRect(QStyle::CC_ScrollBar, &option, part, bar);
   }
+  QRect Slider(QScrollBar* bar = nullptr) const { return BarPart(QStyle::SC_ScrollBarSlider, bar); }
 };
 
 TEST_F(ScrollTest, TheWheelScrollsSixtyPixelsANotchAndStopsAtBothEnds) {
@@ -405,17 +412,148 @@ TEST_F(ScrollTest, ATallDocumentScrollsToItsEndByDraggingTheThumb) {
 
 TEST_F(ScrollTest, ClickingTheBarsArrowMovesOneStep) {
   Load(TallPage(80));
-  QScrollBar* bar = viewer->VScrollBar();
-  QStyleOptionSlider option;
-  option.initFrom(bar);
-  option.orientation = Qt::Vertical;
-  option.minimum = bar->minimum();
-  option.maximum = bar->maximum();
-  option.pageStep = bar->pageStep();
-  const QRect down = bar->style()->subControlRect(QStyle::CC_ScrollBar, &option, QStyle::SC_ScrollBarAddLine, bar);
+  const QRect down = BarPart(QStyle::SC_ScrollBarAddLine);
   ASSERT_FALSE(down.isEmpty());
-  QTest::mouseClick(bar, Qt::LeftButton, {}, down.center());
+  QTest::mouseClick(viewer->VScrollBar(), Qt::LeftButton, {}, down.center());
   EXPECT_EQ(viewer->VScrollPos(), 16);
+}
+
+// A page of form controls scrolled by every road a user has: the keys on
+// the page and on a focused check box, the bar's arrows, its track and its
+// thumb dragged, the wheel and a link to a name. After each, the window
+// shows what a paint of the whole page shows now, and the controls that
+// stayed in view stand moved by the scroll. A one-step move lost the radio
+// buttons it moved: their places showed what had lain below them.
+TEST_F(ScrollTest, EveryKindOfScrollShowsTheFormControlsAtTheirNewPlace) {
+  std::string page = "<body bgcolor=white><p><a href=#far>to the far group</a></p><form>";
+  for (int i = 0; i < 12; ++i) {
+    const std::string n = std::to_string(i);
+    page += "<p>" + std::string(i == 8 ? "<a name=far>far</a> " : "") + "Name " + n + " <input name=e" + n +
+            " size=6></p><p><input type=checkbox name=c" + n + "> check</p><p><input type=radio name=r" + n +
+            " value=1 checked> one <input type=radio name=r" + n + " value=2> two <input type=radio name=r" + n +
+            " value=3> three</p><p><select name=s" + n + " size=3><option>x<option>y<option>z</select></p>";
+  }
+  page += "</form></body>";
+  Load(page);
+  QWidget* panel = viewer->PaintPanelWidget();
+  QScrollBar* bar = viewer->VScrollBar();
+  ASSERT_TRUE(bar->isVisible());
+  viewer->activateWindow();
+  ASSERT_TRUE(QTest::qWaitForWindowActive(viewer.get()));
+  // The paints and the controls' moves they ask for, on the turns after.
+  const auto settle = [] {
+    for (int i = 0; i < 4; ++i) QApplication::processEvents();
+  };
+  // What the window shows of the panel, and what a paint of it all shows.
+  const auto onScreen = [&] {
+    const QPoint at = panel->mapTo(viewer.get(), QPoint(0, 0));
+    return viewer->screen()
+        ->grabWindow(viewer->winId(), at.x(), at.y(), panel->width(), panel->height())
+        .toImage()
+        .convertToFormat(QImage::Format_RGB32);
+  };
+  const auto painted = [&] { return panel->grab().toImage().convertToFormat(QImage::Format_RGB32); };
+  // The controls whose widgets show in the panel, by their place in the
+  // document, with where they stand.
+  const auto shown = [&] {
+    std::map<int, QRect> at;
+    const std::vector<TFormControlObj*>& controls = *viewer->FormControls();
+    for (std::size_t i = 0; i < controls.size(); ++i) {
+      auto* w = static_cast<THtmlQtFormWindow*>(controls[i]->Control.get());
+      if (w->HasWidget() && w->Widget()->isVisible() && w->Widget()->geometry().intersects(panel->rect()))
+        at[static_cast<int>(i)] = w->Widget()->geometry();
+    }
+    return at;
+  };
+  const auto checkBoxInView = [&]() -> QWidget* {
+    for (TFormControlObj* c : *viewer->FormControls()) {
+      auto* w = static_cast<THtmlQtFormWindow*>(c->Control.get());
+      if (c->Name.rfind('c', 0) == 0 && w->HasWidget() && w->Widget()->isVisible() &&
+          panel->rect().contains(w->Widget()->geometry()))
+        return w->FocusWidget();
+    }
+    return nullptr;
+  };
+  const auto key = [&](Qt::Key k) { return [k] { QTest::keyClick(QApplication::focusWidget(), k); }; };
+  const auto onCheckBox = [&](Qt::Key k) {
+    return [&, k] {
+      QWidget* box = checkBoxInView();
+      ASSERT_NE(box, nullptr);
+      box->setFocus(Qt::OtherFocusReason);
+      settle();
+      ASSERT_TRUE(box->hasFocus());
+      QTest::keyClick(box, k);
+      EXPECT_TRUE(box->hasFocus());
+    };
+  };
+  const auto click = [&](QStyle::SubControl part) {
+    return [&, part] { QTest::mouseClick(bar, Qt::LeftButton, {}, BarPart(part).center()); };
+  };
+  struct Road {
+    const char* name;
+    std::function<void()> scroll;
+  };
+  const std::vector<Road> roads = {
+      {"Down", key(Qt::Key_Down)},
+      {"Up", key(Qt::Key_Up)},
+      {"Page Down", key(Qt::Key_PageDown)},
+      {"Page Up", key(Qt::Key_PageUp)},
+      {"Home", key(Qt::Key_Home)},
+      {"End", key(Qt::Key_End)},
+      {"Down on a focused check box", onCheckBox(Qt::Key_Down)},
+      {"Up on a focused check box", onCheckBox(Qt::Key_Up)},
+      {"Page Down on a focused check box", onCheckBox(Qt::Key_PageDown)},
+      {"the bar's down arrow", click(QStyle::SC_ScrollBarAddLine)},
+      {"the bar's up arrow", click(QStyle::SC_ScrollBarSubLine)},
+      {"the bar's track", click(QStyle::SC_ScrollBarAddPage)},
+      {"the bar's thumb dragged",
+       [&] {
+         const QPoint from = Slider().center();
+         QTest::mousePress(bar, Qt::LeftButton, {}, from);
+         QTest::mouseMove(bar, from + QPoint(0, 2));
+         QTest::mouseMove(bar, from + QPoint(0, 5));
+         QTest::mouseRelease(bar, Qt::LeftButton, {}, from + QPoint(0, 5));
+       }},
+      {"the wheel", [&] { Wheel(-120); }},
+      {"a link to a name",
+       [&] {
+         viewer->SetVScrollPos(0);
+         settle();
+         QImage scratch(8, 8, QImage::Format_RGB32);
+         TCanvas canvas(&scratch);
+         THtmlQtCanvas engine(canvas);
+         int x = 0, y = 0;
+         ASSERT_TRUE(viewer->Document->CharIndexToXY(engine, viewer->Document->FindText(0, "far group", true), x, y));
+         QTest::mouseClick(panel, Qt::LeftButton, {}, QPoint(x + 3, y + 6));
+       }},
+  };
+  for (const Road& road : roads) {
+    SCOPED_TRACE(road.name);
+    viewer->setFocus(Qt::OtherFocusReason);
+    viewer->SetVScrollPos(120);
+    settle();
+    const int from = viewer->VScrollPos();
+    const std::map<int, QRect> before = shown();
+    ASSERT_GT(before.size(), 4u);
+    road.scroll();
+    settle();
+    const int moved = viewer->VScrollPos() - from;
+    ASSERT_NE(moved, 0) << "the page did not scroll";
+    const QImage screen = onScreen(), whole = painted();
+    int differing = 0;
+    for (int y = 0; y < whole.height(); ++y)
+      for (int x = 0; x < whole.width(); ++x) differing += screen.pixel(x, y) != whole.pixel(x, y);
+    EXPECT_EQ(differing, 0) << "pixels of the window do not show the page as it now stands";
+    // Those that stayed in view moved with the page.
+    const std::map<int, QRect> after = shown();
+    for (const auto& [i, r] : before) {
+      const QRect now = r.translated(0, -moved);
+      if (!panel->rect().contains(now)) continue;
+      ASSERT_TRUE(after.count(i)) << "control " << i << " no longer shows; it stood at " << now.y();
+      EXPECT_EQ(after.at(i), now) << "control " << i;
+    }
+    EXPECT_GT(after.size(), 2u);
+  }
 }
 
 TEST_F(ScrollTest, AShortPageHasNoBarsAndHtShowVScrollKeepsADisabledOne) {

@@ -1,0 +1,96 @@
+#include "platform/core/document_addresses.h"
+
+#include <cctype>
+#include <vector>
+
+#include "platform/core/paths.h"
+#include "platform/core/text.h"
+
+namespace qx {
+
+namespace {
+
+// The path of a web address with "." and ".." steps taken, never above its
+// root; the query and fragment stay as they are.
+std::string WithoutDotSteps(const std::string& address) {
+  const std::string origin = AddressOrigin(address);
+  std::string path = address.substr(origin.size());
+  const std::size_t tailAt = path.find_first_of("?#");
+  const std::string tail = tailAt == std::string::npos ? std::string() : path.substr(tailAt);
+  if (tailAt != std::string::npos) path.erase(tailAt);
+  std::vector<std::string> kept;
+  std::size_t from = path.empty() || path[0] != '/' ? 0 : 1;
+  bool folder = false;  // the path ends in a folder
+  while (from <= path.size()) {
+    std::size_t end = path.find('/', from);
+    if (end == std::string::npos) end = path.size();
+    const std::string step = path.substr(from, end - from);
+    folder = end < path.size() || step == "." || step == "..";
+    if (step == "..") {
+      if (!kept.empty()) kept.pop_back();
+    } else if (step != "." && !(step.empty() && end < path.size())) {
+      kept.push_back(step);
+    }
+    from = end + 1;
+  }
+  std::string out = origin + "/";
+  for (std::size_t i = 0; i < kept.size(); ++i) out += (i ? "/" : "") + kept[i];
+  if (folder && !kept.empty() && !kept.back().empty()) out += "/";
+  return out + tail;
+}
+
+bool IsRootedName(std::string_view name) { return !name.empty() && (name[0] == '/' || name[0] == '\\'); }
+
+}  // namespace
+
+std::string AddressOrigin(std::string_view address) {
+  const std::size_t scheme = address.find("://");
+  if (scheme == std::string_view::npos || scheme == 0 || SameText(address.substr(0, scheme), "file")) return {};
+  for (std::size_t i = 0; i < scheme; ++i)
+    if (!std::isalpha(static_cast<unsigned char>(address[i]))) return {};
+  const std::size_t path = address.find_first_of("/\\?#", scheme + 3);
+  return std::string(address.substr(0, path == std::string_view::npos ? address.size() : path));
+}
+
+std::string AddressFolder(std::string_view address) {
+  const std::string_view head =
+      AddressOrigin(address).empty() ? address : address.substr(0, address.find_first_of("?#"));
+  const std::size_t last = head.find_last_of("/\\");
+  return last == std::string_view::npos ? std::string() : std::string(head.substr(0, last + 1));
+}
+
+bool HasSchemeOrDrive(std::string_view name) {
+  // A scheme (or a drive letter) is a letter and then letters, digits, "+",
+  // "-" or ".", up to the ":".
+  const std::size_t colon = name.find(':');
+  if (colon == std::string_view::npos || colon == 0 || !std::isalpha(static_cast<unsigned char>(name[0]))) return false;
+  for (std::size_t i = 1; i < colon; ++i) {
+    const unsigned char c = static_cast<unsigned char>(name[i]);
+    if (!std::isalnum(c) && c != '+' && c != '-' && c != '.') return false;
+  }
+  return true;
+}
+
+std::string ResolveName(std::string_view holder, std::string_view nameText) {
+  const std::string name = TrimBlanks(nameText);
+  if (name.empty() || name[0] == '#' || HasSchemeOrDrive(name)) return name;
+  const std::string origin = AddressOrigin(holder);
+  if (origin.empty()) {
+    // A local page: a rooted name is a whole path; ".." is the system's to
+    // take (links followed) when the file is opened.
+    if (IsRootedName(name)) return name;
+    const std::string folder = AddressFolder(holder);
+    return folder.empty() ? name : folder + ToSlashes(name);
+  }
+  const std::string web = ToSlashes(name);
+  std::string joined;
+  if (web.compare(0, 2, "//") == 0)
+    joined = origin.substr(0, origin.find("://") + 1) + web;
+  else if (web[0] == '/')
+    joined = origin + web;
+  else
+    joined = (holder.size() > origin.size() ? AddressFolder(holder) : origin + "/") + web;
+  return WithoutDotSteps(joined);
+}
+
+}  // namespace qx

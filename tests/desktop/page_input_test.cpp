@@ -1,0 +1,291 @@
+// The desktop test: the mouse and the keys on pages as a user meets them. A double click on a link whose page has
+// a link of its own under the same point follows the first link only: in the web window (a page alone, a frame's
+// link into its own frame, into the whole window, and one that puts a frame set into the frame) and in the start
+// page, judged by a loopback site's log. A page of form controls moved one step by the keys on the page and on a
+// focused check box, by the bar's arrows, and moved by the wheel, shows every control at its new place, judged by
+// the screen's pixels.
+#include "tests/desktop/desktop_fixture.h"
+#include "tests/net/loopback_site.h"
+
+namespace {
+
+// The pages' backgrounds and links, by which the checks find them.
+constexpr std::uint32_t kFirstPage = 0xFFFFE0, kSecondPage = 0xC0FFFF, kMainFrame = 0xE8E8E8, kFence = 0xFFE0E0,
+                        kFormPage = 0xE0E0FF, kBoxCell = 0x00C0C0;
+constexpr std::uint32_t kFirstLink = 0xFF00FF, kSecondLink = 0x008000;
+
+std::string Hex(std::uint32_t colour) {
+  char hex[8];
+  std::snprintf(hex, sizeof hex, "%06X", colour);
+  return hex;
+}
+
+std::string Plain(std::uint32_t background, const std::string& text) {
+  return "<html><body bgcolor=#" + Hex(background) + "><p>" + text + "</p></body></html>";
+}
+
+// A page whose first line is its link to Href: one big word.
+std::string FirstPage(const std::string& href, const std::string& target = "") {
+  return "<html><body bgcolor=#" + Hex(kFirstPage) + "><p><a href=" + href +
+         (target.empty() ? "" : " target=" + target) + "><font size=7 color=#" + Hex(kFirstLink) +
+         ">DBL</font></a></p></body></html>";
+}
+
+// A page whose top is one link of big words to Href: it lies under the
+// point of the first page's link wherever this page comes to stand.
+std::string SecondPage(const std::string& href) {
+  std::string words;
+  for (int i = 0; i < 30; ++i) words += "SAME ";
+  return "<html><body bgcolor=#" + Hex(kSecondPage) + "><p><a href=" + href + "><font size=7 color=#" +
+         Hex(kSecondLink) + ">" + words + "</font></a></p></body></html>";
+}
+
+// Whether the area shows at least Minimum pixels of the colour.
+bool ShowsColour(const Image& img, const Rect& area, std::uint32_t colour, int minimum) {
+  int n = 0;
+  ColourBounds(img, area, colour, &n);
+  return n >= minimum;
+}
+
+// The web window of the sample's index page, and a loopback site whose
+// pages it opens by "World Wide Web" of its page's menu, as a user does.
+class PageInput : public SampleApplication {
+ protected:
+  static void SetUpTestSuite() {
+    SampleApplication::SetUpTestSuite();
+    site_ = std::make_unique<qx::test::LoopbackSite>();
+  }
+  static void TearDownTestSuite() {
+    site_.reset();
+    SampleApplication::TearDownTestSuite();
+  }
+  void SetUp() override {
+    SampleApplication::SetUp();
+    if (HasFatalFailure() || IsSkipped()) return;
+    page_ = D().WaitNamed("Index Page", 60s);
+    ASSERT_TRUE(page_) << "no \"Index Page\" window; windows:\n" << D().WindowList();
+    WaitPaintedWindow(*page_);
+  }
+  static qx::test::LoopbackSite& Site() { return *site_; }
+  Rect PageRect() const { return D().RootRectOf(*page_); }
+  // Opens the site's page at Path in the window and waits until it shows
+  // Minimum pixels of Colour.
+  ::testing::AssertionResult Open(const std::string& path, std::uint32_t colour, int minimum = 200) {
+    const Rect r = PageRect();
+    // (A quarter across: inside the first frame where the page is a frame set.)
+    auto menu = MenuAt(r.x + r.w / 4, r.y + r.h * 3 / 4);
+    if (!menu) return ::testing::AssertionFailure() << "a right click on the page opened no menu";
+    ChooseRow(*menu, 1, "World Wide Web");
+    auto box = D().WaitNamed("World Wide Web", 30s);
+    if (!box) return ::testing::AssertionFailure() << "\"World Wide Web\" asked nothing";
+    WaitPaintedWindow(*box);
+    TypeAddress(Site().Address(path));
+    D().Key("Return");
+    if (!D().WaitGone(*box, 30s)) return ::testing::AssertionFailure() << "the address box stays";
+    return Shows(colour, minimum, path);
+  }
+  ::testing::AssertionResult Shows(std::uint32_t colour, int minimum, const std::string& what) const {
+    if (WaitFor([&] { return ShowsColour(D().Grab(), PageRect(), colour, minimum); }, 30s))
+      return ::testing::AssertionSuccess();
+    return ::testing::AssertionFailure() << what << " does not show; the site was asked for:" << Site().LogText()
+                                         << Shot("page-input-" + what);
+  }
+
+  std::optional<Window> page_;
+  inline static std::unique_ptr<qx::test::LoopbackSite> site_;
+};
+
+// A double click on a link: its first click opens the link's page, which
+// has a link under the same point; the second press of the pair follows no
+// link there. The site is asked for each first link's page once and never
+// for a second link's; a page opened after each double click shows that
+// nothing was asked between.
+TEST_F(PageInput, ADoubleClickOnALinkFollowsThatLinkAndNoLinkOfThePageItOpens) {
+  qx::test::LoopbackSite& site = Site();
+  site.Put("/dbl/main.htm", Plain(kMainFrame, "The main frame."));
+  site.Put("/dbl/fence.htm", Plain(kFence, "After the double clicks."));
+  const auto frameSet = [&](const std::string& path, const std::string& left) {
+    site.Put(path, "<html><frameset cols=\"50%,*\"><frame src=" + left +
+                       " name=left><frame src=main.htm name=main>"
+                       "</frameset></html>");
+  };
+  site.Put("/dbl/one.htm", FirstPage("two.htm"));
+  site.Put("/dbl/two.htm", SecondPage("z1.htm"));
+  frameSet("/dbl/fs1.htm", "l1.htm");
+  site.Put("/dbl/l1.htm", FirstPage("t1.htm"));
+  site.Put("/dbl/t1.htm", SecondPage("z2.htm"));
+  frameSet("/dbl/fs2.htm", "l2.htm");
+  site.Put("/dbl/l2.htm", FirstPage("t2.htm", "_top"));
+  site.Put("/dbl/t2.htm", SecondPage("z3.htm"));
+  frameSet("/dbl/fs3.htm", "l3.htm");
+  site.Put("/dbl/l3.htm", FirstPage("nest.htm"));
+  site.Put("/dbl/nest.htm", "<html><frameset rows=\"*\"><frame src=t3.htm></frameset></html>");
+  site.Put("/dbl/t3.htm", SecondPage("z4.htm"));
+  struct Road {
+    const char* name;
+    std::string address, first, second;
+  };
+  const std::vector<Road> roads = {
+      {"a page alone", "/dbl/one.htm", "/dbl/two.htm", "/dbl/z1.htm"},
+      {"a frame's link into its own frame", "/dbl/fs1.htm", "/dbl/t1.htm", "/dbl/z2.htm"},
+      {"a frame's link into the whole window", "/dbl/fs2.htm", "/dbl/t2.htm", "/dbl/z3.htm"},
+      {"a frame's link that puts a frame set into the frame", "/dbl/fs3.htm", "/dbl/t3.htm", "/dbl/z4.htm"},
+  };
+  for (const Road& road : roads) {
+    SCOPED_TRACE(road.name);
+    ASSERT_TRUE(Open(road.address, kFirstLink));
+    const Rect r = PageRect();
+    const Rect link = ColourBounds(D().WaitStill(r, 30s), r, kFirstLink);
+    ASSERT_FALSE(link.Empty()) << Shot("page-input-no-link");
+    D().MoveTo(link.CentreX(), link.CentreY());
+    D().DoubleClick(link.CentreX(), link.CentreY());
+    EXPECT_TRUE(Shows(kSecondPage, 5000, "the first link's page"));
+    D().WaitStill(r, 30s);
+    EXPECT_TRUE(ShowsColour(D().Grab(), r, kSecondPage, 5000))
+        << "the first link's page went" << Shot("page-input-double-went-on");
+    EXPECT_TRUE(TakesTheKeys(page_, "the web window after the double click"));
+  }
+  ASSERT_TRUE(Open("/dbl/fence.htm", kFence, 5000));
+  for (const Road& road : roads) {
+    EXPECT_EQ(site.Asked(road.first), 1) << road.name << "; the site was asked for:" << site.LogText();
+    EXPECT_EQ(site.Asked(road.second), 0) << road.name << ": the second press followed the new page's link; the site "
+                                          << "was asked for:" << site.LogText();
+  }
+}
+
+// Where two pictures of an area differ, the second taken after the page
+// moved up by Shift pixels (down for a negative one): the bounds of the
+// pixels of the rows both show that differ, and how many there are.
+std::pair<Rect, int> MovedDifference(const Image& before, const Image& after, const Rect& area, int shift) {
+  int l = 1 << 30, t = 1 << 30, r = -1, b = -1, n = 0;
+  for (int y = area.y + std::max(0, -shift); y < area.Bottom() - std::max(0, shift); ++y)
+    for (int x = area.x; x < area.Right(); ++x)
+      if (before.At(x, y + shift) != after.At(x, y)) {
+        l = std::min(l, x), t = std::min(t, y), r = std::max(r, x), b = std::max(b, y);
+        ++n;
+      }
+  return {r < 0 ? Rect{} : Rect{l, t, r - l + 1, b - t + 1}, n};
+}
+
+// A page of form controls (an edit, check boxes, radio buttons, lists, a
+// memo) moved one step by the keys on the page and on a focused check box
+// and by the bar's arrows, and moved by the wheel: afterwards the window
+// shows what it showed before, moved by the step. A one-step move lost the
+// radio buttons it moved and showed what had lain below them there.
+TEST_F(PageInput, APageOfFormControlsMovedByAStepShowsEveryControlMoved) {
+  std::string form = "<html><body bgcolor=#" + Hex(kFormPage) +
+                     "><form><table cellspacing=0 cellpadding=3><tr><td bgcolor=#" + Hex(kBoxCell) +
+                     "><input type=checkbox name=c0></td></tr></table>"
+                     "<p>Name <input name=nm value=typed> Pw <input type=password name=pw></p>"
+                     "<p><input type=checkbox name=c1 checked> check1 <input type=checkbox name=c2> check2</p>"
+                     "<p><input type=radio name=r value=1 checked> one <input type=radio name=r value=2> two "
+                     "<input type=radio name=r value=3> three</p>"
+                     "<p><select name=s><option>a<option>b</select> <select name=l size=3><option>x<option>y"
+                     "<option>z</select></p><p><textarea name=m rows=3 cols=20>memo</textarea></p>";
+  for (int i = 0; i < 80; ++i) form += "<p>Line " + std::to_string(i) + " of the form page</p>";
+  Site().Put("/scroll/forms.htm", form + "</form></body></html>");
+  ASSERT_TRUE(Open("/scroll/forms.htm", kFormPage, 20000));
+  const Rect r = PageRect();
+  const Rect area = ColourBounds(D().WaitStill(r, 30s), r, kFormPage);
+  ASSERT_GT(area.h, 150) << Shot("page-input-form-no-page");
+  const Rect cell = ColourBounds(D().Grab(), area, kBoxCell);
+  ASSERT_FALSE(cell.Empty()) << "the check box's cell does not show" << Shot("page-input-form-no-box");
+  // A blank place of the page, right of its lines, where the pointer rests.
+  const int blankX = area.Right() - 20, blankY = area.CentreY();
+  // The vertical bar stands right of the page, its arrows at its ends.
+  const int barX = area.Right() + 7;
+  struct Road {
+    const char* name;
+    bool checkBox;   // the check box in the teal cell has the focus
+    bool fromBelow;  // the move starts a wheel's notch down the page
+    std::function<void()> move;
+    int shift;
+  };
+  const std::vector<Road> roads = {
+      {"Down on the page", false, false, [] { D().Key("Down"); }, 16},
+      {"Up on the page", false, true, [] { D().Key("Up"); }, -16},
+      {"the bar's down arrow", false, false, [&] { D().Click(barX, area.Bottom() - 7); }, 16},
+      {"the bar's up arrow", false, true, [&] { D().Click(barX, area.y + 7); }, -16},
+      {"Down on a focused check box", true, false, [] { D().Key("Down"); }, 16},
+      {"Up on a focused check box", true, true, [] { D().Key("Up"); }, -16},
+      {"the wheel", false, false, [&] { D().Click(blankX, blankY, 5); }, 60},
+  };
+  for (const Road& road : roads) {
+    SCOPED_TRACE(road.name);
+    // Each move starts from the page painted whole: End and Home move it
+    // further than a step, and so does the wheel.
+    D().Click(blankX, blankY);
+    D().Key("End");
+    D().Key("Home");
+    if (road.checkBox) D().Click(cell.CentreX(), cell.CentreY());
+    if (road.fromBelow) D().Click(blankX, blankY, 5);
+    D().MoveTo(blankX, blankY);
+    const Image before = D().WaitStill(area, 30s);
+    road.move();
+    const Image after = D().WaitStill(area, 30s);
+    // (The page is drawn from the panel's second row down.)
+    const auto [where, differing] =
+        MovedDifference(before, after, {area.x, area.y + 1, area.w, area.h - 1}, road.shift);
+    EXPECT_EQ(differing, 0) << "the page does not show what it showed moved by " << road.shift
+                            << " pixels: " << where.Text() << " differs"
+                            << Shot(std::string("page-input-moved-") + road.name);
+  }
+}
+
+// The start page opens a page of the site by its tool bar's web location
+// (Control shows the bar): a double click on its link opens the link's page,
+// and the second press follows no link of it.
+class StartPageInput : public ProgramPerTest {};
+
+TEST_F(StartPageInput, ADoubleClickOnALinkFollowsThatLinkOnly) {
+  qx::test::LoopbackSite site;
+  site.Put("/dbl/sp1.htm", FirstPage("sp2.htm"));
+  site.Put("/dbl/sp2.htm", SecondPage("z5.htm"));
+  site.Put("/dbl/fence.htm", Plain(kFence, "After the double click."));
+  Session::Get().StartProgram({}, "start-page-input");
+  auto page = D().WaitNamed("Preface", 30s);
+  ASSERT_TRUE(page) << "started without command words, the program showed no start page";
+  const Image img = WaitPaintedWindow(*page, true);
+  const Rect r = D().RootRectOf(*page);
+  const auto band = CaptionBand(img, r);
+  ASSERT_TRUE(band) << "the start page shows no caption of its own";
+  D().MoveTo(r.CentreX(), r.CentreY());
+  D().Key("Control_L");
+  // The tool bar comes in under the caption.
+  const int barTop = NewBarTop(img, r, band->second);
+  ASSERT_GE(barTop, 0) << "Control showed no tool bar" << Shot("start-input-no-bar");
+  // Its pictures left to right: back, forward, history, web location.
+  const Image bar = D().WaitStill(r, 30s);
+  std::vector<Rect> pictures;
+  for (const Rect& c : Clusters(bar, {r.x + 2, barTop + 6, r.w / 2, 12}, true, 3,
+                                [](std::uint32_t c) { return !Neutral(c) || Dark(c); }))
+    if (c.w >= 6) pictures.push_back(c);
+  ASSERT_GE(pictures.size(), 4u) << "the tool bar shows too few pictures" << Shot("start-input-bar");
+  const auto open = [&](const std::string& path) {
+    D().MoveTo(pictures[3].CentreX(), barTop + 12);
+    D().Click(pictures[3].CentreX(), barTop + 12);
+    auto box = D().WaitNamed("Word Wide Web Location", 30s);
+    ASSERT_TRUE(box) << "the web location picture asked nothing" << Shot("start-input-no-box");
+    WaitPaintedWindow(*box);
+    TypeAddress(site.Address(path));
+    D().Key("Return");
+    EXPECT_TRUE(D().WaitGone(*box, 30s)) << "the address box stays";
+  };
+  open("/dbl/sp1.htm");
+  ASSERT_TRUE(WaitFor([&] { return ShowsColour(D().Grab(), r, kFirstLink, 200); }, 30s))
+      << "the site's page does not show; the site was asked for:" << site.LogText() << Shot("start-input-no-page");
+  const Rect link = ColourBounds(D().WaitStill(r, 30s), r, kFirstLink);
+  D().MoveTo(link.CentreX(), link.CentreY());
+  D().DoubleClick(link.CentreX(), link.CentreY());
+  EXPECT_TRUE(WaitFor([&] { return ShowsColour(D().Grab(), r, kSecondPage, 5000); }, 30s))
+      << "the link's page does not show" << Shot("start-input-not-followed");
+  D().WaitStill(r, 30s);
+  EXPECT_TRUE(TakesTheKeys(page, "the start page after the double click"));
+  open("/dbl/fence.htm");
+  EXPECT_TRUE(WaitFor([&] { return ShowsColour(D().Grab(), r, kFence, 5000); }, 30s)) << Shot("start-input-fence");
+  EXPECT_EQ(site.Asked("/dbl/sp2.htm"), 1) << site.LogText();
+  EXPECT_EQ(site.Asked("/dbl/z5.htm"), 0)
+      << "the second press followed the new page's link; the site was asked for:" << site.LogText();
+}
+
+}  // namespace

@@ -1,0 +1,75 @@
+#include "platform/core/document_addresses.h"
+
+#include <gtest/gtest.h>
+
+namespace qx {
+namespace {
+
+// Every kind of name a page gives, on every kind of page that gives it: a web
+// page, a web page with a query, a host without a path, a folder, a local page
+// by its path, a local page by its "file:" address, a page without a folder.
+TEST(DocumentAddresses, ANameIsTakenAgainstThePageThatNamesIt) {
+  const struct {
+    const char* holder;
+    const char* name;
+    const char* address;
+  } cases[] = {
+      {"http://h/fs/page.htm", "p.png", "http://h/fs/p.png"},
+      {"http://h/fs/page.htm?a=/x/y#top", "p.png", "http://h/fs/p.png"},
+      {"http://h/fs/sub/f2.htm", "../r.png", "http://h/fs/r.png"},
+      {"http://h/fs/page.htm", "./a/./b/../c.png", "http://h/fs/a/c.png"},
+      {"http://h/fs/page.htm", "../../../x.png", "http://h/x.png"},
+      {"http://h:8080/fs/sub/p.htm", "/o.png", "http://h:8080/o.png"},
+      {"http://h/fs/page.htm", "//cdn/p.png?v=1", "http://cdn/p.png?v=1"},
+      {"http://h/fs/page.htm", "http://other/dir/p.png", "http://other/dir/p.png"},
+      {"http://h/fs/page.htm", "sub\\s.css", "http://h/fs/sub/s.css"},
+      {"http://h/fs/page.htm", "p.png?size=../x", "http://h/fs/p.png?size=../x"},
+      {"http://h", "p.png", "http://h/p.png"},
+      {"http://h/fs/", "links.htm", "http://h/fs/links.htm"},
+      {"http://h/fs/page.htm", "  p.png ", "http://h/fs/p.png"},
+      {"/home/m/index.htm", "p.png", "/home/m/p.png"},
+      {"/home/m/index.htm", "sub\\f2.htm", "/home/m/sub/f2.htm"},
+      {"/home/m/index.htm", "../p.png", "/home/m/../p.png"},
+      {"/home/m/index.htm", "/etc/p.png", "/etc/p.png"},
+      {"/home/m/index.htm", "C:\\pics\\p.png", "C:\\pics\\p.png"},
+      {"/home/m/index.htm", "http://h/a.htm", "http://h/a.htm"},
+      {"FILE:///C:/m/a.htm", "p.png", "FILE:///C:/m/p.png"},
+      {"index.htm", "p.png", "p.png"},
+      {"", "sub/p.png", "sub/p.png"},
+      // Names that are no document of a folder stay.
+      {"http://h/fs/page.htm", "#top", "#top"},
+      {"http://h/fs/page.htm", "mailto:x@h", "mailto:x@h"},
+      {"http://h/fs/page.htm", "CMD:RUN", "CMD:RUN"},
+      {"http://h/fs/page.htm", "", ""},
+  };
+  for (const auto& c : cases) EXPECT_EQ(ResolveName(c.holder, c.name), c.address) << c.name << " on " << c.holder;
+}
+
+// What a page makes of a name is its own address again on that page: a name
+// completed twice (a picture asked again once the web is free, a background
+// fetched again) is still the one document.
+TEST(DocumentAddresses, AnAddressMadeOnAPageIsItselfThere) {
+  for (const char* page : {"/home/m/index.htm", "http://h/fs/sub/p.htm", "http://h", "FILE:///home/m/t.htm"})
+    for (const char* name : {"p.png", "/o.png", "../r.png", "//cdn/x.png", "sub\\s.css", "http://e/x.png"}) {
+      const std::string made = ResolveName(page, name);
+      EXPECT_EQ(ResolveName(page, made), made) << name << " on " << page;
+    }
+}
+
+TEST(DocumentAddresses, OriginFolderAndOwnScheme) {
+  EXPECT_EQ(AddressOrigin("http://h:81/a/b.htm"), "http://h:81");
+  EXPECT_EQ(AddressOrigin("http://h"), "http://h");
+  EXPECT_EQ(AddressOrigin("file:///home/m/a.htm"), "");
+  EXPECT_EQ(AddressOrigin("/home/m/a.htm"), "");
+  EXPECT_EQ(AddressFolder("http://h/a/p.php?to=/x/y"), "http://h/a/");
+  EXPECT_EQ(AddressFolder("/home/m/a.htm"), "/home/m/");
+  EXPECT_EQ(AddressFolder("C:\\m\\a.htm"), "C:\\m\\");
+  EXPECT_EQ(AddressFolder("a.htm"), "");
+  EXPECT_TRUE(HasSchemeOrDrive("mailto:x"));
+  EXPECT_TRUE(HasSchemeOrDrive("C:\\m"));
+  EXPECT_FALSE(HasSchemeOrDrive("p.php?to=a:b"));
+  EXPECT_FALSE(HasSchemeOrDrive("sub/a:b.htm"));
+}
+
+}  // namespace
+}  // namespace qx
