@@ -56,6 +56,17 @@ class DocumentWindowsInTheProgram : public shell::testing::ProgramFolderTest {
     qx::TTimer::AdvanceTimers(1000);
     qx::ProcessMessagesNow();
   }
+  // The main menu's item at the end of a path of captions (a failure where
+  // one is missing).
+  static TMenuItem* MainMenuItem(const std::vector<std::string>& path) {
+    TMenuItem* item = shell::RtgForm()->MainMenu1->Items();
+    for (const std::string& step : path) {
+      item = item->Find(step);
+      EXPECT_NE(item, nullptr) << step;
+      if (item == nullptr) return nullptr;
+    }
+    return item;
+  }
   eng::TIconButton* Button(const std::string& name) {
     for (eng::TIconButton* b : eng::IconsForm()->Buttons())
       if (b->ListObject1 != nullptr && b->ListObject1->Item != nullptr && b->ListObject1->Item->ShortName == name)
@@ -140,11 +151,7 @@ TEST_F(DocumentWindowsInTheProgram, ATitleDocumentsButtonOpensItsPages) {
 
 TEST_F(DocumentWindowsInTheProgram, ViewsCreateNewVerazUroruOpensABoardOnTheClipboard) {
   ASSERT_NO_FATAL_FAILURE(StartSample());
-  TMenuItem* item = shell::RtgForm()->MainMenu1->Items()->Find("Views");
-  for (const char* step : {"Single Views", "Create New", "VerazUroru"}) {
-    ASSERT_NE(item, nullptr) << step;
-    item = item->Find(step);
-  }
+  TMenuItem* item = MainMenuItem({"Views", "Single Views", "Create New", "VerazUroru"});
   ASSERT_NE(item, nullptr);
   item->Click();
   qx::ProcessMessagesNow();
@@ -174,13 +181,7 @@ TEST_F(DocumentWindowsInTheProgram, ABoardOpenedWithAnEmptyClipboardSaysNothingU
        }},
       {"Views > Single Views > Create New > VerazUroru",
        [] {
-         TMenuItem* item = shell::RtgForm()->MainMenu1->Items()->Find("Views");
-         for (const char* step : {"Single Views", "Create New", "VerazUroru"}) {
-           ASSERT_NE(item, nullptr) << step;
-           item = item->Find(step);
-         }
-         ASSERT_NE(item, nullptr);
-         item->Click();
+         if (TMenuItem* item = MainMenuItem({"Views", "Single Views", "Create New", "VerazUroru"})) item->Click();
        }},
   };
   for (const Road& road : roads) {

@@ -632,17 +632,26 @@ TEST(Desktop, ClipboardTextAndImage) {
   EXPECT_GT(ScreenHeight(), 0);
 }
 
+// A main window and, over the right end of the screen's top, a window that
+// stays on top (the view bar), both shown.
+struct MainAndViewBar {
+  TMainForm main;
+  TForm bar{fsStayOnTop};
+  MainAndViewBar() {
+    main.SetBounds(0, 0, 600, 400);
+    main.Show();
+    bar.SetBounds(400, 2, 150, 24);
+    bar.Show();
+  }
+};
+
 // A window that holds the input comes up over the windows that stay on top
 // (the view bar over the right end of the screen's top), and goes back among
 // the others when it closes; a form nobody placed comes up over the window
 // it belongs to, whole on the screen.
 TEST(Forms, AModalFormShowsOverTheStayOnTopWindowsAndUnplacedFormsCentre) {
-  TMainForm main;
-  main.SetBounds(0, 0, 600, 400);
-  main.Show();
-  TForm bar(fsStayOnTop);
-  bar.SetBounds(400, 2, 150, 24);
-  bar.Show();
+  MainAndViewBar windows;
+  TMainForm& main = windows.main;
   TForm editor;
   bool onTopWhileModal = false;
   QTimer::singleShot(0, &editor, [&] {
@@ -672,12 +681,7 @@ TEST(Forms, AModalFormShowsOverTheStayOnTopWindowsAndUnplacedFormsCentre) {
 // (lifted over a stay-on-top window, its window made before the window it
 // belongs to showed) or while it runs (a new border).
 TEST(Forms, AModalRunLastsThroughItsWindowBeingMadeAnew) {
-  TMainForm main;
-  main.SetBounds(0, 0, 600, 400);
-  main.Show();
-  TForm bar(fsStayOnTop);
-  bar.SetBounds(400, 2, 150, 24);
-  bar.Show();
+  MainAndViewBar windows;
   TForm pages;
   struct Case {
     const char* what;
