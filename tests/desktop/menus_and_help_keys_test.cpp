@@ -21,6 +21,33 @@ class MenusAndHelpKeys : public SampleApplication {
                                },
                                {"QX_DEVELOPER_MACHINE=1"});
   }
+
+  // The Application Manager by Setup > Application Manager.
+  std::optional<Window> ApplicationManagerFromSetup() {
+    return OpenedBy(
+        [&] {
+          if (auto setup = OpenMenu(1, "Setup")) ChooseRow(*setup, 1, "Application Manager");
+        },
+        "the Application Manager");
+  }
+  // The Application Manager by the object editor's "Application" (over the
+  // editor, which holds the input; the editor opened first where it does
+  // not show).
+  std::optional<Window> ApplicationManagerFromTheEditor(ObjectEditorSeen& editor) {
+    if (!editor.editor || !D().Viewable(*editor.editor)) editor = OpenObjectEditor(barRect_);
+    if (!editor.editor || editor.pages.size() < 13) {
+      ADD_FAILURE() << "the object editor shows no row of page buttons";
+      return std::nullopt;
+    }
+    // From the right, 72 pixels apart: "Del", "New", "Names", "Lists", "Application".
+    const Rect del = editor.pages.back();
+    return OpenedBy(
+        [&] {
+          D().MoveTo(del.CentreX() - 4 * 72, del.CentreY());
+          D().Click(del.CentreX() - 4 * 72, del.CentreY());
+        },
+        "the Application Manager");
+  }
 };
 
 // The titles of a window's menu bar, left to right: the first row under the
@@ -404,7 +431,8 @@ TEST_F(MenusAndHelpKeys, AltF4ClosesWindowsWhoseOwnKeysSeeF4First) {
 // F1 gives the help in a window by every road that opens it: "Convergence
 // Parameters" from Setup > Convergence and from the model editor's "Solve"
 // (over the model editor, which holds the input); the Lists window over the
-// object editor that shows it, and left open after that editor closed. The
+// object editor that shows it, and left open after that editor closed; the
+// Application Manager from Setup and from the object editor's "Application". The
 // help comes up above the window with the keys and gives them back as it
 // closes; Escape then closes the window.
 TEST_F(MenusAndHelpKeys, F1GivesTheHelpInAWindowByEveryRoadThatOpensIt) {
@@ -454,6 +482,14 @@ TEST_F(MenusAndHelpKeys, F1GivesTheHelpInAWindowByEveryRoadThatOpensIt) {
          EXPECT_TRUE(lists && D().Viewable(*lists)) << "the Lists window went with the object editor";
        }},
       {"the Lists window left open after the object editor closed", [&] { return lists; }, CloseByWindowManager},
+      {"the Application Manager from Setup > Application Manager", [&] { return ApplicationManagerFromSetup(); },
+       escape},
+      {"the Application Manager from the object editor's Application",
+       [&] { return ApplicationManagerFromTheEditor(editor); },
+       [&](Window w) {
+         escape(w);
+         if (editor.editor) CloseByWindowManager(*editor.editor);
+       }},
   };
   for (const Road& road : roads) {
     SCOPED_TRACE(road.what);
@@ -525,28 +561,8 @@ TEST_F(MenusAndHelpKeys, TheApplicationManagerHasOneSizeByEveryRoad) {
     std::string what;
     std::function<std::optional<Window>()> open;
   };
-  const auto fromSetup = [&] {
-    return OpenedBy(
-        [&] {
-          if (auto setup = OpenMenu(1, "Setup")) ChooseRow(*setup, 1, "Application Manager");
-        },
-        "the Application Manager");
-  };
-  const auto fromTheEditor = [&]() -> std::optional<Window> {
-    if (!editor.editor || !D().Viewable(*editor.editor)) editor = OpenObjectEditor(barRect_);
-    if (!editor.editor || editor.pages.size() < 13) {
-      ADD_FAILURE() << "the object editor shows no row of page buttons";
-      return std::nullopt;
-    }
-    // From the right, 72 pixels apart: "Del", "New", "Names", "Lists", "Application".
-    const Rect del = editor.pages.back();
-    return OpenedBy(
-        [&] {
-          D().MoveTo(del.CentreX() - 4 * 72, del.CentreY());
-          D().Click(del.CentreX() - 4 * 72, del.CentreY());
-        },
-        "the Application Manager");
-  };
+  const auto fromSetup = [&] { return ApplicationManagerFromSetup(); };
+  const auto fromTheEditor = [&] { return ApplicationManagerFromTheEditor(editor); };
   // (The tool box shown and the time graph the user's window: the manager
   // hides the tool box as it comes up.)
   const auto fromTheGraph = [&]() -> std::optional<Window> {
