@@ -424,7 +424,8 @@ void TDrawForm::DoActivate() {
 }
 
 bool TDrawForm::DoCloseQuery() {
-  AskToDry();
+  // (A road that closes the window asked on its way.)
+  if (!AnsweredOnTheWay()) AskToDry();
   return TForm::DoCloseQuery();
 }
 

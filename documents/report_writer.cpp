@@ -736,7 +736,8 @@ void TRichEditForm::SetFileName(const std::string& name) {
 }
 
 bool TRichEditForm::CheckFileSave() {
-  if (!RichEdit1->Modified()) return true;
+  // (A road that closes the window asked on its way.)
+  if (!RichEdit1->Modified() || AnsweredOnTheWay()) return true;
   const int answer = MessageDlg("Save changes to " + fileName_ + "?", mtConfirmation, mbYes | mbNo | mbCancel);
   if (answer == mrYes) return FileSave();
   return answer == mrNo;

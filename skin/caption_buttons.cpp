@@ -236,23 +236,27 @@ void ToxForm::ArrangeCaptionButtons() {
   const int start = form_->Width() - (SystemButtonsWidth() + 2);
   // Where the caption cover stands over the caption (window pixels, from
   // the left of the cover to its right): none when it does not, nor over a
-  // window that runs modally (it stands above the cover meanwhile).
+  // window that runs modally or stays on top, unless that window lies over
+  // the cover's whole place (it fills the screen: the cover stays over it).
   int coverLeft = 0, coverRight = 0;
   QWidget* cover = CaptionCover();
   if (KeepButtonsClear && cover != nullptr && cover != form_ && cover->isVisible() && form_->isVisible() &&
-      !form_->isMinimized() && !form_->InModal()) {
+      !form_->isMinimized()) {
     const QRect c = cover->frameGeometry().translated(-form_->mapToGlobal(QPoint(0, 0)));
-    if (c.top() < top + h && c.bottom() >= top && c.right() >= 0 && c.left() < form_->Width()) {
+    const bool lifted = form_->InModal() || (form_->window()->windowFlags() & Qt::WindowStaysOnTopHint);
+    if (c.top() < top + h && c.bottom() >= top && c.right() >= 0 && c.left() < form_->Width() &&
+        (!lifted || QRect(0, 0, form_->Width(), form_->Height()).contains(c))) {
       coverLeft = c.left();
       coverRight = c.right() + 1;
     }
   }
+  // The buttons stand together: when the cover stands over any of them, the
+  // whole row stands left of it.
   auto arrange = [&](bool clear) {
-    int x = start;
+    int x = clear ? coverLeft - 2 : start;
     for (TNCButton* b : AllButtons()) {
       if (!b->ShowInCaption) continue;
       x -= w;
-      if (clear && x < coverRight && x + w > coverLeft) x = coverLeft - 2 - w;
       b->Left = x;
       b->Top = top;
       b->Width = w;
@@ -263,7 +267,7 @@ void ToxForm::ArrangeCaptionButtons() {
   };
   naturalButtonsLeft_ = arrange(false);
   buttonsLeft_ = naturalButtonsLeft_;
-  if (coverRight <= coverLeft) return;
+  if (coverRight <= coverLeft || naturalButtonsLeft_ >= coverRight || start <= coverLeft) return;
   // Left of the cover only while the icon and a part of the title keep
   // their room; else the buttons stay where they were.
   const int left = arrange(true);

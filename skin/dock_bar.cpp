@@ -476,7 +476,15 @@ void ToxDockBar::ApplyDock() {
   const bool shown = !isHidden();
   if (dock_ == dkFloat) {
     EnsureFloatWindow();
-    if (floatRect_.width() + floatRect_.height() < 30) floatRect_.setSize(NaturalSize(true) + FloatFrame());
+    if (floatRect_.width() + floatRect_.height() < 30) {
+      floatRect_.setSize(NaturalSize(true) + FloatFrame());
+    } else {
+      // The window keeps its rectangle, in the arrangement of the controls
+      // nearest to it (the shape a drag's outline showed).
+      floatRect_.setSize(FloatShapeNear(floatRect_.size()));
+      fitPending_ = false;
+      if ((options_ & opAutoSize) && (options_ & opAutoAlign)) requestedClient_ = floatRect_.size() - FloatFrame();
+    }
     floatWindow_->SetBounds(floatRect_.x(), floatRect_.y(), floatRect_.width(), floatRect_.height());
     setProperty("qx_align", static_cast<int>(alNone));
     Reparent(this, floatWindow_->Client(), QPoint(0, 0));
@@ -685,6 +693,16 @@ void ToxDockBar::ArrangeFloating() {
   arranging_ = false;
 }
 
+QSize ToxDockBar::FloatShapeNear(QSize window) {
+  if (!(options_ & opAutoSize) || !(options_ & opAutoAlign)) return window;
+  const std::vector<QWidget*> controls = LayoutChildren();
+  const std::vector<TDockItem> items = Items(controls);
+  if (!userSizing_) shapes_ = FloatShapes(items, SortDockItems(items), LayoutParams());
+  if (shapes_.empty()) return window;
+  const QSize frame = FloatFrame();
+  return SnapFloatClient(window - frame) + frame;
+}
+
 void ToxDockBar::BeginUserSizing(bool vertical) {
   userSizing_ = true;
   requestedClient_ = QSize();
@@ -790,8 +808,10 @@ void ToxDockBar::childEvent(QChildEvent* e) {
 }
 
 bool ToxDockBar::eventFilter(QObject* watched, QEvent* e) {
-  // A control shown, hidden or resized changes the arrangement.
-  if ((e->type() == QEvent::ShowToParent || e->type() == QEvent::HideToParent) && watched->parent() == this && !arranging_) {
+  // A control shown, hidden or resized changes the arrangement (not the
+  // bar's own scroll and more buttons, which it shows and hides itself).
+  if ((e->type() == QEvent::ShowToParent || e->type() == QEvent::HideToParent) && watched->parent() == this &&
+      !arranging_ && !IsSystemButton(static_cast<QWidget*>(watched))) {
     fitPending_ = true;
     QTimer::singleShot(0, this, [this] { Realign(); });
   }

@@ -256,6 +256,10 @@ class ToxDockBar : public QWidget {
   void EnsureFloatWindow();
   void FloatWindowMoved();
   QSize NaturalSize(bool horizontal);
+  // The float window's size nearest to Window (frame included) in which the
+  // controls take one of their arrangements; Window itself where the bar
+  // does not size itself.
+  QSize FloatShapeNear(QSize window);
   // The room the aligned children (alLeft ... alBottom) take: their widths
   // side by side, their heights above and below.
   QSize AlignedRoom() const;

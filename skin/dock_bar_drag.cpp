@@ -4,6 +4,7 @@
 // between floating and the last docked side.
 #include <QMouseEvent>
 
+#include "platform/ui/x11_window_state.h"
 #include "skin/dock_bar.h"
 
 namespace qx {
@@ -45,7 +46,8 @@ void ToxDockBar::DragPress(QPoint screen) {
   }
   drag_.outline = dock_ == dkFloat && floatWindow_ ? ScreenRectOf(floatWindow_) : ScreenRectOf(this);
   drag_.noDrag = QRect(screen.x() - kDoubleClickBox / 2, screen.y() - kDoubleClickBox / 2, kDoubleClickBox, kDoubleClickBox);
-  drag_.floatSize = floatRect_.size();
+  // (The outline shows the size the float window will take.)
+  drag_.floatSize = FloatShapeNear(floatRect_.size());
   drag_.fallback = QSize(drag_.top.width(), dockHeight_);
   drag_.last = screen;
   drag_.dragging = true;
@@ -96,6 +98,11 @@ void ToxDockBar::DragRelease(QPoint p) {
   unsetCursor();
   drag_.dragging = false;
   if (!drag_.moved) return;
+  // The window system has the pointer back before a float window maps: a
+  // window manager places a window that maps while the program still holds
+  // the pointer as it places a window of its own (at the screen's corner),
+  // not where it was dropped.
+  WaitForWindowSystem();
   TDockAlign place = dock_;
   if (drag_.top.contains(p))
     place = dkTop;

@@ -293,9 +293,10 @@ class ToxForm : public ToxBaseSubClass {
   virtual void DoTrayClick();
   virtual void DoTrayDblClk();
   // The buttons from the right end of the caption leftwards; where the
-  // caption cover (SetCaptionCover) stands over some of them, those and the
-  // ones left of them stand left of it instead, when the caption has room
-  // (not while the window runs modally, above the cover).
+  // caption cover (SetCaptionCover) stands over any of them, the whole row
+  // stands left of it instead, when the caption has room (not while the
+  // window runs modally or stays on top, above the cover, unless it lies
+  // under the cover's whole place).
   virtual void ArrangeCaptionButtons();
   // Off: the buttons stay at the caption's right end under the cover (the
   // main window, whose caption the cover keeps clear of by itself).

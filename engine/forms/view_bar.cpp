@@ -141,6 +141,7 @@ const TImageList& ViewBarImages() {
 TIconsForm::TIconsForm() : TEngineForm(fsStayOnTop) {
   SetBorderStyle(bsNone);
   SetOverWindowsBroughtForward(true);
+  SetOverCaptions(true);
   SetStaysWithoutMainWindow(true);
   // Its buttons open windows: it takes no keys itself, and they go back
   // past it.

@@ -1,6 +1,8 @@
 #include "platform/core/document_addresses.h"
 
 #include <cctype>
+#include <filesystem>
+#include <system_error>
 #include <vector>
 
 #include "platform/core/paths.h"
@@ -41,6 +43,56 @@ std::string WithoutDotSteps(const std::string& address) {
 
 bool IsRootedName(std::string_view name) { return !name.empty() && (name[0] == '/' || name[0] == '\\'); }
 
+// A local path with its "." steps dropped and each ".." step taken where the
+// folder it steps out of is a real folder (or none yet), so that one file has
+// one address; a ".." that steps out of a link stays, for the system to take
+// when the file is opened (it leads to the link target's parent).
+std::string LocalWithoutDotSteps(const std::string& whole) {
+  if (whole.find("/.") == std::string::npos && whole.compare(0, 2, "./") != 0) return whole;
+  // A "file:" address or a drive keeps its head; the steps are its path's.
+  std::string head;
+  if (HasSchemeOrDrive(whole)) {
+    const std::size_t colon = whole.find(':');
+    std::size_t at = colon + 1;
+    if (whole.compare(at, 2, "//") == 0) {
+      at = whole.find('/', at + 2);
+      if (at == std::string::npos) return whole;
+    }
+    head = whole.substr(0, at);
+  }
+  const std::string path = whole.substr(head.size());
+  const bool rooted = !path.empty() && path[0] == '/';
+  std::vector<std::string> kept;
+  std::size_t from = rooted ? 1 : 0;
+  bool folder = false;
+  while (from <= path.size()) {
+    std::size_t end = path.find('/', from);
+    if (end == std::string::npos) end = path.size();
+    const std::string step = path.substr(from, end - from);
+    folder = end < path.size() || step == "." || step == "..";
+    if (step == "..") {
+      std::string prefix = rooted ? "/" : "";
+      for (std::size_t i = 0; i < kept.size(); ++i) prefix += (i ? "/" : "") + kept[i];
+      std::error_code ec;
+      const bool link = !kept.empty() && std::filesystem::is_symlink(prefix, ec);
+      if (kept.empty() && rooted) {
+        // Above the root is the root.
+      } else if (kept.empty() || kept.back() == ".." || link) {
+        kept.push_back(step);
+      } else {
+        kept.pop_back();
+      }
+    } else if (step != "." && !(step.empty() && end < path.size())) {
+      kept.push_back(step);
+    }
+    from = end + 1;
+  }
+  std::string out = head + (rooted ? "/" : "");
+  for (std::size_t i = 0; i < kept.size(); ++i) out += (i ? "/" : "") + kept[i];
+  if (folder && !kept.empty() && !kept.back().empty() && out.back() != '/') out += "/";
+  return out;
+}
+
 }  // namespace
 
 std::string AddressOrigin(std::string_view address) {
@@ -76,11 +128,11 @@ std::string ResolveName(std::string_view holder, std::string_view nameText) {
   if (name.empty() || name[0] == '#' || HasSchemeOrDrive(name)) return name;
   const std::string origin = AddressOrigin(holder);
   if (origin.empty()) {
-    // A local page: a rooted name is a whole path; ".." is the system's to
-    // take (links followed) when the file is opened.
+    // A local page: a rooted name is a whole path; a ".." out of a link is
+    // the system's to take (links followed) when the file is opened.
     if (IsRootedName(name)) return name;
     const std::string folder = AddressFolder(holder);
-    return folder.empty() ? name : folder + ToSlashes(name);
+    return folder.empty() ? name : LocalWithoutDotSteps(folder + ToSlashes(name));
   }
   const std::string web = ToSlashes(name);
   std::string joined;

@@ -30,8 +30,10 @@ bool HasSchemeOrDrive(std::string_view name);
 //    "//host/x" to that host, any other name to the page's folder, and "."
 //    and ".." steps are taken (never above the root);
 //  - on a local page, a rooted name is a whole path and stays; any other
-//    name goes to the page's folder, its ".." left for the system to take
-//    when the file is opened (links followed);
+//    name goes to the page's folder, with its "." steps dropped and its ".."
+//    steps taken, so that one file has one address (its visited links, its
+//    pictures), except a ".." out of a link to a folder, which is left for
+//    the system to take when the file is opened (links followed);
 //  - a holder without a folder leaves the name as it is.
 // Holder may be a folder itself (ending with "/").
 std::string ResolveName(std::string_view holder, std::string_view name);

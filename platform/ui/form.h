@@ -187,6 +187,12 @@ class TForm : public QWidget {
   // other stay-on-top windows give way to it until they come forward again.
   bool OverWindowsBroughtForward() const { return overBroughtForward_; }
   void SetOverWindowsBroughtForward(bool on) { overBroughtForward_ = on; }
+  // The bar over the windows' captions (the view bar): it stays also over a
+  // window that lies under it whole and stays on top or holds the input of
+  // a modal run (a window that fills the screen: the help, the object
+  // editor), whose caption keeps its buttons clear of it.
+  bool OverCaptions() const { return overCaptions_; }
+  void SetOverCaptions(bool on) { overCaptions_ = on; }
   // Where no window manager keeps minimised windows, the main window put
   // away takes the program's other windows along and brings them back when
   // it shows again, except one that stays to bring it back (the view bar).
@@ -381,6 +387,7 @@ class TForm : public QWidget {
   QRect restoredGeometry_;
   bool liftedForModal_ = false;  // on top while it runs modally
   bool overBroughtForward_ = false;
+  bool overCaptions_ = false;
   bool staysWithoutMain_ = false;
   bool userWorksIn_ = true;
   bool takesKeys_ = true;

@@ -1,6 +1,6 @@
 #include "platform/ui/unsaved_work.h"
 
-#include <QCoreApplication>
+#include <QApplication>
 #include <QPointer>
 #include <algorithm>
 #include <vector>
@@ -18,6 +18,13 @@ std::vector<TUnsavedWork*>& Works() {
   return works;
 }
 
+// The windows whose question the user answered on the road that is closing
+// them now.
+std::vector<const TUnsavedWork*>& Answered() {
+  static std::vector<const TUnsavedWork*> answered;
+  return answered;
+}
+
 // The main window put away (minimised, or off the screen where no window
 // manager keeps minimised windows) comes back, and the windows it took
 // along with it.
@@ -30,20 +37,14 @@ void BringBackTheMainWindow() {
   QCoreApplication::processEvents();
 }
 
-}  // namespace
-
-TUnsavedWork::TUnsavedWork() { Works().push_back(this); }
-
-TUnsavedWork::~TUnsavedWork() {
-  std::vector<TUnsavedWork*>& works = Works();
-  works.erase(std::remove(works.begin(), works.end(), this), works.end());
-}
-
-bool AskToSaveWorkBeforeProgramEnds() {
+// Asks each window that Asks names and that holds work, in the order the
+// windows were made; the windows that answered are noted in Answered.
+// False as soon as one answer keeps the work.
+bool AskWork(const std::function<bool(const TForm&)>& asks) {
   // The windows as they are now: a question's answer may close or free one.
   std::vector<QPointer<TForm>> forms;
   for (TUnsavedWork* work : Works())
-    if (auto* form = dynamic_cast<TForm*>(work)) forms.emplace_back(form);
+    if (auto* form = dynamic_cast<TForm*>(work); form != nullptr && (!asks || asks(*form))) forms.emplace_back(form);
   auto holdsWork = [](const QPointer<TForm>& form) {
     const auto* work = dynamic_cast<const TUnsavedWork*>(form.data());
     return work != nullptr && work->HoldsUnsavedWork();
@@ -58,12 +59,47 @@ bool AskToSaveWorkBeforeProgramEnds() {
     if (!form->Visible() && work->AsksWhenClosed()) continue;
     // Brought forward as the program brings a window: over the others and
     // active, also against the activation the last question's box handed
-    // back to the window it asked over.
-    if (!form->Visible()) form->Show();
-    if (!form) continue;
-    form->BringToFront();
+    // back to the window it asked over.  While a modal window holds the
+    // input (the road runs from it) the question comes over that window.
+    if (QApplication::activeModalWidget() == nullptr) {
+      if (!form->Visible()) form->Show();
+      if (!form) continue;
+      form->BringToFront();
+    }
     if (!work->AskToSaveWork()) return false;
+    if (form) Answered().push_back(work);
   }
+  return true;
+}
+
+}  // namespace
+
+TUnsavedWork::TUnsavedWork() { Works().push_back(this); }
+
+TUnsavedWork::~TUnsavedWork() {
+  std::vector<TUnsavedWork*>& works = Works();
+  works.erase(std::remove(works.begin(), works.end(), this), works.end());
+  std::vector<const TUnsavedWork*>& answered = Answered();
+  answered.erase(std::remove(answered.begin(), answered.end(), this), answered.end());
+}
+
+bool TUnsavedWork::AnsweredOnTheWay() const {
+  const std::vector<const TUnsavedWork*>& answered = Answered();
+  return std::find(answered.begin(), answered.end(), this) != answered.end();
+}
+
+bool AskToSaveWorkBeforeProgramEnds() {
+  const bool end = AskWork({});
+  Answered().clear();
+  return end;
+}
+
+bool CloseAskingAboutWork(const std::function<bool(const TForm&)>& closes, const std::function<void()>& close) {
+  struct TForget {
+    ~TForget() { Answered().clear(); }
+  } forget;
+  if (!AskWork(closes)) return false;
+  if (close) close();
   return true;
 }
 

@@ -1,10 +1,12 @@
 #pragma once
-// Work the user has not saved yet, asked about before the program ends.
+// Work the user has not saved yet, asked about before it could be lost.
 // A window that can hold such work (a text typed, a picture painted) is a
-// TUnsavedWork besides a form: every road that ends the program first asks
-// the windows of the program that hold work, one after the other, each
-// brought forward so that the user sees what its question is about; the
-// user may save, leave the work, or keep the program running with it.
+// TUnsavedWork besides a form: every road that ends the program, and every
+// road that closes such windows on its way (a restart of the project, a
+// document deleted), first asks the windows that hold work, one after the
+// other, each brought forward so that the user sees what its question is
+// about; the user may save, leave the work, or keep it (and the road is
+// not taken).
 
 #include <functional>
 
@@ -21,13 +23,16 @@ class TUnsavedWork {
 
   // Whether the window holds work that is not saved.
   virtual bool HoldsUnsavedWork() const = 0;
-  // The window's save question before the program ends, and what its answer
-  // asks (saving included): false when the program is to keep running.
+  // The window's save question before its work goes, and what its answer
+  // asks (saving included): false when the work is to be kept.
   virtual bool AskToSaveWork() = 0;
   // Whether closing the window asks about its work: a window the user
   // closed then answered (or left) it, and is not asked again as the
   // program ends.  A window whose close asks nothing is shown again to ask.
   virtual bool AsksWhenClosed() const { return true; }
+  // Whether the user answered the window's question on the road that is
+  // closing it now: its own close does not ask again.
+  bool AnsweredOnTheWay() const;
 };
 
 // Before the program ends: each window of the program that holds unsaved
@@ -37,5 +42,12 @@ class TUnsavedWork {
 // False as soon as one answer keeps the program running; true when the
 // program may end.
 bool AskToSaveWorkBeforeProgramEnds();
+
+// A road that closes windows on its way: each window it closes (Closes
+// tells which) that holds unsaved work asks as before the program ends.
+// False as soon as one answer keeps the work: nothing is closed.  Else
+// Close runs (it closes the windows), and the windows whose question was
+// answered do not ask again as it closes them.
+bool CloseAskingAboutWork(const std::function<bool(const TForm&)>& closes, const std::function<void()>& close);
 
 }  // namespace qx

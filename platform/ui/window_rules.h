@@ -10,22 +10,26 @@
 // Owner (window_rules_owner.cpp).  A shown window belongs to a window: a
 // window shown while a modal window runs belongs to the topmost modal window
 // and takes the input; a modal window belongs to the window the user works
-// in; a window the program names an owner for (a floating tool bar) belongs
-// to that one while it shows; any other window belongs to the main
-// window.  When a modal window closes, the windows that belonged to it pass
-// to the window the rule gives them then.
+// in (not a bar of buttons he opened it from); a window the program names an
+// owner for (a floating tool bar) belongs to that one while it shows; any
+// other window belongs to the main window.  When a modal window closes, the
+// windows that belonged to it pass to the window the rule gives them then;
+// so does a modal window whose owner hides.
 //
 // On top (window_rules_on_top.cpp).  A window stays above the window it
 // belongs to, and stay-on-top windows stay above the rest, with or without a
 // window manager.  A window the user brings forward (a click, an activation)
 // rises over its peers; the program's own tool windows that stay over
-// windows brought forward (the view bar, the tool box) go over it again, and
-// while a modal window runs the windows that hold the input stay over every
-// other window.  A window shown with the window it belongs to, before that
-// one reaches the screen (a floating bar), goes over it once it is there.  A
-// stay-on-top window that a window manager stacks under the window it
-// belongs to (by its own rules, as the user clicks that window or its frame)
-// goes back over it.
+// windows brought forward (the view bar, the tool box, a floating tool bar)
+// go over it again, also over one that stays on top, and while a modal
+// window runs the windows that hold the input stay over every other window,
+// but the bar over the windows' captions (the view bar) over a window that
+// lies under it whole (one that fills the screen, whose caption keeps its
+// buttons clear of the bar).  A window shown with the window it belongs to,
+// before that one reaches the screen (a floating bar), goes over it once it
+// is there.  A stay-on-top window that a window manager stacks under the
+// window it belongs to (by its own rules, as the user clicks that window or
+// its frame) goes back over it.
 //
 // Active (window_rules_active.cpp).  The window the user opens (by a key, a
 // click, a menu item, a button, F1) becomes the active window and takes the

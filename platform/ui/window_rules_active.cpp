@@ -193,6 +193,16 @@ void TWindowRules::Hidden(TForm& form) {
     rules::StepActiveForm() = nullptr;
     form.DoDeactivate();
   }
+  // A modal window that belonged to it (the object editor opened from the
+  // tool box, which the editor's activation hides) passes to the window the
+  // rule gives it now: a window manager keeps a window whose owner does not
+  // show over every window of the program.
+  const QWindow* self = form.windowHandle();
+  if (!self) return;
+  for (QWidget* w : QApplication::topLevelWidgets())
+    if (auto* f = dynamic_cast<TForm*>(w); f && f != &form && f->isVisible() && f->windowModality() != Qt::NonModal &&
+                                           f->windowHandle() && f->windowHandle()->transientParent() == self)
+      TakeOwner(*f);
 }
 
 TForm* TForm::ActiveForm() { return rules::StepActiveForm().data(); }

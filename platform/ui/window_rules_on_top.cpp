@@ -27,6 +27,32 @@ bool StaysOverWindowsBroughtForward(const TForm& f) {
          (f.OverWindowsBroughtForward() || (f.FormStyle() == fsStayOnTop && f.BorderStyle() == bsDialog));
 }
 
+// The program's own tool windows: they stay over the windows brought
+// forward, those that stay on top too (the view bar, the tool box, a
+// floating tool bar).
+bool IsToolWindow(const TForm& f) {
+  return f.OverWindowsBroughtForward() && (f.windowFlags() & Qt::WindowStaysOnTopHint);
+}
+
+// The bar over the windows' captions (the view bar) stays over a window
+// that lies under it whole, also one that stays on top or holds the input
+// of a modal run: such a window fills the screen (the help, the object
+// editor), and its caption keeps its buttons clear of the bar.
+bool CaptionBarStaysOver(const TForm& bar, const QWidget& window) {
+  return bar.OverCaptions() && &bar != &window && bar.isVisible() &&
+         window.frameGeometry().contains(bar.frameGeometry());
+}
+
+// The bars over the captions that stay over the window.
+std::vector<TForm*> CaptionBarsOver(const QWidget& window) {
+  std::vector<TForm*> bars;
+  for (QWidget* w : QApplication::topLevelWidgets())
+    if (auto* f = dynamic_cast<TForm*>(w);
+        f && !f->SubWindow() && CaptionBarStaysOver(*f, window) && !rules::OwnedBy(&window, f))
+      bars.push_back(f);
+  return bars;
+}
+
 // Windows raised together go up bottom first, in the order they stand now,
 // so that they keep their order among themselves (the window the user was
 // in last stays over the others).
@@ -46,15 +72,19 @@ void RaiseInTheirOrder(std::vector<TForm*> forms) {
 // the screen in one layer with it, so that its own above-state keeps no
 // window up: the window the user brings forward has the program's windows
 // that stay over such windows raised over it again.
+// (A window of a modal run shows whole under all but the bar over the
+// captions; a window that stays on top gives way to the program's own tool
+// windows.)
 void RaiseWindowsOverBroughtForward(const TForm& form) {
-  if (form.windowFlags() & Qt::WindowStaysOnTopHint) return;
-  std::vector<TForm*> over;
-  for (QWidget* w : QApplication::topLevelWidgets()) {
-    auto* f = dynamic_cast<TForm*>(w);
-    if (f && f != &form && f->isVisible() && !f->SubWindow() && StaysOverWindowsBroughtForward(*f) &&
-        !rules::OwnedBy(&form, f))
-      over.push_back(f);
-  }
+  std::vector<TForm*> over = CaptionBarsOver(form);
+  const bool stayOnTop = form.windowFlags() & Qt::WindowStaysOnTopHint;
+  if (!QApplication::activeModalWidget() && !(stayOnTop && form.OverWindowsBroughtForward()))
+    for (QWidget* w : QApplication::topLevelWidgets()) {
+      auto* f = dynamic_cast<TForm*>(w);
+      if (f && f != &form && f->isVisible() && !f->SubWindow() && !CaptionBarStaysOver(*f, form) &&
+          (stayOnTop ? IsToolWindow(*f) : StaysOverWindowsBroughtForward(*f)) && !rules::OwnedBy(&form, f))
+        over.push_back(f);
+    }
   RaiseInTheirOrder(std::move(over));
 }
 
@@ -132,7 +162,7 @@ void rules::KeepWindowsOverBroughtForward(TForm& form) {
       &form,
       [self] {
         if (!self || !self->isVisible()) return;
-        if (!QApplication::activeModalWidget()) RaiseWindowsOverBroughtForward(*self);
+        RaiseWindowsOverBroughtForward(*self);
         // A window that stays on top and belongs to this one (the object
         // editor's Lists window) stays over it when it rises.
         std::vector<TForm*> owned;
@@ -223,8 +253,20 @@ void rules::KeepModalWindowsOnTop(QWidget* raised) {
   }
   busy = true;
   for (std::size_t i = from; i < chain.size(); ++i) {
+    auto* f = dynamic_cast<TForm*>(chain[i]);
+    // The bar over the captions stays over a modal window under it whole
+    // (the object editor); the windows that window owns go over the bar.
+    if (const auto* bar = dynamic_cast<const TForm*>(raised); f && bar && CaptionBarStaysOver(*bar, *f)) {
+      std::vector<TForm*> owned;
+      for (QWidget* w : QApplication::topLevelWidgets())
+        if (auto* o = dynamic_cast<TForm*>(w); o && o != f && o->isVisible() && !o->SubWindow() && o->windowHandle() &&
+                                               o->windowHandle()->transientParent() == f->windowHandle())
+          owned.push_back(o);
+      RaiseInTheirOrder(std::move(owned));
+      continue;
+    }
     chain[i]->raise();
-    if (auto* f = dynamic_cast<TForm*>(chain[i])) rules::RaiseOwned(*f, false);
+    if (f) rules::RaiseOwned(*f, false);
   }
   busy = false;
 }
@@ -252,9 +294,13 @@ void rules::RaiseOwned(TForm& form, bool broughtForward) {
   const std::vector<QWidget*> chain = rules::ModalChain();
   const bool ofModalRun = !chain.empty() && (std::find(chain.begin(), chain.end(), &form) != chain.end() ||
                                              rules::OwnedBy(&form, chain.back()));
+  // The bars over the captions that stay over it go first, under the
+  // windows it owns.
+  RaiseInTheirOrder(CaptionBarsOver(form));
   for (QWidget* w : QApplication::topLevelWidgets()) {
     auto* f = dynamic_cast<TForm*>(w);
-    if (!f || f == &form || !f->isVisible() || f->SubWindow() || !f->windowHandle()) continue;
+    if (!f || f == &form || !f->isVisible() || f->SubWindow() || !f->windowHandle() || CaptionBarStaysOver(*f, form))
+      continue;
     if (f->windowHandle()->transientParent() == self) owned.push_back(f);
     // (Not a window it belongs to: a modal window lifted over the rest
     // keeps the windows it opened above it.)
@@ -268,8 +314,13 @@ void rules::RaiseOwned(TForm& form, bool broughtForward) {
     f->raise();
     rules::RaiseOwned(*f, false);
   }
-  if (!(form.windowFlags() & Qt::WindowStaysOnTopHint))
+  if (!(form.windowFlags() & Qt::WindowStaysOnTopHint)) {
     for (TForm* f : onTop) f->raise();
+  } else if (!ofModalRun && !form.OverWindowsBroughtForward()) {
+    // A window that stays on top gives way to the program's tool windows.
+    for (TForm* f : onTop)
+      if (IsToolWindow(*f)) f->raise();
+  }
 }
 
 void rules::KeepOverOwnerReachingTheScreen(TForm& form) {

@@ -14,8 +14,8 @@ namespace qx {
 namespace {
 
 // The window a shown top-level form belongs to: for a modal form the window
-// the user works in (DialogParent, unless that one is, through its owners,
-// owned by the form); for another form, the window the program named for it
+// the user works in (DialogParent, past a bar of buttons, unless that one
+// is, through its owners, owned by the form); for another form, the window the program named for it
 // while that one shows; for another form shown while a modal window runs,
 // the topmost modal window (unless the form owns it); else the application's
 // main window.  The window system keeps a window above the one it is
@@ -34,7 +34,11 @@ QWindow* OwnerWindow(TForm& form) {
       remade && rules::ShowsAsWindow(remade->Owner) && fits(remade->Owner))
     return remade->Owner->windowHandle();
   if (form.windowModality() != Qt::NonModal) {
-    if (QWidget* active = DialogParent(); fits(active)) return active->windowHandle();
+    // (Not a bar of buttons the user opened it from, the view bar: the
+    // window he was in before.)
+    QWidget* active = DialogParent();
+    if (active && !rules::TakesKeysBack(active, &form)) active = rules::NewestWindowTheUserWasIn(&form);
+    if (fits(active)) return active->windowHandle();
   } else if (QWidget* named = form.BelongsTo() ? form.BelongsTo()->window() : nullptr;
              named && named->isVisible() && fits(named)) {
     return named->windowHandle();

@@ -253,6 +253,14 @@ void SetTransientForHint(QWidget* window, QWidget* owner) {
 #endif
 }
 
+void WaitForWindowSystem() {
+#ifdef QX_HAVE_XCB
+  xcb_connection_t* c = Connection();
+  if (!c) return;
+  std::free(xcb_get_input_focus_reply(c, xcb_get_input_focus(c), nullptr));
+#endif
+}
+
 void AskIconic(QWidget* window) {
 #ifdef QX_HAVE_XCB
   if (!window || !window->isWindow() || !window->testAttribute(Qt::WA_WState_Created)) return;

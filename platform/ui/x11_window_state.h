@@ -35,6 +35,10 @@ void SetFrameOffers(QWidget* window, const TFrameOffers& offers, bool onlyIfMade
 // nullptr), which the window system otherwise learns only when it shows.
 void SetTransientForHint(QWidget* window, QWidget* owner);
 
+// Returns once the window system has taken every request the program sent
+// it so far (a round trip).
+void WaitForWindowSystem();
+
 // Asks the window manager to minimise the shown top-level window, as the
 // window system's conventions say (the state change a window asks for).
 void AskIconic(QWidget* window);

@@ -228,10 +228,12 @@ void TCloseForm::GoBack() {
 
 void TCloseForm::DoHide() {
   qx::TForm::DoHide();
-  // Put away any other way than by "Exit" (Alt+F4, a window manager's
-  // close): that is "Return", and the credits do not run on unseen to end
-  // the program.
-  if (!exiting_) GoBack();
+  // Put away any other way than by "Exit" (Escape, Alt+F4, a window
+  // manager's close): that is "Return", the view bar keeps to the main
+  // window again, and the credits do not run on unseen to end the program.
+  if (exiting_) return;
+  eng::ViewBarDocked = true;
+  GoBack();
 }
 
 void TCloseForm::BvButton3Click() {

@@ -2,6 +2,8 @@
 
 #include <map>
 
+#include "shell/document_objects/document_object.h"
+
 namespace qx::shell {
 
 namespace {
@@ -44,6 +46,23 @@ void ModeWindowShown(engine::BasicObject& document, int mode) {
 void ForgetModeWindows(engine::BasicObject& document) {
   for (auto& [mode, windows] : ModeWindows())
     if (windows.Forget) windows.Forget(document);
+}
+
+std::vector<QWidget*> WindowsOfDocument(engine::BasicObject& document) {
+  std::vector<QWidget*> windows;
+  for (const int mode : {DocumentMode::Web, DocumentMode::Commands, DocumentMode::Report, DocumentMode::Chalkboard})
+    if (QWidget* w = DocumentWindowOf(document, mode)) windows.push_back(w);
+  return windows;
+}
+
+bool IsWindowOfDocuments(const QWidget& window, const std::vector<engine::BasicObject*>& documents) {
+  // (A window inside the main window shows in a frame of its own.)
+  for (engine::BasicObject* document : documents) {
+    if (document == nullptr) continue;
+    for (const QWidget* w : WindowsOfDocument(*document))
+      if (w == &window || w->isAncestorOf(&window)) return true;
+  }
+  return false;
 }
 
 void SetStepsOpener(TStepsOpener opener) { StepsOpener() = std::move(opener); }

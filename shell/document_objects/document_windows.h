@@ -4,6 +4,7 @@
 
 #include <QWidget>
 #include <functional>
+#include <vector>
 
 #include "engine/basic_object.h"
 
@@ -31,6 +32,11 @@ void SetModeWindows(int mode, TModeWindows windows);
 bool OpenModeWindow(engine::BasicObject& document, int mode, double left, double top, double right, double bottom);
 void ModeWindowShown(engine::BasicObject& document, int mode);
 void ForgetModeWindows(engine::BasicObject& document);
+
+// The document's open windows, of every mode.
+std::vector<QWidget*> WindowsOfDocument(engine::BasicObject& document);
+// Whether the window (a form, or the frame it shows in) is one of them.
+bool IsWindowOfDocuments(const QWidget& window, const std::vector<engine::BasicObject*>& documents);
 
 // The steps window of a title document (mode 3), opened from its view-bar
 // button; installed by the documents subsystem. Returns the window shown.

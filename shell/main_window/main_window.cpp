@@ -27,6 +27,7 @@
 #include "platform/ui/message_boxes.h"
 #include "platform/ui/qt_text.h"
 #include "platform/ui/unsaved_work.h"
+#include "shell/document_objects/document_windows.h"
 #include "shell/main_window/busy_marker.h"
 #include "shell/main_window/main_window_commands.h"
 #include "shell/main_window/main_window_logic.h"
@@ -43,6 +44,8 @@ namespace {
 
 QPointer<TRtgForm> g_rtg;
 bool g_shutDown = false;
+// The project whose views the program shows: the one set up last.
+eng::BasicObject* g_projectShown = nullptr;
 
 constexpr int kStartWidth = 640;
 constexpr int kStartHeight = 420;
@@ -77,6 +80,7 @@ std::string NoLastCommandMessage() { return "There is no last command to repeat.
 TRtgForm::TRtgForm() {
   g_rtg = this;
   g_shutDown = false;
+  g_projectShown = nullptr;
   SetCaption("Quorlix");
   SetKeyPreview(true);
   MakeMenus();
@@ -494,8 +498,18 @@ void TRtgForm::Timer3Timer() {
   }
   eng::ProjectObjectX* project = eng::CurrentProject.Get();
   GlobalTracer->SendString("RTG attempting project start", project->ShortName);
-  ClearDisplayedForms();
+  // The windows the restart closes (the main window's children, the
+  // documents' windows) ask first about the work they hold; an answer that
+  // keeps the work keeps the project on the screen as it is.
+  const std::vector<eng::BasicObject*> documents = eng::ObjectsOfType(eng::ObjectType::Document);
+  const auto closes = [&](const qx::TForm& f) { return f.SubWindow() != nullptr || IsWindowOfDocuments(f, documents); };
+  if (!qx::CloseAskingAboutWork(closes, ClearDisplayedForms)) {
+    GlobalTracer->SendString("RTG project start kept back", project->ShortName);
+    if (g_projectShown != nullptr && eng::InRegistry(g_projectShown)) eng::CurrentProject = g_projectShown;
+    return;
+  }
   project->Setup();
+  g_projectShown = project;
   ProjectPreloads();
   eng::ProjectStarted = true;
   if (eng::CurrentModel) CurrentShellWindowsHost().ToolBoxHint(eng::CurrentModel.Base()->ShortName);
@@ -530,6 +544,7 @@ bool LoadContinue() {
     rtg->SetBounds(s.ScreenL, s.ScreenT, s.ScreenW, s.ScreenH);
   }
   eng::CurrentProject.Base()->Setup();
+  g_projectShown = eng::CurrentProject.Base();
   GlobalTracer->SendMsg("RTG CurrentProject.Setup Complete");
 
   const eng::FetchedDocument wks =

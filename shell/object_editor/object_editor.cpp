@@ -20,6 +20,8 @@
 #include "platform/core/number_text.h"
 #include "platform/ui/message_boxes.h"
 #include "platform/ui/qt_text.h"
+#include "platform/ui/unsaved_work.h"
+#include "shell/document_objects/document_windows.h"
 #include "shell/screens/screen.h"
 #include "shell/toolbox/busy_rule.h"
 
@@ -131,6 +133,15 @@ bool DeleteObjectFromApplication(BasicObject* obj) {
                                    obj->ShortName + "?";
       if (qx::MessageDlg(question, qx::mtConfirmation, qx::mbYesNo) != qx::mrYes) return false;
     }
+  }
+  // A document's windows go with it: those that hold work the user has not
+  // saved ask first, and an answer that keeps the work keeps the document.
+  if (obj->TypeCode == eng::ObjectType::Document) {
+    const std::vector<BasicObject*> document{obj};
+    bool freed = false;
+    qx::CloseAskingAboutWork([&](const qx::TForm& f) { return IsWindowOfDocuments(f, document); },
+                             [&] { freed = eng::FreeObject(obj); });
+    return freed;
   }
   return eng::FreeObject(obj);
 }

@@ -189,6 +189,21 @@ inline Rect Union(const std::vector<Rect>& rects) {
   return r > l ? Rect{l, t, r - l, b - t} : Rect{};
 }
 
+// The screen made W x H, as a display's resolution changes (false, and the
+// check fails saying why, where it cannot be).
+inline bool MakeScreenSize(int w, int h) {
+  std::string why;
+  if (D().SetScreenSize(w, h, why)) return true;
+  ADD_FAILURE() << "the screen could not be made " << w << "x" << h << ": " << why;
+  return false;
+}
+
+// The session's screen (1280 x 1024) given back, as a suite that changed it
+// ends.
+inline void GiveTheScreenBack() {
+  if (Session::Get().Up() && (D().Screen().w != 1280 || D().Screen().h != 1024)) MakeScreenSize(1280, 1024);
+}
+
 // ---- what a window shows ----------------------------------------------------------------
 
 // A window is painted when its area on the screen is not one colour where the
@@ -383,21 +398,47 @@ inline std::optional<Window> MainWindow() {
 // and what followed from it (see Desktop::Settle).
 inline bool SettleProgram() { return D().Settle(); }
 
+// The root window's children that Keep takes, bottom first.
+inline std::vector<Window> RootChildren(const std::function<bool(Window, const XWindowAttributes&)>& keep) {
+  std::vector<Window> out;
+  Window rootRet = 0, parent = 0;
+  Window* children = nullptr;
+  unsigned n = 0;
+  if (!XQueryTree(D().Dpy(), D().Root(), &rootRet, &parent, &children, &n)) return out;
+  for (unsigned i = 0; i < n; ++i) {
+    XWindowAttributes a{};
+    if (XGetWindowAttributes(D().Dpy(), children[i], &a) && keep(children[i], a)) out.push_back(children[i]);
+  }
+  if (children) XFree(children);
+  return out;
+}
+
 // Menus and tips are not windows of the program's stacking.
 inline bool OverrideRedirect(Window w) {
   XWindowAttributes a{};
   return XGetWindowAttributes(D().Dpy(), w, &a) && a.override_redirect;
 }
 
+// The view bar stays over the caption of a window under it whole (one that
+// fills the screen: the help, the object editor), whose caption buttons keep
+// clear of it.
+inline bool ViewBarOverTheCaptionOf(Window bar, Window w) {
+  const Rect b = D().RootRectOf(bar), f = D().FrameRectOf(w);
+  return D().NameOf(bar) == "View Bar" && b.x >= f.x && b.y >= f.y && b.Right() <= f.Right() &&
+         b.Bottom() <= f.Bottom();
+}
+
 // The window lies above every other window of the program in the X
-// server's stacking order (a window manager's frames included).
+// server's stacking order (a window manager's frames included), but the
+// view bar over its caption.
 inline ::testing::AssertionResult OnTopOfTheProgram(Window w, const std::string& what) {
   const std::vector<Window> stack = D().NamedWindows();
   const auto at = std::find(stack.begin(), stack.end(), w);
   if (at == stack.end()) return ::testing::AssertionFailure() << what << " is not on the screen";
   std::string above;
   for (auto it = at + 1; it != stack.end(); ++it)
-    if (!OverrideRedirect(*it)) above += " \"" + D().NameOf(*it) + "\" " + D().RootRectOf(*it).Text();
+    if (!OverrideRedirect(*it) && !ViewBarOverTheCaptionOf(*it, w))
+      above += " \"" + D().NameOf(*it) + "\" " + D().RootRectOf(*it).Text();
   if (above.empty()) return ::testing::AssertionSuccess();
   return ::testing::AssertionFailure() << what << " at " << D().RootRectOf(w).Text() << " lies below" << above;
 }
@@ -894,6 +935,17 @@ class SampleApplication : public ::testing::Test {
     if (buttons.empty()) return std::nullopt;
     D().Click(buttons[0].CentreX(), buttons[0].CentreY());
     WaitFor([&] { return (box = ToolBoxShown()).has_value(); }, 30s);
+    return box;
+  }
+  // The tool box shown, and clicked on its caption (the window manager's
+  // above it, or its own): the user was in it. None where "T" showed none.
+  std::optional<Window> ClickedToolBox() {
+    auto box = ShownToolBox();
+    if (!box) return box;
+    const Rect r = D().RootRectOf(*box);
+    D().WaitStill(30s);
+    D().MoveTo(r.CentreX(), r.y + (WithWm() ? -10 : 8));
+    D().Click(r.CentreX(), r.y + (WithWm() ? -10 : 8));
     return box;
   }
   // Without a window manager: moves the tool box by its own caption.
@@ -1464,18 +1516,25 @@ inline int ChangedPixels(const Image& a, const Image& b, const Rect& r) {
 // ---- the keys go back to the report writer's text after its pickers and boxes -------------
 
 
-// The boxes of a decorated window's own caption (the light faces on the
-// tinted caption) that stand together at its right end, left to right: the
-// row of the caption that shows most of them.
+// The light faces on a decorated window's own caption (its boxes and
+// buttons on the tinted caption) in one of its rows, right of its first
+// third, left to right.
+inline std::vector<Rect> CaptionFacesInRow(const Image& img, const Rect& r, int y) {
+  std::vector<Rect> faces;
+  for (const Rect& c : Clusters(img, {r.x + r.w / 3, y, r.w * 2 / 3, 1}, true, 0,
+                                [](std::uint32_t px) { return Neutral(px) && Luma(px) > 200; }))
+    if (c.w >= 8 && c.w <= 30) faces.push_back(c);
+  return faces;
+}
+
+// The boxes of a decorated window's own caption that stand together at its
+// right end, left to right: the row of the caption that shows most of them.
 inline std::vector<Rect> CaptionBoxesOf(const Image& img, const Rect& r) {
   const auto band = CaptionBand(img, r);
   if (!band) return {};
   std::vector<Rect> best;
   for (int y = band->first + 1; y < band->second - 1; ++y) {
-    std::vector<Rect> boxes;
-    for (const Rect& c : Clusters(img, {r.x + r.w / 3, y, r.w * 2 / 3, 1}, true, 0,
-                                  [](std::uint32_t px) { return Neutral(px) && Luma(px) > 200; }))
-      if (c.w >= 8 && c.w <= 30) boxes.push_back(c);
+    const std::vector<Rect> boxes = CaptionFacesInRow(img, r, y);
     // The group at the right end: each box close beside the next.
     std::vector<Rect> group;
     for (auto b = boxes.rbegin(); b != boxes.rend(); ++b) {
@@ -1483,6 +1542,22 @@ inline std::vector<Rect> CaptionBoxesOf(const Image& img, const Rect& r) {
       group.insert(group.begin(), *b);
     }
     if (group.size() > best.size()) best = group;
+  }
+  return best;
+}
+
+// The boxes and buttons of a decorated window's own caption right of its
+// first third, clear of the view bar, left to right: the row of the caption
+// that shows most of them.
+inline std::vector<Rect> CaptionBoxesBesideTheBar(const Image& img, const Rect& r, const Rect& bar) {
+  const auto band = CaptionBand(img, r);
+  if (!band) return {};
+  std::vector<Rect> best;
+  for (int y = band->first + 1; y < band->second - 1; ++y) {
+    std::vector<Rect> boxes;
+    for (const Rect& c : CaptionFacesInRow(img, r, y))
+      if (c.Right() <= bar.x || c.x >= bar.Right() || y >= bar.Bottom()) boxes.push_back(c);
+    if (boxes.size() > best.size()) best = boxes;
   }
   return best;
 }

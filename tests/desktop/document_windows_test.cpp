@@ -78,23 +78,6 @@ int PixelsOf(const Image& img, const Rect& area0, Rgb colour) {
   return n;
 }
 
-// The boxes of a decorated window's own caption (light faces on its tinted
-// caption) right of its first third, clear of the view bar, left to right:
-// the row of the caption that shows most of them.
-std::vector<Rect> CaptionBoxesBesideTheBar(const Image& img, const Rect& r, const Rect& bar) {
-  const auto band = CaptionBand(img, r);
-  if (!band) return {};
-  std::vector<Rect> best;
-  for (int y = band->first + 1; y < band->second - 1; ++y) {
-    std::vector<Rect> boxes;
-    for (const Rect& c : Clusters(img, {r.x + r.w / 3, y, r.w * 2 / 3, 1}, true, 0,
-                                  [](std::uint32_t px) { return Neutral(px) && Luma(px) > 200; }))
-      if (c.w >= 8 && c.w <= 30 && (c.Right() <= bar.x || c.x >= bar.Right() || y >= bar.Bottom())) boxes.push_back(c);
-    if (boxes.size() > best.size()) best = boxes;
-  }
-  return best;
-}
-
 // The caption's boxes that stand together right before the view bar's left
 // edge, nearest the bar first.
 std::vector<Rect> BoxesLeftOfTheBar(const std::vector<Rect>& boxes, const Rect& bar) {
@@ -194,8 +177,9 @@ TEST_F(DocumentWindows, TheGuidesTiffShowsOnTheChalkboardThroughItsFileMenu) {
   D().WaitGone(*guide, 30s);
 }
 
-// Maximised by Space, the index page's own caption buttons (H @ + > < and
-// home) stand left of the view bar, where a click reaches them: "+" shows
+// Maximised by Space, the index page's own caption buttons (its roll-up, H
+// @ + > < and home) stand together left of the view bar, where a click
+// reaches them: "+" shows
 // the tool bar under the caption, "@" the status bar at the bottom; Space
 // typed then reaches the page, which takes its place again.
 TEST_F(DocumentWindows, AMaximisedWebWindowsCaptionButtonsStandLeftOfTheViewBar) {
@@ -213,17 +197,17 @@ TEST_F(DocumentWindows, AMaximisedWebWindowsCaptionButtonsStandLeftOfTheViewBar)
   Image img = D().WaitStill(30s);
   ASSERT_LT(bar.y, r.y + 30) << "the view bar is not over the maximised page's caption";
   const std::vector<Rect> beside = BoxesLeftOfTheBar(CaptionBoxesBesideTheBar(img, r, bar), bar);
-  ASSERT_GE(beside.size(), 6u) << "the maximised index page shows " << beside.size()
+  ASSERT_GE(beside.size(), 7u) << "the maximised index page shows " << beside.size()
                                << " caption buttons left of the view bar" << Shot("web-max-caption");
   ShotOf("web-max-caption", img, {r.x, r.y, r.w, 40});
-  // Nearest the bar: H, @, then +.
+  // Nearest the bar: the roll-up, H, @, then +.
   const int captionBottom = CaptionBottom(img, r);
   const Rect under{r.x, captionBottom, r.w, 40}, foot{r.x, r.Bottom() - 40, r.w, 40};
-  ClickBox(beside[2]);
+  ClickBox(beside[3]);
   EXPECT_TRUE(WaitFor([&] { return ChangedPixels(img, D().Grab(), under) > r.w * 4; }, 30s))
       << "\"+\" showed no tool bar under the caption" << Shot("web-max-plus");
   img = D().WaitStill(30s);
-  ClickBox(beside[1]);
+  ClickBox(beside[2]);
   EXPECT_TRUE(WaitFor([&] { return ChangedPixels(img, D().Grab(), foot) > r.w * 4; }, 30s))
       << "\"@\" showed no status bar at the bottom" << Shot("web-max-at");
   ASSERT_TRUE(TakesTheKeys(page, "the maximised index page after its caption buttons"));
@@ -233,7 +217,7 @@ TEST_F(DocumentWindows, AMaximisedWebWindowsCaptionButtonsStandLeftOfTheViewBar)
 }
 
 // The chalkboard maximised by its caption's maximise box: its own buttons
-// (A + T W) stand left of the view bar; "T" puts the drawing tools away and
+// (A + T W and its roll-up) stand together left of the view bar; "T" puts the drawing tools away and
 // "W" shows the bottom bar; the board keeps the keys.
 TEST_F(DocumentWindows, AMaximisedChalkboardsCaptionButtonsStandLeftOfTheViewBar) {
   const std::vector<Rect> buttons = ViewBarButtons(D().WaitStill(barRect_, 30s), barRect_);
@@ -260,17 +244,17 @@ TEST_F(DocumentWindows, AMaximisedChalkboardsCaptionButtonsStandLeftOfTheViewBar
   const Rect r = D().RootRectOf(*board);
   img = D().WaitStill(30s);
   const std::vector<Rect> beside = BoxesLeftOfTheBar(CaptionBoxesBesideTheBar(img, r, bar), bar);
-  ASSERT_GE(beside.size(), 4u) << "the maximised chalkboard shows " << beside.size()
+  ASSERT_GE(beside.size(), 5u) << "the maximised chalkboard shows " << beside.size()
                                << " caption buttons left of the view bar" << Shot("board-max-caption");
   ShotOf("chalkboard-max-caption", img, {r.x, r.y, r.w, 40});
-  // Nearest the bar: W, then T.
+  // Nearest the bar: the roll-up, W, then T.
   const int captionBottom = CaptionBottom(img, r);
   const Rect left{r.x, captionBottom + 40, 60, r.h / 2}, foot{r.x, r.Bottom() - 40, r.w, 40};
-  ClickBox(beside[1]);
+  ClickBox(beside[2]);
   EXPECT_TRUE(WaitFor([&] { return ChangedPixels(img, D().Grab(), left) > 400; }, 30s))
       << "\"T\" did not put the drawing tools away" << Shot("board-max-t");
   img = D().WaitStill(30s);
-  ClickBox(beside[0]);
+  ClickBox(beside[1]);
   EXPECT_TRUE(WaitFor([&] { return ChangedPixels(img, D().Grab(), foot) > r.w * 4; }, 30s))
       << "\"W\" showed no bar at the bottom" << Shot("board-max-w");
   EXPECT_TRUE(TakesTheKeys(board, "the maximised chalkboard after its caption buttons"));

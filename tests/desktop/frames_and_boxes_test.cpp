@@ -164,15 +164,10 @@ class ScreenSize : public FramePlacement {
     Session::Get().StartSample("screen-size");
   }
   static void TearDownTestSuite() {
-    if (Session::Get().Up() && (D().Screen().w != 1280 || D().Screen().h != 1024)) SetSize(1280, 1024);
+    GiveTheScreenBack();
     Session::Get().StopProgram();
   }
-  static bool SetSize(int w, int h) {
-    std::string why;
-    if (D().SetScreenSize(w, h, why)) return true;
-    ADD_FAILURE() << "the screen could not be made " << w << "x" << h << ": " << why;
-    return false;
-  }
+  static bool SetSize(int w, int h) { return MakeScreenSize(w, h); }
   // A window's caption reads and lies on the screen: the window manager's
   // title bar above it, or the caption it draws itself (every window where
   // no window manager runs, a decorated one under one too).
@@ -411,10 +406,12 @@ TEST_F(SampleApplication, AMaximisedWindowRolledUpAndDownStaysMaximisedAndRestor
   ASSERT_TRUE(ShowIndexPageByItsButton());
   ASSERT_TRUE(TakesTheKeys(page, "the index page brought forward by its button"));
   const Rect place = D().RootRectOf(*page);
-  // Its caption's boxes from the right: close, maximise (restore), minimise, roll-up.
+  // Its caption's boxes from the right: close, maximise (restore), minimise,
+  // and beside them its roll-up (maximised, under the view bar, the roll-up
+  // stands left of the bar with its other buttons).
   auto boxes = [&](const char* shot) {
     const std::vector<Rect> b = CaptionBoxesOf(WaitPaintedWindow(*page), D().RootRectOf(*page));
-    if (b.size() < 4)
+    if (b.size() < 3)
       ADD_FAILURE() << "the index page's caption shows too few boxes at " << D().RootRectOf(*page).Text() << Shot(shot);
     return b;
   };
@@ -434,19 +431,22 @@ TEST_F(SampleApplication, AMaximisedWindowRolledUpAndDownStaysMaximisedAndRestor
   WaitFor([&] { return D().RootRectOf(*page).h > place.h; }, 30s);
   const Rect full = D().RootRectOf(*page);
   b = boxes("roll-up-boxes");
-  ASSERT_GE(b.size(), 4u);
-  const Rect rollUp = b[b.size() - 4];
-  click(rollUp);
+  ASSERT_GE(b.size(), 3u);
+  std::optional<Rect> rollUp;
+  for (const Rect& c : CaptionBoxesBesideTheBar(WaitPaintedWindow(*page), full, barRect_))
+    if (c.Right() <= barRect_.x) rollUp = c;
+  ASSERT_TRUE(rollUp) << "the maximised index page shows no roll-up box left of the view bar" << Shot("roll-no-box");
+  click(*rollUp);
   EXPECT_TRUE(WaitFor([&] { return D().RootRectOf(*page).h < 60; }, 30s))
       << "the roll-up box did not roll the maximised index page up: " << D().RootRectOf(*page).Text()
       << Shot("roll-not-up");
   D().WaitStill(D().RootRectOf(*page), 30s);
-  click(rollUp);
+  click(*rollUp);
   EXPECT_TRUE(WaitFor([&] { return SameRect(D().RootRectOf(*page), full) && maximised(); }, 30s))
       << "rolled down, the index page is not maximised as before: " << D().RootRectOf(*page).Text() << " (was "
       << full.Text() << ")" << Shot("roll-down-not-max");
   b = boxes("roll-restore-boxes");
-  ASSERT_GE(b.size(), 4u);
+  ASSERT_GE(b.size(), 3u);
   click(b[b.size() - 2]);
   EXPECT_TRUE(WaitFor([&] { return SameRect(D().RootRectOf(*page), place); }, 30s))
       << "the restore box did not give the index page its place back: " << D().RootRectOf(*page).Text() << " (was "

@@ -212,14 +212,15 @@ TEST_F(SampleApplication, TheHelpFromTheWebWindowsPictureComesUpWholeEachTime) {
     WaitPaintedWindow(*help);
     EXPECT_TRUE(TakesTheKeys(help, "the help window the web window's picture opened"));
     // Its caption's rows (its own, drawn at its top): no window above it
-    // covers them.
+    // covers them, but the view bar that stays over its caption.
     const Rect hr = D().RootRectOf(*help);
     const Rect caption{hr.x, hr.y, hr.w, 24};
     auto covering = [&] {
       const std::vector<Window> stack = D().NamedWindows();
       std::string above;
       for (auto it = std::find(stack.begin(), stack.end(), *help); it != stack.end() && ++it != stack.end();)
-        if (D().Viewable(*it) && !OverrideRedirect(*it) && !D().RootRectOf(*it).Intersect(caption).Empty())
+        if (D().Viewable(*it) && !OverrideRedirect(*it) && !ViewBarOverTheCaptionOf(*it, *help) &&
+            !D().RootRectOf(*it).Intersect(caption).Empty())
           above += " \"" + D().NameOf(*it) + "\"";
       return above;
     };

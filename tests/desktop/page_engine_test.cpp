@@ -77,16 +77,9 @@ std::vector<Rect> WhiteBoxes(const Image& img, const Rect& area) {
 
 // The hint windows on the screen now: viewable windows of the tooltip type.
 std::vector<Window> HintWindows() {
-  std::vector<Window> out;
-  Window rootRet = 0, parent = 0;
-  Window* children = nullptr;
-  unsigned n = 0;
-  if (!XQueryTree(D().Dpy(), D().Root(), &rootRet, &parent, &children, &n)) return out;
-  for (unsigned i = 0; i < n; ++i)
-    if (D().Viewable(children[i]) && D().WindowTypeOf(children[i]).find("TOOLTIP") != std::string::npos)
-      out.push_back(children[i]);
-  if (children) XFree(children);
-  return out;
+  return RootChildren([](Window w, const XWindowAttributes&) {
+    return D().Viewable(w) && D().WindowTypeOf(w).find("TOOLTIP") != std::string::npos;
+  });
 }
 
 class EnginePages : public ::testing::Test {

@@ -75,7 +75,14 @@ Typed TypeInto(const Rect& area, const std::string& words) {
       D().Type(std::string(1, c));
   }
   Typed t;
-  WaitFor([&] { return !Differing(before, D().Grab(), area).Empty(); }, 30s);
+  // (Once a letter shows: the caret, a column wide, may move first.)
+  WaitFor(
+      [&] {
+        const Image now = D().Grab();
+        const std::vector<Rect> runs = Clusters(now, Differing(before, now, area), true, 1, Dark);
+        return std::any_of(runs.begin(), runs.end(), [](const Rect& r) { return r.w >= 2; });
+      },
+      30s);
   t.shot = D().WaitStill(area, 30s);
   t.line = Differing(before, t.shot, area);
   for (const Rect& run : Clusters(t.shot, t.line, true, 1, Dark))
@@ -431,6 +438,282 @@ TEST_F(UserWork, EveryRoadThatEndsTheProgramAsksAndCancelKeepsTheWork) {
       EXPECT_FALSE(std::find(known.begin(), known.end(), w) == known.end() && D().NameOf(w) == "Confirm")
           << "another question came after Cancel";
     ExpectTheWorkKept(work, std::string("after ") + road.name);
+  }
+}
+
+namespace {
+
+// The report writer with words typed on a line of their own, brought
+// forward (opened by its view bar button when it is not on the screen).
+struct WriterWork {
+  Window writer = 0;
+  Rect text;
+  Typed typed;
+};
+
+void TypeIntoTheWriter(const Rect& barRect, WriterWork& work, const std::string& words) {
+  auto writer = Writer(barRect);
+  ASSERT_TRUE(writer);
+  work.writer = *writer;
+  // (Over any other window that covers its text: the program's tool bars
+  // may stay over it.)
+  const auto textCovered = [&] {
+    const Rect wr = D().RootRectOf(work.writer);
+    const std::vector<Window> stack = D().NamedWindows();
+    for (auto it = std::find(stack.begin(), stack.end(), work.writer); it != stack.end() && ++it != stack.end();) {
+      const Rect o = D().FrameRectOf(*it);
+      if (!OverrideRedirect(*it) && o.x <= wr.CentreX() && o.Right() > wr.CentreX() && o.Bottom() > wr.y + 40 &&
+          o.w * o.h > 40000)
+        return true;
+    }
+    return false;
+  };
+  if (const auto spot = UncoveredSpotOf(work.writer); spot && textCovered()) {
+    D().MoveTo(spot->first, spot->second);
+    D().Click(spot->first, spot->second);
+    EXPECT_TRUE(WaitFor([&] { return !textCovered(); }, 30s)) << "a click left the writer's text covered";
+  }
+  work.text = WriterText(work.writer);
+  ASSERT_FALSE(work.text.Empty()) << "the report writer shows no text area" << Shot("writer-no-text-area");
+  NewLineInWriter(work.writer, work.text);
+  work.typed = TypeInto(work.text, words);
+  ASSERT_FALSE(work.typed.letters.empty()) << "the words typed showed nowhere in the writer";
+}
+
+// The writer shows the words typed as they were, and a letter typed now
+// lands in its text after them.
+void ExpectTheWritersWordsKept(const WriterWork& work, const std::string& when) {
+  ASSERT_TRUE(D().Viewable(work.writer)) << "the report writer went " << when;
+  const Image now = D().WaitStill(work.typed.line, 30s);
+  for (const Rect& letter : work.typed.letters)
+    EXPECT_TRUE(Unchanged(work.typed.shot, now, letter, "the writer's words " + when, 0));
+  ASSERT_TRUE(TakesTheKeys(work.writer, "the report writer " + when));
+  const int reach = InkRightOf(now, work.typed, work.text);
+  D().Type("x");
+  EXPECT_TRUE(WaitFor([&] { return InkRightOf(D().Grab(), work.typed, work.text) > reach + 3; }, 30s))
+      << "a letter typed " << when << " did not land in the writer's text" << Shot("letter-not-in-writer");
+}
+
+// A question new since Known on the screen now.
+bool NewQuestion(const std::vector<Window>& known) {
+  for (Window w : D().NamedWindows())
+    if (std::find(known.begin(), known.end(), w) == known.end() && D().NameOf(w) == "Confirm") return true;
+  return false;
+}
+
+std::string FileText(const fs::path& file) {
+  std::ifstream in(file, std::ios::binary);
+  return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+}
+
+}  // namespace
+
+// Every road that closes the report writer on its way without ending the
+// program (a restart of the project from the Views menu or from the
+// project manager, the writer's document deleted in the object editor,
+// the writer's own close box) asks the writer's question first, as the
+// roads to the program's end do: Yes saves the words in the file chosen,
+// No lets them go, Cancel keeps the writer with its words (the road is not
+// taken); after each answer a key typed lands in a window of the program,
+// after Cancel in the writer's text.
+TEST_F(UserWork, EveryRoadThatClosesTheWriterAsksAndCancelKeepsItsWords) {
+  const fs::path folder = Session::RunFolder("user-work") / "models" / "macro";
+  const auto viewsMenuRestart = [&] {
+    auto menu = OpenMenu(2, "Views");
+    ASSERT_TRUE(menu);
+    ChooseRow(*menu, 0, "Restart Project");
+  };
+  // A restart with No to every question: the project's windows come back
+  // holding no work (the chalkboard an earlier check painted on goes).
+  const auto restartLettingTheWorkGo = [&] {
+    const std::vector<Window> known = D().NamedWindows();
+    viewsMenuRestart();
+    std::optional<Window> page;
+    for (int questions = 0; questions < 4 && !page; ++questions) {
+      std::optional<Window> ask;
+      WaitFor(
+          [&] {
+            for (Window w : D().NamedWindows())
+              if (std::find(known.begin(), known.end(), w) == known.end() && D().Viewable(w)) {
+                if (D().NameOf(w) == "Index Page") page = w;
+                if (D().NameOf(w) == "Confirm") ask = w;
+              }
+            return page || ask;
+          },
+          30s);
+      if (!ask) break;
+      WaitPaintedWindow(*ask);
+      D().Key("n");
+      D().WaitGone(*ask, 30s);
+    }
+    ASSERT_TRUE(page) << "the restart showed the project's views again";
+    SettleProgram();
+  };
+  restartLettingTheWorkGo();
+  if (HasFatalFailure()) return;
+  struct Road {
+    const char* name;
+    std::function<void(const WriterWork&)> take;
+    bool freesTheDocument;  // the writer's button goes with it until a restart
+  };
+  std::optional<Window> editor;
+  const std::vector<Road> roads = {
+      {"Views > Restart Project", [&](const WriterWork&) { viewsMenuRestart(); }, false},
+      {"the project manager's \"Start / Restart\" (Space on it as it opens)",
+       [&](const WriterWork&) {
+         auto manager = OpenProjectManager();
+         ASSERT_TRUE(manager) << "Setup > Project Manager showed no \"Project Manager\"";
+         WaitPaintedWindow(*manager);
+         ASSERT_TRUE(TakesTheKeys(manager, "the project manager"));
+         D().Key("space");
+       },
+       false},
+      {"the writer's document deleted in the object editor (D, then Delete in its File Views tree)",
+       [&](const WriterWork&) {
+         const ObjectEditorSeen seen = OpenObjectEditor(barRect_);
+         ASSERT_TRUE(seen.editor) << "the view bar's object editor button showed no \"Object Editor\"";
+         ASSERT_GE(seen.pages.size(), 12u) << "the object editor shows no row of page buttons";
+         editor = seen.editor;
+         D().Click(seen.pages[8].CentreX(), seen.pages[8].CentreY());
+         D().WaitStill(seen.rect, 30s);
+         const std::vector<Rect> rows = TreeRows(*seen.editor);
+         ASSERT_FALSE(rows.empty()) << "the File Views page shows no document" << Shot("no-file-views");
+         D().Click(rows[0].CentreX(), rows[0].CentreY());
+         D().Type("D");
+         D().Key("Delete");
+       },
+       true},
+      {"the writer's own close box",
+       [&](const WriterWork& work) {
+         const Rect wr = D().RootRectOf(work.writer);
+         const std::vector<Rect> boxes = CaptionBoxesOf(D().WaitStill(wr, 30s), wr);
+         if (WithWm() && boxes.empty()) {
+           // (Its frame is the window manager's.)
+           D().SendDeleteWindow(work.writer);
+           return;
+         }
+         ASSERT_FALSE(boxes.empty()) << "the writer's caption shows no close box" << Shot("writer-no-close-box");
+         D().MoveTo(boxes.back().CentreX(), boxes.back().CentreY());
+         D().Click(boxes.back().CentreX(), boxes.back().CentreY());
+       },
+       false},
+  };
+  enum class Answer { Cancel, No, Yes };
+  int n = 0;
+  for (const Road& road : roads) {
+    for (const Answer answer : {Answer::Cancel, Answer::No, Answer::Yes}) {
+      const std::string said = answer == Answer::Cancel ? "Cancel" : answer == Answer::No ? "No" : "Yes";
+      SCOPED_TRACE(std::string(road.name) + ", answered " + said);
+      ++n;
+      WriterWork work;
+      TypeIntoTheWriter(barRect_, work, "Kept words " + std::to_string(n) + " ");
+      if (HasFatalFailure()) return;
+      D().WaitStill(30s);
+      std::vector<Window> known = D().NamedWindows();
+      road.take(work);
+      if (HasFatalFailure()) return;
+      auto ask = WaitNew(known, "Confirm", 30s);
+      ASSERT_TRUE(ask) << "no question about the writer's words; windows:\n"
+                       << D().WindowList() << Shot("no-question-" + std::to_string(n));
+      WaitPaintedWindow(*ask);
+      ASSERT_TRUE(TakesTheKeys(ask, "the question about the writer's words"));
+      known = D().NamedWindows();
+      const fs::path saved = folder / ("closed" + std::to_string(n) + ".txt");
+      if (answer == Answer::Cancel) {
+        D().Key("Escape");
+        ASSERT_TRUE(D().WaitGone(*ask, 30s)) << "Escape did not put the question away";
+        // (No restart comes a moment later either.)
+        SettleProgram();
+        D().WaitStill(30s);
+        EXPECT_FALSE(NewQuestion(known)) << "another question came after Cancel";
+        if (editor && D().Viewable(*editor)) {
+          EXPECT_TRUE(KeyLandsIn(editor, "Shift_L", "the object editor after Cancel"));
+          CloseByWindowManager(*editor);
+          BringForward(work.writer, *main_);
+        }
+        ExpectTheWritersWordsKept(work, "after Cancel on " + std::string(road.name));
+        continue;
+      }
+      if (answer == Answer::No) {
+        D().Key("n");
+      } else {
+        D().Key("y");
+        auto dialog = WaitNewWindow(known, 30s);
+        ASSERT_TRUE(dialog) << "Yes showed no file dialog";
+        WaitPaintedWindow(*dialog);
+        ASSERT_TRUE(TakesTheKeys(dialog, "the file dialog"));
+        D().Key("a", {"Control_L"});
+        D().Type(saved.stem().string());
+        D().Key("period");
+        D().Type("txt");
+        D().Key("Return");
+        ASSERT_TRUE(D().WaitGone(*dialog, 30s)) << "the file dialog did not take the name";
+      }
+      ASSERT_TRUE(D().WaitGone(*ask, 30s));
+      // The road goes on: the writer goes (and, for a restart, the project's
+      // views come back); no second question about the same words.
+      EXPECT_TRUE(D().WaitGone(work.writer, 30s)) << "the writer stayed after " << said;
+      SettleProgram();
+      D().WaitStill(30s);
+      EXPECT_FALSE(NewQuestion(known)) << "the writer asked again as it closed";
+      EXPECT_TRUE(KeyLandsInTheProgram("Shift_L", "after " + said));
+      if (editor && D().Viewable(*editor)) CloseByWindowManager(*editor);
+      editor.reset();
+      if (answer == Answer::Yes)
+        EXPECT_NE(FileText(saved).find("Kept words " + std::to_string(n)), std::string::npos)
+            << "the words were not saved in " << saved;
+      else
+        EXPECT_FALSE(fs::exists(saved));
+      // The writer's document deleted: a restart (nothing left to ask
+      // about) brings its button back.
+      if (road.freesTheDocument) {
+        restartLettingTheWorkGo();
+        if (HasFatalFailure()) return;
+      }
+    }
+  }
+  // (The next checks meet a writer of their own.)
+  restartLettingTheWorkGo();
+}
+
+// A restart with work in the writer and on the chalkboard asks both, each
+// brought forward, as the roads to the program's end do: Cancel to the
+// board after No to the writer keeps both windows with their work and
+// restarts nothing; No to both lets the restart close them.
+TEST_F(UserWork, ARestartAsksTheWriterAndTheChalkboardInTurn) {
+  WorkShown work;
+  ShowWork(barRect_, work);
+  if (HasFatalFailure()) return;
+  for (const bool keep : {true, false}) {
+    SCOPED_TRACE(keep ? "No, then Cancel" : "No to both");
+    D().WaitStill(30s);
+    std::vector<Window> known = D().NamedWindows();
+    auto menu = OpenMenu(2, "Views");
+    ASSERT_TRUE(menu);
+    ChooseRow(*menu, 0, "Restart Project");
+    auto ask = QuestionOver(work.writer, work.board, known, "the writer's text");
+    ASSERT_TRUE(ask);
+    known = D().NamedWindows();
+    D().Key("n");
+    ASSERT_TRUE(D().WaitGone(*ask, 30s));
+    ask = QuestionOver(work.board, work.writer, known, "the board's paint");
+    ASSERT_TRUE(ask);
+    known = D().NamedWindows();
+    D().Key(keep ? "Escape" : "n");
+    ASSERT_TRUE(D().WaitGone(*ask, 30s));
+    if (keep) {
+      SettleProgram();
+      D().WaitStill(30s);
+      EXPECT_FALSE(NewQuestion(known)) << "another question came after Cancel";
+      EXPECT_TRUE(TakesTheKeys(work.board, "the chalkboard after Cancel"));
+      ExpectTheWorkKept(work, "after Cancel on a restart");
+    } else {
+      EXPECT_TRUE(D().WaitGone(work.writer, 30s) && D().WaitGone(work.board, 30s))
+          << "the restart left the writer or the board";
+      EXPECT_TRUE(WaitNew(known, "Index Page", 30s)) << "the restart showed the project's views again";
+      EXPECT_FALSE(NewQuestion(known)) << "a window asked again as it closed";
+      EXPECT_TRUE(KeyLandsInTheProgram("Shift_L", "after the restart"));
+    }
   }
 }
 

@@ -127,6 +127,34 @@ TEST(DockBarDrag, ZonesLieAlongTheFormWindowAndTheOutlineShowsAtThePress) {
   EXPECT_TRUE(OutlineEdges().empty());
 }
 
+// A docked bar whose float rectangle holds its buttons in two columns
+// (tall and narrow, as the form gave it) is dragged away and let go: its
+// outline shows the window in the nearest arrangement of its buttons, and
+// the window comes up there at that size, not as one row of them all; so
+// again when it is docked and dragged out once more.
+TEST(DockBarDrag, AFloatComesUpWhereAndAsItsOutlineShowed) {
+  BarForm f(dkLeft, {100, 100, 500, 400}, 8);
+  f.bar->SetFloatWidth(80);
+  f.bar->SetFloatHeight(140);
+  for (int round = 1; round <= 2; ++round) {
+    SCOPED_TRACE("round " + std::to_string(round));
+    const QPoint to = f.HomeScreen(250, 200);
+    QTest::mousePress(f.bar, Qt::LeftButton, {}, QPoint(2, f.bar->height() - 4));
+    QTest::mouseMove(f.bar, f.bar->mapFromGlobal(to));
+    QRect outline;
+    for (QWidget* e : OutlineEdges()) outline |= e->geometry();
+    QTest::mouseRelease(f.bar, Qt::LeftButton, {}, f.bar->mapFromGlobal(to));
+    QApplication::processEvents();
+    ASSERT_EQ(f.bar->Dock(), dkFloat);
+    TDockForm* w = f.bar->FloatWindow();
+    ASSERT_TRUE(w != nullptr && w->isVisible());
+    QApplication::processEvents();
+    EXPECT_EQ(QRect(w->Left(), w->Top(), w->Width(), w->Height()), outline);
+    EXPECT_LT(outline.width(), 8 * 32) << "the outline shows one row of the buttons";
+    f.bar->SetDock(dkLeft);
+  }
+}
+
 TEST(DockBarDrag, DoubleClickSwitchesBetweenDockedAndFloating) {
   BarForm f(dkFloat);  // loaded floating: its docked place is the top
   EXPECT_EQ(f.bar->LastDockedSide(), dkTop);

@@ -278,9 +278,10 @@ TEST_F(Decorated, WebWindowButtonsLineUpFromTheSystemButtonsLeftwards) {
 }
 
 // A window that stays over the captions (the view bar) covers some of the
-// buttons: those and the ones left of them stand left of it, and take the
-// clicks there; when it moves away or hides, they go back. A caption whose
-// cover is kept clear by other means (the main window's) keeps its buttons.
+// buttons: the whole row stands left of it, together as it stood, and takes
+// the clicks there; when it moves away or hides, the row goes back. A
+// caption whose cover is kept clear by other means (the main window's)
+// keeps its buttons.
 TEST_F(Decorated, ButtonsUnderTheCaptionCoverStandLeftOfItAndGoBackWhenItGoes) {
   ox->SetCustomButtons(kWebLines);
   const int natural[6] = {308, 292, 276, 258, 242, 226};
@@ -304,20 +305,20 @@ TEST_F(Decorated, ButtonsUnderTheCaptionCoverStandLeftOfItAndGoBackWhenItGoes) {
   cover.show();
   ASSERT_TRUE(QTest::qWaitForWindowExposed(&cover));
   SetCaptionCover(&cover);
-  EXPECT_EQ(ox->RollUpButton()->Left, 326) << "the roll-up button is clear of it";
-  EXPECT_EQ(lefts(), (std::vector<int>{232, 216, 200, 182, 166, 150}));
-  EXPECT_EQ(ox->ButtonsLeft(), 150);
+  EXPECT_EQ(ox->RollUpButton()->Left, 232) << "the roll-up button stands with the others";
+  EXPECT_EQ(lefts(), (std::vector<int>{214, 198, 182, 164, 148, 132}));
+  EXPECT_EQ(ox->ButtonsLeft(), 132);
   QTest::mouseClick(Win(), Qt::LeftButton, {}, Centre(ox->CustomButton(0)));
   EXPECT_EQ(clicks, std::vector<std::string>{"H"});
   // The cover moves off the caption; then back; then hides.
   place(250, 60, 300);
   EXPECT_EQ(lefts(), before);
   place(250, 60);
-  EXPECT_EQ(ox->CustomButton(0)->Left, 232);
+  EXPECT_EQ(ox->CustomButton(0)->Left, 214);
   cover.hide();
   EXPECT_EQ(lefts(), before);
   cover.show();
-  EXPECT_EQ(ox->CustomButton(0)->Left, 232);
+  EXPECT_EQ(ox->CustomButton(0)->Left, 214);
   // The window itself moves from under it, and back.
   const QPoint under = form.mapToGlobal(QPoint(0, 0));
   form.move(form.pos() + QPoint(0, 100));
@@ -325,12 +326,26 @@ TEST_F(Decorated, ButtonsUnderTheCaptionCoverStandLeftOfItAndGoBackWhenItGoes) {
   EXPECT_EQ(lefts(), before);
   form.move(form.pos() - (form.mapToGlobal(QPoint(0, 0)) - under));
   QApplication::processEvents();
-  EXPECT_EQ(ox->CustomButton(0)->Left, 232);
+  EXPECT_EQ(ox->CustomButton(0)->Left, 214);
   // A cover over most of the caption leaves no room: the buttons stay.
   place(20, 300);
   EXPECT_EQ(lefts(), before);
+  // A cover left of the row leaves it where it is.
+  place(100, 60);
+  EXPECT_EQ(lefts(), before);
   place(250, 60);
-  ASSERT_EQ(ox->CustomButton(0)->Left, 232);
+  ASSERT_EQ(ox->CustomButton(0)->Left, 214);
+  // A window that stays on top stands over a cover that reaches past it
+  // (its buttons stay), and under one that lies on it whole.
+  form.SetStayOnTop(true);
+  form.show();
+  ox->ArrangeCaptionButtons();
+  EXPECT_EQ(ox->CustomButton(0)->Left, 214);
+  place(250, 60, -5);
+  EXPECT_EQ(lefts(), before);
+  form.SetStayOnTop(false);
+  form.show();
+  place(250, 60);
   ox->KeepButtonsClear = false;
   ox->ArrangeCaptionButtons();
   EXPECT_EQ(lefts(), before);

@@ -20,9 +20,9 @@
 #include "engine/project.h"
 #include "forms_fixture.h"
 #include "platform/core/ini_file.h"
-#include "platform/ui/unsaved_work.h"
 #include "tests/common/scratch_dir.h"
 #include "tests/common/widget_clicks.h"
+#include "tests/doubles/scripted_work.h"
 
 namespace qx::engine::testing {
 namespace {
@@ -331,16 +331,7 @@ TEST_F(ViewBarTest, ExitWritesTheModelDirectoryUnlessTheMarkerFileIsThere) {
 // that keeps the program running ends the sequence, the bar docked as
 // before: no closing screen, nothing written.
 TEST_F(ViewBarTest, ExitAsksTheWindowsHoldingUnsavedWorkFirst) {
-  class TWork : public TForm, public TUnsavedWork {
-   public:
-    bool HoldsUnsavedWork() const override { return true; }
-    bool AskToSaveWork() override {
-      ++asked;
-      return answer;
-    }
-    bool answer = false;
-    int asked = 0;
-  } work;
+  qx::testing::TScriptedWork work;
   work.Show();
   qx::testing::ScratchDir scratch("qx-viewbar-exit");
   ASSERT_TRUE(scratch.ok());

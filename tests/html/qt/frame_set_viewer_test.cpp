@@ -748,7 +748,6 @@ TEST_F(FrameViewerTest, AHostIsAskedForLinksByTheirAddressAndNothingElseIsRead) 
       {"/site/pages/links.htm", Page("Links", "<p><a href=\"other.htm\">other</a> <a href=\"" + local +
                                                   "\">local</a> <a href=\"../index.htm\">up</a></p>")},
       {"/site/pages/other.htm", Page("Other", "<p>o</p>")},
-      {"/site/pages/../index.htm", Page("Index", "<p>again</p>")},  // ".." is for the host to resolve
       {"/site/set.htm", "<frameset cols=\"*,*\"><frame name=a src=\"/site/pages/other.htm\"><frame name=b src=\"" +
                             local + "\"></frameset>"},
       {"http://h.example:81/d/a.htm", Page("Web A", "<p><a href=\"../e/b.htm\">b</a></p>")},
@@ -768,7 +767,7 @@ TEST_F(FrameViewerTest, AHostIsAskedForLinksByTheirAddressAndNothingElseIsRead) 
   ClickLink("", 13);  // "up"
   EXPECT_EQ(fv->GetDocumentTitle(), "Index");
   EXPECT_EQ(asked, (std::vector<std::string>{"/site/index.htm", "/site/pages/links.htm", "/site/pages/other.htm",
-                                             "/site/pages/links.htm", "/site/pages/../index.htm"}));
+                                             "/site/pages/links.htm", "/site/index.htm"}));
   // A link to a file the host does not serve: reported, the page stays.
   fv->LoadURL("/site/pages/links.htm");
   ClickLink("", 7);  // "local"
@@ -1166,6 +1165,29 @@ TEST_F(FrameViewerTest, FollowedLinksOfHostServedPagesTakeTheVisitedColour) {
     greenBefore = seen;
   }
   EXPECT_EQ(fv->VisitedList().front(), "/site/docs/sub/d.htm?x=1#p");
+}
+
+// A page reached back by a link that steps out of its folder ("../a.htm") is
+// the page itself: the link it holds to the page just left shows visited.
+TEST_F(FrameViewerTest, APageReachedByDotDotShowsTheLinkJustFollowedVisited) {
+  const std::map<std::string, std::string> pages = {
+      {"/site/docs/a.htm", Page("A", "<p><a href=\"sub/b.htm\">bbbbbbbb</a></p>")},
+      {"/site/docs/sub/b.htm", Page("B", "<p><a href=\"../a.htm\">aaaaaaaa</a></p>")}};
+  std::vector<std::string> asked;
+  Serve(pages, &asked);
+  ScriptedInteraction ui;
+  SetInteraction(&ui);
+  fv->SetHistoryMaxCount(10);
+  fv->SetDefHotSpotColor(TColor(0xFF0000));      // blue, as stored: 0x00BBGGRR
+  fv->SetDefVisitedLinkColor(TColor(0x00FF00));  // green
+  fv->LoadURL("/site/docs/a.htm");
+  ClickLink("", 1);
+  ASSERT_EQ(fv->GetDocumentTitle(), "B");
+  ClickLink("", 1);
+  ASSERT_EQ(fv->GetDocumentTitle(), "A");
+  QTest::mouseMove(fv->GetViewer(0)->PaintPanelWidget(), QPoint(390, 290));
+  EXPECT_GT(CountRgb(Grab(), qRgb(0, 255, 0)), 0) << "the link to the page just left is not shown visited";
+  EXPECT_EQ(asked.back(), "/site/docs/a.htm");
 }
 
 // A frame whose page the control reads from its file (no host serves it) is

@@ -2,6 +2,10 @@
 
 #include <gtest/gtest.h>
 
+#include <filesystem>
+
+#include "tests/common/scratch_dir.h"
+
 namespace qx {
 namespace {
 
@@ -29,7 +33,11 @@ TEST(DocumentAddresses, ANameIsTakenAgainstThePageThatNamesIt) {
       {"http://h/fs/page.htm", "  p.png ", "http://h/fs/p.png"},
       {"/home/m/index.htm", "p.png", "/home/m/p.png"},
       {"/home/m/index.htm", "sub\\f2.htm", "/home/m/sub/f2.htm"},
-      {"/home/m/index.htm", "../p.png", "/home/m/../p.png"},
+      {"/home/m/index.htm", "../p.png", "/home/p.png"},
+      {"/home/m/sub/index.htm", "./a/../../b/./c.htm", "/home/m/b/c.htm"},
+      {"/home/m/index.htm", "../../../../p.png", "/p.png"},
+      {"file:///home/m/app/../index.htm", "../p.png", "file:///home/p.png"},
+      {"file://host/m/index.htm", "./a/../p.png", "file://host/m/p.png"},
       {"/home/m/index.htm", "/etc/p.png", "/etc/p.png"},
       {"/home/m/index.htm", "C:\\pics\\p.png", "C:\\pics\\p.png"},
       {"/home/m/index.htm", "http://h/a.htm", "http://h/a.htm"},
@@ -54,6 +62,26 @@ TEST(DocumentAddresses, AnAddressMadeOnAPageIsItselfThere) {
       const std::string made = ResolveName(page, name);
       EXPECT_EQ(ResolveName(page, made), made) << name << " on " << page;
     }
+}
+
+// A local page reached by a link with ".." in it has one address with the
+// same page reached another way (so its visited links and pictures are the
+// same documents); a ".." out of a link to a folder leads to the link
+// target's parent, as the system opens it, and stays.
+TEST(DocumentAddresses, ALocalFileHasOneAddressAndALinkedFolderKeepsItsDotDot) {
+  testing::ScratchDir dir("qx-addresses");
+  ASSERT_TRUE(dir.ok());
+  const std::string app = dir.path().string();
+  std::filesystem::create_directories(dir.path() / "app/sub");
+  std::filesystem::create_directories(dir.path() / "elsewhere/deep");
+  std::filesystem::create_directory_symlink(dir.path() / "elsewhere/deep", dir.path() / "app/linked");
+  const std::string index = app + "/app/index.htm";
+  const std::string two = ResolveName(index, "sub/two.htm");
+  const std::string back = ResolveName(two, "../index.htm");
+  EXPECT_EQ(back, index);
+  EXPECT_EQ(ResolveName(back, "sub/two.htm"), two);
+  EXPECT_EQ(ResolveName(app + "/app/linked/page.htm", "../x.htm"), app + "/app/linked/../x.htm");
+  EXPECT_EQ(ResolveName(app + "/app/linked/page.htm", "./x.htm"), app + "/app/linked/x.htm");
 }
 
 TEST(DocumentAddresses, OriginFolderAndOwnScheme) {

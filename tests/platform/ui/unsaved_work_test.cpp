@@ -69,3 +69,40 @@ TEST(UnsavedWork, WindowsHoldingWorkAskInTurnBroughtForward) {
   EXPECT_TRUE(AskToSaveWorkBeforeProgramEnds());
   EXPECT_TRUE(log.empty());
 }
+
+// A road that closes some windows on its way asks only those of them that
+// hold work, in turn; an answer that keeps the work keeps every window (the
+// road does not close them); else the road closes them, and a window whose
+// question was answered is not asked again by its own close on the way.
+TEST(UnsavedWork, ARoadThatClosesWindowsAsksThoseItClosesFirst) {
+  ScriptedInteraction ui;
+  ScopedInteraction scope(&ui);
+  std::vector<std::string> log;
+  TWorkForm writer("writer", log), board("board", log), kept("kept", log);
+  for (TWorkForm* f : {&writer, &board, &kept}) f->Show();
+  const auto closes = [&](const TForm& f) { return &f == &writer || &f == &board; };
+  std::vector<std::string> closed;
+  const auto close = [&] {
+    for (TWorkForm* f : {&writer, &board}) {
+      // (Its close question is left out where it was answered.)
+      closed.push_back(f->Caption() + (f->AnsweredOnTheWay() ? " answered" : " not answered"));
+      f->Hide();
+    }
+  };
+
+  board.answer = false;
+  EXPECT_FALSE(CloseAskingAboutWork(closes, close));
+  EXPECT_EQ(log, (std::vector<std::string>{"writer shown, box over it", "board shown, box over it"}));
+  EXPECT_TRUE(closed.empty()) << "the work kept: nothing closes";
+  EXPECT_TRUE(writer.Visible() && board.Visible());
+  EXPECT_FALSE(writer.AnsweredOnTheWay()) << "answers count for one road only";
+
+  log.clear();
+  board.answer = true;
+  writer.holds = false;
+  EXPECT_TRUE(CloseAskingAboutWork(closes, close));
+  EXPECT_EQ(log, (std::vector<std::string>{"board shown, box over it"}));
+  EXPECT_EQ(closed, (std::vector<std::string>{"writer not answered", "board answered"}));
+  EXPECT_FALSE(board.AnsweredOnTheWay());
+  EXPECT_TRUE(kept.Visible());
+}

@@ -719,20 +719,23 @@ TEST_F(ClosingScreen, ReturnBeepsAndGoesBackIntoTheProgram) {
   EXPECT_FALSE(ShutDownDone());
 }
 
-// Put away any other way than by "Exit" (Alt+F4, the window manager's close
-// box), the closing screen goes back as "Return" does: its credits stop
-// and nothing ends the program later.
+// Put away any other way than by "Exit" (Escape, Alt+F4, the window
+// manager's close box), the closing screen goes back as "Return" does: its
+// credits stop, the view bar keeps to the main window again and nothing
+// ends the program later.
 TEST_F(ClosingScreen, ClosedByTheWindowSystemItGoesBackAsReturnDoes) {
   StartAndLoad();
   TCloseForm& form = CloseForm();
   ui_.AnswerModal(0, [&](qx::TForm&) {
     qx::TTimer::AdvanceTimers(600);
     ASSERT_TRUE(form.Marquee->Active());
+    eng::ViewBarDocked = false;  // as the exit sequence leaves it
     form.Close();
   });
   ShowClosingScreen();
   EXPECT_FALSE(form.Visible());
   EXPECT_FALSE(form.Marquee->Active());
+  EXPECT_TRUE(eng::ViewBarDocked);
   qx::TTimer::AdvanceTimers(std::int64_t{qx::kMarqueeStepInterval} * 5000);
   qx::TTimer::AdvanceTimers(1000);
   EXPECT_FALSE(ShutDownDone());

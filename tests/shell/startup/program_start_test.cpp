@@ -23,6 +23,7 @@
 #include "engine/load_request.h"
 #include "engine/model.h"
 #include "engine/model_file_reader.h"
+#include "engine/object_factory.h"
 #include "engine/object_registry.h"
 #include "engine/periods.h"
 #include "engine/project.h"
@@ -32,8 +33,8 @@
 #include "platform/ui/application.h"
 #include "platform/ui/message_boxes.h"
 #include "platform/ui/timer.h"
-#include "platform/ui/unsaved_work.h"
 #include "shell/dialogs/closing_screen.h"
+#include "shell/document_objects/document_windows.h"
 #include "shell/main_window/busy_marker.h"
 #include "shell/main_window/main_window.h"
 #include "shell/main_window/main_window_logic.h"
@@ -48,6 +49,7 @@
 #include "skin/form_decorator.h"
 #include "tests/common/file_text.h"
 #include "tests/common/widget_clicks.h"
+#include "tests/doubles/scripted_work.h"
 #include "tests/documents/archive_writer.h"
 #include "tests/shell/program_fixture.h"
 
@@ -527,12 +529,7 @@ TEST_F(Program, ClosingDuringAComputationWaitsForItToStop) {
 // keeps the program running keeps it.
 TEST_F(Program, ClosingWithTheViewBarHiddenAsksTheWindowsHoldingWorkFirst) {
   StartAndLoad(SampleWords());
-  class TWork : public qx::TForm, public qx::TUnsavedWork {
-   public:
-    bool HoldsUnsavedWork() const override { return true; }
-    bool AskToSaveWork() override { return answer; }
-    bool answer = false;
-  } work;
+  qx::testing::TScriptedWork work;
   work.Show();
   TRtgForm* rtg = RtgForm();
   rtg->Close();
@@ -729,3 +726,46 @@ TEST_F(Program, TheMainWindowStartsAsThePictureShapeAndIsRectangularOnceLoaded) 
 }
 
 }  // namespace
+
+// A restart of the project (by the Views menu, a "PROJ:" link or the project
+// manager, all through the main window's restart timer) closes the main
+// window's children and the documents' windows: those of them that hold
+// unsaved work ask first; an answer that keeps the work keeps the project on
+// the screen as it was (also after a link or the manager made another
+// project current) and restarts nothing; other windows are not asked.
+TEST_F(Program, ARestartAsksTheDocumentsWindowsHoldingWorkFirst) {
+  StartAndLoad(SampleWords());
+  eng::BasicObject* sketch = eng::FindObject("Sketch", eng::ObjectType::Document);
+  ASSERT_NE(sketch, nullptr) << "the sample has a picture document";
+  qx::testing::TScriptedWork board, notADocument;
+  board.Show();
+  notADocument.Show();
+  SetDocumentWindowLookup(
+      [&](eng::BasicObject& document, int) -> QWidget* { return &document == sketch ? &board : nullptr; });
+  struct TForgetLookup {
+    ~TForgetLookup() { SetDocumentWindowLookup({}); }
+  } forget;
+  TRtgForm* rtg = RtgForm();
+  eng::BasicObject* shown = eng::CurrentProject.Base();
+  // Another project made current, as a link or the manager does it, then
+  // the restart.
+  eng::BasicObject* other = eng::NewObject(eng::ObjectType::Project);
+  ASSERT_NE(other, nullptr);
+  eng::CurrentProject = other;
+  windows_.calls.clear();
+  rtg->Timer3->SetEnabled(true);
+  qx::TTimer::AdvanceTimers(1000);
+  EXPECT_EQ(board.asked, 1);
+  EXPECT_EQ(notADocument.asked, 0);
+  EXPECT_FALSE(Has(windows_.calls, "ClickPreloaded")) << "nothing restarted";
+  EXPECT_EQ(eng::CurrentProject.Base(), shown) << "the project on the screen is current again";
+  EXPECT_TRUE(board.Visible());
+
+  board.answer = true;
+  rtg->Timer3->SetEnabled(true);
+  qx::TTimer::AdvanceTimers(1000);
+  EXPECT_EQ(board.asked, 2);
+  EXPECT_EQ(notADocument.asked, 0);
+  EXPECT_TRUE(Has(windows_.calls, "ClickPreloaded")) << "the project started again";
+  EXPECT_TRUE(eng::ProjectStarted);
+}
