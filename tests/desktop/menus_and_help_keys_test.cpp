@@ -178,7 +178,9 @@ TEST_F(MenusAndHelpKeys, EveryMenuOfEveryBarOpensByEachRoadAndTheKeysComeBack) {
        {Click(1), AltAnd("f", 0, {"Down"}), AltAnd("f", 0, {"f", "f", "Return"}), AltAnd("e", 1), AltAnd("m", 3),
         AltAnd("l", 4), AltThen("h", 5), F10Then({"Right", "Down"}, 1)},
        {},
-       {},
+       // (Its floating "Links" bar, which stays over the windows opened
+       // after it, goes with it: it would cover the writer's first letters.)
+       CloseByWindowManager,
        [](const Rect& r) { return std::optional<std::pair<int, int>>({r.CentreX(), r.CentreY() + 40}); }},
       {"the main window",
        [&] { return main_; },
