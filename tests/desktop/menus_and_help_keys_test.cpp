@@ -603,3 +603,41 @@ TEST_F(MenusAndHelpKeys, TheApplicationManagerHasOneSizeByEveryRoad) {
   }
   if (editor.editor && D().Viewable(*editor.editor)) CloseByWindowManager(*editor.editor);
 }
+
+// On the developer's machine, Test > New ToolBox, chosen by the keys (Alt
+// and the menu's first letter, then the item's), opens a further tool box:
+// a child window of the main window at 0,400 of its area, 80 pixels high.
+// (It lies in the main window, under the views: the check closes the time
+// graph that covers that place, so it comes last in the suite.)
+TEST_F(MenusAndHelpKeys, TestNewToolBoxOpensAFurtherToolBoxInTheMainWindow) {
+  const std::optional<Window> graph = Largest(" ");
+  ASSERT_TRUE(graph) << "no time graph";
+  const Rect area = D().RootRectOf(*graph);
+  CloseByWindowManager(*graph);
+  ASSERT_TRUE(ClickMainWindow(*main_, mainRect_));
+  // (Left of the other views, which may cover the rest of it.)
+  const Rect place{area.x - 8, area.y + 380, 100, 120};
+  const Image before = D().WaitStill(30s);
+  const size_t popups = D().Popups().size();
+  D().Key("t", {"Alt_L"});
+  ASSERT_TRUE(WaitNewPopup(popups)) << "Alt+T opened no menu";
+  D().Key("n");
+  ASSERT_TRUE(WaitFor([&] { return ChangedPixels(before, D().Grab(), place) > 400; }, 30s))
+      << "Test > New ToolBox showed nothing at 0,400 of the main window" << Shot("new-toolbox");
+  const Image after = D().WaitStill(30s);
+  Rect box{place.Right(), place.Bottom(), 0, 0};
+  int right = place.x, bottom = place.y;
+  for (int y = place.y; y < place.Bottom(); ++y)
+    for (int x = place.x; x < place.Right(); ++x)
+      if (before.At(x, y) != after.At(x, y)) {
+        box.x = std::min(box.x, x);
+        box.y = std::min(box.y, y);
+        right = std::max(right, x + 1);
+        bottom = std::max(bottom, y + 1);
+      }
+  box.w = right - box.x;
+  box.h = bottom - box.y;
+  EXPECT_NEAR(box.x, area.x, 6) << "the further tool box at " << box.Text() << Shot("new-toolbox");
+  EXPECT_NEAR(box.y, area.y + 400, 6) << "the further tool box at " << box.Text();
+  EXPECT_NEAR(box.h, 80, 4) << "the further tool box at " << box.Text();
+}
