@@ -639,7 +639,6 @@ class TExtStringGrid : public TStringGrid {
   bool viewportEvent(QEvent* e) override;
   bool eventFilter(QObject* watched, QEvent* e) override;
   TInplaceEdit* CreateEditor() override;
-  bool event(QEvent* e) override;
 
  private:
   // Panning with the wheel button, and the wheel's zoom and combo items:

@@ -53,7 +53,11 @@ void TExtStringGrid::HandOnTypedKey(QWidget* editor, Qt::KeyboardModifiers mods)
   TEditState& ed = *edit_;
   if (editor == nullptr || ed.PendingChar.isEmpty()) return;
   SelectAllText(editor);
-  QCoreApplication::postEvent(editor, new QKeyEvent(QEvent::KeyPress, ed.PendingKey, mods, ed.PendingChar));
+  // The key goes to the editor now, before the grid's handling of it ends:
+  // the keys typed after it, waiting already, reach the editor (which has
+  // the focus now) only after it, in the order typed.
+  QKeyEvent key(QEvent::KeyPress, ed.PendingKey, mods, ed.PendingChar);
+  QCoreApplication::sendEvent(editor, &key);
 }
 
 void TExtStringGrid::SetupEditing() {

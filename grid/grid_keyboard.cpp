@@ -117,49 +117,6 @@ const QPixmap& TExtStringGrid::PanOriginMark(TIntelliPan pan) {
 
 // ---- keys ------------------------------------------------------------------------------------
 
-namespace {
-
-bool IsTabKey(QEvent* e) {
-  if (e->type() != QEvent::KeyPress) return false;
-  const auto* k = static_cast<QKeyEvent*>(e);
-  return (k->key() == Qt::Key_Tab || k->key() == Qt::Key_Backtab) &&
-         !(k->modifiers() & (Qt::ControlModifier | Qt::AltModifier));
-}
-
-bool TabForward(QEvent* e) {
-  const auto* k = static_cast<QKeyEvent*>(e);
-  return k->key() == Qt::Key_Tab && !(k->modifiers() & Qt::ShiftModifier);
-}
-
-// The control a Tab (forward) or Shift+Tab reaches from the grid: the next
-// or previous one in the window's focus order that takes the focus by the
-// keyboard, past the grid's own parts (its editors among them) and the
-// window itself. None when the grid is the window's only stop.
-QWidget* ControlBeside(QWidget* grid, bool forward) {
-  const QWidget* window = grid->window();
-  for (QWidget* w = grid;;) {
-    w = forward ? w->nextInFocusChain() : w->previousInFocusChain();
-    if (w == nullptr || w == grid) return nullptr;
-    if (w == window || grid->isAncestorOf(w) || w->focusProxy() != nullptr) continue;
-    if ((w->focusPolicy() & Qt::TabFocus) == Qt::TabFocus && w->isEnabled() && w->isVisibleTo(window)) return w;
-  }
-}
-
-}  // namespace
-
-bool TExtStringGrid::event(QEvent* e) {
-  if (IsTabKey(e)) {
-    // Tab reaches the key handling under goTabs instead of moving the focus;
-    // where the grid is the window's only stop, it keeps the keys.
-    if (Options() & goTabs) {
-      keyPressEvent(static_cast<QKeyEvent*>(e));
-      return true;
-    }
-    if (ControlBeside(this, TabForward(e)) == nullptr) return true;
-  }
-  return TStringGrid::event(e);
-}
-
 void TExtStringGrid::keyPressEvent(QKeyEvent* e) {
   int key = e->key();
   edit_->RefusedCell = QPoint(-1, -1);
@@ -376,7 +333,7 @@ bool TExtStringGrid::TabFromEditor(QEvent* e) {
     // order: their own step would go round to the window's first stop, or to
     // the window itself, instead of the control beside the grid.
     const bool forward = TabForward(e);
-    if (QWidget* next = ControlBeside(this, forward)) {
+    if (QWidget* next = ControlBeside(forward)) {
       // An editor control losing the focus puts its value into the cell; the
       // rich-text editor and an editor link stay open without it, and end here.
       next->setFocus(forward ? Qt::TabFocusReason : Qt::BacktabFocusReason);

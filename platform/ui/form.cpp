@@ -983,6 +983,23 @@ void TForm::mouseDoubleClickEvent(QMouseEvent* e) {
   QWidget::mouseDoubleClickEvent(e);
 }
 
+bool TForm::focusNextPrevChild(bool next) {
+  // A form takes the focus only where none of its controls can (see the
+  // constructor): for the step of a Tab, no form of the window is a stop,
+  // so that the keys never go where nothing shows them.
+  std::vector<QWidget*> forms;
+  QWidget* const top = window();
+  QWidget* w = top;
+  do {
+    if (dynamic_cast<TForm*>(w) != nullptr && w->focusPolicy() == Qt::TabFocus) forms.push_back(w);
+    w = w->nextInFocusChain();
+  } while (w != nullptr && w != top);
+  for (QWidget* f : forms) f->setFocusPolicy(Qt::NoFocus);
+  const bool moved = QWidget::focusNextPrevChild(next);
+  for (QWidget* f : forms) f->setFocusPolicy(Qt::TabFocus);
+  return moved;
+}
+
 bool TForm::event(QEvent* e) {
   const QEvent::Type t = e->type();
   if (t == TFrameEventTypes::Mouse()) {

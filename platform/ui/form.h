@@ -291,6 +291,8 @@ class TForm : public QWidget {
   void paintEvent(QPaintEvent*) override;
   bool event(QEvent* e) override;
   bool eventFilter(QObject* watched, QEvent* event) override;
+  // Tab and Shift+Tab go from control to control, never to a form.
+  bool focusNextPrevChild(bool next) override;
   // What the window system does with a system command that no hook kept.
   virtual void DefaultSysCommand(unsigned command, QPoint globalPos);
 

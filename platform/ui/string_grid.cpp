@@ -9,6 +9,7 @@
 
 #include "platform/ui/canvas.h"
 #include "platform/ui/exception_barrier.h"
+#include "platform/ui/form.h"
 #include "platform/ui/qt_text.h"
 
 namespace qx {
@@ -33,6 +34,14 @@ bool TInplaceEdit::LeavesTheCell(int key) {
     case Qt::Key_Backtab: return true;
     default: return false;
   }
+}
+
+bool TInplaceEdit::event(QEvent* e) {
+  if (TStringGrid::IsTabKey(e)) {
+    grid_->EditorKey(static_cast<QKeyEvent*>(e));
+    return true;
+  }
+  return QLineEdit::event(e);
 }
 
 void TInplaceEdit::keyPressEvent(QKeyEvent* e) {
@@ -591,9 +600,71 @@ void TStringGrid::EditorKey(QKeyEvent* e) {
       else if (editor_ != nullptr)
         editor_->SelectEditorText();
       break;
+    case Qt::Key_Tab:
+    case Qt::Key_Backtab:
+      // With goTabs the grid moves on a cell, the editor going along.
+      if (options_ & goTabs)
+        keyPressEvent(e);
+      else
+        TabOut(TabForward(e));
+      break;
     default:
       keyPressEvent(e);
   }
+}
+
+bool TStringGrid::IsTabKey(const QEvent* e) {
+  if (e->type() != QEvent::KeyPress) return false;
+  const auto* k = static_cast<const QKeyEvent*>(e);
+  return (k->key() == Qt::Key_Tab || k->key() == Qt::Key_Backtab) &&
+         !(k->modifiers() & (Qt::ControlModifier | Qt::AltModifier));
+}
+
+bool TStringGrid::TabForward(const QEvent* e) {
+  const auto* k = static_cast<const QKeyEvent*>(e);
+  return k->key() == Qt::Key_Tab && !(k->modifiers() & Qt::ShiftModifier);
+}
+
+QWidget* TStringGrid::ControlBeside(bool forward) const {
+  // The window, or the child window of the main window, the grid is in.
+  const QWidget* top = this;
+  while (!top->isWindow() && top->windowType() != Qt::SubWindow && top->parentWidget() != nullptr)
+    top = top->parentWidget();
+  for (QWidget* w = const_cast<TStringGrid*>(this);;) {
+    w = forward ? w->nextInFocusChain() : w->previousInFocusChain();
+    if (w == nullptr || w == this) return nullptr;
+    if (w == top || !top->isAncestorOf(w) || isAncestorOf(w) || w->isAncestorOf(this)) continue;
+    if (w->focusProxy() != nullptr || dynamic_cast<const TForm*>(w) != nullptr) continue;
+    if ((w->focusPolicy() & Qt::TabFocus) == Qt::TabFocus && w->isEnabled() && w->isVisibleTo(top)) return w;
+  }
+}
+
+void TStringGrid::TabOut(bool forward) {
+  QWidget* next = ControlBeside(forward);
+  // The edit ends as the keys leave the cell (unless the grid always shows
+  // its editor): the value is in the cell, and the grid says the edit
+  // ended, as Return does.
+  if (!(options_ & goAlwaysShowEditor)) HideEditor();
+  const Qt::FocusReason reason = forward ? Qt::TabFocusReason : Qt::BacktabFocusReason;
+  if (next != nullptr)
+    next->setFocus(reason);
+  else if (EditorMode() && editor_ != nullptr)
+    editor_->setFocus(reason);
+  else
+    setFocus(reason);
+}
+
+bool TStringGrid::event(QEvent* e) {
+  if (IsTabKey(e)) {
+    // The grid's own parts lie after it in the window's focus order, and the
+    // window itself may be there as well: the step goes past them.
+    if (options_ & goTabs)
+      keyPressEvent(static_cast<QKeyEvent*>(e));
+    else
+      TabOut(TabForward(e));
+    return true;
+  }
+  return TControlOf<QAbstractScrollArea>::event(e);
 }
 
 // ---- keys ---------------------------------------------------------------------------

@@ -62,6 +62,9 @@ class TInplaceEdit : public QLineEdit {
   static bool LeavesTheCell(int key);
 
  protected:
+  // Tab and Shift+Tab go to the grid as the other keys that leave the cell
+  // do, before the window would move the focus on with the edit left open.
+  bool event(QEvent* e) override;
   void keyPressEvent(QKeyEvent* e) override;
 
  private:
@@ -179,8 +182,18 @@ class TStringGrid : public TControlOf<QAbstractScrollArea> {
   // How often a move held beyond an edge scrolls a column or row.
   static constexpr int kMoveScrollMs = 60;
 
-  // The editor's Escape and Enter.
+  // The keys that leave the editor: Escape, Enter, Tab and the moves.
   void EditorKey(QKeyEvent* e);
+  // The control a Tab (forward) or Shift+Tab reaches from the grid: the next
+  // or previous one in its window's focus order (within a child window of
+  // the main window, in that child) that takes the focus by the keyboard,
+  // shown and enabled, past the grid's own parts (its editors among them)
+  // and past the forms around it, which take the focus only when none of
+  // their controls can. None when the grid is the only such control.
+  QWidget* ControlBeside(bool forward) const;
+  // Whether the key event is Tab or Shift+Tab (no Control, no Alt), and which.
+  static bool IsTabKey(const QEvent* e);
+  static bool TabForward(const QEvent* e);
 
  protected:
   // Sets both scroll bars from the top row and left column.
@@ -206,6 +219,9 @@ class TStringGrid : public TControlOf<QAbstractScrollArea> {
   void mouseMoveEvent(QMouseEvent* e) override;
   void mouseReleaseEvent(QMouseEvent* e) override;
   void mouseDoubleClickEvent(QMouseEvent* e) override;
+  // Tab and Shift+Tab: with goTabs to the next or previous cell; otherwise
+  // on to the control beside the grid (the grid keeps them when none is).
+  bool event(QEvent* e) override;
   void keyPressEvent(QKeyEvent* e) override;
   // The focus coming or going changes how the current cell and the
   // selection look: the cells are painted again.
@@ -229,6 +245,9 @@ class TStringGrid : public TControlOf<QAbstractScrollArea> {
   void ClampCurrent();
   void MakeVisible(int col, int row);
   void MoveBy(int dcol, int drow, bool extend);
+  // Tab without goTabs: the edit ends, its value kept, and the keys go to
+  // the control beside the grid, or stay with the grid when there is none.
+  void TabOut(bool forward);
   void PlaceEditor();
   void UpdateEditorText();
   int MaxTopRow() const;

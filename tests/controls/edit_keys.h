@@ -5,8 +5,11 @@
 // {KP.} {KP,} and ^C ^V ^X ^Z for Control with a letter.
 #pragma once
 
+#include <QCoreApplication>
+#include <QKeyEvent>
 #include <QTest>
 #include <QWidget>
+#include <QWindow>
 #include <functional>
 #include <stdexcept>
 #include <string>
@@ -65,6 +68,19 @@ inline void SendKeys(std::string_view keys, const std::function<QWidget*()>& tar
       QTest::keyClick(w, keys[i]);
     }
     if (between) between();
+  }
+}
+
+// Queues characters typed quickly at a window, as the window system hands
+// over keys that came in together: each goes to whatever has the window's
+// focus when it is handled, and none is handled before the last is queued
+// (the caller runs the event loop afterwards).
+inline void QueueTypedKeys(QWindow* window, std::string_view text) {
+  for (const char c : text) {
+    const Qt::Key key = QTest::asciiToKey(c);
+    const Qt::KeyboardModifiers mods = c >= 'A' && c <= 'Z' ? Qt::ShiftModifier : Qt::NoModifier;
+    QCoreApplication::postEvent(window, new QKeyEvent(QEvent::KeyPress, key, mods, QString(QChar(c))));
+    QCoreApplication::postEvent(window, new QKeyEvent(QEvent::KeyRelease, key, mods, QString(QChar(c))));
   }
 }
 

@@ -801,6 +801,55 @@ inline std::optional<Window> WaitMenuPopup() {
   return menu;
 }
 
+// The data grid "National Accounts" as the screen shows it: its column
+// headers under the title strip (obs, Income, Consume, Invest, Govt, ...) and
+// its rows, found by the numbers of the first series (its column's lines
+// are light).
+struct DataGridSeen {
+  std::vector<Rect> headers, rows;
+  // Where a column's text stands in a row: from a little before its header
+  // to a little before the next header.
+  Rect TextArea(size_t column, size_t row) const {
+    return {headers[column].x - 4, rows[row].y, headers[column + 1].x - headers[column].x - 4, rows[row].h};
+  }
+  // The ink of the text in such an area, from its first mark to its last;
+  // empty where it shows none (the current cell's dotted frame, one pixel
+  // wide, is no text).
+  static Rect TextIn(const Image& img, const Rect& area) {
+    std::vector<Rect> parts;
+    for (const Rect& p : Clusters(img, area, true, 3, Dark))
+      if (p.w >= 2) parts.push_back(p);
+    return parts.empty() ? Rect{} : Rect{parts.front().x, area.y, parts.back().Right() - parts.front().x, area.h};
+  }
+  // Waits (bounded) until a cell's area shows a number as wide as the
+  // reference area's (111.00 as 100.00, where 111 would be narrower).
+  static ::testing::AssertionResult WaitAsWide(const Rect& cell, const Rect& reference) {
+    Rect shown, other;
+    D().WaitPixels(
+        [&](const Image& img) {
+          shown = TextIn(img, cell), other = TextIn(img, reference);
+          return !shown.Empty() && std::abs(shown.w - other.w) <= 2;
+        },
+        30s);
+    if (!shown.Empty() && std::abs(shown.w - other.w) <= 2) return ::testing::AssertionSuccess();
+    return ::testing::AssertionFailure() << "the cell shows text " << shown.w << " px wide, its column's numbers "
+                                         << other.w << " px";
+  }
+};
+// The headers and rows in the picture of the grid's window; a failure where
+// it shows too few of them.
+inline ::testing::AssertionResult SeeDataGrid(const Image& img, const Rect& gr, DataGridSeen& seen) {
+  seen = {};
+  for (const Rect& h : Clusters(img, {gr.x, gr.y + 19, gr.w / 2, 13}, true, 6, Dark))
+    if (h.w >= 6) seen.headers.push_back(h);
+  if (seen.headers.size() < 6) return ::testing::AssertionFailure() << "the grid shows no headers";
+  const Rect first = seen.headers[1];
+  for (const Rect& r : Clusters(img, {first.x, gr.y + 34, first.w, gr.h - 40}, false, 1, Dark))
+    if (r.h >= 5) seen.rows.push_back(r);
+  if (seen.rows.size() < 12) return ::testing::AssertionFailure() << "the grid shows too few periods";
+  return ::testing::AssertionSuccess();
+}
+
 // (Below, with the tool box.)
 inline std::optional<Window> ToolBoxShown();
 
@@ -1011,15 +1060,17 @@ class SampleApplication : public ::testing::Test {
   // its lower part. None after 30 s.
   std::optional<Window> WaitDataGrid() const {
     std::optional<Window> grid;
-    WaitFor(
-        [&] {
-          for (Window w : D().NamedWindows()) {
-            const Rect r = D().RootRectOf(w);
-            if (D().NameOf(w) == " " && r.w > mainRect_.w / 2 && r.y > mainRect_.y + mainRect_.h / 3) grid = w;
-          }
-          return grid.has_value();
-        },
-        30s);
+    WaitFor([&] { return (grid = DataGridShown()).has_value(); }, 30s);
+    return grid;
+  }
+  // The data grid "National Accounts" where it shows now: the wide window
+  // without a caption over the lower part of the main window.
+  std::optional<Window> DataGridShown() const {
+    std::optional<Window> grid;
+    for (Window w : D().NamedWindows()) {
+      const Rect r = D().RootRectOf(w);
+      if (D().NameOf(w) == " " && r.w > mainRect_.w / 2 && r.y > mainRect_.y + mainRect_.h / 3) grid = w;
+    }
     return grid;
   }
   // Alt+F4 on the main window, clicked on its grey area below the views

@@ -2,7 +2,7 @@
 // and every editor kind on a program's form (Tab out of each, with and without goTabs and with the grid alone, a typed
 // key in place of the text), its hints (at the screen's edge, clicks and drags under them, none over an open editor),
 // a decorated window's task-bar entry.
-#include "tests/desktop/desktop_fixture.h"
+#include "tests/desktop/grid_probes.h"
 
 namespace {
 
@@ -27,104 +27,6 @@ class TaskBarEntry : public ProgramPerTest {};
 // cancelled.
 class SetupDialogFirst : public ProgramPerTest {};
 
-// ---- a grid cell dragged to a grid of another program ------------------------------------
-
-// Two grids in two processes of their own (the probe): a cell dragged from
-// the first onto a grid that takes pasted text arrives whole there, and
-// leaves the first as a move; dragged onto a grid that stores nothing, the
-// drop is refused and the first keeps its cell.
-
-struct ProbeState {
-  std::map<std::string, std::string> cells;  // "c,r" -> text
-  std::map<std::string, std::pair<int, int>> at;
-  std::vector<std::string> events;
-};
-
-ProbeState ReadProbeState(const fs::path& path) {
-  ProbeState s;
-  std::ifstream in(path);
-  for (std::string line; std::getline(in, line);) {
-    if (line.rfind("event ", 0) == 0) {
-      s.events.push_back(line.substr(6));
-    } else if (line.rfind("at ", 0) == 0) {
-      const auto eq = line.find('=');
-      if (eq == std::string::npos) continue;
-      int x = 0, y = 0;
-      if (std::sscanf(line.c_str() + eq + 1, "%d %d", &x, &y) == 2) s.at[line.substr(3, eq - 3)] = {x, y};
-    } else if (const auto eq = line.find('='); eq != std::string::npos) {
-      s.cells[line.substr(0, eq)] = line.substr(eq + 1);
-    }
-  }
-  return s;
-}
-
-class GridProbes : public ::testing::Test {
- protected:
-  void SetUp() override {
-    if (!Session::Get().Up()) GTEST_SKIP() << Session::Get().StartError();
-    dir_ = fs::path(g_out) / "run-grid-drag";
-    fs::remove_all(dir_);
-    fs::create_directories(dir_ / "home");
-  }
-  void TearDown() override {
-    source_.Stop();
-    target_.Stop();
-  }
-  // Starts a probe and waits for its window and its first state.
-  Child Start(const std::string& role, const std::string& title, int x, int y, std::optional<Window>& w) {
-    const fs::path state = dir_ / (role + ".state");
-    fs::remove(state);
-    Child c({QX_GRID_DRAG_PROBE, role, title, std::to_string(x), std::to_string(y), state.string()},
-            Session::Get().Environment(dir_), (dir_ / (role + ".log")).string(), dir_.string());
-    w = D().WaitNamed(title, 30s);
-    if (w) WaitFor([&] { return !ReadProbeState(state).at.empty(); }, 30s);
-    return c;
-  }
-  // The screen point of a cell's centre in a probe's window.
-  std::pair<int, int> CellOnScreen(Window w, const std::string& role, const std::string& cell) {
-    const ProbeState s = ReadProbeState(dir_ / (role + ".state"));
-    const auto it = s.at.find(cell);
-    const Rect r = D().RootRectOf(w);
-    if (it == s.at.end()) return {-1, -1};
-    return {r.x + it->second.first, r.y + it->second.second};
-  }
-  void Drag(std::pair<int, int> from, std::pair<int, int> to) {
-    D().MoveTo(from.first, from.second);
-    D().Click(from.first, from.second);  // the cell is selected first
-    std::this_thread::sleep_for(400ms);  // no double click of the next press
-    D().MoveTo(from.first, from.second);
-    D().Press(1);
-    for (int i = 1; i <= 20; ++i) {
-      D().MoveTo(from.first + (to.first - from.first) * i / 20, from.second + (to.second - from.second) * i / 20);
-      std::this_thread::sleep_for(40ms);
-    }
-    // A few moves over the target, as a hand that stops there makes.
-    for (int i = 0; i < 4; ++i) {
-      D().MoveTo(to.first + (i % 2), to.second);
-      std::this_thread::sleep_for(80ms);
-    }
-    D().Release(1);
-  }
-  ProbeState State(const std::string& role) { return ReadProbeState(dir_ / (role + ".state")); }
-  // Starts the editors probe with the words after its place and state file,
-  // and waits for its window, painted, and its first state.
-  std::optional<Window> StartEditors(const std::vector<std::string>& words, const std::string& title, int x, int y,
-                                     const fs::path& statePath) {
-    fs::remove(statePath);
-    std::vector<std::string> argv{QX_GRID_EDITOR_PROBE, std::to_string(x), std::to_string(y), statePath.string()};
-    argv.insert(argv.end(), words.begin(), words.end());
-    source_ = Child(argv, Session::Get().Environment(dir_), (dir_ / (title + ".log")).string(), dir_.string());
-    const std::optional<Window> w = D().WaitNamed(title, 30s);
-    if (!w) return w;
-    WaitPaintedWindow(*w);
-    WaitFor([&] { return !ReadProbeState(statePath).at.empty(); }, 30s);
-    return w;
-  }
-
-  fs::path dir_;
-  Child source_, target_;
-};
-
 }  // namespace
 
 TEST_F(TaskBarEntry, TheDecoratorsOptionSetsTheWindowsTaskBarState) {
@@ -143,6 +45,13 @@ TEST_F(TaskBarEntry, TheDecoratorsOptionSetsTheWindowsTaskBarState) {
         << (skips ? "the window is not left out of the task bar" : "the window is still left out of the task bar");
   }
 }
+
+// ---- a grid cell dragged to a grid of another program ------------------------------------
+
+// Two grids in two processes of their own (the probe): a cell dragged from
+// the first onto a grid that takes pasted text arrives whole there, and
+// leaves the first as a move; dragged onto a grid that stores nothing, the
+// drop is refused and the first keeps its cell.
 
 TEST_F(GridProbes, ACellArrivesWholeAndAGridThatStoresNothingRefusesIt) {
   for (const std::string role : {"target", "keeper"}) {
@@ -258,76 +167,31 @@ TEST_F(GridProbes, TheGridsEditorsInADialogTakeTheKeysAndKeepTheDialog) {
 
 namespace {
 
-// Every editor kind, one a row of the kinds form (row 1 + kind): the key a
-// user opens it with (typed, or a key name in braces) and the cell's text
-// (a rich cell's plain text) once the editor is left.
-struct KindRow {
-  int kind;
-  std::string open, kept;
-};
-
 std::vector<KindRow> EveryKindRow(const std::string& date, const std::string& time) {
-  return {{0, "x", "x"},      {1, "7", "7"},      {2, "b", "b"},      {3, "{F2}", "red"}, {4, "x", "x"},
-          {5, "{F2}", "box"}, {6, "{F2}", date},  {7, "{F2}", date},  {8, "{F2}", time},  {9, "{F2}", "push"},
-          {10, "x", "none"},  {11, "3", "3"},     {12, "3", "3"},     {13, "7", "7"},     {14, "x", "X"},
-          {15, "x", "X"},     {16, "x", "x"},     {17, "9", "9 kg"},  {18, "X", "x"},     {19, "x", "X"},
-          {20, "7", "7"},     {21, "{F2}", time}, {22, "{F2}", date}, {23, "3", "3"},     {24, "7", "7"},
-          {25, "c", "c"},     {26, "x", "x"}};
+  // The kinds a typed key opens get several keys, typed faster than the
+  // editor opens: each lands in it, in the order typed.
+  return {{0, "xyz", "xyz"},  {1, "12", "12"},    {2, "bcd", "bcd"},     {3, "{F2}", "red"}, {4, "xyz", "xyz"},
+          {5, "{F2}", "box"}, {6, "{F2}", date},  {7, "{F2}", date},     {8, "{F2}", time},  {9, "{F2}", "push"},
+          {10, "x", "none"},  {11, "345", "345"}, {12, "345", "345"},    {13, "789", "789"}, {14, "xyz", "XYZ"},
+          {15, "xyz", "Xyz"}, {16, "xyz", "xyz"}, {17, "987", "987 kg"}, {18, "XYZ", "xyz"}, {19, "xyz", "XYZ"},
+          {20, "12", "12"},   {21, "{F2}", time}, {22, "{F2}", date},    {23, "345", "345"}, {24, "789", "789"},
+          {25, "cde", "cde"}, {26, "xyz", "xyz"}};
 }
-
-// The kinds probe's state and the way to its cells, with real keys and clicks.
-struct ProbeForm {
-  fs::path statePath;
-  Rect r;
-  ProbeState State() const { return ReadProbeState(statePath); }
-  bool Is(const std::string& key, const std::string& value) const {
-    return WaitFor([&] { return State().cells[key] == value; }, 10s);
-  }
-  std::pair<int, int> OnScreen(const std::string& key) const {
-    const auto at = State().at[key];
-    return {r.x + at.first, r.y + at.second};
-  }
-  // The cell of a kind made current with the keys in the grid: its
-  // neighbour clicked (where the text editor, left open by a Tab, opens
-  // again, Escape leaves it), then Left.
-  ::testing::AssertionResult Enter(int kind) const {
-    const std::string row = std::to_string(kind + 1);
-    const auto [x, y] = OnScreen("2," + row);
-    D().MoveTo(x, y);
-    D().Click(x, y);
-    if (!Is("current", "2," + row))
-      return ::testing::AssertionFailure() << "the click did not make 2," << row << " current";
-    if (State().cells["focusName"] != "grid") D().Key("Escape");
-    D().Key("Left");
-    if (!Is("current", "1," + row) || !Is("focusName", "grid"))
-      return ::testing::AssertionFailure()
-             << "Left did not give the grid the keys on 1," << row << "; focus " << State().cells["focus"];
-    return ::testing::AssertionSuccess();
-  }
-  // Opens the kind's editor as a user does; true when an editor has the keys.
-  bool Open(const KindRow& k) const {
-    if (k.open == "{F2}")
-      D().Key("F2");
-    else
-      D().Type(k.open);
-    if (k.kind == 10) return true;  // no editor at all
-    return WaitFor([&] { return State().cells["focusName"] != "grid"; }, 10s);
-  }
-};
 
 }  // namespace
 
 // A program's form whose grid (without goTabs) opens every editor kind, one
-// a row, driven with real keys: a letter typed on a cell opens its editor
-// with the letter in place of the cell's text (kinds that take no typed
-// character open with F2), Tab leaves the editor for the line edit after
+// a row, driven with real keys: letters typed on a cell, faster than the
+// editor opens, open its editor with them in place of the cell's text, in
+// the order typed (kinds that take no typed character open with F2), Tab
+// leaves the editor for the line edit after
 // the grid with the value in the cell, and the next letter typed arrives in
 // that line edit.
 TEST_F(GridProbes, EveryCellEditorTakesATypedKeyAndTabLeavesItForTheNextControl) {
   const fs::path statePath = dir_ / "kinds.state";
   const std::optional<Window> w = StartEditors({"kinds"}, "Grid Editor Kinds", 300, 100, statePath);
   ASSERT_TRUE(w) << "the kinds probe showed no window; windows:\n" << D().WindowList();
-  const ProbeForm f{statePath, D().RootRectOf(*w)};
+  const ProbeForm f{statePath, D().RootRectOf(*w), source_.Pid()};
   const ProbeState first = f.State();
   const std::string letters = "abcdefghijklmnopqrstuvwxyz";
   for (const KindRow& k : EveryKindRow(first.cells.at("1,7"), first.cells.at("1,9"))) {

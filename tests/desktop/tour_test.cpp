@@ -657,31 +657,10 @@ TEST_F(SampleApplication, TheDataGridShowsTypedNumbersInItsFormatAndClosesByItsS
   const std::optional<Window> grid = WaitDataGrid();
   ASSERT_TRUE(grid) << "the view bar's fourth button showed no data grid; windows:\n" << D().WindowList();
   const Rect gr = D().RootRectOf(*grid);
-  const Image img = WaitPaintedWindow(*grid);
-  // The headers under the title strip (obs, Income, Consume, Invest, Govt,
-  // ...), the periods down its first column.
-  std::vector<Rect> headers;
-  for (const Rect& h : Clusters(img, {gr.x, gr.y + 19, gr.w / 2, 13}, true, 6, Dark))
-    if (h.w >= 6) headers.push_back(h);
-  ASSERT_GE(headers.size(), 6u) << "the grid shows no headers";
-  // The rows, by the numbers of the first series (its column's lines are light).
-  std::vector<Rect> rows;
-  for (const Rect& r : Clusters(img, {headers[1].x, gr.y + 34, headers[1].w, gr.h - 40}, false, 1, Dark))
-    if (r.h >= 5) rows.push_back(r);
-  ASSERT_GE(rows.size(), 12u) << "the grid shows too few periods";
+  DataGridSeen seen;
+  ASSERT_TRUE(SeeDataGrid(WaitPaintedWindow(*grid), gr, seen));
   // The cells of "Govt" (100.00) in two periods; the lower one gets 111.
-  auto cell = [&](const Rect& row) {
-    return Rect{headers[4].x - 6, row.y - 2, headers[5].x - headers[4].x, row.h + 4};
-  };
-  // (The current cell's dotted frame, one pixel wide, is no text.)
-  auto textOf = [](const Image& im, const Rect& c) {
-    std::vector<Rect> parts;
-    for (const Rect& p : Clusters(im, c, true, 3, Dark))
-      if (p.w >= 2) parts.push_back(p);
-    return parts.empty() ? Rect{} : Rect{parts.front().x, c.y, parts.back().Right() - parts.front().x, c.h};
-  };
-  const Rect typed = cell(rows[10]), reference = cell(rows[9]);
-  auto inRow = [](const Rect& c, const Rect& row) { return Rect{c.x + 2, row.y, c.w - 4, row.h}; };
+  const Rect typed = seen.TextArea(4, 10), reference = seen.TextArea(4, 9);
   auto toolBoxOverTheGrid = [&](const std::string& after) {
     D().WaitStill(30s);
     const std::vector<Window> stack = D().NamedWindows();
@@ -697,17 +676,10 @@ TEST_F(SampleApplication, TheDataGridShowsTypedNumbersInItsFormatAndClosesByItsS
   toolBoxOverTheGrid("a click in the grid");
   D().Type("111");
   D().Key("Return");
-  Rect shown, other;
-  D().WaitPixels(
-      [&](const Image& after) {
-        shown = textOf(after, inRow(typed, rows[10])), other = textOf(after, inRow(reference, rows[9]));
-        return !shown.Empty() && std::abs(shown.w - other.w) <= 2;
-      },
-      30s);
+  const ::testing::AssertionResult asWide = DataGridSeen::WaitAsWide(typed, reference);
   Shot("data-grid-typed");
   toolBoxOverTheGrid("typing in the grid");
-  ASSERT_FALSE(shown.Empty()) << "the typed cell shows nothing";
-  EXPECT_NEAR(shown.w, other.w, 2) << "the typed number is not shown with its column's decimals (111.00 as 100.00 is)";
+  EXPECT_TRUE(asWide) << "the typed number is not shown with its column's decimals (111.00 as 100.00 is)";
   // The square at the right end of the title closes the grid.
   D().MoveTo(gr.Right() - 9, gr.y + 9);
   D().Click(gr.Right() - 9, gr.y + 9);
@@ -719,6 +691,45 @@ TEST_F(SampleApplication, TheDataGridShowsTypedNumbersInItsFormatAndClosesByItsS
   D().Click(buttons[3].CentreX(), buttons[3].CentreY());
   EXPECT_TRUE(WaitFor([] { return Largest(" ").has_value(); }, 30s)) << "the grid did not open again";
   if (auto again = Largest(" ")) leftovers.Keep(*again);
+}
+
+// Keys typed into the data grid faster than its editor opens all land in
+// the cell, in the order typed, in place of its text; Tab ends the edit with
+// the number shown in its column's format and takes the keys on to the
+// control beside the grid (the repeat button the typed value brought up),
+// the next Tab back to the grid, where a value typed lands in the cell the
+// arrow key moved to.
+TEST_F(SampleApplication, TheDataGridTakesKeysTypedQuicklyAndTabEndsTheEdit) {
+  TCloseNewWindows leftovers;
+  std::optional<Window> grid = DataGridShown();
+  if (!grid) {
+    const std::vector<Rect> buttons = ViewBarButtons(D().WaitStill(barRect_, 30s), barRect_);
+    ASSERT_GE(buttons.size(), 4u) << "the view bar is not seen whole on the screen";
+    D().Click(buttons[3].CentreX(), buttons[3].CentreY());
+    grid = WaitDataGrid();
+    ASSERT_TRUE(grid) << "the view bar's fourth button showed no data grid; windows:\n" << D().WindowList();
+  }
+  leftovers.Keep(*grid);
+  const Rect gr = D().RootRectOf(*grid);
+  DataGridSeen seen;
+  ASSERT_TRUE(SeeDataGrid(WaitPaintedWindow(*grid), gr, seen));
+  // The cells of "Govt" (100.00) in three periods: 222 goes into the second,
+  // 333 into the third.
+  const Rect reference = seen.TextArea(4, 5), first = seen.TextArea(4, 6), below = seen.TextArea(4, 7);
+  D().MoveTo(first.CentreX(), first.CentreY());
+  D().Click(first.CentreX(), first.CentreY());
+  ASSERT_TRUE(TakesTheKeys(grid, "the data grid clicked"));
+  SettleProgram();
+  ASSERT_TRUE(D().TypeTogether("222", Session::Get().ProgramPid())) << "the program could not be held";
+  D().Key("Tab");
+  Shot("data-grid-tab");
+  EXPECT_TRUE(DataGridSeen::WaitAsWide(first, reference)) << "after 222 and Tab";
+  D().Key("Tab");
+  D().Key("Down");
+  ASSERT_TRUE(D().TypeTogether("333", Session::Get().ProgramPid())) << "the program could not be held";
+  D().Key("Return");
+  EXPECT_TRUE(DataGridSeen::WaitAsWide(below, reference)) << "after Tab, Tab, Down, 333 and Return";
+  EXPECT_TRUE(Session::Get().ProgramRunning());
 }
 
 // File > Save writes the model file without the documents every project

@@ -18,6 +18,8 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <fstream>
+#include <iterator>
 #include <map>
 #include <sstream>
 #include <stdexcept>
@@ -873,6 +875,42 @@ void Desktop::Type(const std::string& text) {
     else
       Key(name);
   }
+}
+
+namespace {
+
+// Whether the process is stopped (held by a signal).
+bool Stopped(int pid) {
+  std::ifstream in("/proc/" + std::to_string(pid) + "/stat");
+  std::string stat((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  // The state follows the program's name in brackets, which may hold blanks.
+  const std::size_t close = stat.rfind(')');
+  return close != std::string::npos && close + 2 < stat.size() && (stat[close + 2] == 'T' || stat[close + 2] == 't');
+}
+
+}  // namespace
+
+bool Desktop::TypeTogether(const std::string& text, int pid) {
+  if (pid <= 0 || kill(pid, SIGSTOP) != 0) return false;
+  const bool held = WaitFor([&] { return Stopped(pid); }, 10s);
+  if (held) {
+    for (char c : text) {
+      const KeyCode code = XKeysymToKeycode(dpy_, XStringToKeysym(std::string(1, c).c_str()));
+      const KeyCode shift = XKeysymToKeycode(dpy_, XStringToKeysym("Shift_L"));
+      const bool upper = c >= 'A' && c <= 'Z';
+      if (upper) XTestFakeKeyEvent(dpy_, shift, True, CurrentTime);
+      XTestFakeKeyEvent(dpy_, code, True, CurrentTime);
+      XTestFakeKeyEvent(dpy_, code, False, CurrentTime);
+      if (upper) XTestFakeKeyEvent(dpy_, shift, False, CurrentTime);
+    }
+    // The server has made the key events once it answers the first round
+    // trip, and has written them out to the program before the second.
+    XSync(dpy_, False);
+    XSync(dpy_, False);
+  }
+  kill(pid, SIGCONT);
+  Settle();
+  return held;
 }
 
 // ---- pixels ------------------------------------------------------------------------------

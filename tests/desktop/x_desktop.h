@@ -167,6 +167,11 @@ class Desktop {
   void DoubleClick(int x, int y);
   void Key(const std::string& keysym, const std::vector<std::string>& modifiers = {});
   void Type(const std::string& text);
+  // Types the text as keys that come in together, faster than any program
+  // takes them: the program of that process is held still (stopped) while
+  // they are sent, so that all of them wait for it before it handles the
+  // first. False when the program could not be held.
+  bool TypeTogether(const std::string& text, int pid);
   // A key held down, and let go.
   void KeyDown(const std::string& keysym);
   void KeyUp(const std::string& keysym);

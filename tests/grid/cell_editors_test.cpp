@@ -404,6 +404,55 @@ TEST(CellEditors, ATypedKeyReplacesTheCellsText) {
   }
 }
 
+// Keys typed quickly on a cell arrive in the order typed, whatever editor
+// the first one opens: the first key and those after it come in together,
+// queued at the window before any of them is handled, as a window system
+// hands over keys typed faster than the program takes them. Tab then leaves
+// the editor with the value in the cell. Every kind that takes a typed key.
+TEST(CellEditors, KeysTypedQuicklyArriveInTheirOrderOnEveryEditorKind) {
+  struct Quick {
+    int kind;
+    std::string typed, kept;
+  };
+  const std::vector<Quick> quick = {
+      {ekText, "xyz", "xyz"},
+      {ekSpin, "12", "12"},
+      {ekComboEdit, "bcd", "bcd"},
+      {ekEllipsis, "xyz", "xyz"},
+      {ekInteger, "345", "345"},
+      {ekUnsigned, "345", "345"},
+      {ekDecimal, "789", "789"},
+      {ekCapitals, "xyz", "XYZ"},
+      {ekProperCase, "xyz", "Xyz"},
+      {ekPassword, "xyz", "xyz"},
+      {ekUnitEdit, "987", "987 kg"},
+      {ekLowerCase, "XYZ", "xyz"},
+      {ekUpperCase, "xyz", "XYZ"},
+      {ekFloatSpin, "12", "12"},
+      {ekIntegerEllipsis, "345", "345"},
+      {ekDecimalEllipsis, "789", "789"},
+      {ekCustom, "cde", "cde"},
+      {ekRichEdit, "xyz", "xyz"},
+  };
+  // (The kinds a typed key opens: all but those opened with F2 and the kind without editor.)
+  std::vector<int> typedKinds, covered;
+  for (const EveryKind& k : EveryEditorKind())
+    if (k.open != "{F2}" && k.kind != ekNoEditor) typedKinds.push_back(k.kind);
+  for (const Quick& q : quick) covered.push_back(q.kind);
+  EXPECT_EQ(covered, typedKinds);
+  for (const Quick& q : quick) {
+    SCOPED_TRACE("kind " + std::to_string(q.kind));
+    KindsOnAForm f(q.kind);
+    for (const EveryKind& k : EveryEditorKind())
+      if (k.kind == q.kind) f.grid->SetCells(1, 1, k.cell);
+    QueueTypedKeys(f.form.windowHandle(), q.typed);
+    QApplication::processEvents();
+    ASSERT_TRUE(f.EditorHasTheKeys()) << "no editor took the keys";
+    f.Type("{TAB}");
+    EXPECT_EQ(RtfPlainText(f.grid->Cells(1, 1)), q.kept);
+  }
+}
+
 // A check box graphic is toggled by Space and never edited as text.
 TEST(CellEditors, CheckBoxCellNeverOpensTheTextEditor) {
   EditGrid w;

@@ -1000,6 +1000,49 @@ TEST(Forms, ReturnOnAFocusedButtonPressesIt) {
   EXPECT_EQ(f.ExecModal(), mrCancel);
 }
 
+// Tab and Shift+Tab go round a form's controls, in a window of its own and
+// in a child window of the main window, and never stop on the form itself
+// (whose own focus is for when no control of it can take the keys): each
+// step lands on a control the user sees.
+TEST(Forms, TabGoesRoundTheControlsNeverToTheFormItself) {
+  for (const bool child : {false, true}) {
+    SCOPED_TRACE(child ? "child window" : "window");
+    std::optional<TMainForm> main;
+    if (child) {
+      main.emplace();
+      main->SetBounds(0, 0, 800, 600);
+      main->Show();
+    }
+    auto* f = new TForm(child ? fsMDIChild : fsNormal);
+    f->SetBounds(10, 10, 300, 200);
+    auto* a = new TButton(f->Client(), "A");
+    a->SetBounds(10, 10, 80, 24);
+    auto* edit = new TEdit(f->Client());
+    edit->SetBounds(10, 40, 120, 24);
+    auto* b = new TButton(f->Client(), "B");
+    b->SetBounds(10, 70, 80, 24);
+    f->Show();
+    f->window()->activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(f->window()));
+    a->setFocus();
+    std::vector<QWidget*> stops;
+    for (int i = 0; i < 4; ++i) {
+      QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+      stops.push_back(QApplication::focusWidget());
+    }
+    EXPECT_EQ(stops, (std::vector<QWidget*>{edit, b, a, edit}));
+    stops.clear();
+    for (int i = 0; i < 4; ++i) {
+      QTest::keyClick(QApplication::focusWidget(), Qt::Key_Backtab, Qt::ShiftModifier);
+      stops.push_back(QApplication::focusWidget());
+    }
+    EXPECT_EQ(stops, (std::vector<QWidget*>{a, b, edit, a}));
+    // The form keeps its own focus for when none of its controls takes it.
+    EXPECT_EQ(f->focusPolicy(), Qt::TabFocus);
+    if (!child) delete f;
+  }
+}
+
 // A dialog's frame has no minimise or maximise box, and without a system
 // menu no close box either.
 TEST(Forms, ADialogsFrameShowsOnlyTheBoxesItsIconsAsk) {

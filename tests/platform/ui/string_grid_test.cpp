@@ -1,13 +1,21 @@
 // The base string grid, driven by real mouse and key events: sizing and
-// moving columns and rows, range selection, scrolling, and the in-place
-// editor refused and committed.
+// moving columns and rows, range selection, scrolling, the in-place
+// editor refused and committed, and Tab out of it.
 #include "platform/ui/string_grid.h"
 
 #include <gtest/gtest.h>
 
+#include <QApplication>
+#include <QLineEdit>
+#include <QMdiSubWindow>
 #include <QScrollBar>
 #include <QTest>
 #include <memory>
+#include <string>
+#include <vector>
+
+#include "platform/ui/form.h"
+#include "tests/controls/edit_keys.h"
 
 using namespace qx;
 
@@ -212,6 +220,138 @@ TEST_F(StringGridTest, TheEditorIsRefusedOrCommitted) {
   locked.SetOptions(kDefaultGridOptions | goEditing);
   locked.ShowEditor();
   EXPECT_FALSE(locked.EditorMode());
+}
+
+// A grid on a form between a button and a line edit (or alone on it), the
+// form a window of its own or a child of the main window; keys typed as a
+// user types them, each to the control that has the focus.
+struct GridOnAForm {
+  std::unique_ptr<TMainForm> main;
+  TForm* form;
+  QPushButton* before = nullptr;
+  TStringGrid* grid;
+  QLineEdit* after = nullptr;
+  std::vector<std::string> done;  // "col,row" of each edit that ended
+  GridOnAForm(bool child, bool alone, TGridOptions extra) {
+    if (child) {
+      main = std::make_unique<TMainForm>();
+      main->SetBounds(0, 0, 800, 600);
+      main->Show();
+      form = new TForm(fsMDIChild);
+    } else {
+      form = new TForm();
+    }
+    form->SetBounds(10, 10, 420, 300);
+    if (!alone) {
+      before = new QPushButton("Before", form->Client());
+      before->setGeometry(10, 4, 80, 24);
+    }
+    grid = new TStringGrid(form->Client());
+    grid->setGeometry(10, 32, 400, 200);
+    grid->SetOptions(kDefaultGridOptions | goEditing | extra);
+    grid->OnEditDone = [this](int col, int row) { done.push_back(std::to_string(col) + "," + std::to_string(row)); };
+    if (!alone) {
+      after = new QLineEdit(form->Client());
+      after->setGeometry(10, 240, 200, 24);
+    }
+    form->Show();
+    form->activateWindow();
+    EXPECT_TRUE(QTest::qWaitForWindowActive(form->window()));
+    grid->setFocus();
+    QApplication::processEvents();
+  }
+  GridOnAForm(const GridOnAForm&) = delete;
+  GridOnAForm& operator=(const GridOnAForm&) = delete;
+  ~GridOnAForm() {
+    if (!main) delete form;
+  }
+  static QWidget* Focus() { return QApplication::focusWidget(); }
+  void Type(const std::string& text) {
+    for (const char c : text) QTest::keyClick(Focus(), c);
+  }
+  void Key(Qt::Key key, Qt::KeyboardModifiers m = Qt::NoModifier) { QTest::keyClick(Focus(), key, m); }
+};
+
+// Tab and Shift+Tab in the editor end the edit with the typed value in the
+// cell (the grid tells that the edit ended, as Return does), and the keys
+// go on to the control beside the grid, where the next typed key lands;
+// with goTabs to the next cell, the editor going along; with the grid the
+// window's only control, the grid keeps them and the next key opens the
+// editor again. Never to a stop that shows nothing: the window itself, or
+// the grid with its editor left open.
+TEST(StringGridTabs, TabEndsTheEditAndTheKeysGoToTheNextControlTheUserSees) {
+  enum Road { kTab, kShiftTab, kGoTabs, kAlone };
+  for (const bool child : {false, true}) {
+    for (const Road road : {kTab, kShiftTab, kGoTabs, kAlone}) {
+      SCOPED_TRACE(std::string(child ? "child window" : "window") + ", road " + std::to_string(road));
+      GridOnAForm f(child, road == kAlone, road == kGoTabs ? TGridOptions{goTabs} : TGridOptions{0});
+      f.grid->FocusCell(2, 2);
+      // Typed quickly: the keys come in together, before the editor opens.
+      QueueTypedKeys(f.form->window()->windowHandle(), "111");
+      QApplication::processEvents();
+      ASSERT_TRUE(f.grid->EditorMode());
+      ASSERT_EQ(f.Focus(), f.grid->InplaceEditor());
+      if (road == kShiftTab)
+        f.Key(Qt::Key_Backtab, Qt::ShiftModifier);
+      else
+        f.Key(Qt::Key_Tab);
+      EXPECT_EQ(f.grid->Cells(2, 2), "111");
+      EXPECT_EQ(f.done.size() >= 1 ? f.done.front() : "", "2,2") << "the edit did not end";
+      switch (road) {
+        case kTab:
+        case kShiftTab:
+          EXPECT_FALSE(f.grid->EditorMode());
+          EXPECT_EQ(f.Focus(), road == kTab ? static_cast<QWidget*>(f.after) : f.before);
+          if (road == kTab) {
+            f.Type("5");
+            EXPECT_EQ(f.after->text().toStdString(), "5");
+          }
+          break;
+        case kGoTabs:
+          EXPECT_EQ(f.grid->Col(), 3);
+          EXPECT_TRUE(f.grid->EditorMode());
+          f.Type("5");
+          f.Key(Qt::Key_Return);
+          EXPECT_EQ(f.grid->Cells(3, 2), "5");
+          break;
+        case kAlone:
+          EXPECT_FALSE(f.grid->EditorMode());
+          EXPECT_EQ(f.Focus(), f.grid);
+          f.Type("5");
+          f.Key(Qt::Key_Return);
+          EXPECT_EQ(f.grid->Cells(2, 2), "5");
+          break;
+      }
+    }
+  }
+}
+
+// Tab on the grid itself (no editor open) goes on to the control beside it,
+// and from the last control round to the first, past the window: without
+// goTabs the grid is one stop of the window's, with goTabs it keeps Tab for
+// its cells.
+TEST(StringGridTabs, TabRoundAFormStopsOnItsControlsOnly) {
+  for (const bool child : {false, true}) {
+    SCOPED_TRACE(child ? "child window" : "window");
+    GridOnAForm f(child, false, 0);
+    std::vector<QWidget*> stops;
+    for (int i = 0; i < 4; ++i) {
+      f.Key(Qt::Key_Tab);
+      stops.push_back(f.Focus());
+    }
+    EXPECT_EQ(stops, (std::vector<QWidget*>{f.after, f.before, f.grid, f.after}));
+    stops.clear();
+    for (int i = 0; i < 4; ++i) {
+      f.Key(Qt::Key_Backtab, Qt::ShiftModifier);
+      stops.push_back(f.Focus());
+    }
+    EXPECT_EQ(stops, (std::vector<QWidget*>{f.grid, f.before, f.after, f.grid}));
+    f.grid->SetOptions(f.grid->Options() | goTabs);
+    f.grid->FocusCell(1, 1);
+    f.Key(Qt::Key_Tab);
+    EXPECT_EQ(f.Focus(), f.grid);
+    EXPECT_EQ(f.grid->Col(), 2);
+  }
 }
 
 }  // namespace

@@ -6,17 +6,21 @@
 #include <QKeyEvent>
 #include <QLineEdit>
 #include <QPointer>
+#include <QTest>
 #include <QThreadPool>
 
 #include <filesystem>
 #include <fstream>
+#include <memory>
 #include <sstream>
 
 #include "engine/directories.h"
 #include "engine/periods.h"
+#include "platform/ui/form.h"
 #include "tests/common/failing_disk.h"
 #include "tests/common/file_text.h"
 #include "tests/common/widget_clicks.h"
+#include "tests/controls/edit_keys.h"
 #include "tests/shell/views/view_test_fixture.h"
 
 namespace eng = qx::engine;
@@ -159,6 +163,77 @@ TEST_F(DataGridTest, TypingAValueInTimeMode) {
   eng::ExpRunning = false;
   EXPECT_EQ(solves, 1);
   EXPECT_EQ(script.Texts(ScriptedInteraction::kMessage).back(), "Please wait for the previous command to finish.");
+}
+
+// Tab in the grid's editor, on every road to the data grid window (a
+// window of its own and a child of the main window in time mode, a case
+// grid): the edit ends with the typed value kept and shown as Return shows
+// it, and the keys go to the next control the user sees: the repeat button
+// that the typed value brought up, or the grid itself where nothing else
+// takes the keys; from the button the next Tab goes back to the grid, never
+// to the window itself. The keys typed are real ones, each to the control
+// that has the focus; the first value's keys come in together, faster than
+// the editor opens, and each of them lands in the cell, in order.
+TEST_F(DataGridTest, TabEndsTheEditAsReturnDoesAndTheKeysGoToTheNextControlShown) {
+  struct Road {
+    std::string name;
+    bool child, byCase;
+    std::string typed, again;  // the cell once 111 is typed, and once 5 is
+  };
+  for (const Road& road : {Road{"a window", false, false, "111.00", "  5.00"},
+                           Road{"a child of the main window", true, false, "111.00", "  5.00"},
+                           Road{"a case grid", false, true, "111", "5"}}) {
+    SCOPED_TRACE(road.name);
+    std::unique_ptr<TMainForm> main;
+    if (road.child) {
+      main = std::make_unique<TMainForm>();
+      main->SetBounds(0, 0, 1000, 700);
+      main->Show();
+    }
+    TGraphObject* v = nullptr;
+    if (road.byCase) {
+      v = CaseGrid("Income\tConsume\r\n400\t260\r\n410\t270\r\n");
+    } else {
+      v = AddView(2, 3, 7);
+      v->AddSeries(y);
+      v->FormStyle = road.child ? 1 : 0;
+      Open(*v, 435, 300);
+    }
+    TTgf2Form* f = v->Form2;
+    ASSERT_NE(f, nullptr);
+    ASSERT_EQ(f->ChildOfMain(), road.child);
+    f->Show();
+    f->window()->activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(f->window()));
+    const auto type = [](const std::string& keys) {
+      for (const char k : keys) QTest::keyClick(QApplication::focusWidget(), k);
+    };
+    const auto key = [](Qt::Key k) { QTest::keyClick(QApplication::focusWidget(), k); };
+    qx::testing::ClickAt(f->Grid2->viewport(), f->Grid2->CellRect(1, 2).center());
+    ASSERT_EQ(QApplication::focusWidget(), f->Grid2);
+    QueueTypedKeys(f->window()->windowHandle(), "111");
+    QApplication::processEvents();
+    ASSERT_TRUE(f->Grid2->EditorMode());
+    key(Qt::Key_Tab);
+    EXPECT_FALSE(f->Grid2->EditorMode()) << "the editor stayed open";
+    EXPECT_EQ(f->Cell(1, 2), road.typed);
+    EXPECT_EQ(road.byCase ? y->ValueAt(eng::ModelDate) : y->ValueAt(4), 111);
+    if (!road.byCase) {
+      // The repeat button, shown by the typed value, has the keys: a digit
+      // does nothing there, and Tab goes on to the grid.
+      ASSERT_TRUE(f->RepeatBtn->isVisible());
+      EXPECT_EQ(QApplication::focusWidget(), f->RepeatBtn);
+      type("5");
+      EXPECT_EQ(f->Cell(1, 2), road.typed);
+      key(Qt::Key_Tab);
+    }
+    EXPECT_EQ(QApplication::focusWidget(), f->Grid2)
+        << "the keys went to " << (QApplication::focusWidget() == f ? "the window itself" : "another control");
+    type("5");
+    key(Qt::Key_Return);
+    EXPECT_EQ(f->Cell(1, 2), road.again) << "the 5 typed did not land in the cell";
+    eng::FreeObject(v);
+  }
 }
 
 // The window has no caption: the square at its title's right end closes it.
