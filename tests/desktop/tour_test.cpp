@@ -1088,7 +1088,7 @@ TEST_F(SampleApplication, MvsSizeAndBackPutsTheViewBarBackOnTheCaption) {
 TEST_F(SpreadsheetView, TheLinksBarFirstStandsAtTheWindowsLowerRight) {
   const fs::path sample = Session::SampleIn("spreadsheet");
   bool added = false;
-  Session::Get().StartSample("spreadsheet", [&](const fs::path&) { added = AddSpreadsheetToTheProject(sample); });
+  Session::Get().StartSample("spreadsheet", [&](const fs::path&) { added = AddBudgetSheetTo(sample); });
   ASSERT_TRUE(added) << "the sample's project has no view list to add the spreadsheet to";
   auto sheet = D().WaitNamed("Spreadsheet", 60s);
   ASSERT_TRUE(sheet) << "no \"Spreadsheet\" window; windows:\n" << D().WindowList();
