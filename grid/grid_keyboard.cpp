@@ -118,6 +118,18 @@ const QPixmap& TExtStringGrid::PanOriginMark(TIntelliPan pan) {
 // ---- keys ------------------------------------------------------------------------------------
 
 void TExtStringGrid::keyPressEvent(QKeyEvent* e) {
+  // Letters typed on while a pop-up editor comes up reach the grid's window
+  // until the window system has made the pop-up active: they are its
+  // control's, after the first, in the order typed.
+  if (linkForm_ != nullptr && linkForm_->isVisible() && EditLink != nullptr && EditLink->PopupForm == linkForm_ &&
+      !e->text().isEmpty() && e->text()[0].isPrint() &&
+      !(e->modifiers() & (Qt::ControlModifier | Qt::AltModifier | Qt::MetaModifier))) {
+    if (QWidget* control = EditLink->GetEditControl()) {
+      QKeyEvent copy(e->type(), e->key(), e->modifiers(), e->text(), e->isAutoRepeat(), e->count());
+      QCoreApplication::sendEvent(control, &copy);
+      return;
+    }
+  }
   int key = e->key();
   edit_->RefusedCell = QPoint(-1, -1);
   if (OnKeyDown) {

@@ -829,6 +829,38 @@ TEST(CellEditors, EditLinkPopupEndsWhenItsFormGoesInactive) {
   }
 }
 
+// Letters typed quickly on a cell whose editor is a pop-up form: the first
+// opens the form and the others, which reach the grid's window before the
+// window system has made the form active, follow it into the form's
+// control, in the order typed.
+TEST(CellEditors, KeysTypedQuicklyFollowTheFirstIntoAPopupEditor) {
+  class QuickPopupLink : public TEditLink {
+   public:
+    QPointer<QLineEdit> edit;
+    void CreateEditControl(QWidget* parent) override { edit = new QLineEdit(parent); }
+    void SetEditRect(const QRect& r) override { edit->setGeometry(r); }
+    void SetEditVisible(bool visible) override { edit->setVisible(visible); }
+    void SetEditValue(const std::string& text) override { edit->setText(ToQ(text)); }
+    std::string GetEditValue() override { return FromQ(edit->text()); }
+    void FocusEditControl(bool) override { edit->setFocus(); }
+    QWidget* GetEditControl() override { return edit; }
+  };
+  EditGrid w;
+  TExtStringGrid& g = w.g();
+  QuickPopupLink link;
+  link.EditStyle = TEditLink::esPopup;
+  link.KeepEditorOpen = true;
+  g.EditLink = &link;
+  KindEverywhere(g, ekCustom);
+  g.SetCells(1, 1, "ab");
+  QueueTypedKeys(w.form.windowHandle(), "xyz");
+  QApplication::processEvents();
+  ASSERT_TRUE(link.edit != nullptr) << "no pop-up editor came up";
+  EXPECT_EQ(link.edit->text().toStdString(), "xyz");
+  g.EditLinkDoneAndFree();
+  g.EditLink = nullptr;
+}
+
 // The check box editor: Space toggles it, Down leaves it and moves down;
 // it puts nothing into the cell.
 TEST(CellEditors, CheckBoxEditorTogglesAndLeaves) {
