@@ -431,13 +431,16 @@ inline bool ViewBarOverTheCaptionOf(Window bar, Window w) {
 // The window lies above every other window of the program in the X
 // server's stacking order (a window manager's frames included), but the
 // view bar over its caption.
-inline ::testing::AssertionResult OnTopOfTheProgram(Window w, const std::string& what) {
+// (Windows that stay always on top, given, may lie above it.)
+inline ::testing::AssertionResult OnTopOfTheProgram(Window w, const std::string& what,
+                                                    const std::vector<Window>& alwaysOnTop = {}) {
   const std::vector<Window> stack = D().NamedWindows();
   const auto at = std::find(stack.begin(), stack.end(), w);
   if (at == stack.end()) return ::testing::AssertionFailure() << what << " is not on the screen";
   std::string above;
   for (auto it = at + 1; it != stack.end(); ++it)
-    if (!OverrideRedirect(*it) && !ViewBarOverTheCaptionOf(*it, w))
+    if (!OverrideRedirect(*it) && !ViewBarOverTheCaptionOf(*it, w) &&
+        std::find(alwaysOnTop.begin(), alwaysOnTop.end(), *it) == alwaysOnTop.end())
       above += " \"" + D().NameOf(*it) + "\" " + D().RootRectOf(*it).Text();
   if (above.empty()) return ::testing::AssertionSuccess();
   return ::testing::AssertionFailure() << what << " at " << D().RootRectOf(w).Text() << " lies below" << above;
@@ -453,12 +456,13 @@ inline bool StacksAbove(Window a, Window b) {
 // Waits (bounded) until the window lies on top, and again once the screen
 // has settled: the window manager may restack a moment after the window
 // shows, and a window that rises over it afterwards stays there.
-inline ::testing::AssertionResult StaysOnTop(Window w, const std::string& what) {
-  const auto onTop = [&] { return static_cast<bool>(OnTopOfTheProgram(w, what)); };
+inline ::testing::AssertionResult StaysOnTop(Window w, const std::string& what,
+                                             const std::vector<Window>& alwaysOnTop = {}) {
+  const auto onTop = [&] { return static_cast<bool>(OnTopOfTheProgram(w, what, alwaysOnTop)); };
   WaitFor(onTop, 30s);
   D().WaitStill(30s);
   WaitFor(onTop, 30s);
-  return OnTopOfTheProgram(w, what);
+  return OnTopOfTheProgram(w, what, alwaysOnTop);
 }
 
 // The boxes of the title bar a window manager draws over the window, left to
@@ -1368,9 +1372,9 @@ struct HelpPicture {
 // menu) and closes as the window manager closes it, and the window under it
 // stays. Returns what it showed.
 inline std::optional<HelpPicture> AboveAndTakesInput(Window w, Window over, const std::vector<Window>& known,
-                                              const std::string& what) {
+                                              const std::string& what, const std::vector<Window>& alwaysOnTop = {}) {
   WaitPaintedWindow(w);
-  EXPECT_TRUE(StaysOnTop(w, what));
+  EXPECT_TRUE(StaysOnTop(w, what, alwaysOnTop));
   Shot(what);
   const HelpPicture picture{D().RootRectOf(w), D().WaitStill(D().RootRectOf(w), 30s)};
   for (Window o : D().NamedWindows())
@@ -1395,7 +1399,9 @@ inline std::optional<HelpPicture> AboveAndTakesInput(Window w, Window over, cons
 // opens nothing else and takes a click (a right click opens its menu); it
 // closes as the window manager closes it, and the window stays. Returns
 // what the help window showed.
-inline std::optional<HelpPicture> HelpComesUpAboveAndTakesInput(Window over, const std::string& what) {
+// (A window that stays always on top, the Lists window, stays over its help.)
+inline std::optional<HelpPicture> HelpComesUpAboveAndTakesInput(Window over, const std::string& what,
+                                                                 const std::vector<Window>& alwaysOnTop = {}) {
   const Rect r = D().RootRectOf(over);
   const std::vector<Window> known = D().NamedWindows();
   D().MoveTo(r.CentreX(), r.CentreY());
@@ -1409,7 +1415,7 @@ inline std::optional<HelpPicture> HelpComesUpAboveAndTakesInput(Window over, con
   // back to the window under it when it closes.
   EXPECT_TRUE(WaitFor([&] { return D().HasInputFocus(*help); }, 30s))
       << "the help window opened from " << what << " does not have the keys";
-  auto picture = AboveAndTakesInput(*help, over, known, "the help window opened from " + what);
+  auto picture = AboveAndTakesInput(*help, over, known, "the help window opened from " + what, alwaysOnTop);
   EXPECT_TRUE(WaitFor([&] { return D().HasInputFocus(over); }, 30s))
       << what << " does not have the keys again after its help closed";
   return picture;

@@ -499,7 +499,9 @@ TEST_F(MenusAndHelpKeys, F1GivesTheHelpInAWindowByEveryRoadThatOpensIt) {
     ASSERT_TRUE(w) << road.what << ": nothing opened";
     WaitPaintedWindow(*w);
     ASSERT_TRUE(TakesTheKeys(w, road.what));
-    EXPECT_TRUE(HelpComesUpAboveAndTakesInput(*w, road.what));
+    // (The Lists window stays always on top, also over the help it opens.)
+    const std::vector<Window> alwaysOnTop = lists ? std::vector<Window>{*lists} : std::vector<Window>{};
+    EXPECT_TRUE(HelpComesUpAboveAndTakesInput(*w, road.what, alwaysOnTop));
     road.close(*w);
   }
 }
