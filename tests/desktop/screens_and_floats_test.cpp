@@ -27,6 +27,34 @@ bool SideBySide(const std::vector<Rect>& faces) {
   return true;
 }
 
+// A window's caption under the view bar, in a picture of the screen: its
+// minimise, maximise and close boxes right of the bar, side by side, and its
+// own buttons (so many) together left of it, next to the bar.
+::testing::AssertionResult CaptionButtonsBesideTheBar(const Image& img, const Rect& r, const Rect& bar,
+                                                      size_t buttons, const std::string& what) {
+  const std::vector<Rect> faces = CaptionBoxesBesideTheBar(img, r, bar);
+  std::vector<Rect> left, right;
+  for (const Rect& f : faces) (f.x < bar.x ? left : right).push_back(f);
+  if (right.size() != 3u)
+    return ::testing::AssertionFailure()
+           << what << ": " << right.size()
+           << " faces right of the view bar, not its minimise, maximise and close boxes alone"
+           << Shot("caption-right-of-bar");
+  if (!SideBySide(right)) return ::testing::AssertionFailure() << what << ": its boxes stand apart"
+                                                               << Shot("caption-boxes-apart");
+  if (left.size() < buttons)
+    return ::testing::AssertionFailure() << what << ": its caption buttons are not left of the view bar"
+                                         << Shot("caption-buttons-missing");
+  const std::vector<Rect> row(left.end() - static_cast<std::ptrdiff_t>(buttons), left.end());
+  if (!SideBySide(row))
+    return ::testing::AssertionFailure() << what << ": its caption buttons stand apart"
+                                         << Shot("caption-buttons-apart");
+  if (bar.x - row.back().Right() >= 12)
+    return ::testing::AssertionFailure() << what << ": its caption buttons stand away from the view bar"
+                                         << Shot("caption-buttons-away");
+  return ::testing::AssertionSuccess();
+}
+
 // The program's override-redirect windows on the screen now (menus, tips,
 // the edges of a drag's outline), whatever their size.
 std::vector<Window> OverrideRedirectWindows() {
@@ -204,18 +232,7 @@ TEST_F(ScreensAndFloats, TheViewBarStaysOverTheFullScreenHelpAndObjectEditor) {
     EXPECT_TRUE(StacksAbove(*bar_, *w)) << "the view bar lies under " << road.name << "; windows:\n"
                                         << D().WindowList();
     // The caption's buttons together left of it, its three boxes right of it.
-    const std::vector<Rect> faces = CaptionBoxesBesideTheBar(img, r, barRect_);
-    std::vector<Rect> left, right;
-    for (const Rect& f : faces) (f.x < barRect_.x ? left : right).push_back(f);
-    EXPECT_EQ(right.size(), 3u) << road.name << ": " << right.size()
-                                << " faces right of the view bar, not its minimise, maximise and close boxes alone"
-                                << Shot("caption-right-of-bar");
-    EXPECT_TRUE(SideBySide(right)) << Shot("caption-boxes-apart");
-    ASSERT_GE(left.size(), road.buttons) << road.name << ": its caption buttons are not left of the view bar"
-                                         << Shot("caption-buttons-missing");
-    const std::vector<Rect> row(left.end() - static_cast<std::ptrdiff_t>(road.buttons), left.end());
-    EXPECT_TRUE(SideBySide(row)) << road.name << ": its caption buttons stand apart" << Shot("caption-buttons-apart");
-    EXPECT_LT(barRect_.x - row.back().Right(), 12) << road.name << ": its caption buttons stand away from the view bar";
+    EXPECT_TRUE(CaptionButtonsBesideTheBar(img, r, barRect_, road.buttons, road.name));
     // It goes; the keys go back to the main window.
     if (NameHas(D().NameOf(*w), "Help"))
       D().Key("Escape");
@@ -224,6 +241,127 @@ TEST_F(ScreensAndFloats, TheViewBarStaysOverTheFullScreenHelpAndObjectEditor) {
     EXPECT_TRUE(D().WaitGone(*w, 30s)) << road.name << " did not go";
     EXPECT_TRUE(KeyLandsInTheProgram("Shift_L", "after " + std::string(road.name) + " went"));
   }
+}
+
+// While a modal window runs (the full-screen object editor; a question the
+// report writer asks as Views > Restart Project closes it), the view bar and
+// the chalkboard's floating "Drawing Tools" stay over the windows the run
+// leaves under it, whatever the user does: F1 in the editor's tree brings the
+// full-screen help under the view bar, with its caption buttons together
+// beside the bar; a click on the view bar's "?" or a view button while the
+// editor runs leaves the bar over the editor; the writer, whose question
+// shows, stays under the float and the bar. After each step a key typed lands
+// in the window on top that holds the input.
+TEST_F(ScreensAndFloats, TheViewBarAndFloatsStayOverTheWindowsOfAModalRun) {
+  TCloseNewWindows leftovers;
+  const Image barBefore = D().WaitStill(barRect_, 30s);
+  const size_t barButtons = ViewBarButtons(barBefore, barRect_).size();
+  ASSERT_GE(barButtons, 5u) << "the view bar is not seen whole on the screen";
+  // The view bar over the window and seen whole.
+  const auto barOver = [&](Window w, const std::string& what) -> ::testing::AssertionResult {
+    auto above = StaysAbove(*bar_, w, "the view bar over " + what);
+    if (!above) return above << "; windows:\n" << D().WindowList() << Shot("view-bar-under-" + SafeName(what));
+    Image img;
+    WaitFor(
+        [&] {
+          img = D().WaitStill(30s);
+          return ViewBarButtons(img, barRect_).size() == barButtons;
+        },
+        10s);
+    if (ViewBarButtons(img, barRect_).size() != barButtons)
+      return ::testing::AssertionFailure() << "the view bar is not seen whole over " << what
+                                           << Shot("view-bar-hidden-" + SafeName(what));
+    return ::testing::AssertionSuccess();
+  };
+  const ObjectEditorSeen seen = OpenObjectEditor(barRect_);
+  ASSERT_TRUE(seen.editor) << "the view bar's \"E\" showed no \"Object Editor\"";
+  const Window editor = *seen.editor;
+  EXPECT_TRUE(barOver(editor, "the object editor"));
+  {
+    SCOPED_TRACE("F1 in the object editor's tree");
+    const std::vector<Rect> rows = TreeRows(editor);
+    ASSERT_FALSE(rows.empty()) << "the object editor's tree shows no rows" << Shot("editor-no-tree");
+    D().Click(rows.front().CentreX(), rows.front().CentreY());
+    ASSERT_TRUE(KeyLandsIn(editor, "Shift_L", "the object editor after a click in its tree"));
+    D().Key("F1");
+    auto help = D().WaitNamed([](const std::string& n) { return NameHas(n, "Help System"); }, 30s);
+    ASSERT_TRUE(help) << "F1 in the object editor's tree showed no help; windows:\n" << D().WindowList();
+    WaitPaintedWindow(*help);
+    EXPECT_TRUE(barOver(*help, "the help opened from the object editor"));
+    const Rect r = D().RootRectOf(*help);
+    EXPECT_TRUE(CaptionButtonsBesideTheBar(D().WaitStill(30s), r, barRect_, 3, "the help from the object editor"));
+    EXPECT_TRUE(StaysAbove(*help, editor, "the help over the object editor"));
+    EXPECT_TRUE(KeyLandsIn(help, "Shift_L", "the help opened from the object editor"));
+    D().Key("Escape");
+    EXPECT_TRUE(D().WaitGone(*help, 30s)) << "Escape did not put the help away";
+    EXPECT_TRUE(KeyLandsIn(editor, "Shift_L", "the object editor after the help went"));
+    EXPECT_TRUE(barOver(editor, "the object editor after the help went"));
+  }
+  // The bar's buttons act on nothing while the editor holds the input; the
+  // bar stays where it was, over it.
+  struct Click {
+    const char* name;
+    int x;
+  };
+  const std::vector<Rect> views = ViewBarButtons(barBefore, barRect_);
+  for (const Click& click : {Click{"the view bar's \"?\"", barRect_.Right() - 37},
+                             Click{"the view bar's first view button", views.front().CentreX()}}) {
+    SCOPED_TRACE(std::string(click.name) + " clicked while the object editor runs");
+    D().MoveTo(click.x, barRect_.CentreY());
+    D().Click(click.x, barRect_.CentreY());
+    SettleProgram();
+    EXPECT_TRUE(barOver(editor, std::string("the object editor after a click on ") + click.name));
+    EXPECT_TRUE(KeyLandsIn(editor, "Shift_L", std::string("the object editor after a click on ") + click.name));
+  }
+  D().SendDeleteWindow(editor);
+  ASSERT_TRUE(D().WaitGone(editor, 30s)) << "the object editor did not go";
+  EXPECT_TRUE(KeyLandsInTheProgram("Shift_L", "after the object editor went"));
+
+  // "Drawing Tools" floating over the middle of the chalkboard, the report
+  // writer over both with words typed in it.
+  auto board = OpenChalkboard(barRect_);
+  ASSERT_TRUE(board);
+  WaitPaintedWindow(*board, true);
+  const Rect br = D().RootRectOf(*board);
+  const int border = WithWm() ? 0 : 4;
+  D().WaitStill(30s);
+  // (It floats already where an earlier check left it floating.)
+  auto tools = D().WaitNamed("Drawing Tools", 2s);
+  if (!tools) {
+    DragBarTo(br.x + border + 15, br.Bottom() - border - 20, br.CentreX(), br.CentreY());
+    tools = D().WaitNamed("Drawing Tools", 30s);
+  }
+  ASSERT_TRUE(tools) << "\"Drawing Tools\" did not float; windows:\n" << D().WindowList();
+  WaitPaintedWindow(*tools);
+  auto writer = OpenReportWriter(barRect_);
+  ASSERT_TRUE(writer);
+  ASSERT_TRUE(TakesTheKeys(writer, "the report writer"));
+  D().Type("words");
+  EXPECT_TRUE(StaysAbove(*tools, *writer, "\"Drawing Tools\" over the report writer"));
+  {
+    SCOPED_TRACE("the report writer's question as Views > Restart Project closes it");
+    const std::vector<Window> known = D().NamedWindows();
+    auto menu = OpenMenu(2, "Views");
+    ASSERT_TRUE(menu);
+    ChooseRow(*menu, 0, "Restart Project");
+    auto ask = WaitNew(known, "Confirm", 30s);
+    ASSERT_TRUE(ask) << "Restart Project asked nothing of the report writer; windows:\n" << D().WindowList();
+    WaitPaintedWindow(*ask);
+    SettleProgram();
+    EXPECT_TRUE(StaysAbove(*tools, *writer, "\"Drawing Tools\" over the report writer while it asks"))
+        << "; windows:\n" << D().WindowList() << Shot("float-under-asking-writer");
+    EXPECT_TRUE(StaysAbove(*bar_, *writer, "the view bar over the report writer while it asks"))
+        << "; windows:\n" << D().WindowList();
+    EXPECT_TRUE(StaysOnTop(*ask, "the report writer's question"));
+    EXPECT_TRUE(KeyLandsIn(ask, "Shift_L", "the report writer's question"));
+    // Cancel keeps the writer with its words.
+    D().Key("Escape");
+    EXPECT_TRUE(D().WaitGone(*ask, 30s)) << "Escape did not answer the question";
+    EXPECT_TRUE(D().Viewable(*writer)) << "Cancel did not keep the report writer";
+    EXPECT_TRUE(KeyLandsIn(writer, "Shift_L", "the report writer after Cancel"));
+    EXPECT_TRUE(StaysAbove(*tools, *writer, "\"Drawing Tools\" over the report writer after Cancel"));
+  }
+  CloseNewWriter(leftovers, *writer);
 }
 
 // However the closing screen is left (its "Return", Escape, Alt+F4), the
@@ -285,4 +423,84 @@ TEST_F(ScreensAndFloats, TheViewBarKeepsClearOfTheMainCaptionsBoxesAfterTheClosi
       EXPECT_TRUE(KeyLandsInTheProgram("Shift_L", size));
     }
   }
+}
+
+namespace {
+
+class ModalBoxClickedInto : public ProgramPerTest {};
+
+// Another program's window on the screen, with a name of its own: it takes
+// the keys itself when the user clicks it, as such a program may.
+class OtherProgramsWindow {
+ public:
+  explicit OtherProgramsWindow(const Rect& r) {
+    Display* dpy = D().Dpy();
+    window_ = XCreateSimpleWindow(dpy, DefaultRootWindow(dpy), r.x, r.y, static_cast<unsigned>(r.w),
+                                  static_cast<unsigned>(r.h), 0, 0, 0x808080);
+    XStoreName(dpy, window_, "Another Program");
+    XSelectInput(dpy, window_, ButtonPressMask);
+    XMapRaised(dpy, window_);
+    XSync(dpy, False);
+  }
+  ~OtherProgramsWindow() {
+    XDestroyWindow(D().Dpy(), window_);
+    XSync(D().Dpy(), False);
+  }
+  OtherProgramsWindow(const OtherProgramsWindow&) = delete;
+  OtherProgramsWindow& operator=(const OtherProgramsWindow&) = delete;
+  Window Id() const { return window_; }
+  // Clicked by the user: it has the keys.
+  ::testing::AssertionResult ClickedIntoTakesTheKeys() {
+    const Rect r = D().RootRectOf(window_);
+    D().MoveTo(r.CentreX(), r.CentreY());
+    D().Click(r.CentreX(), r.CentreY());
+    XSetInputFocus(D().Dpy(), window_, RevertToParent, CurrentTime);
+    XSync(D().Dpy(), False);
+    return TakesTheKeys(window_, "another program's window clicked");
+  }
+
+ private:
+  Window window_ = 0;
+};
+
+}  // namespace
+
+// "Enter value:" (a click on the one-period table's Govt cell) holds the
+// input over the index page, the table and the grid; the user clicks
+// another program's window, which takes the keys, then clicks back into
+// the box's edit, by the left button or the middle one: the box is on top
+// of every window of the program with the keys, each time.
+TEST_F(ModalBoxClickedInto, DISABLED_AModalBoxClickedIntoFromAnotherProgramIsOnTopWithTheKeys) {
+  const OnePeriodTableSeen seen = StartOnePeriodTableSample("modal-box-clicked-into");
+  ASSERT_TRUE(seen.table && seen.grid);
+  const int x = seen.GovtCell().x, y = seen.GovtCell().y;
+  std::vector<Window> known = D().NamedWindows();
+  D().MoveTo(x, y);
+  D().Click(x, y);
+  auto box = WaitNewWindow(known, 30s, [](const std::string& n) { return n == "Enter value:"; });
+  ASSERT_TRUE(box) << "a click on the table's Govt cell asked no \"Enter value:\"";
+  const Image img = WaitPaintedWindow(*box);
+  ASSERT_TRUE(TakesTheKeys(box, "\"Enter value:\""));
+  // Its edit: the white field in it.
+  const Rect br = D().RootRectOf(*box);
+  const Rect edit = ColourBounds(img, br, 0xFFFFFF);
+  ASSERT_FALSE(edit.Empty()) << "\"Enter value:\" shows no edit" << Shot("enter-value-no-edit");
+  // The other program's window beside the box, over the program's windows.
+  const Rect screen = D().Screen();
+  const Rect other{br.Right() + 40 < screen.w - 200 ? br.Right() + 40 : std::max(0, br.x - 240), br.y, 200, 120};
+  OtherProgramsWindow stranger(other);
+  for (int round = 1; round <= 8; ++round) {
+    const unsigned button = round % 2 == 0 ? 1u : 2u;
+    SCOPED_TRACE("round " + std::to_string(round) + (button == 1 ? ", a left click" : ", a middle click"));
+    ASSERT_TRUE(stranger.ClickedIntoTakesTheKeys());
+    D().MoveTo(edit.x + 6, edit.CentreY());
+    D().Click(edit.x + 6, edit.CentreY(), button);
+    EXPECT_TRUE(TakesTheKeys(box, "\"Enter value:\" clicked into"));
+    EXPECT_TRUE(StaysOnTop(*box, "\"Enter value:\" clicked into")) << "; windows:\n"
+                                                                   << D().WindowList() << Shot("enter-value-under");
+    EXPECT_TRUE(KeyLandsIn(box, "Shift_L", "\"Enter value:\" clicked into"));
+    if (HasFailure()) break;
+  }
+  D().Key("Escape");
+  EXPECT_TRUE(D().WaitGone(*box, 30s)) << "Escape did not put \"Enter value:\" away";
 }
