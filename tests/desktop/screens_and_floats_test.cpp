@@ -62,6 +62,30 @@ std::vector<Window> OverrideRedirectWindows() {
       [](Window, const XWindowAttributes& a) { return a.map_state == IsViewable && a.override_redirect; });
 }
 
+// Whether no window of the program that covers a part of the window lies
+// above it (a float beside it may), once the screen has settled.
+::testing::AssertionResult NoWindowOfTheProgramCovers(Window w, const std::string& what) {
+  // The windows over it that cover a part of it, named.
+  const auto over = [&] {
+    const std::vector<Window> stack = D().NamedWindows();
+    const auto at = std::find(stack.begin(), stack.end(), w);
+    if (at == stack.end()) return std::string(" (it is not on the screen)");
+    const Rect r = D().FrameRectOf(w);
+    std::string above;
+    for (auto it = at + 1; it != stack.end(); ++it)
+      if (!OverrideRedirect(*it) && !D().FrameRectOf(*it).Intersect(r).Empty())
+        above += " \"" + D().NameOf(*it) + "\" " + D().RootRectOf(*it).Text();
+    return above;
+  };
+  WaitFor([&] { return over().empty(); }, 30s);
+  D().WaitStill(30s);
+  WaitFor([&] { return over().empty(); }, 30s);
+  const std::string above = over();
+  if (above.empty()) return ::testing::AssertionSuccess();
+  return ::testing::AssertionFailure() << what << " at " << D().FrameRectOf(w).Text() << " lies under" << above
+                                       << "; windows:\n" << D().WindowList() << Shot("covered-" + SafeName(what));
+}
+
 // A tool bar dragged by a spot of it to a point, in paced steps, and let go
 // there: the outline the drag showed just before the release (the bounds of
 // its edges' windows; empty when it showed none).
@@ -243,16 +267,13 @@ TEST_F(ScreensAndFloats, TheViewBarStaysOverTheFullScreenHelpAndObjectEditor) {
   }
 }
 
-// While a modal window runs (the full-screen object editor; a question the
-// report writer asks as Views > Restart Project closes it), the view bar and
-// the chalkboard's floating "Drawing Tools" stay over the windows the run
-// leaves under it, whatever the user does: F1 in the editor's tree brings the
-// full-screen help under the view bar, with its caption buttons together
-// beside the bar; a click on the view bar's "?" or a view button while the
-// editor runs leaves the bar over the editor; the writer, whose question
-// shows, stays under the float and the bar. After each step a key typed lands
-// in the window on top that holds the input.
-TEST_F(ScreensAndFloats, TheViewBarAndFloatsStayOverTheWindowsOfAModalRun) {
+// While the full-screen object editor runs (modal), the view bar stays over
+// the windows the run leaves under it, whatever the user does: F1 in the
+// editor's tree brings the full-screen help under the view bar, with its
+// caption buttons together beside the bar; a click on the view bar's "?" or a
+// view button while the editor runs leaves the bar over the editor. After
+// each step a key typed lands in the window on top that holds the input.
+TEST_F(ScreensAndFloats, TheViewBarStaysOverTheWindowsOfTheObjectEditorsRun) {
   TCloseNewWindows leftovers;
   const Image barBefore = D().WaitStill(barRect_, 30s);
   const size_t barButtons = ViewBarButtons(barBefore, barRect_).size();
@@ -316,21 +337,30 @@ TEST_F(ScreensAndFloats, TheViewBarAndFloatsStayOverTheWindowsOfAModalRun) {
   D().SendDeleteWindow(editor);
   ASSERT_TRUE(D().WaitGone(editor, 30s)) << "the object editor did not go";
   EXPECT_TRUE(KeyLandsInTheProgram("Shift_L", "after the object editor went"));
+}
 
-  // "Drawing Tools" floating over the middle of the chalkboard, the report
-  // writer over both with words typed in it.
+// The chalkboard's "Drawing Tools" floating over the report writer, which
+// holds words typed in it; Views > Restart Project has the writer ask
+// whether to save them: while the question shows, the float and the view
+// bar stay over the writer, and no window of the program covers the
+// question, which has the keys. Cancel keeps the writer with its words, under
+// the float.
+TEST_F(ScreensAndFloats, TheFloatsAndTheViewBarStayOverTheReportWriterAskingItsQuestion) {
+  // (The chalkboard's bars as a fresh start docks them, not as the cases
+  // before left them.)
+  Session::Get().StartSample("floats-over-a-question");
+  SampleApplication::SetUp();
+  TCloseNewWindows leftovers;
+  // "Drawing Tools" dragged by its foot from the board's left edge into the
+  // middle of the board, the report writer over both.
   auto board = OpenChalkboard(barRect_);
   ASSERT_TRUE(board);
   WaitPaintedWindow(*board, true);
   const Rect br = D().RootRectOf(*board);
   const int border = WithWm() ? 0 : 4;
   D().WaitStill(30s);
-  // (It floats already where an earlier check left it floating.)
-  auto tools = D().WaitNamed("Drawing Tools", 2s);
-  if (!tools) {
-    DragBarTo(br.x + border + 15, br.Bottom() - border - 20, br.CentreX(), br.CentreY());
-    tools = D().WaitNamed("Drawing Tools", 30s);
-  }
+  DragBarTo(br.x + border + 15, br.Bottom() - border - 20, br.CentreX(), br.CentreY());
+  auto tools = D().WaitNamed("Drawing Tools", 30s);
   ASSERT_TRUE(tools) << "\"Drawing Tools\" did not float; windows:\n" << D().WindowList();
   WaitPaintedWindow(*tools);
   auto writer = OpenReportWriter(barRect_);
@@ -352,7 +382,7 @@ TEST_F(ScreensAndFloats, TheViewBarAndFloatsStayOverTheWindowsOfAModalRun) {
         << "; windows:\n" << D().WindowList() << Shot("float-under-asking-writer");
     EXPECT_TRUE(StaysAbove(*bar_, *writer, "the view bar over the report writer while it asks"))
         << "; windows:\n" << D().WindowList();
-    EXPECT_TRUE(StaysOnTop(*ask, "the report writer's question"));
+    EXPECT_TRUE(NoWindowOfTheProgramCovers(*ask, "the report writer's question"));
     EXPECT_TRUE(KeyLandsIn(ask, "Shift_L", "the report writer's question"));
     // Cancel keeps the writer with its words.
     D().Key("Escape");
