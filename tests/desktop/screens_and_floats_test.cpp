@@ -30,8 +30,8 @@ bool SideBySide(const std::vector<Rect>& faces) {
 // A window's caption under the view bar, in a picture of the screen: its
 // minimise, maximise and close boxes right of the bar, side by side, and its
 // own buttons (so many) together left of it, next to the bar.
-::testing::AssertionResult CaptionButtonsBesideTheBar(const Image& img, const Rect& r, const Rect& bar,
-                                                      size_t buttons, const std::string& what) {
+::testing::AssertionResult CaptionButtonsBesideTheBar(const Image& img, const Rect& r, const Rect& bar, size_t buttons,
+                                                      const std::string& what) {
   const std::vector<Rect> faces = CaptionBoxesBesideTheBar(img, r, bar);
   std::vector<Rect> left, right;
   for (const Rect& f : faces) (f.x < bar.x ? left : right).push_back(f);
@@ -40,8 +40,8 @@ bool SideBySide(const std::vector<Rect>& faces) {
            << what << ": " << right.size()
            << " faces right of the view bar, not its minimise, maximise and close boxes alone"
            << Shot("caption-right-of-bar");
-  if (!SideBySide(right)) return ::testing::AssertionFailure() << what << ": its boxes stand apart"
-                                                               << Shot("caption-boxes-apart");
+  if (!SideBySide(right))
+    return ::testing::AssertionFailure() << what << ": its boxes stand apart" << Shot("caption-boxes-apart");
   if (left.size() < buttons)
     return ::testing::AssertionFailure() << what << ": its caption buttons are not left of the view bar"
                                          << Shot("caption-buttons-missing");
@@ -83,7 +83,8 @@ std::vector<Window> OverrideRedirectWindows() {
   const std::string above = over();
   if (above.empty()) return ::testing::AssertionSuccess();
   return ::testing::AssertionFailure() << what << " at " << D().FrameRectOf(w).Text() << " lies under" << above
-                                       << "; windows:\n" << D().WindowList() << Shot("covered-" + SafeName(what));
+                                       << "; windows:\n"
+                                       << D().WindowList() << Shot("covered-" + SafeName(what));
 }
 
 // A tool bar dragged by a spot of it to a point, in paced steps, and let go
@@ -290,8 +291,8 @@ TEST_F(ScreensAndFloats, TheViewBarStaysOverTheWindowsOfTheObjectEditorsRun) {
         },
         10s);
     if (ViewBarButtons(img, barRect_).size() != barButtons)
-      return ::testing::AssertionFailure() << "the view bar is not seen whole over " << what
-                                           << Shot("view-bar-hidden-" + SafeName(what));
+      return ::testing::AssertionFailure()
+             << "the view bar is not seen whole over " << what << Shot("view-bar-hidden-" + SafeName(what));
     return ::testing::AssertionSuccess();
   };
   const ObjectEditorSeen seen = OpenObjectEditor(barRect_);
@@ -379,9 +380,10 @@ TEST_F(ScreensAndFloats, TheFloatsAndTheViewBarStayOverTheReportWriterAskingItsQ
     WaitPaintedWindow(*ask);
     SettleProgram();
     EXPECT_TRUE(StaysAbove(*tools, *writer, "\"Drawing Tools\" over the report writer while it asks"))
-        << "; windows:\n" << D().WindowList() << Shot("float-under-asking-writer");
-    EXPECT_TRUE(StaysAbove(*bar_, *writer, "the view bar over the report writer while it asks"))
-        << "; windows:\n" << D().WindowList();
+        << "; windows:\n"
+        << D().WindowList() << Shot("float-under-asking-writer");
+    EXPECT_TRUE(StaysAbove(*bar_, *writer, "the view bar over the report writer while it asks")) << "; windows:\n"
+                                                                                                 << D().WindowList();
     EXPECT_TRUE(NoWindowOfTheProgramCovers(*ask, "the report writer's question"));
     EXPECT_TRUE(KeyLandsIn(ask, "Shift_L", "the report writer's question"));
     // Cancel keeps the writer with its words.
