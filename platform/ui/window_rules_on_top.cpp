@@ -150,47 +150,12 @@ std::vector<TForm*> ToolWindowsUnderDuringModalRun() {
   return under;
 }
 
-// Whether a window outside the modal run covers a part of one of its
-// windows, stacked over it (a window manager that moves the program's
-// windows to another layer as the activation comes back from another
-// program may leave the modal window under the views): not the bar over
-// the captions over a window under it whole, nor a window that belongs to
-// a window of the run below the top one (the object editor's Lists window).
-bool ModalRunCovered() {
-  const std::vector<QWidget*> run = WindowsOfModalRun();
-  const std::vector<QWidget*> chain = rules::ModalChain();
-  for (QWidget* r : run)
-    for (QWidget* o : QApplication::topLevelWidgets()) {
-      if (InModalRun(run, o) || !rules::ShowsAsWindow(o) || !o->frameGeometry().intersects(r->frameGeometry()))
-        continue;
-      if (const auto* bar = dynamic_cast<const TForm*>(o); bar && CaptionBarStaysOver(*bar, *r)) continue;
-      if (std::any_of(chain.begin(), chain.end(), [o](const QWidget* c) { return rules::OwnedBy(o, c); })) continue;
-      if (InStackingOrder({r, o}).front() == r) return true;
-    }
-  return false;
-}
-
-// The windows a window manager stacked under a window they stay over,
-// bottom first (the windows of a modal run last).
-std::vector<QWidget*> WindowsOutOfTheirPlace() {
+// The windows a window manager stacked under a window they stay over.
+std::vector<TForm*> WindowsOutOfTheirPlace() {
   std::vector<TForm*> under = StayOnTopWindowsUnderOwners();
   for (TForm* f : ToolWindowsUnderDuringModalRun())
     if (std::find(under.begin(), under.end(), f) == under.end()) under.push_back(f);
-  SortByStacking(under);
-  std::vector<QWidget*> out(under.begin(), under.end());
-  if (ModalRunCovered())
-    for (QWidget* w : rules::ModalChain()) out.push_back(w);
-  return out;
-}
-
-// They go back: each in turn, the windows of a modal run with the windows
-// they own.
-void PutBackInPlace(const std::vector<QWidget*>& windows) {
-  for (QWidget* w : windows) {
-    if (!rules::ShowsAsWindow(w)) continue;
-    w->raise();
-    if (auto* f = dynamic_cast<TForm*>(w); f && f->windowModality() != Qt::NonModal) rules::RaiseOwned(*f, false);
-  }
+  return under;
 }
 
 // A window that shows with its owner's show step (a floating bar shown as
@@ -283,21 +248,21 @@ void rules::KeepStayOnTopWindowsOverOwners() {
   static std::vector<QPointer<QWidget>> last;
   static std::uint64_t lastInput = 0;
   if (!WindowManagerRunning()) return;
-  const std::vector<QWidget*> under = WindowsOutOfTheirPlace();
+  std::vector<TForm*> under = WindowsOutOfTheirPlace();
   const std::vector<QPointer<QWidget>> now(under.begin(), under.end());
   if (now != last || lastInput != rules::UserInputs()) rounds = 0;
   last = now;
   lastInput = rules::UserInputs();
   if (under.empty()) return;
   if (++rounds <= 3) {
-    PutBackInPlace(under);
+    RaiseInTheirOrder(std::move(under));
     return;
   }
   if (later) return;
   later = true;
   QTimer::singleShot(50 << std::min(rounds - 4, 5), QCoreApplication::instance(), [] {
     later = false;
-    if (WindowManagerRunning()) PutBackInPlace(WindowsOutOfTheirPlace());
+    if (WindowManagerRunning()) RaiseInTheirOrder(WindowsOutOfTheirPlace());
   });
 }
 
