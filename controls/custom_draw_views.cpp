@@ -204,10 +204,7 @@ TShortCut ShortCutOfKey(const QKeyEvent* e) {
 
 namespace {
 
-bool IsContextMenuKey(const QKeyEvent* e) {
-  const auto mods = e->modifiers() & (Qt::ShiftModifier | Qt::ControlModifier | Qt::AltModifier);
-  return (e->key() == Qt::Key_Menu && mods == Qt::NoModifier) || (e->key() == Qt::Key_F10 && mods == Qt::ShiftModifier);
-}
+bool IsContextMenuKey(const QKeyEvent* e) { return OpensPopupMenu(e->key(), e->modifiers()); }
 
 }  // namespace
 

@@ -179,7 +179,11 @@ std::optional<QImage> TDrawForm::ReadPictureFile(const std::string& path) {
   }
 }
 
-void TDrawForm::PasteFromClipboard() {
+void TDrawForm::PasteFromClipboard() { LoadPicture(true); }
+
+void TDrawForm::ShowOpeningPicture() { LoadPicture(false); }
+
+void TDrawForm::LoadPicture(bool userPastes) {
   if (!DrawingFileName.empty()) {
     // A missing or unreadable file leaves the picture as it was; a steps file
     // names pictures only in the application's folder.
@@ -194,7 +198,7 @@ void TDrawForm::PasteFromClipboard() {
   } else {
     const QImage image = QGuiApplication::clipboard()->image();
     if (image.isNull()) {
-      ShowMessage(kNoGraphicsMessage);
+      if (userPastes) ShowMessage(kNoGraphicsMessage);
     } else {
       model_.NewBase(FromImage(image));
       unsavedPicture_ = false;
@@ -496,7 +500,7 @@ void RegisterChalkboard() {
   };
   windows.Window = [](engine::BasicObject& document) -> QWidget* { return BoardOf(document); };
   windows.Shown = [](engine::BasicObject& document) {
-    if (TDrawForm* board = BoardOf(document)) board->PasteFromClipboard();
+    if (TDrawForm* board = BoardOf(document)) board->ShowOpeningPicture();
   };
   windows.Forget = [](engine::BasicObject& document) {
     auto it = Boards().find(&document);

@@ -85,6 +85,10 @@ class TDrawForm : public TForm, public TUnsavedWork {
 
   // ---- commands ----
   void PasteFromClipboard();
+  // As the board first shows: its file's picture, else the clipboard's
+  // picture where it holds one; an empty clipboard says nothing (the user
+  // pasted nothing).
+  void ShowOpeningPicture();
   void SaveToClipboardClick();
   void SaveToFileClick();
   // Save to File: false when nothing was written (cancelled or failed).
@@ -163,6 +167,9 @@ class TDrawForm : public TForm, public TUnsavedWork {
   void PaintDot(QPoint at, TBoardButton button);
   void SavePicture(const std::string& fileName);
   std::optional<QImage> ReadPictureFile(const std::string& path);
+  // The picture of Paste from Clipboard; an empty clipboard is told of only
+  // when the user asked for its picture.
+  void LoadPicture(bool userPastes);
   void PlaceBoard();
   // The side panel stands at the right edge of the picture (kept in sight).
   void PlacePanel();

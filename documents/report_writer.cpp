@@ -289,13 +289,16 @@ TRichEditForm::TRichEditForm(shell::DocumentObjectX* document) : document_(docum
       action = caHide;
     }
   };
-  OnKeyDown = [](int& key, Qt::KeyboardModifiers) {
+  OnKeyDown = [this](int& key, Qt::KeyboardModifiers shift) {
     if (key == Qt::Key_F1 || key == Qt::Key_F4) {
       CurrentReportWriterHost().ShowHelp();
       key = 0;
     } else if (key == Qt::Key_F2) {
       ShowMessage("F2 pushed.");
       key = 0;
+    } else if (OpensPopupMenu(key, shift)) {
+      key = 0;
+      PopUpAtTheCaret();
     }
   };
 
@@ -971,14 +974,26 @@ void TRichEditForm::resizeEvent(QResizeEvent* e) {
   if (!updating_) SelectionChange();
 }
 
+// The window's own menu, as the right button on the text opens it, at the
+// caret (the menu key, Shift+F10).
+void TRichEditForm::PopUpAtTheCaret() {
+  if (QApplication::activePopupWidget()) return;
+  const QPoint at = RichEdit1->viewport()->mapToGlobal(RichEdit1->cursorRect().bottomLeft());
+  PopupMenu1->Popup(at.x(), at.y());
+}
+
 bool TRichEditForm::eventFilter(QObject* watched, QEvent* e) {
   if (RichEdit1 == nullptr || Ruler == nullptr) return TForm::eventFilter(watched, e);
   if (watched == RichEdit1->viewport() && e->type() == QEvent::MouseMove) ShowCurrentModelHint();
   if (watched == Ruler && (e->type() == QEvent::Resize || e->type() == QEvent::Show)) UpdateRuler();
-  if (watched == RichEdit1->viewport() && e->type() == QEvent::ContextMenu) {
-    // The window's own menu (file name, screen location) on the right button.
+  if ((watched == RichEdit1 || watched == RichEdit1->viewport()) && e->type() == QEvent::ContextMenu) {
+    // The window's own menu (file name, screen location) on the right
+    // button, and on the menu key at the caret.
     auto* menuEvent = static_cast<QContextMenuEvent*>(e);
-    PopupMenu1->Popup(menuEvent->globalPos().x(), menuEvent->globalPos().y());
+    if (menuEvent->reason() == QContextMenuEvent::Keyboard)
+      PopUpAtTheCaret();
+    else
+      PopupMenu1->Popup(menuEvent->globalPos().x(), menuEvent->globalPos().y());
     return true;
   }
   auto* label = qobject_cast<QLabel*>(watched);

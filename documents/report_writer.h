@@ -173,6 +173,7 @@ class TRichEditForm : public TForm, public TUnsavedWork {
   void FileChosen(const std::string& path);
   void SetFileName(const std::string& name);
   void UpdateEditCommands();
+  void PopUpAtTheCaret();
   void UpdateRuler();
   void MarkModified();
   void ApplyCharFormat(const QTextCharFormat& f);

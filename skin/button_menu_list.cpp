@@ -24,9 +24,10 @@ QAction* DropDownMenu(QMenu* menu, QPoint at) {
   if (!menu) return nullptr;
   QPointer<QMenu> guard(menu);
   // The item under the pointer tells its hint; an item without one, or none,
-  // clears it.
+  // clears it, and so does the menu as it closes, chosen from or not.
   const auto hover = QObject::connect(menu, &QMenu::hovered, menu,
                                       [](QAction* a) { SetApplicationHint(a ? FromQ(a->statusTip()) : std::string()); });
+  const auto closing = QObject::connect(menu, &QMenu::aboutToHide, menu, [] { SetApplicationHint({}); });
   QAction* chosen = nullptr;
   ++g_open;
   if (g_runner) {
@@ -37,7 +38,10 @@ QAction* DropDownMenu(QMenu* menu, QPoint at) {
     chosen = menu->exec(at);  // triggers the chosen item itself
   }
   --g_open;
-  if (guard) QObject::disconnect(hover);
+  if (guard) {
+    QObject::disconnect(hover);
+    QObject::disconnect(closing);
+  }
   return chosen;
 }
 

@@ -7,6 +7,8 @@
 #include <string>
 #include <vector>
 
+#include "platform/core/menu_letters.h"
+
 namespace qx::skin {
 
 // What measuring one item starts from.
@@ -43,30 +45,14 @@ TMenuItemSize MenuItemSize(const TMenuItemMetrics& m);
 void BannerExtra(bool vertical, int width, int position, bool beforeFirstBreak, bool startsColumn, int& extraWidth,
                  int& extraHeight);
 
-// An item of an open popup as the typed-character rules see it.
-struct TMenuCharItem {
-  std::string Caption;
-  bool Enabled = true;
-  bool Highlighted = false;
-};
-
-// 0 nothing, 1 close the popup, 2 execute Index, 3 highlight Index.
-struct TMenuCharResult {
-  int Command = 0;
-  int Index = 0;
-  bool operator==(const TMenuCharResult&) const = default;
-  // The answer as one number: the command in the high word, Index below.
-  unsigned Code() const { return (static_cast<unsigned>(Command) << 16) | static_cast<unsigned>(Index & 0xFFFF); }
-};
-
-// Whether Ch is the accelerator ("&" letter, "&&" being a plain "&") of the
-// caption, compared without case.
-bool IsAccel(char ch, const std::string& caption);
-
-// Several enabled matches highlight the last one after the highlighted item
-// (the first match when none follows); a single one executes; only disabled
-// matches close the popup.  Without any accelerator match the first letters
-// of the captions are tried the same way, a disabled one closing at once.
-TMenuCharResult HandleMenuChar(const std::vector<TMenuCharItem>& items, char ch);
+// What a typed character does in an open popup: the menus' letter rules
+// (platform/core/menu_letters.h) under the names the owner-drawn menus give
+// them.
+using TMenuCharItem = TMenuLetterItem;
+using TMenuCharResult = TMenuLetterAnswer;
+using qx::IsAccel;
+inline TMenuCharResult HandleMenuChar(const std::vector<TMenuCharItem>& items, char ch) {
+  return MenuLetterAnswer(items, ch);
+}
 
 }  // namespace qx::skin

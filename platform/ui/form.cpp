@@ -196,9 +196,14 @@ void TForm::SetBounds(int left, int top, int width, int height) {
   framedBounds_ = QRect();
   const bool framed = !emulated_ && border_ != bsNone;
   const bool guessed = !m.isNull() && WindowSystemFrame(windowHandle()).isNull();
+  // (Bounds that keep the size the window has by the frame taken for it
+  // move it: the frame that comes keeps its client's size.)
+  const bool keepsSize = width == Width() && height == Height();
   if (framed && ((!isVisible() && (m.isNull() || guessed || !WindowManagerRunning())) ||
-                 (isVisible() && m.isNull() && WindowManagerRunning())))
+                 (isVisible() && m.isNull() && WindowManagerRunning()))) {
     framedBounds_ = QRect(left, top, width, height);
+    framedKeepsSize_ = keepsSize && (asked.isNull() || framedKeepsSize_);
+  }
   // (With no frame seen yet under a window manager, bounds that ask a size
   // of their own (not the client's, nor the one asked before) went to the
   // client: they are checked against the frame as it first shows, as a
@@ -581,6 +586,7 @@ int TForm::ExecModal() {
   modalResult_ = mrNone;
   QEventLoop loop;
   loop_ = &loop;
+  shownInRun_ = false;
   Frame()->setWindowModality(Qt::ApplicationModal);
   // A window that holds the input shows whole, over the program's windows
   // that stay on top (the view bar, the tool box), also those that show
@@ -716,6 +722,7 @@ void TForm::showEvent(QShowEvent* e) {
     }
   }
   QWidget::showEvent(e);
+  if (loop_) shownInRun_ = true;
   // (Its window's exposure tells when the window manager has framed it.)
   if (QWindow* w = windowHandle(); w && !SubWindow()) w->installEventFilter(this);
   if (!e->spontaneous()) {
@@ -744,7 +751,10 @@ void TForm::hideEvent(QHideEvent* e) {
     DoHide();
     TWindowRules::Hidden(*this);
   }
-  if (loop_ && !isVisible()) {
+  // (A window that is yet to show in its modal run, or that is being made
+  // again for a new style, leaves the run as it is: the toolkit hides a
+  // window as it makes it anew, also one that never showed.)
+  if (loop_ && !isVisible() && shownInRun_ && !rules::BeingRemade(*this)) {
     if (modalResult_ == mrNone) modalResult_ = mrCancel;
     loop_->quit();
   }
@@ -803,10 +813,13 @@ void TForm::moveEvent(QMoveEvent* e) {
 // would take the window back to them.
 void TForm::ApplyFramedBounds(bool dropOnly) {
   if (framedBounds_.isNull() || !isVisible() || SubWindow() || FrameMargins().isNull()) return;
-  const QRect r = framedBounds_;
+  QRect r = framedBounds_;
   const bool guessed = framedByGuess_;
   framedBounds_ = QRect();
   framedByGuess_ = false;
+  // (Bounds that only moved the window keep its client's size.)
+  if (framedKeepsSize_) r.setSize(QSize(Width(), Height()));
+  framedKeepsSize_ = false;
   // A frame other than the one expected moved or sized the window: it is
   // put right once, before the user can move it.
   if (!dropOnly || (guessed && QRect(Left(), Top(), Width(), Height()) != r))

@@ -353,6 +353,7 @@ class TForm : public QWidget {
   THandle handle_ = 0;
   int modalResult_ = mrNone;
   QEventLoop* loop_ = nullptr;
+  bool shownInRun_ = false;  // the modal run has had the window on the screen
   bool closing_ = false;
   bool keyPreview_ = false;
   // The own frame.
@@ -377,6 +378,9 @@ class TForm : public QWidget {
   QRect framedBounds_;
   // framedBounds_ were set with the frame the window was expected to get.
   bool framedByGuess_ = false;
+  // framedBounds_ kept the window's size as it stood (a move): the real
+  // frame keeps the client's size too.
+  bool framedKeepsSize_ = false;
   // The size limits a fixed frame's window had before its size was held
   // for its mapping.
   bool sizeHeld_ = false;

@@ -19,6 +19,7 @@
 #include <utility>
 #include <vector>
 
+#include "platform/core/menu_letters.h"
 #include "platform/ui/application.h"
 #include "platform/ui/exception_barrier.h"
 #include "platform/ui/form.h"
@@ -146,9 +147,11 @@ bool EditsText(QWidget* w) {
 // Short cuts of pop-up menus and of the main window's menu in every window.
 // A key goes first to the pop-up menus of the control that has the focus and
 // of each control around it up to its window, then (from any other window
-// than the main one, unless a modal window holds the input) to the main
-// window's menu. The window system already serves the menu bar of the
-// window the key is typed in.
+// than the main one, unless it is a modal window: the main window is not
+// there for its keys) to the main window's menu. A window that takes the
+// input while a modal window runs (shown over it) reaches that menu as it
+// does by every other road that opens it. The window system already serves
+// the menu bar of the window the key is typed in.
 class TMenuKeyFilter : public QObject {
  public:
   using QObject::QObject;
@@ -181,14 +184,35 @@ class TMenuKeyFilter : public QObject {
     if (!action) {
       TApplication* app = TApplication::Instance();
       TForm* main = app ? app->MainForm() : nullptr;
-      QWidget* modal = QApplication::activeModalWidget();
-      if (main && w->window() != main->window() && (!modal || modal == main->window()))
+      if (main && w->window() != main->window() && w->window()->windowModality() == Qt::NonModal)
         if (auto* bar = main->findChild<QMenuBar*>(QString(), Qt::FindDirectChildrenOnly))
           action = ShortCutAction(bar->actions(), keys);
     }
-    if (!action) return false;
-    action->trigger();
-    return true;
+    if (action) {
+      action->trigger();
+      return true;
+    }
+    return BarKey(w, k);
+  }
+
+ private:
+  // The keys of the window's own menu bar that no short cut took: F10, and
+  // Alt with a letter its items answer to ("&" letters the window system
+  // serves itself).
+  static bool BarKey(QWidget* w, QKeyEvent* k) {
+    TMenuBar* bar = TMenuBar::OfWindow(w->window());
+    if (!bar || !bar->isEnabled()) return false;
+    const auto mods = k->modifiers() & ~Qt::KeypadModifier;
+    if (k->key() == Qt::Key_F10 && mods == Qt::NoModifier) {
+      bar->ToggleKeyboard();
+      return true;
+    }
+    const QString text = k->text();
+    if (mods != Qt::AltModifier || text.size() != 1 || text.at(0).unicode() <= 32 || text.at(0).unicode() >= 256 ||
+        text.at(0).unicode() == 127)
+      return false;
+    const std::string ch = FromQ(text);
+    return !ch.empty() && bar->MenuLetter(ch[0]);
   }
 };
 
@@ -208,6 +232,11 @@ TPopupShower SetPopupShower(TPopupShower shower) {
   auto old = std::move(g_shower);
   g_shower = std::move(shower);
   return old;
+}
+
+bool OpensPopupMenu(int key, Qt::KeyboardModifiers modifiers) {
+  const auto mods = modifiers & (Qt::ShiftModifier | Qt::ControlModifier | Qt::AltModifier | Qt::MetaModifier);
+  return (key == Qt::Key_Menu && mods == Qt::NoModifier) || (key == Qt::Key_F10 && mods == Qt::ShiftModifier);
 }
 
 void ShowPopupAt(QMenu* menu, QPoint at) {
@@ -422,10 +451,12 @@ void TMenu::Rebuild() {
 }
 
 TMainMenu::TMainMenu(QObject* owner) : TMenu(owner) {
-  bar_ = new QMenuBar;
+  bar_ = new TMenuBar(*this);
   bar_->setNativeMenuBar(false);
   MakeRoot(bar_);
 }
+
+QMenuBar* TMainMenu::Bar() const { return bar_; }
 
 TMainMenu::~TMainMenu() {
   if (bar_ && !bar_->parent()) delete bar_.data();
@@ -441,6 +472,154 @@ TPopupMenu::TPopupMenu(QObject* owner) : TMenu(owner) {
 TPopupMenu::~TPopupMenu() { delete menu_.data(); }
 
 void TPopupMenu::Popup(int x, int y) { ShowPopupAt(menu_, QPoint(x, y)); }
+
+// ---- the bar ---------------------------------------------------------------------
+
+TMenuBar::TMenuBar(TMainMenu& menu) : menu_(&menu) {
+  // (The control that had the keys when the bar took them, if any.)
+  QObject::connect(qApp, &QApplication::focusChanged, this, [this](QWidget* old, QWidget* now) {
+    if (now == this) userFocus_ = old && old != this && old->window() == window() ? old : nullptr;
+  });
+}
+
+TMenuBar* TMenuBar::OfWindow(const QWidget* window) {
+  if (!window) return nullptr;
+  auto* bar = window->findChild<TMenuBar*>(QString(), Qt::FindDirectChildrenOnly);
+  return bar && bar->isVisibleTo(window) ? bar : nullptr;
+}
+
+bool TMenuBar::KeyboardOnBar() const {
+  const QAction* item = activeAction();
+  return hasFocus() && item && !(item->menu() && item->menu()->isVisible());
+}
+
+bool TMenuBar::MenuLetter(char ch) {
+  if (!menu_) return false;
+  TMenuItem* root = menu_->Items();
+  const std::vector<TMenuItem*> items = root->VisibleItems();
+  const int count = static_cast<int>(items.size());
+  int highlighted = -1;
+  for (int i = 0; i < count; ++i)
+    if (activeAction() && items[static_cast<size_t>(i)]->Action() == activeAction()) highlighted = i;
+  TMenuCharAnswer answer;
+  if (TMenuHooks* hooks = menu_->Hooks()) answer = hooks->MenuChar(*root, ch, highlighted);
+  if (answer.Command == mcDefault) {
+    std::vector<TMenuLetterItem> letters;
+    for (int i = 0; i < count; ++i) {
+      const TMenuItem* item = items[static_cast<size_t>(i)];
+      letters.push_back({item->Caption(), item->Enabled(), i == highlighted});
+    }
+    const TMenuLetterAnswer rule = MenuLetterAnswer(letters, ch);
+    answer = {static_cast<TMenuCharCommand>(rule.Command), rule.Index};
+  }
+  QAction* target =
+      answer.Index >= 0 && answer.Index < count ? items[static_cast<size_t>(answer.Index)]->Action() : nullptr;
+  switch (answer.Command) {
+    case mcExecute:
+      if (!target) return false;
+      OpenItem(target);
+      return true;
+    case mcSelect:
+      if (!target) return false;
+      EnterKeyboard();
+      HighlightItem(target);
+      return true;
+    case mcClose: LeaveKeyboard(); return true;
+    default: return false;
+  }
+}
+
+void TMenuBar::OpenItem(QAction* action) {
+  QMenu* popup = action->menu();
+  if (!popup) {
+    LeaveKeyboard();
+    action->trigger();
+    return;
+  }
+  setActiveAction(action);
+  // Opened by the keyboard, a menu shows its first item highlighted.
+  if (popup->isVisible() && !popup->activeAction()) {
+    QKeyEvent down(QEvent::KeyPress, Qt::Key_Down, Qt::NoModifier);
+    QCoreApplication::sendEvent(popup, &down);
+  }
+}
+
+void TMenuBar::HighlightItem(QAction* action) {
+  const int steps = static_cast<int>(actions().size());
+  for (int i = 0; i <= steps && activeAction() != action; ++i) {
+    QKeyEvent right(QEvent::KeyPress, Qt::Key_Right, Qt::NoModifier);
+    QMenuBar::keyPressEvent(&right);
+  }
+}
+
+void TMenuBar::EnterKeyboard() {
+  if (KeyboardOnBar() || !isVisible()) return;
+  // As Alt pressed and let go alone in the bar's window: the bar watches its
+  // window for Alt, and takes the keyboard as it is let go.
+  QKeyEvent alt(QEvent::KeyPress, Qt::Key_Alt, Qt::AltModifier);
+  QCoreApplication::sendEvent(window(), &alt);
+  QKeyEvent letGo(QEvent::KeyRelease, Qt::Key_Alt, Qt::NoModifier);
+  QCoreApplication::sendEvent(this, &letGo);
+}
+
+void TMenuBar::LeaveKeyboard() {
+  if (hasFocus()) {
+    QKeyEvent escape(QEvent::KeyPress, Qt::Key_Escape, Qt::NoModifier);
+    QMenuBar::keyPressEvent(&escape);
+  }
+  GiveKeysBack();
+}
+
+QWidget* TMenuBar::GiveKeysBack() {
+  if (window()->focusWidget() != this) return QApplication::focusWidget();
+  if (userFocus_ && userFocus_->window() == window() && userFocus_->isEnabled() && userFocus_->isVisibleTo(window()))
+    userFocus_->setFocus(Qt::MenuBarFocusReason);
+  else
+    clearFocus();
+  return QApplication::focusWidget();
+}
+
+void TMenuBar::ToggleKeyboard() {
+  if (KeyboardOnBar())
+    LeaveKeyboard();
+  else
+    EnterKeyboard();
+}
+
+void TMenuBar::keyPressEvent(QKeyEvent* event) {
+  if (!activeAction()) {
+    // The keyboard is no longer on the bar (its way through the menus ended
+    // where no control had the keys to take them back, or an item chosen
+    // left them here): the key goes on where the keys go now.
+    QWidget* next = GiveKeysBack();
+    if (next && next != this && next->window() == window())
+      QCoreApplication::sendEvent(next, event);
+    else
+      event->ignore();
+    return;
+  }
+  const QString text = event->text();
+  const bool control = event->modifiers() & (Qt::ControlModifier | Qt::MetaModifier);
+  if (KeyboardOnBar() && !control && text.size() == 1 && text.at(0).unicode() > 32 && text.at(0).unicode() < 256 &&
+      text.at(0).unicode() != 127) {
+    // (A letter that names no item changes nothing: the keys stay here.)
+    const std::string ch = FromQ(text);
+    if (!ch.empty()) MenuLetter(ch[0]);
+    event->accept();
+    return;
+  }
+  QMenuBar::keyPressEvent(event);
+  // (Escape, or an item chosen by Return, took the keyboard off the bar.)
+  if (!activeAction()) GiveKeysBack();
+}
+
+void TMenuBar::focusOutEvent(QFocusEvent* event) {
+  QMenuBar::focusOutEvent(event);
+  // The bar holds the keys for the way through its menus only: when its
+  // window is left meanwhile (F1 in a menu opens the help, a click in
+  // another window), the keys are where they were as the user comes back.
+  if (event->reason() != Qt::PopupFocusReason) GiveKeysBack();
+}
 
 // ---- popups -------------------------------------------------------------------
 
@@ -663,6 +842,10 @@ void TMenuWindow::keyPressEvent(QKeyEvent* event) {
       if (!popup) break;
       popup->close();
     }
+    // (A menu of a bar opened by the keyboard: the keys go back from the bar
+    // to the control that had them.)
+    if (auto* main = dynamic_cast<TMainMenu*>(parentItem_ ? parentItem_->Menu() : nullptr))
+      if (auto* bar = dynamic_cast<TMenuBar*>(main->Bar())) bar->LeaveKeyboard();
     QPointer<QAction> action(item->Action());
     const bool hasAction = item->Action() != nullptr;
     QTimer::singleShot(0, qApp, [item, action, hasAction] {
@@ -732,6 +915,9 @@ void TMenuWindow::Opening() {
 }
 
 void TMenuWindow::Closed() {
+  // The menu at its end (not a sub-menu going back to its menu) leaves no
+  // item's hint behind.
+  if (!qobject_cast<QMenu*>(parentWidget()) || !parentWidget()->isVisible()) SetApplicationHint({});
   if (!parentItem_) return;
   if (TMenuHooks* hooks = Hooks()) Guarded([&] { hooks->PopupClosed(*parentItem_); });
   // The chosen entry runs after the popup has closed: the entries go later.

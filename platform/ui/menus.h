@@ -191,17 +191,58 @@ class TMenu : public QObject {
   TMenuHooks* hooks_ = nullptr;
 };
 
+class TMenuBar;
+
 class TMainMenu : public TMenu {
  public:
   explicit TMainMenu(QObject* owner = nullptr);
   ~TMainMenu() override;
   bool IsMainMenu() const override { return true; }
-  QMenuBar* Bar() const { return bar_; }
+  QMenuBar* Bar() const;
   // The item whose popup lists the child windows of the main window.
   TMenuItem* WindowMenu = nullptr;
 
  private:
-  QPointer<QMenuBar> bar_;
+  QPointer<TMenuBar> bar_;
+};
+
+// The bar of a main menu.  Its items open by the keyboard as by a click: by
+// Alt and a letter, or by a letter while the keyboard is on the bar (after
+// Alt alone or F10, or Escape out of one of its menus); a letter names the
+// items whose "&" letter it is, else those it begins (the menus' letter
+// rules, asked of the menu's hooks first).  While the keyboard is on the bar
+// it holds the keys; whenever it gives them up, also to another window, the
+// control that had them before has them again.
+class TMenuBar : public QMenuBar {
+ public:
+  explicit TMenuBar(TMainMenu& menu);
+  // A letter typed at the bar: its item opens (its popup, the first item
+  // highlighted) or is highlighted, or the keyboard leaves the bar, as the
+  // letter rules say; false when the letter names no item.
+  bool MenuLetter(char ch);
+  // F10: the keyboard goes to the bar, its first item highlighted; a second
+  // F10 takes it back.
+  void ToggleKeyboard();
+  // The keyboard leaves the bar for the control that had the keys.
+  void LeaveKeyboard();
+  // Whether the keyboard is on the bar (an item highlighted, no popup open).
+  bool KeyboardOnBar() const;
+  // The bar of a window's main menu, or nullptr.
+  static TMenuBar* OfWindow(const QWidget* window);
+
+ protected:
+  void keyPressEvent(QKeyEvent* event) override;
+  void focusOutEvent(QFocusEvent* event) override;
+
+ private:
+  void EnterKeyboard();
+  // The keys back from the bar to the control that had them, or to the
+  // window; the widget that has them now.
+  QWidget* GiveKeysBack();
+  void OpenItem(QAction* action);
+  void HighlightItem(QAction* action);
+  QPointer<TMainMenu> menu_;
+  QPointer<QWidget> userFocus_;  // the control that had the keys before the bar
 };
 
 class TPopupMenu : public TMenu {
@@ -218,6 +259,10 @@ class TPopupMenu : public TMenu {
  private:
   QPointer<QMenu> menu_;
 };
+
+// The keys that open a window's pop-up menu as the right button does: the
+// menu key, and Shift+F10.
+bool OpensPopupMenu(int key, Qt::KeyboardModifiers modifiers);
 
 // Shows a popup at a screen point (QMenu::popup).  Tests replace it to see
 // the point asked for; nullptr restores the default.  Returns the previous.

@@ -63,7 +63,7 @@
 // window, and leave the keys a focused control uses to it: arrows and Space
 // on buttons, check boxes, radio buttons, lists and boxes; the typing keys
 // in a text field. Alt+F4 closes the window, Ctrl+F4 the main window's
-// child, before any control sees the key.
+// child, before any control or key preview sees the key.
 
 #include <QPointer>
 #include <QWidget>

@@ -146,7 +146,10 @@ void GiveKeysBackFromMinimised(TForm& form, TForm& main);
 
 // The key's press went to this window.
 void NoteKeyPress(int key, QWidget* window);
-// Alt+F4 and Ctrl+F4, before any control sees them: true when taken.
+// The form that Alt+F4 or Ctrl+F4 typed in w closes, or nullptr.
+TForm* ClosedByKey(QWidget* w, const QKeyEvent& e);
+// Alt+F4 and Ctrl+F4, before any control or form's key preview sees them:
+// true when taken.
 bool CloseKey(QWidget* w, QKeyEvent* e);
 
 }  // namespace rules

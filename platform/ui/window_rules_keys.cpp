@@ -60,17 +60,22 @@ void rules::NoteKeyPress(int key, QWidget* window) { Note(KeyPressWindows(), key
 
 // Alt+F4 closes the window, Ctrl+F4 the child window of the main window
 // the key is typed in, as the window system does where one runs, before
-// any control sees the key (a grid takes every key it gets).
-bool rules::CloseKey(QWidget* w, QKeyEvent* e) {
-  if (e->key() != Qt::Key_F4) return false;
-  const auto mods = e->modifiers() & (Qt::ShiftModifier | Qt::ControlModifier | Qt::AltModifier | Qt::MetaModifier);
-  TForm* form = nullptr;
-  for (QWidget* p = w; p && !form; p = p->parentWidget()) {
+// any control sees the key (a grid takes every key it gets) and before a
+// form's own keys (one that takes F4 for its help).
+TForm* rules::ClosedByKey(QWidget* w, const QKeyEvent& e) {
+  if (e.key() != Qt::Key_F4) return nullptr;
+  const auto mods = e.modifiers() & (Qt::ShiftModifier | Qt::ControlModifier | Qt::AltModifier | Qt::MetaModifier);
+  for (QWidget* p = w; p; p = p->parentWidget()) {
     auto* f = dynamic_cast<TForm*>(p);
     if (!f) continue;
-    if (mods == Qt::ControlModifier && f->SubWindow()) form = f;
-    if (mods == Qt::AltModifier && f->isWindow()) form = f;
+    if (mods == Qt::ControlModifier && f->SubWindow()) return f;
+    if (mods == Qt::AltModifier && f->isWindow()) return f;
   }
+  return nullptr;
+}
+
+bool rules::CloseKey(QWidget* w, QKeyEvent* e) {
+  TForm* form = ClosedByKey(w, *e);
   if (!form) return false;
   form->Close();
   return true;
@@ -117,7 +122,7 @@ bool TWindowRules::PreviewKey(TForm& form, QObject* watched, QEvent* event) {
   const bool first = focus ? w == focus : w == &form;
   if (!w || !first || OwningForm(w) != &form || (w != &form && w->window() != form.window())) return false;
   auto* k = static_cast<QKeyEvent*>(event);
-  if (ControlUsesKey(w, *k)) return false;
+  if (ControlUsesKey(w, *k) || rules::ClosedByKey(w, *k)) return false;
   const bool press = event->type() == QEvent::KeyPress;
   if (!press && !WentTo(KeyPressWindows(), k->key(), form.window())) return false;
   auto& handler = press ? form.OnKeyDown : form.OnKeyUp;

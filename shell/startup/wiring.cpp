@@ -317,6 +317,7 @@ void WireMainCommands() {
     void ScreenSize() override { ShowSizeDialog(); }
     void About() override { ShowAboutBox(); }
     void LineStyles() override { ShowStyleDialog(); }
+    void NewToolBox() override { NewFurtherToolBox(); }
     // The screen capture is the default's: the view bar's, when it exists.
   };
   static ProgramMainCommands commands;

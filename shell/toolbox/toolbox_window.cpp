@@ -62,7 +62,19 @@ std::vector<Span> StripSpans(qx::TCanvas& canvas, const std::vector<engine::List
 TToolBoxForm* ToolBoxForm() { return g_toolBoxForm.Get(); }
 bool ToolBoxFormExists() { return g_toolBoxForm.Exists(); }
 
-TToolBoxForm::TToolBoxForm() : qx::TForm(qx::fsStayOnTop), box_(this) {
+TToolBoxForm* NewFurtherToolBox() {
+  if (qx::TMainForm::Current() == nullptr) return nullptr;
+  auto* box = new TToolBoxForm(false);
+  box->SetFormStyle(qx::fsMDIChild);
+  box->KeepsItsPlace = true;
+  box->Box().DockMode = 2;
+  box->LayOut();
+  box->SetBounds(0, 400, 320, 80);
+  box->Show();
+  return box;
+}
+
+TToolBoxForm::TToolBoxForm(bool logGrows) : qx::TForm(qx::fsStayOnTop), box_(this), logGrows_(logGrows) {
   SetCaption("Tool Box");
   SetOverWindowsBroughtForward(true);
   // Its hints show while another window (a view) is the active one.
@@ -118,7 +130,7 @@ TToolBoxForm::TToolBoxForm() : qx::TForm(qx::fsStayOnTop), box_(this) {
   Memo1->setContextMenuPolicy(Qt::NoContextMenu);
   for (auto it = SolutionLogMemo().Lines().rbegin(); it != SolutionLogMemo().Lines().rend(); ++it)
     Memo1->Insert(0, *it);
-  SolutionLogMemo().OnInsert = [this](const std::string& line) { Memo1->Insert(0, line); };
+  if (logGrows_) SolutionLogMemo().OnInsert = [this](const std::string& line) { Memo1->Insert(0, line); };
   OpenBtn = MakeButton("open", "Expand Model Solution Log", [this] { OpenMessageCenter(); });
 
   SpinEdit1 = new qx::TSpinEdit(c);
@@ -173,7 +185,9 @@ TToolBoxForm::TToolBoxForm() : qx::TForm(qx::fsStayOnTop), box_(this) {
   LayOut();
 }
 
-TToolBoxForm::~TToolBoxForm() { SolutionLogMemo().OnInsert = nullptr; }
+TToolBoxForm::~TToolBoxForm() {
+  if (logGrows_) SolutionLogMemo().OnInsert = nullptr;
+}
 
 skin::ToxGraphicButton* TToolBoxForm::MakeButton(const std::string& picture, const std::string& hint,
                                                  std::function<void()> onClick) {
@@ -265,7 +279,7 @@ void TToolBoxForm::LayOut() {
       SetBorderStyle(qx::bsSingle);
       if (engine::CurrentProject) SetCaption(engine::CurrentProject.Base()->ShortName);
       const int left = (SetupSettings.ScreenW - viewWidth) / 2 + mainLeft;
-      SetBounds(left, mainTop + mainHeight - 120 - left, viewWidth / 2, 120);
+      if (!KeepsItsPlace) SetBounds(left, mainTop + mainHeight - 120 - left, viewWidth / 2, 120);
       columnY = 48;
       break;
     }

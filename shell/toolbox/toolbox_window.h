@@ -25,7 +25,9 @@ namespace qx::shell {
 
 class TToolBoxForm : public qx::TForm, public TToolBoxUi {
  public:
-  TToolBoxForm();
+  // The run's tool box shows the solution log as it grows; a further one
+  // (LogGrows false) shows the log as it stood when it was made.
+  explicit TToolBoxForm(bool logGrows = true);
   ~TToolBoxForm() override;
 
   TToolBox& Box() { return box_; }
@@ -61,6 +63,9 @@ class TToolBoxForm : public qx::TForm, public TToolBoxUi {
 
   // Keys the next clicks see instead of the keyboard's (tests).
   std::optional<TKeys> KeysOverride;
+  // Floating, it keeps the place and size it was given (a further tool
+  // box) instead of the floating tool box's own.
+  bool KeepsItsPlace = false;
   // Replacements for the convergence-parameters form (default: the engine's
   // dialog) and the view-area recalculation (default: the main window's),
   // and the help window where the window layer has one.
@@ -107,12 +112,16 @@ class TToolBoxForm : public qx::TForm, public TToolBoxUi {
   void OpenMessageCenter();
 
   TToolBox box_;
+  bool logGrows_ = true;
   bool layingOut_ = false;
 };
 
 // The tool box of the run: made on first use.
 TToolBoxForm* ToolBoxForm();
 bool ToolBoxFormExists();
+// A further tool box (the developer's Test menu): a child window of the main
+// window, floating, at 0,400, 320 x 80; nullptr without a main window.
+TToolBoxForm* NewFurtherToolBox();
 
 // What the link commands ask of the program's other windows, as far as they
 // exist: web and mail links go to the desktop, the exit to the view bar's

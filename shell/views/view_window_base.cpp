@@ -199,8 +199,7 @@ TViewForm::TViewForm(engine::BasicObject* view, int width, int height) : TForm(f
   // The menu key and Shift+F10 open the window's pop-up menu as the right
   // button does, at the window's top left.
   OnKeyDown = [this](int& key, Qt::KeyboardModifiers shift) {
-    const auto mods = shift & (Qt::ShiftModifier | Qt::ControlModifier | Qt::AltModifier);
-    if (!((key == Qt::Key_Menu && mods == Qt::NoModifier) || (key == Qt::Key_F10 && mods == Qt::ShiftModifier))) return;
+    if (!qx::OpensPopupMenu(key, shift)) return;
     key = 0;
     const QPoint g = Client()->mapToGlobal(QPoint(24, 24));
     PopupMenu1->Popup(g.x(), g.y());

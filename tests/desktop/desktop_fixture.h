@@ -364,6 +364,26 @@ inline bool EditFile(const fs::path& file, const std::function<bool(std::string&
   return true;
 }
 
+// Adds a spreadsheet "Budget Sheet" to the sample's project among the views
+// it opens as it starts (a window with a menu bar of its own); false where
+// the model file is not as the sample has it.
+inline bool AddBudgetSheetTo(const fs::path& modelFile) {
+  return EditFile(modelFile, [](std::string& bytes) {
+    const std::size_t project = bytes.find("PROJECT\r\n");
+    const std::size_t sketch = bytes.find("Sketch\r\n  0.000000", project);
+    if (project == std::string::npos || sketch == std::string::npos) return false;
+    bytes.insert(bytes.find("\r\n\r\n", sketch) + 2,
+                 "Budget Sheet\r\n  0.100000  0.250000  0.500000  0.650000  PreLoad\r\n");
+    bytes.insert(project, "SPREADSHEET\r\nBudget Sheet,Budget\r\nindex.htm\r\n%MODEL%budget.xls\r\n\r\n\r\n");
+    return true;
+  });
+}
+// The same as a run's preparation (StartSample), for the run's own copy.
+inline void AddBudgetSheetToTheSample(const fs::path& dir) {
+  EXPECT_TRUE(AddBudgetSheetTo(dir / "models" / "macro" / "macro.QX1"))
+      << "the sample's project has no view list to add the spreadsheet to";
+}
+
 // The program's main window: the largest viewable window that is not one of
 // the captionless views (they carry a single space).
 inline std::optional<Window> MainWindow() {
@@ -1089,21 +1109,6 @@ inline void StartSampleWithTheListsWindow(const std::string& runName) {
       runName, [](const fs::path& dir) { std::ofstream(dir / "quorlix.INI") << "[Setup]\nFeatures=001\n"; });
 }
 
-// Adds a spreadsheet ("Budget Sheet", opened at the start) to the views of
-// the project in a run's copy of the sample's model file; false where the
-// file is not as the test knows it.
-inline bool AddSpreadsheetToTheProject(const fs::path& sample) {
-  return EditFile(sample, [](std::string& bytes) {
-    const std::size_t project = bytes.find("PROJECT\r\n");
-    const std::size_t sketch = bytes.find("Sketch\r\n  0.000000", project);
-    if (project == std::string::npos || sketch == std::string::npos) return false;
-    bytes.insert(bytes.find("\r\n\r\n", sketch) + 2,
-                 "Budget Sheet\r\n  0.100000  0.250000  0.500000  0.650000  PreLoad\r\n");
-    bytes.insert(project, "SPREADSHEET\r\nBudget Sheet,Budget\r\nindex.htm\r\n%MODEL%budget.xls\r\n\r\n\r\n");
-    return true;
-  });
-}
-
 // The sample application whose index page links to the communications
 // centre, as a page of the application does ("DISCUSSION GROUP"), started
 // in a run of its own.
@@ -1194,8 +1199,9 @@ inline bool Greenish(std::uint32_t c) {
 }
 
 // The chalkboard opened by its view bar button (the last green one). It
-// opens on the clipboard's picture; with none there a message says so,
-// answered as a user does (over the board).
+// opens on the clipboard's picture, or its own where the clipboard holds
+// none, and says nothing: a message as it opens fails the check (it is
+// answered as a user does, over the board).
 inline std::optional<Window> OpenChalkboard(const Rect& barRect) {
   const Image img = D().WaitStill(30s);
   const auto button = LastViewBarButton(img, barRect, Greenish);
@@ -1220,9 +1226,8 @@ inline std::optional<Window> OpenChalkboard(const Rect& barRect) {
       message = w;
   if (message) {
     const Rect mr = D().RootRectOf(*message);
-    Shot("chalkboard-message");
-    EXPECT_FALSE(mr.Intersect(D().RootRectOf(*board)).Empty())
-        << "the message at " << mr.Text() << " is not over the chalkboard at " << D().RootRectOf(*board).Text();
+    ADD_FAILURE() << "a message came as the chalkboard opened, though the user pasted nothing"
+                  << Shot("chalkboard-message");
     D().MoveTo(mr.CentreX(), mr.CentreY());
     D().Key("Return");
     if (SettleProgram(); D().Viewable(*message)) D().SendDeleteWindow(*message);

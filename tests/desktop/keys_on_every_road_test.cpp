@@ -428,7 +428,7 @@ class SheetRoads : public SampleApplication {
   static void SetUpTestSuite() {
     if (!Session::Get().Up()) return;
     const fs::path sample = Session::SampleIn("sheet-roads");
-    Session::Get().StartSample("sheet-roads", [sample](const fs::path&) { AddSpreadsheetToTheProject(sample); });
+    Session::Get().StartSample("sheet-roads", [sample](const fs::path&) { AddBudgetSheetTo(sample); });
   }
 };
 

@@ -730,6 +730,16 @@ TEST_F(SampleApplication, TheDataGridTakesKeysTypedQuicklyAndTabEndsTheEdit) {
   D().Key("Return");
   EXPECT_TRUE(DataGridSeen::WaitAsWide(below, reference)) << "after Tab, Tab, Down, 333 and Return";
   EXPECT_TRUE(Session::Get().ProgramRunning());
+  // The grid closed by its square and opened afresh, for the checks that
+  // follow, as the check before this one leaves it.
+  D().MoveTo(gr.Right() - 9, gr.y + 9);
+  D().Click(gr.Right() - 9, gr.y + 9);
+  EXPECT_TRUE(D().WaitGone(*grid, 30s)) << "the square at the grid's title did not close it";
+  const std::vector<Rect> buttons = ViewBarButtons(D().WaitStill(barRect_, 30s), barRect_);
+  ASSERT_GE(buttons.size(), 4u) << "the view bar is not seen whole on the screen";
+  D().Click(buttons[3].CentreX(), buttons[3].CentreY());
+  EXPECT_TRUE(WaitFor([] { return Largest(" ").has_value(); }, 30s)) << "the grid did not open again";
+  if (auto again = Largest(" ")) leftovers.Keep(*again);
 }
 
 // File > Save writes the model file without the documents every project
@@ -1088,7 +1098,7 @@ TEST_F(SampleApplication, MvsSizeAndBackPutsTheViewBarBackOnTheCaption) {
 TEST_F(SpreadsheetView, TheLinksBarFirstStandsAtTheWindowsLowerRight) {
   const fs::path sample = Session::SampleIn("spreadsheet");
   bool added = false;
-  Session::Get().StartSample("spreadsheet", [&](const fs::path&) { added = AddSpreadsheetToTheProject(sample); });
+  Session::Get().StartSample("spreadsheet", [&](const fs::path&) { added = AddBudgetSheetTo(sample); });
   ASSERT_TRUE(added) << "the sample's project has no view list to add the spreadsheet to";
   auto sheet = D().WaitNamed("Spreadsheet", 60s);
   ASSERT_TRUE(sheet) << "no \"Spreadsheet\" window; windows:\n" << D().WindowList();

@@ -56,6 +56,17 @@ class DocumentWindowsInTheProgram : public shell::testing::ProgramFolderTest {
     qx::TTimer::AdvanceTimers(1000);
     qx::ProcessMessagesNow();
   }
+  // The main menu's item at the end of a path of captions (a failure where
+  // one is missing).
+  static TMenuItem* MainMenuItem(const std::vector<std::string>& path) {
+    TMenuItem* item = shell::RtgForm()->MainMenu1->Items();
+    for (const std::string& step : path) {
+      item = item->Find(step);
+      EXPECT_NE(item, nullptr) << step;
+      if (item == nullptr) return nullptr;
+    }
+    return item;
+  }
   eng::TIconButton* Button(const std::string& name) {
     for (eng::TIconButton* b : eng::IconsForm()->Buttons())
       if (b->ListObject1 != nullptr && b->ListObject1->Item != nullptr && b->ListObject1->Item->ShortName == name)
@@ -140,17 +151,55 @@ TEST_F(DocumentWindowsInTheProgram, ATitleDocumentsButtonOpensItsPages) {
 
 TEST_F(DocumentWindowsInTheProgram, ViewsCreateNewVerazUroruOpensABoardOnTheClipboard) {
   ASSERT_NO_FATAL_FAILURE(StartSample());
-  TMenuItem* item = shell::RtgForm()->MainMenu1->Items()->Find("Views");
-  for (const char* step : {"Single Views", "Create New", "VerazUroru"}) {
-    ASSERT_NE(item, nullptr) << step;
-    item = item->Find(step);
-  }
+  TMenuItem* item = MainMenuItem({"Views", "Single Views", "Create New", "VerazUroru"});
   ASSERT_NE(item, nullptr);
   item->Click();
   qx::ProcessMessagesNow();
   ASSERT_EQ(Boards().size(), 1u);
   EXPECT_TRUE(Boards()[0]->isVisible());
   EXPECT_EQ(Boards()[0]->Shown().size(), QSize(50, 40));
+}
+
+// The chalkboard opened while the clipboard holds no picture, by the view
+// bar's button of the project's built-in board or by Views > Single Views >
+// Create New > "VerazUroru", shows its own picture and says nothing: the user
+// pasted nothing. Its "Paste from Clipboard" then says the clipboard holds
+// no graphics.
+TEST_F(DocumentWindowsInTheProgram, ABoardOpenedWithAnEmptyClipboardSaysNothingUntilThePaste) {
+  ASSERT_NO_FATAL_FAILURE(StartSample());
+  QGuiApplication::clipboard()->clear();
+  struct Road {
+    const char* what;
+    std::function<void()> open;
+  };
+  const std::vector<Road> roads{
+      {"the view bar's button",
+       [&] {
+         eng::TIconButton* button = Button("VerazUroru");
+         ASSERT_NE(button, nullptr);
+         qx::testing::ClickOn(button);
+       }},
+      {"Views > Single Views > Create New > VerazUroru",
+       [] {
+         if (TMenuItem* item = MainMenuItem({"Views", "Single Views", "Create New", "VerazUroru"})) item->Click();
+       }},
+  };
+  for (const Road& road : roads) {
+    SCOPED_TRACE(road.what);
+    const std::vector<TDrawForm*> before = Boards();
+    const size_t messages = Messages().size();
+    road.open();
+    qx::ProcessMessagesNow();
+    TDrawForm* board = nullptr;
+    for (TDrawForm* b : Boards())
+      if (std::find(before.begin(), before.end(), b) == before.end()) board = b;
+    ASSERT_NE(board, nullptr) << "no new board";
+    EXPECT_TRUE(board->isVisible());
+    EXPECT_EQ(Messages().size(), messages) << "a message came with the board";
+    board->PasteFromClipboard();
+    ASSERT_EQ(Messages().size(), messages + 1);
+    EXPECT_EQ(Messages().back(), kNoGraphicsMessage);
+  }
 }
 
 }  // namespace

@@ -262,7 +262,7 @@ TEST(DropDown, ACommandThatDropsAnotherMenuIsSafe) {
   EXPECT_EQ(runner.points.size(), 2u);
 }
 
-TEST(DropDown, RealMenuRunsTheChosenItemAndHoverShowsItsHint) {
+TEST(DropDown, RealMenuRunsTheChosenItemAndHoverShowsItsHintUntilItCloses) {
   QWidget top;
   top.show();
   auto* b = new ToxGraphicButton(&top);
@@ -284,10 +284,18 @@ TEST(DropDown, RealMenuRunsTheChosenItemAndHoverShowsItsHint) {
   b->DropDown();
   EXPECT_EQ(ran, 1);
   EXPECT_EQ(hint, "Does the thing");
-  // Closing without a choice runs nothing.
-  QTimer::singleShot(50, [&] { menu.close(); });
+  // The menu closed leaves no hint behind.
+  EXPECT_EQ(ApplicationHint(), "");
+  // Closing without a choice runs nothing, and clears the hint too.
+  QTimer::singleShot(50, [&] {
+    emit menu.hovered(item);
+    hint = ApplicationHint();
+    menu.close();
+  });
   b->DropDown();
   EXPECT_EQ(ran, 1);
+  EXPECT_EQ(hint, "Does the thing");
+  EXPECT_EQ(ApplicationHint(), "");
 }
 
 TEST(HitZones, BorderlessReactsOnlyOverItsPicture) {

@@ -245,7 +245,7 @@ TEST(OwnerDrawnMainMenu, AFirstLetterOnASubMenuItemHighlightsWithoutOpening) {
   EXPECT_EQ(solved, 0);
 }
 
-TEST(OwnerDrawnMainMenu, HoverSetsTheApplicationHint) {
+TEST(OwnerDrawnMainMenu, HoverSetsTheApplicationHintUntilTheMenuCloses) {
   SetupForm t;
   TMenuWindow* popup = OpenFromBar(t.menu, t.setup);
   ASSERT_TRUE(popup);
@@ -254,6 +254,10 @@ TEST(OwnerDrawnMainMenu, HoverSetsTheApplicationHint) {
   EXPECT_EQ(ApplicationHint(), "About &Project Manager");
   QTest::mouseMove(popup, CentreOf(popup, t.order));
   EXPECT_EQ(ApplicationHint(), "About &Order");
+  // Closed, the menu leaves no hint behind.
+  QTest::keyClick(popup, Qt::Key_Escape);
+  EXPECT_FALSE(popup->isVisible());
+  EXPECT_EQ(ApplicationHint(), "");
 }
 
 // F1 in an open menu closes it, then asks for the help of the highlighted

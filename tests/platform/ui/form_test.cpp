@@ -674,17 +674,26 @@ TEST(Desktop, ClipboardTextAndImage) {
   EXPECT_GT(ScreenHeight(), 0);
 }
 
+// A main window and, over the right end of the screen's top, a window that
+// stays on top (the view bar), both shown.
+struct MainAndViewBar {
+  TMainForm main;
+  TForm bar{fsStayOnTop};
+  MainAndViewBar() {
+    main.SetBounds(0, 0, 600, 400);
+    main.Show();
+    bar.SetBounds(400, 2, 150, 24);
+    bar.Show();
+  }
+};
+
 // A window that holds the input comes up over the windows that stay on top
 // (the view bar over the right end of the screen's top), and goes back among
 // the others when it closes; a form nobody placed comes up over the window
 // it belongs to, whole on the screen.
 TEST(Forms, AModalFormShowsOverTheStayOnTopWindowsAndUnplacedFormsCentre) {
-  TMainForm main;
-  main.SetBounds(0, 0, 600, 400);
-  main.Show();
-  TForm bar(fsStayOnTop);
-  bar.SetBounds(400, 2, 150, 24);
-  bar.Show();
+  MainAndViewBar windows;
+  TMainForm& main = windows.main;
   TForm editor;
   bool onTopWhileModal = false;
   QTimer::singleShot(0, &editor, [&] {
@@ -707,6 +716,45 @@ TEST(Forms, AModalFormShowsOverTheStayOnTopWindowsAndUnplacedFormsCentre) {
   placed.Show();
   EXPECT_EQ(placed.Left(), 5);
   EXPECT_EQ(placed.Top(), 6);
+}
+
+// A modal run lasts until its window goes from the screen: not when the
+// window system hides the window as it is made anew, before it first shows
+// (lifted over a stay-on-top window, its window made before the window it
+// belongs to showed) or while it runs (a new border).
+TEST(Forms, AModalRunLastsThroughItsWindowBeingMadeAnew) {
+  MainAndViewBar windows;
+  TForm pages;
+  struct Case {
+    const char* what;
+    std::function<void(TForm&)> before, during;
+  };
+  const std::vector<Case> cases{
+      {"made anew as it first shows",
+       [&](TForm& f) {
+         f.winId();
+         f.setParent(&pages, f.windowFlags());
+         pages.Show();
+       },
+       {}},
+      {"a new border while it runs", {}, [](TForm& f) { f.SetBorderStyle(bsDialog); }},
+  };
+  for (const Case& c : cases) {
+    TForm dialog;
+    dialog.SetBounds(50, 50, 200, 100);
+    if (c.before) c.before(dialog);
+    bool shown = false;
+    QTimer::singleShot(0, &dialog, [&] {
+      if (c.during) c.during(dialog);
+      QTimer::singleShot(0, &dialog, [&] {
+        shown = dialog.Visible();
+        dialog.SetModalResult(mrOk);
+      });
+    });
+    EXPECT_EQ(dialog.ExecModal(), mrOk) << c.what;
+    EXPECT_TRUE(shown) << c.what;
+    EXPECT_FALSE(dialog.Visible()) << c.what;
+  }
 }
 
 // A form's show step and then its activation step have run when it first

@@ -274,5 +274,167 @@ TEST(MenuShortCuts, PopupMenusAnswerInTheirWindowAndTheMainMenuEverywhere) {
   });
   dialog.ExecModal();
   EXPECT_EQ(mainHelp, 2);
+  // A window shown over a modal one, taking the input while it runs,
+  // reaches the main menu as it does when no modal window runs.
+  TForm over;
+  QTimer::singleShot(0, &dialog, [&] {
+    over.Show();
+    QApplication::setActiveWindow(&over);
+    QTest::keyClick(&over, Qt::Key_F1);
+    dialog.SetModalResult(mrOk);
+  });
+  dialog.ExecModal();
+  EXPECT_EQ(mainHelp, 3);
   app->SetMainForm(nullptr);
+}
+
+// A window with a menu bar and a text field that has the keys: "File",
+// "Format" (both begin with F), "Setup", "&Help", a disabled "Zoom", each
+// with one item; the bar's popups as they open.
+struct BarWindow {
+  TForm form;
+  TMainMenu menu;
+  TEdit* edit;
+  std::vector<std::string> ran;
+  TMenuBar* bar() { return dynamic_cast<TMenuBar*>(menu.Bar()); }
+  BarWindow() {
+    for (const char* c : {"File", "Format", "Setup", "&Help", "Zoom"}) {
+      TMenuItem* item = menu.Items()->Add(c);
+      item->Add(std::string(c) + " item", [this, c] { ran.push_back(c); });
+    }
+    menu.Items()->Item(4)->SetEnabled(false);
+    form.SetMenu(&menu);
+    edit = new TEdit(&form);
+    form.resize(400, 200);
+    form.Show();
+    QApplication::setActiveWindow(&form);
+    edit->setFocus();
+  }
+  ~BarWindow() {
+    for (int i = 0; i < 3 && QApplication::activePopupWidget(); ++i) QApplication::activePopupWidget()->close();
+  }
+  // The item whose popup is open, or "".
+  std::string Open() {
+    for (int i = 0; i < menu.Items()->Count(); ++i)
+      if (menu.Items()->Item(i)->SubMenu()->isVisible()) return menu.Items()->Item(i)->Caption();
+    return {};
+  }
+  // The item highlighted on the bar, or "".
+  std::string Highlighted() {
+    for (int i = 0; i < menu.Items()->Count(); ++i)
+      if (bar()->activeAction() == menu.Items()->Item(i)->Action()) return menu.Items()->Item(i)->Caption();
+    return {};
+  }
+};
+
+// Alt and a letter opens the item whose "&" letter it is, else the one it
+// begins, its first item highlighted; a letter that begins several items
+// highlights them in turn on the bar, and Return opens the highlighted one;
+// F10 puts the keyboard on the bar (its first item highlighted), where
+// letters do the same, and F10 again gives the keys back; a letter of a
+// disabled item only, or of none, opens nothing.
+TEST(MenuBar, ItsItemsOpenByTheirLettersAsTheLetterRulesSay) {
+  struct Case {
+    const char* what;
+    std::vector<std::pair<int, Qt::KeyboardModifiers>> keys;
+    std::string open, highlighted;
+    bool barHasTheKeys;
+  };
+  const Qt::KeyboardModifiers alt = Qt::AltModifier, none = Qt::NoModifier;
+  const std::vector<Case> cases{
+      {"Alt+H: its & letter", {{Qt::Key_H, alt}}, "&Help", "&Help", true},
+      {"Alt+S: the one item it begins", {{Qt::Key_S, alt}}, "Setup", "Setup", true},
+      {"Alt+F: the first of two", {{Qt::Key_F, alt}}, "", "File", true},
+      {"Alt+F, F: the next of two", {{Qt::Key_F, alt}, {Qt::Key_F, none}}, "", "Format", true},
+      {"Alt+F, F, Return", {{Qt::Key_F, alt}, {Qt::Key_F, none}, {Qt::Key_Return, none}}, "Format", "Format", true},
+      {"F10", {{Qt::Key_F10, none}}, "", "File", true},
+      {"F10, S", {{Qt::Key_F10, none}, {Qt::Key_S, none}}, "Setup", "Setup", true},
+      {"F10, F10", {{Qt::Key_F10, none}, {Qt::Key_F10, none}}, "", "", false},
+      {"F10, Escape", {{Qt::Key_F10, none}, {Qt::Key_Escape, none}}, "", "", false},
+      {"Alt+Z: a disabled item", {{Qt::Key_Z, alt}}, "", "", false},
+      {"Alt+Q: no item", {{Qt::Key_Q, alt}}, "", "", false},
+  };
+  for (const Case& c : cases) {
+    BarWindow w;
+    for (const auto& [key, mods] : c.keys) QTest::keyClick(QApplication::focusWidget(), static_cast<Qt::Key>(key), mods);
+    EXPECT_EQ(w.Open(), c.open) << c.what;
+    EXPECT_EQ(w.Highlighted(), c.highlighted) << c.what;
+    EXPECT_EQ(w.bar()->hasFocus() || !w.Open().empty(), c.barHasTheKeys) << c.what;
+    if (!c.barHasTheKeys) {
+      EXPECT_TRUE(w.edit->hasFocus()) << c.what;
+    }
+    if (!c.open.empty()) {
+      // Opened by the keyboard: its first item highlighted, Return chooses it.
+      QMenu* popup = w.menu.Items()->Find(c.open)->SubMenu();
+      EXPECT_EQ(popup->activeAction(), popup->actions().value(0)) << c.what;
+      QTest::keyClick(popup, Qt::Key_Return);
+      EXPECT_EQ(w.ran, std::vector<std::string>{c.open}) << c.what;
+      EXPECT_TRUE(w.edit->hasFocus()) << c.what << ": the keys did not go back to the text";
+    }
+  }
+}
+
+// The bar holds the keys only while the user goes through its menus by the
+// keyboard. Whenever that ends otherwise (another window made active, F1 in
+// a menu opening the help, Escape in a window where no control had the
+// keys), the keys are where they were when the user is back in the window:
+// with the text field, else with the window itself, never the bar.
+TEST(MenuBar, TheKeysComeBackFromTheBarHoweverItsKeyboardWayEnds) {
+  struct HelpHost : TMenuHelpHost {
+    std::vector<std::string> asked;
+    void MenuHelp(TMenuItem& item) override { asked.push_back(item.Caption()); }
+  } help;
+  SetMenuHelpHost(&help);
+  TForm other;
+  other.Show();
+  struct Road {
+    const char* what;
+    std::function<void(BarWindow&)> leave;
+  };
+  const std::vector<Road> roads{
+      {"F10, then another window",
+       [&](BarWindow& w) {
+         QTest::keyClick(w.edit, Qt::Key_F10);
+         QApplication::setActiveWindow(&other);
+       }},
+      {"Alt+H, then another window",
+       [&](BarWindow& w) {
+         QTest::keyClick(w.edit, Qt::Key_H, Qt::AltModifier);
+         QApplication::activePopupWidget()->close();
+         QApplication::setActiveWindow(&other);
+       }},
+      {"Alt+H, F1 in its menu, then the help's window",
+       [&](BarWindow&) {
+         QTest::keyClick(QApplication::focusWidget(), Qt::Key_H, Qt::AltModifier);
+         QTest::keyClick(QApplication::activePopupWidget(), Qt::Key_F1);
+         QApplication::processEvents();
+         QApplication::setActiveWindow(&other);
+       }},
+  };
+  for (const Road& road : roads) {
+    BarWindow w;
+    ASSERT_TRUE(w.edit->hasFocus()) << road.what;
+    road.leave(w);
+    EXPECT_EQ(QApplication::activePopupWidget(), nullptr) << road.what;
+    QApplication::setActiveWindow(&w.form);
+    EXPECT_TRUE(w.edit->hasFocus()) << road.what << ": back in the window, the text field has no keys";
+    EXPECT_FALSE(w.bar()->hasFocus()) << road.what;
+  }
+  EXPECT_EQ(help.asked, std::vector<std::string>{"&Help item"});
+  SetMenuHelpHost(nullptr);
+
+  // No control had the keys: Escape out of a menu leaves them with the
+  // window, and a letter typed then opens nothing (the bar would take it as
+  // the "&" letter of "&Help").
+  BarWindow w;
+  w.edit->hide();
+  w.form.setFocus();
+  QTest::keyClick(&w.form, Qt::Key_H, Qt::AltModifier);
+  ASSERT_EQ(w.Open(), "&Help");
+  QTest::keyClick(QApplication::activePopupWidget(), Qt::Key_Escape);
+  EXPECT_EQ(w.Highlighted(), "&Help");
+  QTest::keyClick(w.bar(), Qt::Key_Escape);
+  EXPECT_FALSE(w.bar()->hasFocus());
+  QTest::keyClick(QApplication::focusWidget() ? QApplication::focusWidget() : &w.form, Qt::Key_H);
+  EXPECT_EQ(w.Open(), "");
 }

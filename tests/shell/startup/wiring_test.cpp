@@ -48,6 +48,7 @@
 #include "shell/startup/program_start.h"
 #include "shell/startup/startup.h"
 #include "shell/startup/wiring.h"
+#include "shell/toolbox/solution_log.h"
 #include "shell/toolbox/toolbox.h"
 #include "shell/toolbox/toolbox_window.h"
 #include "shell/views/screen_location_dialog.h"
@@ -390,6 +391,37 @@ TEST_F(WiredProgram, MainMenuReachesTheProjectManagerAndTheNewApplicationDialog)
   const std::vector<std::string> modals = ui_.Texts(qx::ScriptedInteraction::kModal);
   // File > New ends in the view bar's exit, which passes the closing screen.
   EXPECT_EQ(modals, (std::vector<std::string>{"Project Manager", "New Application", "Closing Quorlix"}));
+}
+
+// On the developer's machine, Test > New ToolBox opens a further tool box:
+// a child window of the main window, floating, at 0,400 and 320 x 80. The
+// run's own tool box goes on showing the solution log as it grows, also
+// after the further one is gone.
+TEST_F(WiredProgram, TestMenusNewToolBoxOpensAFurtherToolBoxAsAChildWindow) {
+  qx::testing::ScopedEnv developer("QX_DEVELOPER_MACHINE", "1");
+  StartAndLoad();
+  TToolBoxForm* run = ToolBoxForm();
+  ASSERT_NE(run, nullptr);
+  qx::TMenuItem* item = RtgForm()->MainMenu1->Items()->Find("Test");
+  ASSERT_NE(item, nullptr);
+  item = item->Find("New ToolBox");
+  ASSERT_NE(item, nullptr);
+  item->Click();
+  qx::ProcessMessagesNow();
+  TToolBoxForm* further = nullptr;
+  for (QWidget* w : QApplication::allWidgets())
+    if (auto* box = dynamic_cast<TToolBoxForm*>(w); box && box != run) further = box;
+  ASSERT_NE(further, nullptr) << "Test > New ToolBox opened no tool box";
+  EXPECT_TRUE(further->Visible());
+  EXPECT_NE(further->SubWindow(), nullptr) << "the further tool box is not a child window of the main window";
+  EXPECT_EQ(further->Box().DockMode, 2);
+  EXPECT_EQ(QRect(further->Left(), further->Top(), further->Width(), further->Height()), QRect(0, 400, 320, 80));
+
+  SolutionLog("with two tool boxes");
+  EXPECT_EQ(run->Memo1->Lines().front(), "with two tool boxes");
+  delete further;
+  SolutionLog("after the further one");
+  EXPECT_EQ(run->Memo1->Lines().front(), "after the further one");
 }
 
 // The project manager, opened from the main menu, lists the projects under

@@ -1,0 +1,643 @@
+// The desktop test: menus by the keyboard and the help by F1 on every road. Every way a menu of a
+// window's menu bar opens (a click on its title, Alt and a letter, Alt alone then a letter, F10), in
+// every window with a menu bar, and where the keys land after it; F1 in a menu opened by the keyboard;
+// Alt+F4 in a window whose own keys take F4.
+#include "tests/desktop/desktop_fixture.h"
+
+namespace {
+
+// The sample with a spreadsheet among its preloaded views (a window with a
+// menu bar of its own), on a developer's machine (the main window's "&Model"
+// and "Test" menus, the chalkboard's "Test"), with the object editor's
+// "Lists" switched on (feature 3).
+class MenusAndHelpKeys : public SampleApplication {
+ protected:
+  static void SetUpTestSuite() {
+    if (!Session::Get().Up()) return;
+    Session::Get().StartSample("menus-and-help-keys",
+                               [](const fs::path& dir) {
+                                 AddBudgetSheetToTheSample(dir);
+                                 std::ofstream(dir / "quorlix.INI") << "[Setup]\nFeatures=001\n";
+                               },
+                               {"QX_DEVELOPER_MACHINE=1"});
+  }
+
+  // The Application Manager by Setup > Application Manager.
+  std::optional<Window> ApplicationManagerFromSetup() {
+    return OpenedBy(
+        [&] {
+          if (auto setup = OpenMenu(1, "Setup")) ChooseRow(*setup, 1, "Application Manager");
+        },
+        "the Application Manager");
+  }
+  // The Application Manager by the object editor's "Application" (over the
+  // editor, which holds the input; the editor opened first where it does
+  // not show).
+  std::optional<Window> ApplicationManagerFromTheEditor(ObjectEditorSeen& editor) {
+    if (!editor.editor || !D().Viewable(*editor.editor)) editor = OpenObjectEditor(barRect_);
+    if (!editor.editor || editor.pages.size() < 13) {
+      ADD_FAILURE() << "the object editor shows no row of page buttons";
+      return std::nullopt;
+    }
+    // From the right, 72 pixels apart: "Del", "New", "Names", "Lists", "Application".
+    const Rect del = editor.pages.back();
+    return OpenedBy(
+        [&] {
+          D().MoveTo(del.CentreX() - 4 * 72, del.CentreY());
+          D().Click(del.CentreX() - 4 * 72, del.CentreY());
+        },
+        "the Application Manager");
+  }
+};
+
+// The titles of a window's menu bar, left to right: the first row under the
+// caption the window draws itself (if any) that shows at least Count words.
+std::vector<Rect> BarTitles(Window w, size_t count) {
+  const Rect r = D().RootRectOf(w);
+  const Image img = D().WaitStill(r, 30s);
+  const int top = CaptionBottom(img, r);
+  return WordRow(img, {r.x + 2, top, std::min(r.w - 4, 520), 40}, count);
+}
+
+// The index of the title a popup of the bar opened under (it stands at the
+// title's left), or -1.
+int TitleUnder(Window popup, const std::vector<Rect>& titles) {
+  const Rect pr = D().RootRectOf(popup);
+  for (size_t i = 0; i < titles.size(); ++i)
+    if (std::abs(pr.x - titles[i].x) <= 16) return static_cast<int>(i);
+  return -1;
+}
+
+// One way of opening a menu of the bar: the input, and the title whose menu
+// it opens.
+struct MenuRoad {
+  std::string what;
+  std::function<void(const std::vector<Rect>& titles)> open;
+  size_t title;
+};
+
+MenuRoad Click(size_t title) {
+  return {"a click on title " + std::to_string(title + 1),
+          [title](const std::vector<Rect>& titles) {
+            D().MoveTo(titles[title].CentreX(), titles[title].CentreY());
+            D().Click(titles[title].CentreX(), titles[title].CentreY());
+          },
+          title};
+}
+
+// (Then keys, where the letter begins more than one title and only
+// highlights the first.)
+MenuRoad AltAnd(const std::string& letter, size_t title, const std::vector<std::string>& then = {}) {
+  std::string what = "Alt+" + letter;
+  for (const std::string& k : then) what += ", " + k;
+  return {what,
+          [letter, then](const std::vector<Rect>&) {
+            D().Key(letter, {"Alt_L"});
+            for (const std::string& k : then) D().Key(k);
+          },
+          title};
+}
+
+MenuRoad AltThen(const std::string& letter, size_t title) {
+  return {"Alt, then " + letter,
+          [letter](const std::vector<Rect>&) {
+            D().Key("Alt_L");
+            D().Key(letter);
+          },
+          title};
+}
+
+MenuRoad F10Then(const std::vector<std::string>& keys, size_t title) {
+  std::string what = "F10";
+  for (const std::string& k : keys) what += ", " + k;
+  return {what,
+          [keys](const std::vector<Rect>&) {
+            D().Key("F10");
+            for (const std::string& k : keys) D().Key(k);
+          },
+          title};
+}
+
+// A window with a menu bar, the roads to its menus, and where a key typed
+// after a menu closed again must land: the window's text (the part of the
+// window given, where it has one), else the window.
+struct BarWindow {
+  std::string what;
+  std::function<std::optional<Window>()> find;
+  size_t titles;  // the number of titles its bar shows
+  std::vector<MenuRoad> roads;
+  std::function<std::optional<Rect>(const Rect&)> text;
+  // How the check puts the window away after its rows (none: it stays).
+  std::function<void(Window)> close;
+  // Where the right button opens the window's pop-up menu (none: it has
+  // none): the menu key and Shift+F10 open the same menu.
+  std::function<std::optional<std::pair<int, int>>(const Rect&)> popupAt = {};
+};
+
+// Where the user works in the window: its text, else the empty end of its
+// menu bar (a click there gives the window the keys and opens nothing).
+std::pair<int, int> WorkPlace(const BarWindow& win, const Rect& r, const std::vector<Rect>& titles) {
+  if (win.text) {
+    const Rect t = *win.text(r);
+    return {t.CentreX(), t.CentreY()};
+  }
+  return {titles.back().Right() + 60, titles.back().CentreY()};
+}
+
+// The report writer's text: below its caption, menu bar and tool bar.
+std::optional<Rect> WriterText(const Rect& r) { return Rect{r.x + 8, r.y + 80, r.w - 40, r.h - 100}; }
+
+}  // namespace
+
+// Every menu of every window with a menu bar opens by each road: a click on
+// its title, Alt and its "&" letter or, where it has none, its first letter,
+// Alt alone and then that letter, F10 and then that letter or the arrows.
+// The menu opened is the one under its title. Closed by Escape (and Escape
+// again, which takes the keyboard off the bar), the window has the keys: a
+// letter typed opens no menu, and in the report writer it shows in the text.
+// A window's pop-up menu opens by the menu key and Shift+F10 as by the
+// right button (the same menu), and the keys come back as it closes.
+TEST_F(MenusAndHelpKeys, EveryMenuOfEveryBarOpensByEachRoadAndTheKeysComeBack) {
+  TCloseNewWindows leftovers;
+  ObjectEditorSeen editor;
+  std::optional<Window> lists;
+  const std::vector<BarWindow> windows{
+      {"the spreadsheet",
+       [] {
+         // (It opened under the time graph: a click on its lower part, which
+         // shows, brings it forward.)
+         auto sheet = D().WaitNamed("Spreadsheet", 30s);
+         if (sheet) {
+           const Rect r = D().RootRectOf(*sheet);
+           D().MoveTo(r.CentreX(), r.Bottom() - 12);
+           D().Click(r.CentreX(), r.Bottom() - 12);
+         }
+         return sheet;
+       },
+       6,
+       {Click(1), AltAnd("f", 0, {"Down"}), AltAnd("f", 0, {"f", "f", "Return"}), AltAnd("e", 1), AltAnd("m", 3),
+        AltAnd("l", 4), AltThen("h", 5), F10Then({"Right", "Down"}, 1)},
+       {},
+       // (Its floating "Links" bar, which stays over the windows opened
+       // after it, goes with it: it would cover the writer's first letters.)
+       CloseByWindowManager,
+       [](const Rect& r) { return std::optional<std::pair<int, int>>({r.CentreX(), r.CentreY() + 40}); }},
+      {"the main window",
+       [&] { return main_; },
+       6,
+       {Click(1), AltAnd("f", 0), AltAnd("s", 1), AltAnd("v", 2), AltAnd("m", 3), AltAnd("t", 4), AltAnd("h", 5),
+        AltThen("s", 1), F10Then({"v"}, 2), F10Then({"Right", "Down"}, 1)},
+       {},
+       {}},
+      {"the report writer",
+       [&] { return OpenReportWriter(barRect_); },
+       5,
+       {Click(2), AltAnd("f", 0), AltAnd("o", 2), AltAnd("i", 3), AltThen("e", 1), F10Then({"h"}, 4),
+        F10Then({"Left", "Down"}, 4)},
+       WriterText,
+       [&](Window writer) { CloseNewWriter(leftovers, writer); },
+       [](const Rect& r) {
+         const Rect t = *WriterText(r);
+         return std::optional<std::pair<int, int>>({t.CentreX(), t.CentreY()});
+       }},
+      {"the chalkboard",
+       [&] { return OpenChalkboard(barRect_); },
+       3,
+       {Click(1), AltAnd("f", 0), AltAnd("t", 1), AltThen("t", 1), F10Then({"Down"}, 0)},
+       {},
+       CloseByWindowManager},
+      {"the Lists window",
+       [&]() -> std::optional<Window> {
+         OpenListsOverTheObjectEditor(barRect_, editor, lists);
+         return lists;
+       },
+       2,
+       {Click(1), AltAnd("l", 0), AltAnd("i", 1), AltThen("i", 1), F10Then({"Right", "Down"}, 1)},
+       {},
+       [&](Window w) {
+         CloseByWindowManager(w);
+         if (editor.editor) CloseByWindowManager(*editor.editor);
+       }},
+  };
+  for (const BarWindow& win : windows) {
+    SCOPED_TRACE(win.what);
+    const std::optional<Window> w = win.find();
+    ASSERT_TRUE(w) << win.what << " did not show";
+    WaitPaintedWindow(*w, true);
+    const Rect r = D().RootRectOf(*w);
+    const std::vector<Rect> titles = BarTitles(*w, win.titles);
+    ASSERT_EQ(titles.size(), win.titles) << win.what << "'s menu bar shows other titles" << Shot("bar-" + win.what);
+    const auto [x, y] = WorkPlace(win, r, titles);
+    for (const MenuRoad& road : win.roads) {
+      SCOPED_TRACE(road.what);
+      D().MoveTo(x, y);
+      D().Click(x, y);
+      ASSERT_TRUE(TakesTheKeys(w, win.what + " after a click in it"));
+      const size_t before = D().Popups().size();
+      road.open(titles);
+      const std::optional<Window> popup = WaitNewPopup(before);
+      EXPECT_TRUE(popup) << road.what << " opened no menu of " << win.what << Shot("road-" + road.what);
+      if (popup) {
+        WaitPaintedWindow(*popup);
+        EXPECT_EQ(TitleUnder(*popup, titles), static_cast<int>(road.title))
+            << road.what << " opened the menu at " << D().RootRectOf(*popup).Text();
+      }
+      for (int i = 0; i < 3 && D().Popups().size() > before; ++i) D().Key("Escape");
+      EXPECT_TRUE(WaitFor([&] { return D().Popups().size() <= before; }, 30s)) << "Escape left the menu open";
+      // (The keyboard stays on the bar after Escape; the next Escape takes it off.)
+      D().Key("Escape");
+      EXPECT_TRUE(TakesTheKeys(w, win.what + " after its menu closed"));
+      const Image still = D().WaitStill(30s);
+      if (win.text) {
+        const Rect text = *win.text(r);
+        const int ink = DarkPixels(still, text);
+        D().Type("WWW");
+        EXPECT_TRUE(WaitFor([&] { return DarkPixels(D().Grab(), text) > ink + 40; }, 10s))
+            << "letters typed after " << road.what << " did not show in the text" << Shot("typed-" + road.what);
+      } else {
+        // (The bar would open a menu for its first title's letter.)
+        D().Type("f");
+        SettleProgram();
+        EXPECT_EQ(D().Popups().size(), before) << "a letter typed after " << road.what << " opened a menu";
+        for (int i = 0; i < 3 && D().Popups().size() > before; ++i) D().Key("Escape");
+      }
+    }
+    if (win.popupAt) {
+      // The window's pop-up menu by the right button, then by the keys.
+      const auto [px, py] = *win.popupAt(r);
+      std::optional<Rect> byButton;
+      for (const std::string way : {"the right button", "the menu key", "Shift+F10"}) {
+        SCOPED_TRACE(way);
+        D().MoveTo(x, y);
+        D().Click(x, y);
+        ASSERT_TRUE(TakesTheKeys(w, win.what + " after a click in it"));
+        const size_t before = D().Popups().size();
+        if (way == "the right button") {
+          D().MoveTo(px, py);
+          D().Click(px, py, 3);
+        } else if (way == "the menu key") {
+          D().Key("Menu");
+        } else {
+          D().Key("F10", {"Shift_L"});
+        }
+        const std::optional<Window> popup = WaitNewPopup(before);
+        EXPECT_TRUE(popup) << way << " opened no menu in " << win.what << Shot("popup-" + way);
+        if (popup) {
+          WaitPaintedWindow(*popup);
+          const Rect pr = D().RootRectOf(*popup);
+          if (!byButton) byButton = pr;
+          EXPECT_EQ(pr.w, byButton->w) << way << " opened another menu than the right button's" << Shot("popup-" + way);
+          EXPECT_EQ(pr.h, byButton->h) << way << " opened another menu than the right button's";
+        }
+        for (int i = 0; i < 3 && D().Popups().size() > before; ++i) D().Key("Escape");
+        EXPECT_TRUE(WaitFor([&] { return D().Popups().size() <= before; }, 30s)) << "Escape left the menu open";
+        EXPECT_TRUE(TakesTheKeys(w, win.what + " after its pop-up menu closed"));
+      }
+    }
+    if (win.close) win.close(*w);
+  }
+}
+
+// F1 in a menu, opened by each road (a click, Alt and its letter, Alt alone
+// then the letter, F10 then Down), one item down: the menu closes and the
+// help comes up with the keys. The help closed (by Alt+F4, by Escape), the
+// keys are where the user was: letters typed show in the report writer's
+// text; in the main window a letter opens no menu.
+TEST_F(MenusAndHelpKeys, F1InAMenuOpenedByEachRoadGivesTheKeysBackWhenTheHelpCloses) {
+  TCloseNewWindows leftovers;
+  const std::vector<MenuRoad> roads{Click(0), AltAnd("f", 0), AltThen("f", 0), F10Then({"Down"}, 0)};
+  auto writer = OpenReportWriter(barRect_);
+  ASSERT_TRUE(writer);
+  const Rect wr = D().RootRectOf(*writer);
+  const Rect text = *WriterText(wr);
+  const std::vector<Rect> writerTitles = BarTitles(*writer, 5);
+  ASSERT_EQ(writerTitles.size(), 5u) << "the report writer's menu bar shows other titles" << Shot("writer-bar");
+  const std::vector<Rect> mainTitles = BarTitles(*main_, 6);
+  ASSERT_EQ(mainTitles.size(), 6u) << "the main window's menu bar shows other titles" << Shot("main-bar");
+  struct Place {
+    std::string what;
+    Window window;
+    const std::vector<Rect>& titles;
+    std::pair<int, int> at;  // a click there puts the user in the window
+  };
+  const std::vector<Place> places{
+      {"the report writer", *writer, writerTitles, {text.CentreX(), text.CentreY()}},
+      {"the main window", *main_, mainTitles, {mainTitles.back().Right() + 60, mainTitles.back().CentreY()}},
+  };
+  for (const Place& place : places)
+    for (const MenuRoad& road : roads)
+      for (const std::string closeBy : {"Alt+F4", "Escape"}) {
+        SCOPED_TRACE(place.what + ", " + road.what + ", the help closed by " + closeBy);
+        D().MoveTo(place.at.first, place.at.second);
+        D().Click(place.at.first, place.at.second);
+        ASSERT_TRUE(TakesTheKeys(place.window, place.what + " after a click in it"));
+        const size_t before = D().Popups().size();
+        road.open(place.titles);
+        const std::optional<Window> popup = WaitNewPopup(before);
+        ASSERT_TRUE(popup) << road.what << " opened no menu";
+        WaitPaintedWindow(*popup);
+        if (road.what.rfind("a click", 0) == 0) D().Key("Down");
+        D().Key("Down");
+        D().Key("F1");
+        auto help = D().WaitNamed([](const std::string& n) { return NameHas(n, "Help System"); }, 30s);
+        ASSERT_TRUE(help) << "F1 in the menu opened no help window";
+        WaitPaintedWindow(*help);
+        EXPECT_TRUE(WaitFor([&] { return D().Popups().size() <= before; }, 30s)) << "the menu stayed open";
+        EXPECT_TRUE(TakesTheKeys(help, "the help from the menu"));
+        if (closeBy == "Alt+F4")
+          D().Key("F4", {"Alt_L"});
+        else
+          D().Key("Escape");
+        EXPECT_TRUE(D().WaitGone(*help, 30s)) << closeBy << " did not close the help";
+        EXPECT_TRUE(TakesTheKeys(place.window, place.what + " after its help closed"));
+        const Image still = D().WaitStill(30s);
+        if (place.window == *writer) {
+          const int ink = DarkPixels(still, text);
+          D().Type("WWW");
+          EXPECT_TRUE(WaitFor([&] { return DarkPixels(D().Grab(), text) > ink + 40; }, 10s))
+              << "letters typed after the help closed did not show in the writer's text"
+              << Shot("help-typed-" + road.what);
+        } else {
+          D().Type("h");
+          SettleProgram();
+          EXPECT_EQ(D().Popups().size(), before) << "a letter typed after the help closed opened a menu";
+          for (int i = 0; i < 3 && D().Popups().size() > before; ++i) D().Key("Escape");
+        }
+      }
+  CloseNewWriter(leftovers, *writer);
+}
+
+// Alt+F4 closes the active window also where the window's own keys take F4
+// (the report writer shows its help for F4) or see every key first: with no
+// window manager (the program takes the key) and under one. The writer
+// holding text asks first: Cancel keeps it open with its text and the keys;
+// "n" lets it close. Each time the keys go back to the main window the user
+// came from. (The chalkboard and the index page hold no work: they close
+// without a question.)
+TEST_F(MenusAndHelpKeys, AltF4ClosesWindowsWhoseOwnKeysSeeF4First) {
+  TCloseNewWindows leftovers;
+  struct Row {
+    std::string what;
+    std::function<std::optional<Window>()> open;
+    std::string typed;  // typed into the window first: unsaved work
+  };
+  const std::vector<Row> rows{
+      {"the report writer holding text", [&] { return OpenReportWriter(barRect_); }, "abc"},
+      {"the chalkboard", [&] { return OpenChalkboard(barRect_); }, ""},
+      {"the index page", [&] { return ShowIndexPageByItsButton(); }, ""},
+  };
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.what);
+    ASSERT_TRUE(ClickMainWindow(*main_, mainRect_));
+    const std::optional<Window> w = row.open();
+    ASSERT_TRUE(w) << row.what << " did not show";
+    const Rect r = D().RootRectOf(*w);
+    WaitPaintedWindow(*w, true);
+    // (Where the user works in it: the writer's text, another window's
+    // lower right.)
+    if (NameHas(D().NameOf(*w), "DezoruReveza")) {
+      const Rect text = *WriterText(r);
+      D().MoveTo(text.CentreX(), text.CentreY());
+      D().Click(text.CentreX(), text.CentreY());
+      ASSERT_TRUE(TakesTheKeys(w, row.what + " after a click in it"));
+    } else {
+      ASSERT_TRUE(ClickInto(*w, row.what));
+    }
+    if (!row.typed.empty()) D().Type(row.typed);
+    for (const std::string answer : {"Escape", "n"}) {
+      if (row.typed.empty() && answer == "Escape") continue;
+      const std::vector<Window> known = D().NamedWindows();
+      D().Key("F4", {"Alt_L"});
+      const std::optional<Window> asked = WaitGoneOrAsked(*w, known, 30s);
+      EXPECT_FALSE(D().FindNamed([](const std::string& n) { return NameHas(n, "Help System"); }))
+          << "Alt+F4 in " << row.what << " opened the help";
+      if (row.typed.empty()) {
+        EXPECT_FALSE(asked) << row.what << " asked \"" << (asked ? D().NameOf(*asked) : "") << "\" as Alt+F4 closed it";
+        break;
+      }
+      ASSERT_TRUE(asked) << "Alt+F4 did not have " << row.what << " ask before it closed" << Shot("alt-f4-" + row.what);
+      EXPECT_TRUE(TakesTheKeys(asked, "the question of " + row.what));
+      D().Key(answer);
+      if (answer == "Escape") {
+        EXPECT_TRUE(D().WaitGone(*asked, 30s));
+        EXPECT_TRUE(D().Viewable(*w)) << "Cancel closed " << row.what;
+        EXPECT_TRUE(TakesTheKeys(w, row.what + " after Cancel"));
+      }
+    }
+    EXPECT_TRUE(D().WaitGone(*w, 30s)) << "Alt+F4 did not close " << row.what << Shot("alt-f4-open-" + row.what);
+    EXPECT_TRUE(TakesTheKeys(main_, "the main window after Alt+F4 closed " + row.what));
+  }
+  EXPECT_TRUE(ShowIndexPageByItsButton()) << "the index page did not come back";
+}
+
+// F1 gives the help in a window by every road that opens it: "Convergence
+// Parameters" from Setup > Convergence and from the model editor's "Solve"
+// (over the model editor, which holds the input); the Lists window over the
+// object editor that shows it, and left open after that editor closed; the
+// Application Manager from Setup and from the object editor's "Application". The
+// help comes up above the window with the keys and gives them back as it
+// closes; Escape then closes the window.
+TEST_F(MenusAndHelpKeys, F1GivesTheHelpInAWindowByEveryRoadThatOpensIt) {
+  TCloseNewWindows leftovers;
+  ConvergenceSeen model;
+  ObjectEditorSeen editor;
+  std::optional<Window> lists;
+  struct Road {
+    std::string what;
+    std::function<std::optional<Window>()> open;
+    std::function<void(Window)> close;
+  };
+  const auto escape = [](Window w) {
+    const Rect r = D().RootRectOf(w);
+    D().MoveTo(r.CentreX(), r.CentreY());
+    D().Key("Escape");
+    EXPECT_TRUE(D().WaitGone(w, 30s)) << "Escape did not close \"" << D().NameOf(w) << "\"";
+  };
+  const std::vector<Road> roads{
+      {"Convergence Parameters from Setup > Convergence",
+       [&] {
+         return OpenedBy(
+             [&] {
+               if (auto setup = OpenMenu(1, "Setup")) ChooseRow(*setup, 4, "Convergence");
+             },
+             "Convergence Parameters");
+       },
+       escape},
+      {"Convergence Parameters from the model editor's Solve",
+       [&]() -> std::optional<Window> {
+         OpenConvergenceParameters(barRect_, model);
+         return model.convergence;
+       },
+       [&](Window w) {
+         escape(w);
+         for (const auto& back : {model.model, model.editor})
+           if (back) escape(*back);
+       }},
+      {"the Lists window over the object editor",
+       [&]() -> std::optional<Window> {
+         OpenListsOverTheObjectEditor(barRect_, editor, lists);
+         return lists;
+       },
+       [&](Window) {
+         // (The Lists window has the keys: the editor goes by its frame.)
+         if (editor.editor) CloseByWindowManager(*editor.editor);
+         EXPECT_TRUE(lists && D().Viewable(*lists)) << "the Lists window went with the object editor";
+       }},
+      {"the Lists window left open after the object editor closed", [&] { return lists; }, CloseByWindowManager},
+      {"the Application Manager from Setup > Application Manager", [&] { return ApplicationManagerFromSetup(); },
+       escape},
+      {"the Application Manager from the object editor's Application",
+       [&] { return ApplicationManagerFromTheEditor(editor); },
+       [&](Window w) {
+         escape(w);
+         if (editor.editor) CloseByWindowManager(*editor.editor);
+       }},
+  };
+  for (const Road& road : roads) {
+    SCOPED_TRACE(road.what);
+    const std::optional<Window> w = road.open();
+    ASSERT_TRUE(w) << road.what << ": nothing opened";
+    WaitPaintedWindow(*w);
+    ASSERT_TRUE(TakesTheKeys(w, road.what));
+    EXPECT_TRUE(HelpComesUpAboveAndTakesInput(*w, road.what));
+    road.close(*w);
+  }
+}
+
+// The steps window of a title document (the guide, the view bar's first red
+// button): its "Edit" opens the tree editor "Title Document" at the first
+// click of the program's run, over the steps window with the keys, also
+// after "Steps" showed a step's pages; Escape closes the editor and the keys
+// are the steps window's again. A second "Edit" opens it again.
+TEST_F(MenusAndHelpKeys, TheGuidesEditOpensItsEditorAtTheFirstClick) {
+  TCloseNewWindows leftovers;
+  const Image start = D().WaitStill(30s);
+  std::optional<Rect> red;
+  for (const Rect& b : ViewBarButtons(start, barRect_)) {
+    int n = 0;
+    for (int y = b.y; y < b.Bottom(); ++y)
+      for (int x = b.x; x < b.Right(); ++x) n += Reddish(start.At(x, y));
+    if (n >= 20 && !red) red = b;
+  }
+  ASSERT_TRUE(red) << "the view bar shows no red button";
+  auto guide = OpenedBy([&] { D().Click(red->CentreX(), red->CentreY()); }, "the guide");
+  ASSERT_TRUE(guide);
+  ASSERT_TRUE(TakesTheKeys(guide, "the guide"));
+  const Rect gr = D().RootRectOf(*guide);
+  // Its buttons right of its title: "Steps", "pic", "Edit".
+  const Image img = D().WaitStill(gr, 30s);
+  const int top = CaptionBottom(img, gr);
+  std::vector<Rect> words = WordRow(img, {gr.x + gr.w / 2, top, gr.w / 2 - 4, 40}, 3);
+  ASSERT_GE(words.size(), 3u) << "the guide shows no row of buttons" << Shot("guide-buttons");
+  const Rect steps = words[words.size() - 3], edit = words.back();
+  for (const std::string way : {"Edit", "Steps, then Edit", "Edit again"}) {
+    SCOPED_TRACE(way);
+    if (way == "Steps, then Edit") {
+      D().MoveTo(steps.CentreX(), steps.CentreY());
+      D().Click(steps.CentreX(), steps.CentreY());
+      D().WaitStill(gr, 30s);
+    }
+    const std::vector<Window> known = D().NamedWindows();
+    D().MoveTo(edit.CentreX(), edit.CentreY());
+    D().Click(edit.CentreX(), edit.CentreY());
+    auto editor = WaitNew(known, "Title Document", 30s);
+    ASSERT_TRUE(editor) << "\"Edit\" opened no tree editor" << Shot("guide-edit-" + way);
+    WaitPaintedWindow(*editor);
+    EXPECT_TRUE(StaysOnTop(*editor, "the tree editor"));
+    EXPECT_TRUE(KeyLandsIn(editor, "Down", "the tree editor"));
+    D().Key("Escape");
+    EXPECT_TRUE(D().WaitGone(*editor, 30s)) << "Escape did not close the tree editor";
+    EXPECT_TRUE(TakesTheKeys(guide, "the guide after its editor closed"));
+  }
+  CloseByWindowManager(*guide);
+}
+
+// The Application Manager has one size by every road that opens it: its
+// client 640 x 480, centred on the screen, from Setup > Application Manager
+// and from the object editor's "Application" (over the editor, which holds
+// the input), the first time and again.
+TEST_F(MenusAndHelpKeys, TheApplicationManagerHasOneSizeByEveryRoad) {
+  TCloseNewWindows leftovers;
+  ObjectEditorSeen editor;
+  struct Road {
+    std::string what;
+    std::function<std::optional<Window>()> open;
+  };
+  const auto fromSetup = [&] { return ApplicationManagerFromSetup(); };
+  const auto fromTheEditor = [&] { return ApplicationManagerFromTheEditor(editor); };
+  // (The tool box shown and the time graph the user's window: the manager
+  // hides the tool box as it comes up.)
+  const auto fromTheGraph = [&]() -> std::optional<Window> {
+    if (!ShownToolBox()) ADD_FAILURE() << "the view bar's \"T\" showed no tool box";
+    if (auto graph = Largest(" "); !graph || !ClickInto(*graph, "the time graph")) return std::nullopt;
+    return fromSetup();
+  };
+  const std::vector<Road> roads{{"Setup > Application Manager from the time graph", fromTheGraph},
+                                {"the object editor's Application", fromTheEditor},
+                                {"Setup > Application Manager", fromSetup},
+                                {"Setup > Application Manager from the time graph again", fromTheGraph},
+                                {"the object editor's Application again", fromTheEditor}};
+  std::optional<Rect> size;
+  for (const Road& road : roads) {
+    SCOPED_TRACE(road.what);
+    if (road.what.rfind("Setup", 0) == 0 && editor.editor && D().Viewable(*editor.editor))
+      CloseByWindowManager(*editor.editor);
+    const std::optional<Window> manager = road.open();
+    ASSERT_TRUE(manager);
+    ASSERT_EQ(D().NameOf(*manager), "Application Manager");
+    SettleProgram();
+    // (Without a window manager the window draws its own frame around its
+    // client: the first road's size is the size by every road.)
+    const Rect r = D().RootRectOf(*manager);
+    if (!size) size = r;
+    EXPECT_EQ(r.w, WithWm() ? 640 : size->w) << road.what << ": the Application Manager at " << r.Text();
+    EXPECT_EQ(r.h, WithWm() ? 480 : size->h) << road.what << ": the Application Manager at " << r.Text();
+    // (Centred: its frame, or its client where the window manager's frame
+    // was not known yet as it first showed.)
+    const Rect f = D().FrameRectOf(*manager), screen = D().Screen();
+    EXPECT_NEAR(f.CentreX(), screen.CentreX(), 13) << road.what << ": its frame at " << f.Text();
+    EXPECT_NEAR(f.CentreY(), screen.CentreY(), 13) << road.what << ": its frame at " << f.Text();
+    D().MoveTo(r.CentreX(), r.CentreY());
+    D().Key("Escape");
+    EXPECT_TRUE(D().WaitGone(*manager, 30s)) << "Escape did not close the Application Manager";
+  }
+  if (editor.editor && D().Viewable(*editor.editor)) CloseByWindowManager(*editor.editor);
+}
+
+// On the developer's machine, Test > New ToolBox, chosen by the keys (Alt
+// and the menu's first letter, then the item's), opens a further tool box:
+// a child window of the main window at 0,400 of its area, 80 pixels high.
+// (It lies in the main window, under the views: the check closes the time
+// graph that covers that place, so it comes last in the suite.)
+TEST_F(MenusAndHelpKeys, TestNewToolBoxOpensAFurtherToolBoxInTheMainWindow) {
+  const std::optional<Window> graph = Largest(" ");
+  ASSERT_TRUE(graph) << "no time graph";
+  const Rect area = D().RootRectOf(*graph);
+  CloseByWindowManager(*graph);
+  ASSERT_TRUE(ClickMainWindow(*main_, mainRect_));
+  // (Left of the other views, which may cover the rest of it.)
+  const Rect place{area.x - 8, area.y + 380, 100, 120};
+  const Image before = D().WaitStill(30s);
+  const size_t popups = D().Popups().size();
+  D().Key("t", {"Alt_L"});
+  ASSERT_TRUE(WaitNewPopup(popups)) << "Alt+T opened no menu";
+  D().Key("n");
+  ASSERT_TRUE(WaitFor([&] { return ChangedPixels(before, D().Grab(), place) > 400; }, 30s))
+      << "Test > New ToolBox showed nothing at 0,400 of the main window" << Shot("new-toolbox");
+  const Image after = D().WaitStill(30s);
+  Rect box{place.Right(), place.Bottom(), 0, 0};
+  int right = place.x, bottom = place.y;
+  for (int y = place.y; y < place.Bottom(); ++y)
+    for (int x = place.x; x < place.Right(); ++x)
+      if (before.At(x, y) != after.At(x, y)) {
+        box.x = std::min(box.x, x);
+        box.y = std::min(box.y, y);
+        right = std::max(right, x + 1);
+        bottom = std::max(bottom, y + 1);
+      }
+  box.w = right - box.x;
+  box.h = bottom - box.y;
+  EXPECT_NEAR(box.x, area.x, 6) << "the further tool box at " << box.Text() << Shot("new-toolbox");
+  EXPECT_NEAR(box.y, area.y + 400, 6) << "the further tool box at " << box.Text();
+  EXPECT_NEAR(box.h, 80, 4) << "the further tool box at " << box.Text();
+}
