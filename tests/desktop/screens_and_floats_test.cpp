@@ -62,31 +62,6 @@ std::vector<Window> OverrideRedirectWindows() {
       [](Window, const XWindowAttributes& a) { return a.map_state == IsViewable && a.override_redirect; });
 }
 
-// Whether no window of the program that covers a part of the window lies
-// above it (a float beside it may), once the screen has settled.
-::testing::AssertionResult NoWindowOfTheProgramCovers(Window w, const std::string& what) {
-  // The windows over it that cover a part of it, named.
-  const auto over = [&] {
-    const std::vector<Window> stack = D().NamedWindows();
-    const auto at = std::find(stack.begin(), stack.end(), w);
-    if (at == stack.end()) return std::string(" (it is not on the screen)");
-    const Rect r = D().FrameRectOf(w);
-    std::string above;
-    for (auto it = at + 1; it != stack.end(); ++it)
-      if (!OverrideRedirect(*it) && !D().FrameRectOf(*it).Intersect(r).Empty())
-        above += " \"" + D().NameOf(*it) + "\" " + D().RootRectOf(*it).Text();
-    return above;
-  };
-  WaitFor([&] { return over().empty(); }, 30s);
-  D().WaitStill(30s);
-  WaitFor([&] { return over().empty(); }, 30s);
-  const std::string above = over();
-  if (above.empty()) return ::testing::AssertionSuccess();
-  return ::testing::AssertionFailure() << what << " at " << D().FrameRectOf(w).Text() << " lies under" << above
-                                       << "; windows:\n"
-                                       << D().WindowList() << Shot("covered-" + SafeName(what));
-}
-
 // A tool bar dragged by a spot of it to a point, in paced steps, and let go
 // there: the outline the drag showed just before the release (the bounds of
 // its edges' windows; empty when it showed none).
