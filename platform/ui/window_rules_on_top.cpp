@@ -311,16 +311,22 @@ void rules::KeepModalWindowsOnTop(QWidget* raised) {
   for (std::size_t i = from; i < chain.size(); ++i) {
     auto* f = dynamic_cast<TForm*>(chain[i]);
     // The bar over the captions stays over a modal window under it whole
-    // (the object editor); the windows that window owns go over the bar,
-    // but those under it whole too (the full-screen help opened from it).
+    // (the object editor); the windows that window owns go over the bar in
+    // their order, but the bar stays over those under it whole too (the
+    // full-screen help opened from it), and so over every one below them.
     if (const auto* bar = dynamic_cast<const TForm*>(raised); f && bar && CaptionBarStaysOver(*bar, *f)) {
       std::vector<TForm*> owned;
       for (QWidget* w : QApplication::topLevelWidgets())
         if (auto* o = dynamic_cast<TForm*>(w); o && o != f && o->isVisible() && !o->SubWindow() && o->windowHandle() &&
-                                               o->windowHandle()->transientParent() == f->windowHandle() &&
-                                               !CaptionBarStaysOver(*bar, *o))
+                                               o->windowHandle()->transientParent() == f->windowHandle())
           owned.push_back(o);
-      RaiseInTheirOrder(std::move(owned));
+      SortByStacking(owned);
+      const auto whole =
+          std::find_if(owned.rbegin(), owned.rend(), [&](const TForm* o) { return CaptionBarStaysOver(*bar, *o); });
+      const auto over = whole.base();
+      for (auto it = owned.begin(); it != over; ++it) (*it)->raise();
+      if (over != owned.begin()) raised->raise();
+      for (auto it = over; it != owned.end(); ++it) (*it)->raise();
       continue;
     }
     // Under a window manager a tool window raised where it covers no part
