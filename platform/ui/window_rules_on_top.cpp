@@ -124,8 +124,9 @@ bool InModalRun(const std::vector<QWidget*>& run, const QWidget* w) {
 // window a modal box belongs to with the box (the report writer with its
 // question): the program's tool windows stay over the windows outside the
 // run, and the bar over the captions over a window of the run that lies
-// under it whole. The tool windows that lie under such a window now; not
-// one that covers a part of a window of the run, which stays over it.
+// under it whole. The tool windows that lie under a part of such a window
+// now; not one that covers a part of a window of the run, which stays over
+// it, nor one that meets none of them, which may lie anywhere.
 std::vector<TForm*> ToolWindowsUnderDuringModalRun() {
   std::vector<TForm*> under;
   const std::vector<QWidget*> run = WindowsOfModalRun();
@@ -143,7 +144,9 @@ std::vector<TForm*> ToolWindowsUnderDuringModalRun() {
         continue;
       }
       if (const auto* f = dynamic_cast<const TForm*>(o); f && IsToolWindow(*f)) continue;
-      if (!lowered && InStackingOrder({tool, o}).front() == tool) lowered = true;
+      if (!lowered && o->frameGeometry().intersects(tool->frameGeometry()) &&
+          InStackingOrder({tool, o}).front() == tool)
+        lowered = true;
     }
     if (lowered && !coversTheRun) under.push_back(tool);
   }
