@@ -359,9 +359,10 @@ TEST_F(ScreensAndFloats, TheFloatsAndTheViewBarStayOverTheReportWriterAskingItsQ
         << D().WindowList() << Shot("float-under-asking-writer");
     // (The view bar stays over the writer where the two meet; apart, either
     // may lie higher in the stacking.)
-    if (!D().FrameRectOf(*bar_).Intersect(D().FrameRectOf(*writer)).Empty())
+    if (!D().FrameRectOf(*bar_).Intersect(D().FrameRectOf(*writer)).Empty()) {
       EXPECT_TRUE(StaysAbove(*bar_, *writer, "the view bar over the report writer while it asks")) << "; windows:\n"
                                                                                                    << D().WindowList();
+    }
     EXPECT_TRUE(NoWindowOfTheProgramCovers(*ask, "the report writer's question"));
     EXPECT_TRUE(KeyLandsIn(ask, "Shift_L", "the report writer's question"));
     // Cancel keeps the writer with its words.
