@@ -102,6 +102,65 @@ std::vector<TForm*> StayOnTopWindowsUnderOwners() {
   return under;
 }
 
+// The windows that hold the input while a modal window runs: the modal
+// windows and the windows the topmost one owns (none when none runs).
+std::vector<QWidget*> WindowsOfModalRun() {
+  std::vector<QWidget*> run = rules::ModalChain();
+  if (run.empty()) return run;
+  const QWidget* top = run.back();
+  for (QWidget* w : QApplication::topLevelWidgets())
+    if (rules::ShowsAsWindow(w) && std::find(run.begin(), run.end(), w) == run.end() && rules::OwnedBy(w, top))
+      run.push_back(w);
+  return run;
+}
+
+bool InModalRun(const std::vector<QWidget*>& run, const QWidget* w) {
+  return std::find(run.begin(), run.end(), w) != run.end();
+}
+
+// While a modal window runs, the window manager restacks the windows as the
+// user clicks (a click on a window the run blocks hands the activation back
+// to the modal window, which the window manager raises) and raises the
+// window a modal box belongs to with the box (the report writer with its
+// question): the program's tool windows stay over the windows outside the
+// run, and the bar over the captions over a window of the run that lies
+// under it whole. The tool windows that lie under a part of such a window
+// now; not one that covers a part of a window of the run, which stays over
+// it, nor one that meets none of them, which may lie anywhere.
+std::vector<TForm*> ToolWindowsUnderDuringModalRun() {
+  std::vector<TForm*> under;
+  const std::vector<QWidget*> run = WindowsOfModalRun();
+  if (run.empty()) return under;
+  for (QWidget* w : QApplication::topLevelWidgets()) {
+    auto* tool = dynamic_cast<TForm*>(w);
+    if (!tool || !rules::ShowsAsWindow(tool) || tool->SubWindow() || !IsToolWindow(*tool) || InModalRun(run, tool))
+      continue;
+    bool coversTheRun = false, lowered = false;
+    for (QWidget* o : QApplication::topLevelWidgets()) {
+      if (o == tool || !rules::ShowsAsWindow(o) || rules::OwnedBy(o, tool)) continue;
+      const bool barOver = CaptionBarStaysOver(*tool, *o);
+      if (InModalRun(run, o) && !barOver) {
+        if (o->frameGeometry().intersects(tool->frameGeometry())) coversTheRun = true;
+        continue;
+      }
+      if (const auto* f = dynamic_cast<const TForm*>(o); f && IsToolWindow(*f)) continue;
+      if (!lowered && o->frameGeometry().intersects(tool->frameGeometry()) &&
+          InStackingOrder({tool, o}).front() == tool)
+        lowered = true;
+    }
+    if (lowered && !coversTheRun) under.push_back(tool);
+  }
+  return under;
+}
+
+// The windows a window manager stacked under a window they stay over.
+std::vector<TForm*> WindowsOutOfTheirPlace() {
+  std::vector<TForm*> under = StayOnTopWindowsUnderOwners();
+  for (TForm* f : ToolWindowsUnderDuringModalRun())
+    if (std::find(under.begin(), under.end(), f) == under.end()) under.push_back(f);
+  return under;
+}
+
 // A window that shows with its owner's show step (a floating bar shown as
 // its window shows) reaches the screen before its owner does: a window
 // manager that finds no owner on the screen yet stacks it as a window of
@@ -192,7 +251,7 @@ void rules::KeepStayOnTopWindowsOverOwners() {
   static std::vector<QPointer<QWidget>> last;
   static std::uint64_t lastInput = 0;
   if (!WindowManagerRunning()) return;
-  std::vector<TForm*> under = StayOnTopWindowsUnderOwners();
+  std::vector<TForm*> under = WindowsOutOfTheirPlace();
   const std::vector<QPointer<QWidget>> now(under.begin(), under.end());
   if (now != last || lastInput != rules::UserInputs()) rounds = 0;
   last = now;
@@ -206,7 +265,7 @@ void rules::KeepStayOnTopWindowsOverOwners() {
   later = true;
   QTimer::singleShot(50 << std::min(rounds - 4, 5), QCoreApplication::instance(), [] {
     later = false;
-    if (WindowManagerRunning()) RaiseInTheirOrder(StayOnTopWindowsUnderOwners());
+    if (WindowManagerRunning()) RaiseInTheirOrder(WindowsOutOfTheirPlace());
   });
 }
 
@@ -255,15 +314,36 @@ void rules::KeepModalWindowsOnTop(QWidget* raised) {
   for (std::size_t i = from; i < chain.size(); ++i) {
     auto* f = dynamic_cast<TForm*>(chain[i]);
     // The bar over the captions stays over a modal window under it whole
-    // (the object editor); the windows that window owns go over the bar.
+    // (the object editor); the windows that window owns go over the bar in
+    // their order, but the bar stays over those under it whole too (the
+    // full-screen help opened from it), and so over every one below them.
     if (const auto* bar = dynamic_cast<const TForm*>(raised); f && bar && CaptionBarStaysOver(*bar, *f)) {
       std::vector<TForm*> owned;
       for (QWidget* w : QApplication::topLevelWidgets())
         if (auto* o = dynamic_cast<TForm*>(w); o && o != f && o->isVisible() && !o->SubWindow() && o->windowHandle() &&
                                                o->windowHandle()->transientParent() == f->windowHandle())
           owned.push_back(o);
-      RaiseInTheirOrder(std::move(owned));
+      SortByStacking(owned);
+      const auto whole =
+          std::find_if(owned.rbegin(), owned.rend(), [&](const TForm* o) { return CaptionBarStaysOver(*bar, *o); });
+      const auto over = whole.base();
+      for (auto it = owned.begin(); it != over; ++it) (*it)->raise();
+      if (over != owned.begin()) raised->raise();
+      for (auto it = over; it != owned.end(); ++it) (*it)->raise();
       continue;
+    }
+    // Under a window manager a tool window raised where it covers no part
+    // of a modal window or the windows it owns (the chalkboard's float, put
+    // back over the report writer that asks a question) leaves them where
+    // they are: raised again, a modal box has the window manager raise the
+    // window it belongs to with it (openbox), over the tool window again.
+    if (const auto* tool = dynamic_cast<const TForm*>(raised); tool && IsToolWindow(*tool) && WindowManagerRunning()) {
+      bool covers = false;
+      for (QWidget* w : QApplication::topLevelWidgets())
+        if ((w == chain[i] || (rules::ShowsAsWindow(w) && rules::OwnedBy(w, chain[i]))) &&
+            w->frameGeometry().intersects(tool->frameGeometry()))
+          covers = true;
+      if (!covers) continue;
     }
     chain[i]->raise();
     if (f) rules::RaiseOwned(*f, false);

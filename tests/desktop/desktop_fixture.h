@@ -465,6 +465,33 @@ inline ::testing::AssertionResult StaysOnTop(Window w, const std::string& what,
   return OnTopOfTheProgram(w, what, alwaysOnTop);
 }
 
+// Whether no window of the program that covers a part of the window lies
+// above it (a float or the view bar beside it may), once the screen has
+// settled: a modal box stays over every window it meets, while the program's
+// tool windows elsewhere on the screen may stay where the user put them.
+inline ::testing::AssertionResult NoWindowOfTheProgramCovers(Window w, const std::string& what) {
+  // The windows over it that cover a part of it, named.
+  const auto over = [&] {
+    const std::vector<Window> stack = D().NamedWindows();
+    const auto at = std::find(stack.begin(), stack.end(), w);
+    if (at == stack.end()) return std::string(" (it is not on the screen)");
+    const Rect r = D().FrameRectOf(w);
+    std::string above;
+    for (auto it = at + 1; it != stack.end(); ++it)
+      if (!OverrideRedirect(*it) && !ViewBarOverTheCaptionOf(*it, w) && !D().FrameRectOf(*it).Intersect(r).Empty())
+        above += " \"" + D().NameOf(*it) + "\" " + D().RootRectOf(*it).Text();
+    return above;
+  };
+  WaitFor([&] { return over().empty(); }, 30s);
+  D().WaitStill(30s);
+  WaitFor([&] { return over().empty(); }, 30s);
+  const std::string above = over();
+  if (above.empty()) return ::testing::AssertionSuccess();
+  return ::testing::AssertionFailure() << what << " at " << D().FrameRectOf(w).Text() << " lies under" << above
+                                       << "; windows:\n"
+                                       << D().WindowList() << Shot("covered-" + SafeName(what));
+}
+
 // The boxes of the title bar a window manager draws over the window, left to
 // right: they stand at its right end, from the right close, maximise (greyed
 // where the window offers none), minimise. None without such a title bar.

@@ -181,7 +181,9 @@ TEST_F(MenusAndHelpKeys, EveryMenuOfEveryBarOpensByEachRoadAndTheKeysComeBack) {
        // (Its floating "Links" bar, which stays over the windows opened
        // after it, goes with it: it would cover the writer's first letters.)
        CloseByWindowManager,
-       [](const Rect& r) { return std::optional<std::pair<int, int>>({r.CentreX(), r.CentreY() + 40}); }},
+       [](const Rect& r) {
+         return std::optional<std::pair<int, int>>({r.CentreX(), r.CentreY() + 40});
+       }},
       {"the main window",
        [&] { return main_; },
        6,
@@ -499,8 +501,12 @@ TEST_F(MenusAndHelpKeys, F1GivesTheHelpInAWindowByEveryRoadThatOpensIt) {
     ASSERT_TRUE(w) << road.what << ": nothing opened";
     WaitPaintedWindow(*w);
     ASSERT_TRUE(TakesTheKeys(w, road.what));
-    // (The Lists window stays always on top, also over the help it opens.)
-    const std::vector<Window> alwaysOnTop = lists ? std::vector<Window>{*lists} : std::vector<Window>{};
+    // (The Lists window stays always on top, also over the help it opens,
+    // and so does the spreadsheet's floating "Links" bar where the sheet
+    // shows: the program's floats stay over the windows opened after them.)
+    std::vector<Window> alwaysOnTop = lists ? std::vector<Window>{*lists} : std::vector<Window>{};
+    if (auto links = D().FindNamed([](const std::string& n) { return n == "Links"; }); links && D().Viewable(*links))
+      alwaysOnTop.push_back(*links);
     EXPECT_TRUE(HelpComesUpAboveAndTakesInput(*w, road.what, alwaysOnTop));
     road.close(*w);
   }

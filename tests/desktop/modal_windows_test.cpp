@@ -639,7 +639,7 @@ TEST_F(SampleApplication, ModalWindowsTheirHelpAndTheirBoxes) {
       ADD_FAILURE() << row.what << " did not open";
       return;
     }
-    EXPECT_TRUE(StaysOnTop(*w, row.what));
+    EXPECT_TRUE(NoWindowOfTheProgramCovers(*w, row.what));
     // Full-screen forms too keep their frames inside the screen.
     EXPECT_TRUE(FrameInsideTheScreen(*w, row.what));
     if (row.check) row.check(*w);

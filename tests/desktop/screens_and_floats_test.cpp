@@ -27,6 +27,34 @@ bool SideBySide(const std::vector<Rect>& faces) {
   return true;
 }
 
+// A window's caption under the view bar, in a picture of the screen: its
+// minimise, maximise and close boxes right of the bar, side by side, and its
+// own buttons (so many) together left of it, next to the bar.
+::testing::AssertionResult CaptionButtonsBesideTheBar(const Image& img, const Rect& r, const Rect& bar, size_t buttons,
+                                                      const std::string& what) {
+  const std::vector<Rect> faces = CaptionBoxesBesideTheBar(img, r, bar);
+  std::vector<Rect> left, right;
+  for (const Rect& f : faces) (f.x < bar.x ? left : right).push_back(f);
+  if (right.size() != 3u)
+    return ::testing::AssertionFailure()
+           << what << ": " << right.size()
+           << " faces right of the view bar, not its minimise, maximise and close boxes alone"
+           << Shot("caption-right-of-bar");
+  if (!SideBySide(right))
+    return ::testing::AssertionFailure() << what << ": its boxes stand apart" << Shot("caption-boxes-apart");
+  if (left.size() < buttons)
+    return ::testing::AssertionFailure() << what << ": its caption buttons are not left of the view bar"
+                                         << Shot("caption-buttons-missing");
+  const std::vector<Rect> row(left.end() - static_cast<std::ptrdiff_t>(buttons), left.end());
+  if (!SideBySide(row))
+    return ::testing::AssertionFailure() << what << ": its caption buttons stand apart"
+                                         << Shot("caption-buttons-apart");
+  if (bar.x - row.back().Right() >= 12)
+    return ::testing::AssertionFailure() << what << ": its caption buttons stand away from the view bar"
+                                         << Shot("caption-buttons-away");
+  return ::testing::AssertionSuccess();
+}
+
 // The program's override-redirect windows on the screen now (menus, tips,
 // the edges of a drag's outline), whatever their size.
 std::vector<Window> OverrideRedirectWindows() {
@@ -204,18 +232,7 @@ TEST_F(ScreensAndFloats, TheViewBarStaysOverTheFullScreenHelpAndObjectEditor) {
     EXPECT_TRUE(StacksAbove(*bar_, *w)) << "the view bar lies under " << road.name << "; windows:\n"
                                         << D().WindowList();
     // The caption's buttons together left of it, its three boxes right of it.
-    const std::vector<Rect> faces = CaptionBoxesBesideTheBar(img, r, barRect_);
-    std::vector<Rect> left, right;
-    for (const Rect& f : faces) (f.x < barRect_.x ? left : right).push_back(f);
-    EXPECT_EQ(right.size(), 3u) << road.name << ": " << right.size()
-                                << " faces right of the view bar, not its minimise, maximise and close boxes alone"
-                                << Shot("caption-right-of-bar");
-    EXPECT_TRUE(SideBySide(right)) << Shot("caption-boxes-apart");
-    ASSERT_GE(left.size(), road.buttons) << road.name << ": its caption buttons are not left of the view bar"
-                                         << Shot("caption-buttons-missing");
-    const std::vector<Rect> row(left.end() - static_cast<std::ptrdiff_t>(road.buttons), left.end());
-    EXPECT_TRUE(SideBySide(row)) << road.name << ": its caption buttons stand apart" << Shot("caption-buttons-apart");
-    EXPECT_LT(barRect_.x - row.back().Right(), 12) << road.name << ": its caption buttons stand away from the view bar";
+    EXPECT_TRUE(CaptionButtonsBesideTheBar(img, r, barRect_, road.buttons, road.name));
     // It goes; the keys go back to the main window.
     if (NameHas(D().NameOf(*w), "Help"))
       D().Key("Escape");
@@ -224,6 +241,138 @@ TEST_F(ScreensAndFloats, TheViewBarStaysOverTheFullScreenHelpAndObjectEditor) {
     EXPECT_TRUE(D().WaitGone(*w, 30s)) << road.name << " did not go";
     EXPECT_TRUE(KeyLandsInTheProgram("Shift_L", "after " + std::string(road.name) + " went"));
   }
+}
+
+// While the full-screen object editor runs (modal), the view bar stays over
+// the windows the run leaves under it, whatever the user does: F1 in the
+// editor's tree brings the full-screen help under the view bar, with its
+// caption buttons together beside the bar; a click on the view bar's "?" or a
+// view button while the editor runs leaves the bar over the editor. After
+// each step a key typed lands in the window on top that holds the input.
+TEST_F(ScreensAndFloats, TheViewBarStaysOverTheWindowsOfTheObjectEditorsRun) {
+  TCloseNewWindows leftovers;
+  const Image barBefore = D().WaitStill(barRect_, 30s);
+  const size_t barButtons = ViewBarButtons(barBefore, barRect_).size();
+  ASSERT_GE(barButtons, 5u) << "the view bar is not seen whole on the screen";
+  // The view bar over the window and seen whole.
+  const auto barOver = [&](Window w, const std::string& what) -> ::testing::AssertionResult {
+    auto above = StaysAbove(*bar_, w, "the view bar over " + what);
+    if (!above) return above << "; windows:\n" << D().WindowList() << Shot("view-bar-under-" + SafeName(what));
+    Image img;
+    WaitFor(
+        [&] {
+          img = D().WaitStill(30s);
+          return ViewBarButtons(img, barRect_).size() == barButtons;
+        },
+        10s);
+    if (ViewBarButtons(img, barRect_).size() != barButtons)
+      return ::testing::AssertionFailure()
+             << "the view bar is not seen whole over " << what << Shot("view-bar-hidden-" + SafeName(what));
+    return ::testing::AssertionSuccess();
+  };
+  const ObjectEditorSeen seen = OpenObjectEditor(barRect_);
+  ASSERT_TRUE(seen.editor) << "the view bar's \"E\" showed no \"Object Editor\"";
+  const Window editor = *seen.editor;
+  EXPECT_TRUE(barOver(editor, "the object editor"));
+  {
+    SCOPED_TRACE("F1 in the object editor's tree");
+    const std::vector<Rect> rows = TreeRows(editor);
+    ASSERT_FALSE(rows.empty()) << "the object editor's tree shows no rows" << Shot("editor-no-tree");
+    D().Click(rows.front().CentreX(), rows.front().CentreY());
+    ASSERT_TRUE(KeyLandsIn(editor, "Shift_L", "the object editor after a click in its tree"));
+    D().Key("F1");
+    auto help = D().WaitNamed([](const std::string& n) { return NameHas(n, "Help System"); }, 30s);
+    ASSERT_TRUE(help) << "F1 in the object editor's tree showed no help; windows:\n" << D().WindowList();
+    WaitPaintedWindow(*help);
+    EXPECT_TRUE(barOver(*help, "the help opened from the object editor"));
+    const Rect r = D().RootRectOf(*help);
+    EXPECT_TRUE(CaptionButtonsBesideTheBar(D().WaitStill(30s), r, barRect_, 3, "the help from the object editor"));
+    EXPECT_TRUE(StaysAbove(*help, editor, "the help over the object editor"));
+    EXPECT_TRUE(KeyLandsIn(help, "Shift_L", "the help opened from the object editor"));
+    D().Key("Escape");
+    EXPECT_TRUE(D().WaitGone(*help, 30s)) << "Escape did not put the help away";
+    EXPECT_TRUE(KeyLandsIn(editor, "Shift_L", "the object editor after the help went"));
+    EXPECT_TRUE(barOver(editor, "the object editor after the help went"));
+  }
+  // The bar's buttons act on nothing while the editor holds the input; the
+  // bar stays where it was, over it.
+  struct Click {
+    const char* name;
+    int x;
+  };
+  const std::vector<Rect> views = ViewBarButtons(barBefore, barRect_);
+  for (const Click& click : {Click{"the view bar's \"?\"", barRect_.Right() - 37},
+                             Click{"the view bar's first view button", views.front().CentreX()}}) {
+    SCOPED_TRACE(std::string(click.name) + " clicked while the object editor runs");
+    D().MoveTo(click.x, barRect_.CentreY());
+    D().Click(click.x, barRect_.CentreY());
+    SettleProgram();
+    EXPECT_TRUE(barOver(editor, std::string("the object editor after a click on ") + click.name));
+    EXPECT_TRUE(KeyLandsIn(editor, "Shift_L", std::string("the object editor after a click on ") + click.name));
+  }
+  D().SendDeleteWindow(editor);
+  ASSERT_TRUE(D().WaitGone(editor, 30s)) << "the object editor did not go";
+  EXPECT_TRUE(KeyLandsInTheProgram("Shift_L", "after the object editor went"));
+}
+
+// The chalkboard's "Drawing Tools" floating over the report writer, which
+// holds words typed in it; Views > Restart Project has the writer ask
+// whether to save them: while the question shows, the float and the view
+// bar stay over the writer, and no window of the program covers the
+// question, which has the keys. Cancel keeps the writer with its words, under
+// the float.
+TEST_F(ScreensAndFloats, TheFloatsAndTheViewBarStayOverTheReportWriterAskingItsQuestion) {
+  // (The chalkboard's bars as a fresh start docks them, not as the cases
+  // before left them.)
+  Session::Get().StartSample("floats-over-a-question");
+  SampleApplication::SetUp();
+  TCloseNewWindows leftovers;
+  // "Drawing Tools" dragged by its foot from the board's left edge into the
+  // middle of the board, the report writer over both.
+  auto board = OpenChalkboard(barRect_);
+  ASSERT_TRUE(board);
+  WaitPaintedWindow(*board, true);
+  const Rect br = D().RootRectOf(*board);
+  const int border = WithWm() ? 0 : 4;
+  D().WaitStill(30s);
+  DragBarTo(br.x + border + 15, br.Bottom() - border - 20, br.CentreX(), br.CentreY());
+  auto tools = D().WaitNamed("Drawing Tools", 30s);
+  ASSERT_TRUE(tools) << "\"Drawing Tools\" did not float; windows:\n" << D().WindowList();
+  WaitPaintedWindow(*tools);
+  auto writer = OpenReportWriter(barRect_);
+  ASSERT_TRUE(writer);
+  ASSERT_TRUE(TakesTheKeys(writer, "the report writer"));
+  D().Type("words");
+  EXPECT_TRUE(StaysAbove(*tools, *writer, "\"Drawing Tools\" over the report writer"));
+  {
+    SCOPED_TRACE("the report writer's question as Views > Restart Project closes it");
+    const std::vector<Window> known = D().NamedWindows();
+    auto menu = OpenMenu(2, "Views");
+    ASSERT_TRUE(menu);
+    ChooseRow(*menu, 0, "Restart Project");
+    auto ask = WaitNew(known, "Confirm", 30s);
+    ASSERT_TRUE(ask) << "Restart Project asked nothing of the report writer; windows:\n" << D().WindowList();
+    WaitPaintedWindow(*ask);
+    SettleProgram();
+    EXPECT_TRUE(StaysAbove(*tools, *writer, "\"Drawing Tools\" over the report writer while it asks"))
+        << "; windows:\n"
+        << D().WindowList() << Shot("float-under-asking-writer");
+    // (The view bar stays over the writer where the two meet; apart, either
+    // may lie higher in the stacking.)
+    if (!D().FrameRectOf(*bar_).Intersect(D().FrameRectOf(*writer)).Empty()) {
+      EXPECT_TRUE(StaysAbove(*bar_, *writer, "the view bar over the report writer while it asks")) << "; windows:\n"
+                                                                                                   << D().WindowList();
+    }
+    EXPECT_TRUE(NoWindowOfTheProgramCovers(*ask, "the report writer's question"));
+    EXPECT_TRUE(KeyLandsIn(ask, "Shift_L", "the report writer's question"));
+    // Cancel keeps the writer with its words.
+    D().Key("Escape");
+    EXPECT_TRUE(D().WaitGone(*ask, 30s)) << "Escape did not answer the question";
+    EXPECT_TRUE(D().Viewable(*writer)) << "Cancel did not keep the report writer";
+    EXPECT_TRUE(KeyLandsIn(writer, "Shift_L", "the report writer after Cancel"));
+    EXPECT_TRUE(StaysAbove(*tools, *writer, "\"Drawing Tools\" over the report writer after Cancel"));
+  }
+  CloseNewWriter(leftovers, *writer);
 }
 
 // However the closing screen is left (its "Return", Escape, Alt+F4), the

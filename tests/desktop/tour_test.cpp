@@ -619,7 +619,7 @@ TEST_F(SampleApplication, PrintOffersItsDialogAndPrintsToAPdfFile) {
   ASSERT_TRUE(dialog) << "Print showed no print dialog; windows:\n" << D().WindowList();
   const Rect dr = D().RootRectOf(*dialog);
   EXPECT_TRUE(Painted(WaitPaintedWindow(*dialog), dr, "the print dialog"));
-  EXPECT_TRUE(StaysOnTop(*dialog, "the print dialog"));
+  EXPECT_TRUE(NoWindowOfTheProgramCovers(*dialog, "the print dialog"));
   Shot("print-dialog");
   D().MoveTo(dr.CentreX(), dr.CentreY());
   D().Key("Return");
