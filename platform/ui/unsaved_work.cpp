@@ -90,6 +90,13 @@ bool TUnsavedWork::AnsweredOnTheWay() const {
   return std::find(answered.begin(), answered.end(), this) != answered.end();
 }
 
+void ComeBackToAsk(TForm& form) {
+  if (form.Visible() && !form.isMinimized()) return;
+  QPointer<TForm> self(&form);
+  if (!form.Visible()) form.Show();
+  if (self) form.BringToFront();
+}
+
 bool AskToSaveWorkBeforeProgramEnds() {
   const bool end = AskWork({});
   Answered().clear();

@@ -158,3 +158,40 @@ TEST(UnsavedWork, AWindowOffTheScreenButNotClosedShowsAgainToAsk) {
     }
   }
 }
+
+// A window that asks on its own close, closed while minimised (by a window
+// manager, or off the screen by its own box where none runs), comes back to
+// ask; Cancel leaves it on the screen.  One on the screen stays as it is.
+TEST(UnsavedWork, AWindowClosedWhileMinimisedComesBackToAsk) {
+  ScriptedInteraction ui;
+  ScopedInteraction scope(&ui);
+  struct Way {
+    const char* name;
+    std::function<void(TForm&)> leave;
+  };
+  const std::vector<Way> ways = {
+      {"on the screen", [](TForm&) {}},
+      {"minimised", [](TForm& f) { f.SetWindowState(wsMinimized); }},
+      {"minimised by its own box where no window manager runs",
+       [](TForm& f) {
+         SetWindowManagerOverride(false);
+         f.SysCommand(SC_MINIMIZE);
+         SetWindowManagerOverride(std::nullopt);
+       }},
+  };
+  for (const Way& way : ways) {
+    SCOPED_TRACE(way.name);
+    std::vector<std::string> log;
+    TWorkForm writer("writer", log);
+    writer.OnCloseQuery = [&](bool& canClose) {
+      ComeBackToAsk(writer);
+      canClose = writer.AskToSaveWork();
+    };
+    writer.answer = false;
+    writer.Show();
+    way.leave(writer);
+    writer.Close();
+    EXPECT_EQ(log, std::vector<std::string>{"writer shown, box over it"});
+    EXPECT_TRUE(writer.Visible() && !writer.isMinimized()) << "Cancel left the window off the screen";
+  }
+}
