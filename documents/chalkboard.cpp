@@ -424,8 +424,12 @@ void TDrawForm::DoActivate() {
 }
 
 bool TDrawForm::DoCloseQuery() {
-  // (A road that closes the window asked on its way.)
-  if (!AnsweredOnTheWay()) AskToDry();
+  // (A road that closes the window asked on its way.  Closed while
+  // minimised, it comes back to ask about its paint.)
+  if (!AnsweredOnTheWay()) {
+    if (model_.HasChanges()) ComeBackToAsk(*this);
+    AskToDry();
+  }
   return TForm::DoCloseQuery();
 }
 

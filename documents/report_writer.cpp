@@ -278,7 +278,11 @@ TRichEditForm::TRichEditForm(shell::DocumentObjectX* document) : document_(docum
     StatusBar->SetPanel(2, "New File");
   };
   // A modified report is offered for saving before the window goes.
-  OnCloseQuery = [this](bool& canClose) { canClose = CheckFileSave(); };
+  OnCloseQuery = [this](bool& canClose) {
+    // (Closed while minimised, it comes back to ask about its text.)
+    if (HoldsUnsavedWork() && !AnsweredOnTheWay()) ComeBackToAsk(*this);
+    canClose = CheckFileSave();
+  };
   OnClose = [this](TCloseAction& action) {
     GlobalTracer->SendString("Close Form", Caption());
     if (FormStyle() == fsMDIChild) {

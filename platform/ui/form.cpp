@@ -702,6 +702,7 @@ void TForm::DoResize() {
 void TForm::showEvent(QShowEvent* e) {
   // The window system learns the owner before the window appears.
   if (!e->spontaneous()) {
+    closed_ = false;
     TWindowRules::Shown(*this);
     TWindowRules::TakeOwner(*this);
     // The windows named to belong to this one come to it.
@@ -777,7 +778,10 @@ void TForm::closeEvent(QCloseEvent* e) {
   if (loop_ && modalResult_ == mrNone) modalResult_ = mrCancel;
   switch (action) {
     case caNone: break;
-    case caHide: e->accept(); break;
+    case caHide:
+      e->accept();
+      closed_ = true;
+      break;
     case caMinimize:
       e->ignore();
       SetWindowState(wsMinimized);

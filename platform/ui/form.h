@@ -121,6 +121,11 @@ class TForm : public QWidget {
   static void ResumeActiveForm(TForm* form);
   void Hide();
   bool Visible() const;
+  // Whether the form went by its close (its close steps let it hide) and
+  // has not shown since.  A form hidden otherwise is not closed: minimised
+  // where no window manager keeps minimised windows (the window leaves the
+  // screen), put away with the main window, or hidden by the program.
+  bool ClosedByItsClose() const { return closed_; }
   // Asks to close: OnCloseQuery, then OnClose with the default action (hide;
   // minimise for an MDI child), then the action.  Closing the application's
   // main form ends the program.
@@ -367,6 +372,7 @@ class TForm : public QWidget {
   bool hasRgn_ = false;
   QRegion rgn_;
   bool ownMinimize_ = false;
+  bool closed_ = false;  // see ClosedByItsClose
   // A window held maximised while it is shorter than the window manager
   // keeps a maximised window: the place Restore gives back, the height it
   // had maximised and the height it is held at.

@@ -55,8 +55,10 @@ bool AskWork(const std::function<bool(const TForm&)>& asks) {
   for (const QPointer<TForm>& form : forms) {
     if (!form || !holdsWork(form)) continue;
     auto* work = dynamic_cast<TUnsavedWork*>(form.data());
-    // A window the user closed answered its close question.
-    if (!form->Visible() && work->AsksWhenClosed()) continue;
+    // A window the user closed answered its close question.  One that is
+    // only off the screen (minimised where no window manager keeps it, put
+    // away, hidden) did not: it comes back to ask.
+    if (!form->Visible() && form->ClosedByItsClose() && work->AsksWhenClosed()) continue;
     // Brought forward as the program brings a window: over the others and
     // active, also against the activation the last question's box handed
     // back to the window it asked over.  While a modal window holds the
@@ -86,6 +88,13 @@ TUnsavedWork::~TUnsavedWork() {
 bool TUnsavedWork::AnsweredOnTheWay() const {
   const std::vector<const TUnsavedWork*>& answered = Answered();
   return std::find(answered.begin(), answered.end(), this) != answered.end();
+}
+
+void ComeBackToAsk(TForm& form) {
+  if (form.Visible() && !form.isMinimized()) return;
+  QPointer<TForm> self(&form);
+  if (!form.Visible()) form.Show();
+  if (self) form.BringToFront();
 }
 
 bool AskToSaveWorkBeforeProgramEnds() {

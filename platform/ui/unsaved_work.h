@@ -35,6 +35,13 @@ class TUnsavedWork {
   bool AnsweredOnTheWay() const;
 };
 
+// A window about to ask its question on its own close: minimised (by the
+// window manager, or off the screen by its own box), it comes back and is
+// brought forward first, so that the user sees what the question is about
+// and, after Cancel, has the work in front of them.  A window on the
+// screen stays as it is.
+void ComeBackToAsk(TForm& form);
+
 // Before the program ends: each window of the program that holds unsaved
 // work, in the order the windows were made, is brought forward and asks its
 // question: the windows on the screen (also minimised, or put away with the

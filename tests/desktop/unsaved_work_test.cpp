@@ -141,6 +141,51 @@ class UserWork : public SampleApplication {
     if (!Session::Get().Up()) return;
     Session::Get().StartSample("user-work");
   }
+  // The main window's File > Exit, chosen by the mouse.
+  void ChooseFileExitOfTheMainWindow() {
+    auto menu = OpenMenu(0, "File");
+    ASSERT_TRUE(menu);
+    const Rect pr = D().RootRectOf(*menu);
+    const Image shot = D().WaitStill(pr, 30s);
+    std::vector<Rect> rows;
+    for (const Rect& r : Clusters(shot, pr.Inset(3, 2), false, 3, [](std::uint32_t c) { return Luma(c) < 190; }))
+      if (r.h >= 5) rows.push_back(r);
+    ASSERT_GE(rows.size(), 4u) << "the File menu shows too few items";
+    D().Click(pr.x + pr.w / 3, rows[3].CentreY());  // New, Open, Save, Exit
+  }
+  // Views > Restart Project, chosen by the mouse.
+  void RestartFromTheViewsMenu() {
+    auto menu = OpenMenu(2, "Views");
+    ASSERT_TRUE(menu);
+    ChooseRow(*menu, 0, "Restart Project");
+  }
+  // A restart with No to every question: the project's windows come back
+  // holding no work (the chalkboard an earlier check painted on goes).
+  void RestartLettingTheWorkGo() {
+    const std::vector<Window> known = D().NamedWindows();
+    RestartFromTheViewsMenu();
+    if (HasFatalFailure()) return;
+    std::optional<Window> page;
+    for (int questions = 0; questions < 4 && !page; ++questions) {
+      std::optional<Window> ask;
+      WaitFor(
+          [&] {
+            for (Window w : D().NamedWindows())
+              if (std::find(known.begin(), known.end(), w) == known.end() && D().Viewable(w)) {
+                if (D().NameOf(w) == "Index Page") page = w;
+                if (D().NameOf(w) == "Confirm") ask = w;
+              }
+            return page || ask;
+          },
+          30s);
+      if (!ask) break;
+      WaitPaintedWindow(*ask);
+      D().Key("n");
+      D().WaitGone(*ask, 30s);
+    }
+    ASSERT_TRUE(page) << "the restart showed the project's views again";
+    SettleProgram();
+  }
 };
 
 }  // namespace
@@ -380,19 +425,7 @@ TEST_F(UserWork, EveryRoadThatEndsTheProgramAsksAndCancelKeepsTheWork) {
     bool writerSaysNo;  // No to the writer, then Cancel to the board; else Cancel to the writer
   };
   const std::vector<Road> roads = {
-      {"File > Exit",
-       [&] {
-         auto menu = OpenMenu(0, "File");
-         ASSERT_TRUE(menu);
-         const Rect pr = D().RootRectOf(*menu);
-         const Image shot = D().WaitStill(pr, 30s);
-         std::vector<Rect> rows;
-         for (const Rect& r : Clusters(shot, pr.Inset(3, 2), false, 3, [](std::uint32_t c) { return Luma(c) < 190; }))
-           if (r.h >= 5) rows.push_back(r);
-         ASSERT_GE(rows.size(), 4u) << "the File menu shows too few items";
-         D().Click(pr.x + pr.w / 3, rows[3].CentreY());  // New, Open, Save, Exit
-       },
-       false},
+      {"File > Exit", [&] { ChooseFileExitOfTheMainWindow(); }, false},
       {"the view bar's X",
        [&] {
          const Rect bar = D().RootRectOf(*bar_);
@@ -518,38 +551,7 @@ std::string FileText(const fs::path& file) {
 // after Cancel in the writer's text.
 TEST_F(UserWork, EveryRoadThatClosesTheWriterAsksAndCancelKeepsItsWords) {
   const fs::path folder = Session::RunFolder("user-work") / "models" / "macro";
-  const auto viewsMenuRestart = [&] {
-    auto menu = OpenMenu(2, "Views");
-    ASSERT_TRUE(menu);
-    ChooseRow(*menu, 0, "Restart Project");
-  };
-  // A restart with No to every question: the project's windows come back
-  // holding no work (the chalkboard an earlier check painted on goes).
-  const auto restartLettingTheWorkGo = [&] {
-    const std::vector<Window> known = D().NamedWindows();
-    viewsMenuRestart();
-    std::optional<Window> page;
-    for (int questions = 0; questions < 4 && !page; ++questions) {
-      std::optional<Window> ask;
-      WaitFor(
-          [&] {
-            for (Window w : D().NamedWindows())
-              if (std::find(known.begin(), known.end(), w) == known.end() && D().Viewable(w)) {
-                if (D().NameOf(w) == "Index Page") page = w;
-                if (D().NameOf(w) == "Confirm") ask = w;
-              }
-            return page || ask;
-          },
-          30s);
-      if (!ask) break;
-      WaitPaintedWindow(*ask);
-      D().Key("n");
-      D().WaitGone(*ask, 30s);
-    }
-    ASSERT_TRUE(page) << "the restart showed the project's views again";
-    SettleProgram();
-  };
-  restartLettingTheWorkGo();
+  RestartLettingTheWorkGo();
   if (HasFatalFailure()) return;
   struct Road {
     const char* name;
@@ -558,7 +560,7 @@ TEST_F(UserWork, EveryRoadThatClosesTheWriterAsksAndCancelKeepsItsWords) {
   };
   std::optional<Window> editor;
   const std::vector<Road> roads = {
-      {"Views > Restart Project", [&](const WriterWork&) { viewsMenuRestart(); }, false},
+      {"Views > Restart Project", [&](const WriterWork&) { RestartFromTheViewsMenu(); }, false},
       {"the project manager's \"Start / Restart\" (Space on it as it opens)",
        [&](const WriterWork&) {
          auto manager = OpenProjectManager();
@@ -667,13 +669,129 @@ TEST_F(UserWork, EveryRoadThatClosesTheWriterAsksAndCancelKeepsItsWords) {
       // The writer's document deleted: a restart (nothing left to ask
       // about) brings its button back.
       if (road.freesTheDocument) {
-        restartLettingTheWorkGo();
+        RestartLettingTheWorkGo();
         if (HasFatalFailure()) return;
       }
     }
   }
   // (The next checks meet a writer of their own.)
-  restartLettingTheWorkGo();
+  RestartLettingTheWorkGo();
+}
+
+namespace {
+
+// The writer minimised: by the minimise box of the caption the writer
+// draws (the third box from the right), or by the window manager (as its
+// task bar or its keys ask it).
+void MinimiseTheWriter(Window writer, bool byTheWindowManager) {
+  if (byTheWindowManager) {
+    D().Iconify(writer);
+  } else {
+    const Rect r = D().RootRectOf(writer);
+    const std::vector<Rect> boxes = CaptionBoxesOf(D().WaitStill(r, 30s), r);
+    ASSERT_GE(boxes.size(), 3u) << "the writer shows no minimise box" << Shot("writer-no-minimise-box");
+    const Rect& box = boxes[boxes.size() - 3];
+    D().MoveTo(box.CentreX(), box.CentreY());
+    D().Click(box.CentreX(), box.CentreY());
+  }
+  ASSERT_TRUE(WaitFor([&] { return !D().Viewable(writer); }, 30s)) << "the writer was not minimised";
+}
+
+}  // namespace
+
+// The report writer holding words and minimised (by its own box where no
+// window manager runs, by the window manager's under one) is asked on every
+// road that would close it, as one on the screen is: it comes back to ask,
+// and Cancel leaves it on the screen with its words, a letter typed landing
+// after them; No lets the road go on.
+TEST_F(UserWork, EveryRoadAsksAMinimisedWriterAndCancelBringsItBackWithItsWords) {
+  RestartLettingTheWorkGo();
+  if (HasFatalFailure()) return;
+  struct Road {
+    const char* name;
+    std::function<void(Window writer)> take;
+    bool underAWindowManagerOnly;  // a road the user has only there
+  };
+  const std::vector<Road> roads = {
+      {"Views > Restart Project by the keys (Alt+V, Return in the main window)",
+       [&](Window) {
+         ASSERT_TRUE(ClickMainWindow(*main_, mainRect_));
+         const size_t popups = D().Popups().size();
+         D().Key("v", {"Alt_L"});
+         ASSERT_TRUE(WaitNewPopup(popups)) << "Alt+V opened no menu";
+         // (Restart Project is the menu's first item.)
+         D().Key("Return");
+       },
+       false},
+      {"Views > Restart Project by the mouse", [&](Window) { RestartFromTheViewsMenu(); }, false},
+      {"the project manager's \"Start / Restart\" (Space on it as it opens)",
+       [&](Window) {
+         auto manager = OpenProjectManager();
+         ASSERT_TRUE(manager) << "Setup > Project Manager showed no \"Project Manager\"";
+         WaitPaintedWindow(*manager);
+         ASSERT_TRUE(TakesTheKeys(manager, "the project manager"));
+         D().Key("space");
+       },
+       false},
+      {"the program's end by File > Exit", [&](Window) { ChooseFileExitOfTheMainWindow(); }, false},
+      {"the writer's own close while minimised (the window manager's close)",
+       [&](Window writer) { D().SendDeleteWindow(writer); }, true},
+  };
+  // (Only a window manager minimises a window but the window itself.)
+  const std::vector<bool> byTheWindowManager = WithWm() ? std::vector<bool>{false, true} : std::vector<bool>{false};
+  int n = 0;
+  for (const Road& road : roads)
+    for (const bool byWm : byTheWindowManager) {
+      if (road.underAWindowManagerOnly && !WithWm()) continue;
+      SCOPED_TRACE(std::string(road.name) +
+                   (byWm ? ", minimised by the window manager" : ", minimised by its own box"));
+      ++n;
+      WriterWork work;
+      TypeIntoTheWriter(barRect_, work, "Minimised words " + std::to_string(n) + " ");
+      if (HasFatalFailure()) return;
+      MinimiseTheWriter(work.writer, byWm);
+      if (HasFatalFailure()) return;
+      D().WaitStill(30s);
+      std::vector<Window> known = D().NamedWindows();
+      road.take(work.writer);
+      if (HasFatalFailure()) return;
+      auto ask = WaitNew(known, "Confirm", 30s);
+      ASSERT_TRUE(ask) << "no question about the minimised writer's words; windows:\n"
+                       << D().WindowList() << Shot("minimised-no-question-" + std::to_string(n));
+      WaitPaintedWindow(*ask);
+      EXPECT_TRUE(D().Viewable(work.writer)) << "the writer asks while it stays minimised";
+      ASSERT_TRUE(TakesTheKeys(ask, "the question about the minimised writer's words"));
+      known = D().NamedWindows();
+      D().Key("Escape");
+      ASSERT_TRUE(D().WaitGone(*ask, 30s)) << "Escape did not put the question away";
+      SettleProgram();
+      D().WaitStill(30s);
+      EXPECT_FALSE(NewQuestion(known)) << "another question came after Cancel";
+      ExpectTheWritersWordsKept(work, "after Cancel on " + std::string(road.name));
+    }
+  // No: the restart closes the minimised writer and shows the project's
+  // views again, asking nothing more.
+  WriterWork work;
+  TypeIntoTheWriter(barRect_, work, "Words let go ");
+  if (HasFatalFailure()) return;
+  MinimiseTheWriter(work.writer, false);
+  if (HasFatalFailure()) return;
+  D().WaitStill(30s);
+  const std::vector<Window> known = D().NamedWindows();
+  RestartFromTheViewsMenu();
+  if (HasFatalFailure()) return;
+  auto ask = WaitNew(known, "Confirm", 30s);
+  ASSERT_TRUE(ask) << "no question about the minimised writer's words on the restart";
+  WaitPaintedWindow(*ask);
+  ASSERT_TRUE(TakesTheKeys(ask, "the question about the minimised writer's words"));
+  const std::vector<Window> asked = D().NamedWindows();
+  D().Key("n");
+  ASSERT_TRUE(D().WaitGone(*ask, 30s));
+  EXPECT_TRUE(WaitNew(known, "Index Page", 30s)) << "the restart did not show the project's views again";
+  SettleProgram();
+  EXPECT_FALSE(D().Viewable(work.writer)) << "the writer stayed after No";
+  EXPECT_FALSE(NewQuestion(asked)) << "the writer asked again as it closed";
+  EXPECT_TRUE(KeyLandsInTheProgram("Shift_L", "after the restart"));
 }
 
 // A restart with work in the writer and on the chalkboard asks both, each

@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/ui/desktop.h"
 #include "platform/ui/form.h"
 #include "platform/ui/message_boxes.h"
 #include "platform/ui/unsaved_work.h"
@@ -50,8 +51,8 @@ TEST(UnsavedWork, WindowsHoldingWorkAskInTurnBroughtForward) {
   clean.holds = false;
   closedSilent.asksWhenClosed = false;
   for (TWorkForm* f : {&writer, &clean, &closedAsked, &closedSilent, &board}) f->Show();
-  closedAsked.Hide();
-  closedSilent.Hide();
+  closedAsked.Close();
+  closedSilent.Close();
   board.BringToFront();
 
   EXPECT_TRUE(AskToSaveWorkBeforeProgramEnds());
@@ -105,4 +106,92 @@ TEST(UnsavedWork, ARoadThatClosesWindowsAsksThoseItClosesFirst) {
   EXPECT_EQ(closed, (std::vector<std::string>{"writer not answered", "board answered"}));
   EXPECT_FALSE(board.AnsweredOnTheWay());
   EXPECT_TRUE(kept.Visible());
+}
+
+// A window holding work that is off the screen without the user closing it
+// is asked on every road, as one on the screen is: it shows again to ask,
+// and Cancel keeps it on the screen.  Only a window closed by its close
+// (whose close asked) is left out, until it shows again.
+TEST(UnsavedWork, AWindowOffTheScreenButNotClosedShowsAgainToAsk) {
+  ScriptedInteraction ui;
+  ScopedInteraction scope(&ui);
+  struct Way {
+    const char* name;
+    std::function<void(TForm&)> leave;
+    bool asked;
+  };
+  const std::vector<Way> ways = {
+      {"on the screen", [](TForm&) {}, true},
+      {"minimised by its own box where no window manager runs",
+       [](TForm& f) {
+         SetWindowManagerOverride(false);
+         f.SysCommand(SC_MINIMIZE);
+         SetWindowManagerOverride(std::nullopt);
+       },
+       true},
+      {"minimised", [](TForm& f) { f.SetWindowState(wsMinimized); }, true},
+      {"hidden by the program", [](TForm& f) { f.Hide(); }, true},
+      {"closed by its close", [](TForm& f) { f.Close(); }, false},
+      {"closed, then shown again",
+       [](TForm& f) {
+         f.Close();
+         f.Show();
+       },
+       true},
+  };
+  for (const Way& way : ways) {
+    for (const bool restart : {false, true}) {
+      SCOPED_TRACE(std::string(way.name) + (restart ? ", a restart" : ", the program's end"));
+      std::vector<std::string> log;
+      TWorkForm writer("writer", log);
+      writer.Show();
+      way.leave(writer);
+      ASSERT_EQ(writer.ClosedByItsClose(), !way.asked);
+      writer.answer = false;
+      const bool went = restart ? CloseAskingAboutWork([](const TForm&) { return true; }, [&] { writer.Hide(); })
+                                : AskToSaveWorkBeforeProgramEnds();
+      EXPECT_EQ(log, way.asked ? std::vector<std::string>{"writer shown, box over it"} : std::vector<std::string>{});
+      EXPECT_EQ(went, !way.asked);
+      if (way.asked) {
+        EXPECT_TRUE(writer.Visible()) << "Cancel left the window off the screen";
+      }
+    }
+  }
+}
+
+// A window that asks on its own close, closed while minimised (by a window
+// manager, or off the screen by its own box where none runs), comes back to
+// ask; Cancel leaves it on the screen.  One on the screen stays as it is.
+TEST(UnsavedWork, AWindowClosedWhileMinimisedComesBackToAsk) {
+  ScriptedInteraction ui;
+  ScopedInteraction scope(&ui);
+  struct Way {
+    const char* name;
+    std::function<void(TForm&)> leave;
+  };
+  const std::vector<Way> ways = {
+      {"on the screen", [](TForm&) {}},
+      {"minimised", [](TForm& f) { f.SetWindowState(wsMinimized); }},
+      {"minimised by its own box where no window manager runs",
+       [](TForm& f) {
+         SetWindowManagerOverride(false);
+         f.SysCommand(SC_MINIMIZE);
+         SetWindowManagerOverride(std::nullopt);
+       }},
+  };
+  for (const Way& way : ways) {
+    SCOPED_TRACE(way.name);
+    std::vector<std::string> log;
+    TWorkForm writer("writer", log);
+    writer.OnCloseQuery = [&](bool& canClose) {
+      ComeBackToAsk(writer);
+      canClose = writer.AskToSaveWork();
+    };
+    writer.answer = false;
+    writer.Show();
+    way.leave(writer);
+    writer.Close();
+    EXPECT_EQ(log, std::vector<std::string>{"writer shown, box over it"});
+    EXPECT_TRUE(writer.Visible() && !writer.isMinimized()) << "Cancel left the window off the screen";
+  }
 }
