@@ -159,6 +159,14 @@ class UserWork : public SampleApplication {
     ASSERT_TRUE(menu);
     ChooseRow(*menu, 0, "Restart Project");
   }
+  // The project manager's "Start / Restart", by Space on it as it opens.
+  void RestartFromTheProjectManager() {
+    auto manager = OpenProjectManager();
+    ASSERT_TRUE(manager) << "Setup > Project Manager showed no \"Project Manager\"";
+    WaitPaintedWindow(*manager);
+    ASSERT_TRUE(TakesTheKeys(manager, "the project manager"));
+    D().Key("space");
+  }
   // A restart with No to every question: the project's windows come back
   // holding no work (the chalkboard an earlier check painted on goes).
   void RestartLettingTheWorkGo() {
@@ -562,14 +570,7 @@ TEST_F(UserWork, EveryRoadThatClosesTheWriterAsksAndCancelKeepsItsWords) {
   const std::vector<Road> roads = {
       {"Views > Restart Project", [&](const WriterWork&) { RestartFromTheViewsMenu(); }, false},
       {"the project manager's \"Start / Restart\" (Space on it as it opens)",
-       [&](const WriterWork&) {
-         auto manager = OpenProjectManager();
-         ASSERT_TRUE(manager) << "Setup > Project Manager showed no \"Project Manager\"";
-         WaitPaintedWindow(*manager);
-         ASSERT_TRUE(TakesTheKeys(manager, "the project manager"));
-         D().Key("space");
-       },
-       false},
+       [&](const WriterWork&) { RestartFromTheProjectManager(); }, false},
       {"the writer's document deleted in the object editor (D, then Delete in its File Views tree)",
        [&](const WriterWork&) {
          const ObjectEditorSeen seen = OpenObjectEditor(barRect_);
@@ -725,14 +726,7 @@ TEST_F(UserWork, EveryRoadAsksAMinimisedWriterAndCancelBringsItBackWithItsWords)
        false},
       {"Views > Restart Project by the mouse", [&](Window) { RestartFromTheViewsMenu(); }, false},
       {"the project manager's \"Start / Restart\" (Space on it as it opens)",
-       [&](Window) {
-         auto manager = OpenProjectManager();
-         ASSERT_TRUE(manager) << "Setup > Project Manager showed no \"Project Manager\"";
-         WaitPaintedWindow(*manager);
-         ASSERT_TRUE(TakesTheKeys(manager, "the project manager"));
-         D().Key("space");
-       },
-       false},
+       [&](Window) { RestartFromTheProjectManager(); }, false},
       {"the program's end by File > Exit", [&](Window) { ChooseFileExitOfTheMainWindow(); }, false},
       {"the writer's own close while minimised (the window manager's close)",
        [&](Window writer) { D().SendDeleteWindow(writer); }, true},
