@@ -727,6 +727,7 @@ TEST_F(MenusAndHelpKeys, EveryKindOfMenuChoosesAnItemByItsLetter) {
     if (!opened) {
       for (int i = 0; i < 3 && D().Popups().size() > before; ++i) D().Key("Escape");
       WaitFor([&] { return D().Popups().size() <= before; }, 30s);
+      if (kind.close) kind.close(*w);
       continue;
     }
     EXPECT_TRUE(WaitFor([&] { return D().Popups().size() <= before; }, 30s)) << "the menu stayed open";
