@@ -140,9 +140,10 @@ ListObject* AddToCurrentProject(BasicObject& obj) {
 }
 }  // namespace
 
-BasicObject* AddViewToProject(std::int32_t typeCode) {
+BasicObject* AddViewToProject(std::int32_t typeCode, const std::function<void(BasicObject&)>& prepare) {
   BasicObject* obj = NewObject(typeCode);
   if (obj == nullptr) return nullptr;
+  if (prepare) prepare(*obj);
   auto noSeries = [obj] { return obj->VariablesNode == nullptr || obj->VariablesNode->Count() == 0; };
   if (typeCode == ObjectType::XYView && noSeries()) {
     obj->Specify();

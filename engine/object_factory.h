@@ -77,8 +77,10 @@ int ViewButtonKind(std::int32_t typeCode, const BasicObject& obj);
 // Adds and clicks the view-bar button of an entry of the project's views
 // (through the project's view bar, engine/project.h).
 void SetViewButton(std::int32_t typeCode, BasicObject& obj, ListObject& entry);
-// A new view on the current project, with its button.
-BasicObject* AddViewToProject(std::int32_t typeCode);
+// A new view on the current project, with its button. Prepare, when given,
+// sets the new object up (a document's mode) before its button is made and
+// clicked: the button is of the view's kind and opens its window.
+BasicObject* AddViewToProject(std::int32_t typeCode, const std::function<void(BasicObject&)>& prepare = {});
 // An existing object picked by the user, added to the current project's views.
 BasicObject* PickAndAddView(std::int32_t typeCode);
 

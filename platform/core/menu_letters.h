@@ -2,8 +2,8 @@
 // it is, else the items whose caption begins with it (compared without case).
 // Several enabled matches highlight the last one after the highlighted item
 // (the first match when none follows); a single one is chosen; only disabled
-// matches close the menu.  The popups of the owner-drawn menus and the bars of
-// every main menu answer by it.
+// matches close the menu.  Every menu bar and every open menu answer by it (the
+// hooks of an owner-drawn menu may answer first).
 #pragma once
 
 #include <string>

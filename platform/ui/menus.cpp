@@ -144,6 +144,69 @@ bool EditsText(QWidget* w) {
   return false;
 }
 
+// The character a key typed in an open menu answers by its letter rules: a
+// printable character typed alone or with Shift; 0 for every other key.
+char MenuLetterOf(const QKeyEvent& event) {
+  const QString text = event.text();
+  if (event.modifiers() & (Qt::ControlModifier | Qt::AltModifier | Qt::MetaModifier)) return 0;
+  if (text.size() != 1) return 0;
+  const char16_t c = text.at(0).unicode();
+  if (c <= 32 || c >= 256 || c == 127) return 0;
+  const std::string ch = FromQ(text);
+  return ch.empty() ? '?' : ch[0];
+}
+
+// Carries out a letter's answer in an open menu. Actions are the menu's
+// items the answer's index counts. The menu takes the keys it would take
+// from the user: Escape closes it, Return chooses (or opens a sub-menu),
+// Down moves the highlight, so that a sub-menu is only highlighted.
+void DoMenuLetterAnswer(QMenu& menu, TMenuCharCommand command, int index, const std::vector<QAction*>& actions) {
+  QAction* target = index >= 0 && index < static_cast<int>(actions.size()) ? actions[static_cast<size_t>(index)]
+                                                                           : nullptr;
+  QPointer<QMenu> guard(&menu);
+  auto press = [&](Qt::Key key) {
+    QKeyEvent event(QEvent::KeyPress, key, Qt::NoModifier);
+    QCoreApplication::sendEvent(&menu, &event);
+  };
+  switch (command) {
+    case mcClose: press(Qt::Key_Escape); return;
+    case mcExecute:
+      if (!target) return;
+      menu.setActiveAction(target);
+      if (guard && menu.isVisible() && menu.activeAction() == target) press(Qt::Key_Return);
+      return;
+    case mcSelect: {
+      if (!target) return;
+      const int steps = static_cast<int>(menu.actions().size());
+      for (int i = 0; i <= steps && guard && menu.activeAction() != target; ++i) press(Qt::Key_Down);
+      if (guard && menu.activeAction() != target) menu.setActiveAction(target);
+      return;
+    }
+    default: return;
+  }
+}
+
+// The letter rules of every menu, whatever made it: the items' "&"
+// letters, else their first letters (platform/core/menu_letters.h), over
+// the items the menu shows. A separator is never chosen. True when the key
+// was the menu's letter to answer (even where no item matched).
+bool AnswerMenuLetter(QMenu& menu, const QKeyEvent& event) {
+  const char ch = MenuLetterOf(event);
+  if (ch == 0) return false;
+  std::vector<QAction*> actions;
+  std::vector<TMenuLetterItem> items;
+  for (QAction* a : menu.actions()) {
+    if (!a->isVisible() || TMenuWindow::IsColumnSpacer(a)) continue;
+    const TMenuItem* item = TMenuWindow::ItemOf(a);
+    actions.push_back(a);
+    items.push_back({a->isSeparator() ? std::string() : item ? item->Caption() : FromQ(a->text()),
+                     a->isEnabled() && !a->isSeparator(), a == menu.activeAction()});
+  }
+  const TMenuLetterAnswer answer = MenuLetterAnswer(items, ch);
+  DoMenuLetterAnswer(menu, static_cast<TMenuCharCommand>(answer.Command), answer.Index, actions);
+  return true;
+}
+
 // Short cuts of pop-up menus and of the main window's menu in every window.
 // A key goes first to the pop-up menus of the control that has the focus and
 // of each control around it up to its window, then (from any other window
@@ -160,6 +223,10 @@ class TMenuKeyFilter : public QObject {
   bool eventFilter(QObject* watched, QEvent* event) override {
     if (event->type() != QEvent::KeyPress) return false;
     auto* w = qobject_cast<QWidget*>(watched);
+    // A menu of the system's own kind (an edit control's, a window's
+    // system menu) answers its letters as ours do.
+    if (auto* menu = qobject_cast<QMenu*>(w); menu && !dynamic_cast<TMenuWindow*>(menu))
+      return AnswerMenuLetter(*menu, *static_cast<QKeyEvent*>(event));
     if (!w || qobject_cast<QMenu*>(w) || QApplication::activePopupWidget()) return false;
     // Once per key: at the widget that receives it first.
     QWidget* focus = QApplication::focusWidget();
@@ -854,56 +921,28 @@ void TMenuWindow::keyPressEvent(QKeyEvent* event) {
     });
     return;
   }
-  TMenuHooks* hooks = OwnerDrawn() ? Hooks() : nullptr;
-  const QString text = event->text();
-  const bool plain = !(event->modifiers() & (Qt::ControlModifier | Qt::AltModifier | Qt::MetaModifier));
-  if (hooks && plain && text.size() == 1 && text.at(0).unicode() > 32 && text.at(0).unicode() < 256 &&
-      text.at(0).unicode() != 127) {
-    const std::vector<TMenuItem*> items = parentItem_->VisibleItems();
-    int highlighted = -1;
-    for (int i = 0; i < static_cast<int>(items.size()); ++i)
-      if (items[static_cast<size_t>(i)]->Action() == activeAction()) highlighted = i;
-    const std::string ch = FromQ(text);
-    const TMenuCharAnswer answer = hooks->MenuChar(*parentItem_, ch.empty() ? '?' : ch[0], highlighted);
-    QAction* target = answer.Index >= 0 && answer.Index < static_cast<int>(items.size())
-                          ? items[static_cast<size_t>(answer.Index)]->Action()
-                          : nullptr;
-    switch (answer.Command) {
-      case mcDefault: break;
-      case mcIgnore: event->accept(); return;
-      case mcClose: {
-        QKeyEvent escape(QEvent::KeyPress, Qt::Key_Escape, Qt::NoModifier);
-        QMenu::keyPressEvent(&escape);
-        event->accept();
+  // A letter: the hooks of an owner-drawn menu answer first; what they
+  // leave to the menu, and every letter typed in any other menu, the
+  // letter rules answer.
+  if (const char ch = MenuLetterOf(*event)) {
+    event->accept();
+    if (TMenuHooks* hooks = OwnerDrawn() ? Hooks() : nullptr) {
+      std::vector<QAction*> actions;
+      for (TMenuItem* item : parentItem_->VisibleItems()) actions.push_back(item->Action());
+      const int count = static_cast<int>(actions.size());
+      int highlighted = -1;
+      for (int i = 0; i < count; ++i)
+        if (actions[static_cast<size_t>(i)] == activeAction()) highlighted = i;
+      const TMenuCharAnswer answer = hooks->MenuChar(*parentItem_, ch, highlighted);
+      if (answer.Command != mcDefault) {
+        DoMenuLetterAnswer(*this, answer.Command, answer.Index, actions);
         return;
       }
-      case mcExecute:
-        if (target) {
-          setActiveAction(target);
-          QKeyEvent choose(QEvent::KeyPress, Qt::Key_Return, Qt::NoModifier);
-          QMenu::keyPressEvent(&choose);
-        }
-        event->accept();
-        return;
-      case mcSelect:
-        if (target) Highlight(target);
-        event->accept();
-        return;
     }
+    AnswerMenuLetter(*this, *event);
+    return;
   }
   QMenu::keyPressEvent(event);
-}
-
-// Moves the highlight to Action as the arrow keys do, so that an item with a
-// sub-menu is only highlighted and its sub-menu stays closed (the menu's
-// own setActiveAction would open it at once).
-void TMenuWindow::Highlight(QAction* action) {
-  const int steps = static_cast<int>(actions().size());
-  for (int i = 0; i <= steps && activeAction() != action; ++i) {
-    QKeyEvent down(QEvent::KeyPress, Qt::Key_Down, Qt::NoModifier);
-    QMenu::keyPressEvent(&down);
-  }
-  if (activeAction() != action) setActiveAction(action);
 }
 
 void TMenuWindow::Opening() {

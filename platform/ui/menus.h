@@ -9,8 +9,12 @@
 // for each item's size, paints what lies under all items once per paint,
 // and has each item drawn onto an image whose origin is the first item's
 // top left corner.  An item with Break starts a new column of its popup.
-// The bar's own items keep the default drawing.  Typed
-// characters in an open popup may be answered by the hooks; moving over an
+// The bar's own items keep the default drawing.  A letter
+// typed in an open popup may be answered by the hooks; what they leave, and
+// a letter in every other menu the program shows (ours or one the system's
+// controls make, such as an edit control's), goes by the menus' letter rules
+// (platform/core/menu_letters.h): an item's "&" letter, else its first
+// letter; one match is chosen, several are highlighted in turn. Moving over an
 // item shows its hint as the application's hint; F1 asks the help host for
 // the item's help.  The "Window" menu of a main window lists the child
 // windows while it is open.
@@ -309,7 +313,6 @@ class TMenuWindow : public QMenu {
 
  private:
   friend class TPopupMenu;
-  void Highlight(QAction* action);
   void Opening();
   void Closed();
   void AddWindowList();

@@ -35,8 +35,6 @@
 #include "platform/ui/qt_text.h"
 #include "platform/ui/standard_controls.h"
 #include "platform/ui/x11_window_state.h"
-#include "shell/document_objects/document_object.h"
-#include "shell/document_objects/document_windows.h"
 #include "shell/main_window/busy_marker.h"
 #include "shell/main_window/main_window.h"
 #include "shell/main_window/main_window_logic.h"
@@ -386,15 +384,11 @@ void InstallMainWindowCommands(TRtgForm& rtg) {
   for (const auto& [caption, mode] : {std::pair<const char*, std::int32_t>{"Web Browser", 1},
                                       {"DezoruReveza", 4},
                                       {"VerazUroru", 5}})
+    // The new document has its mode before its button is made and clicked:
+    // the button is of its kind and opens the window of that mode alone (a
+    // chalkboard on the clipboard's picture), never a report writer first.
     Item(createNew, caption, [mode = mode] {
-      eng::BasicObject* doc = eng::AddViewToProject(OT::Document);
-      if (doc == nullptr) return;
-      doc->Subtype = mode;
-      // A new chalkboard opens at once on the clipboard's picture.
-      if (mode == DocumentMode::Chalkboard && OpenModeWindow(*doc, mode, 0.0, 0.0, 1.0, 1.0)) {
-        if (QWidget* w = DocumentWindowOf(*doc, mode)) w->show();
-        ModeWindowShown(*doc, mode);
-      }
+      eng::AddViewToProject(OT::Document, [mode](eng::BasicObject& doc) { doc.Subtype = mode; });
     });
   Item(createNew, "Spreadsheet", [] { qx::ShowMessage(kNotEnabledMessage); });
 

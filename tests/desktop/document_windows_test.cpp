@@ -261,3 +261,93 @@ TEST_F(DocumentWindows, AMaximisedChalkboardsCaptionButtonsStandLeftOfTheViewBar
   D().SendDeleteWindow(*board);
   EXPECT_TRUE(D().WaitGone(*board, 30s)) << "the chalkboard did not close";
 }
+
+namespace {
+
+// The number of the view bar's buttons that show the hue (20 pixels or more).
+int ViewBarButtonsOfHue(const Image& img, const Rect& bar, bool (*hue)(std::uint32_t)) {
+  int count = 0;
+  for (const Rect& b : ViewBarButtons(img, bar)) {
+    int n = 0;
+    for (int y = b.y; y < b.Bottom(); ++y)
+      for (int x = b.x; x < b.Right(); ++x)
+        if (hue(img.At(x, y))) ++n;
+    if (n >= 20) ++count;
+  }
+  return count;
+}
+
+}  // namespace
+
+// Views > Single Views > Create New > Web Browser, DezoruReveza or
+// VerazUroru: the window of the kind chosen opens, alone (no report writer
+// besides a new web window or chalkboard), with the keys, and the view bar
+// gains the button of that kind (the writer's red, the chalkboard's green;
+// the web window's neither).
+TEST_F(DocumentWindows, CreateNewOpensTheDocumentWindowOfTheKindChosenAlone) {
+  TCloseNewWindows leftovers;
+  struct Kind {
+    std::string item;
+    size_t row;  // in Create New: Time View, XY View, MV Screen, Web Browser, DezoruReveza, VerazUroru
+    std::function<bool(const std::string&)> named;
+    int red, green;  // the buttons of each colour it adds
+  };
+  const auto writer = [](const std::string& n) { return NameHas(n, "DezoruReveza") && !NameHas(n, "Tools"); };
+  const auto board = [](const std::string& n) { return NameHas(n, "VerazUroru"); };
+  const auto web = [](const std::string& n) { return n == "new document"; };
+  const std::vector<Kind> kinds{{"Web Browser", 3, web, 0, 0},
+                                {"DezoruReveza", 4, writer, 1, 0},
+                                {"VerazUroru", 5, board, 0, 1}};
+  for (const Kind& kind : kinds) {
+    SCOPED_TRACE(kind.item);
+    const Rect bar0 = D().RootRectOf(*bar_);
+    const Image img0 = D().WaitStill(30s);
+    const int red = ViewBarButtonsOfHue(img0, bar0, Reddish), green = ViewBarButtonsOfHue(img0, bar0, Greenish);
+    const std::vector<Window> known = D().NamedWindows();
+    // (Views opened by a click on its title; then the keys: Down highlights
+    // "Restart Project", Down again "Single Views", Right opens it on "Add
+    // Existing", "Create New" follows and opens on "Time View".)
+    ASSERT_TRUE(ClickMainWindow(*main_, mainRect_));
+    const size_t popups = D().Popups().size();
+    ASSERT_TRUE(OpenMenu(2, "Views"));
+    D().Key("Down");
+    D().Key("Down");
+    D().Key("Right");
+    ASSERT_TRUE(WaitNewPopup(popups + 1)) << "Right opened no \"Single Views\"" << Shot("create-new-single");
+    D().Key("Down");
+    D().Key("Right");
+    ASSERT_TRUE(WaitNewPopup(popups + 2)) << "Right opened no \"Create New\"" << Shot("create-new-create");
+    for (size_t i = 0; i < kind.row; ++i) D().Key("Down");
+    D().Key("Return");
+    const std::optional<Window> w = WaitNewWindow(known, 30s, kind.named);
+    ASSERT_TRUE(w) << "Create New > " << kind.item << " opened no window of its kind; windows:\n"
+                   << D().WindowList() << Shot("create-new-none-" + kind.item);
+    WaitPaintedWindow(*w);
+    EXPECT_TRUE(TakesTheKeys(w, "the new " + kind.item)) << Shot("create-new-keys-" + kind.item);
+    SettleProgram();
+    std::vector<Window> others;
+    for (Window n : D().NamedWindows())
+      if (std::find(known.begin(), known.end(), n) == known.end() && n != *w && !OverrideRedirect(n) &&
+          (writer(D().NameOf(n)) || board(D().NameOf(n)) || web(D().NameOf(n))))
+        others.push_back(n);
+    EXPECT_TRUE(others.empty()) << "another document window opened with it: \"" << D().NameOf(others.front()) << "\""
+                                << Shot("create-new-others-" + kind.item);
+    const Rect bar1 = D().RootRectOf(*bar_);
+    const Image img1 = D().WaitStill(30s);
+    EXPECT_EQ(ViewBarButtonsOfHue(img1, bar1, Reddish), red + kind.red)
+        << "the view bar's red (report writer) buttons" << Shot("create-new-bar-" + kind.item);
+    EXPECT_EQ(ViewBarButtonsOfHue(img1, bar1, Greenish), green + kind.green) << "the view bar's green (chalkboard) buttons";
+    for (Window n : others) {
+      if (writer(D().NameOf(n)))
+        CloseNewWriter(leftovers, n);
+      else
+        D().SendDeleteWindow(n);
+    }
+    if (kind.item == "DezoruReveza")
+      CloseNewWriter(leftovers, *w);
+    else
+      D().SendDeleteWindow(*w);
+    EXPECT_TRUE(D().WaitGone(*w, 30s)) << "the new " << kind.item << " did not close";
+    SettleProgram();
+  }
+}

@@ -612,6 +612,206 @@ TEST_F(MenusAndHelpKeys, TheApplicationManagerHasOneSizeByEveryRoad) {
   if (editor.editor && D().Viewable(*editor.editor)) CloseByWindowManager(*editor.editor);
 }
 
+// Every kind of menu the program shows chooses an item by its letter, by
+// the same rule: an item's "&" letter, else its first letter; one match is
+// chosen, several are highlighted in turn (Return chooses). The main
+// window's skin-drawn menu bar, the Lists window's plain menu bar, a view's
+// pop-up menu by the menu key, the report writer's by the right button, the
+// web window's skin-drawn one by the right button, and an edit control's own
+// menu (the system's kind). After the letter the item's window comes up
+// with the keys; left by Escape, the keys are back where the user was.
+TEST_F(MenusAndHelpKeys, EveryKindOfMenuChoosesAnItemByItsLetter) {
+  TCloseNewWindows leftovers;
+  // (The spreadsheet's floating "Links" bar, which stays over the windows
+  // opened after it, would cover the writer's first letters: it goes with
+  // the spreadsheet.)
+  if (auto sheet = D().FindNamed([](const std::string& n) { return n == "Spreadsheet"; }))
+    CloseByWindowManager(*sheet);
+  ObjectEditorSeen editor;
+  std::optional<Window> lists;
+  struct MenuKind {
+    std::string what;
+    std::function<std::optional<Window>()> find;
+    // Puts the user in the window and opens its menu.
+    std::function<void(Window)> open;
+    std::vector<std::string> letters;
+    std::string opens;  // the name of the window the item opens
+    // Where letters typed after show, if they do.
+    std::function<std::optional<Rect>(Window)> text = {};
+    // Puts the window away after its row (none: it stays).
+    std::function<void(Window)> close = {};
+  };
+  const auto writerText = [](Window w) { return WriterText(D().RootRectOf(w)); };
+  const std::vector<MenuKind> kinds{
+      {"the main window's menu bar (Alt+S, q: Quorlix Setup)",
+       [&] { return main_; },
+       [&](Window) {
+         ASSERT_TRUE(ClickMainWindow(*main_, mainRect_));
+         D().Key("s", {"Alt_L"});
+       },
+       {"q"},
+       "Setup"},
+      {"the Lists window's menu bar (Alt+L, n)",
+       [&]() -> std::optional<Window> {
+         OpenListsOverTheObjectEditor(barRect_, editor, lists);
+         return lists;
+       },
+       [&](Window w) {
+         // (A click on its menu bar right of its titles.)
+         const Rect r = D().RootRectOf(w);
+         const int y = ContentTop(D().WaitStill(r, 30s), r) + 9;
+         D().MoveTo(r.Right() - 30, y);
+         D().Click(r.Right() - 30, y);
+         ASSERT_TRUE(TakesTheKeys(w, "the Lists window clicked on its menu bar"));
+         D().Key("l", {"Alt_L"});
+       },
+       {"n"},
+       "New List",
+       {},
+       [&](Window w) {
+         CloseByWindowManager(w);
+         if (editor.editor && D().Exists(*editor.editor)) CloseByWindowManager(*editor.editor);
+       }},
+      {"the time graph's pop-up menu by the menu key (s, s, Return)",
+       [] { return Largest(" "); },
+       [](Window w) {
+         const Rect r = D().RootRectOf(w);
+         D().MoveTo(r.CentreX(), r.CentreY());
+         D().Click(r.CentreX(), r.CentreY());
+         ASSERT_TRUE(TakesTheKeys(w, "the time graph clicked"));
+         D().Key("Menu");
+       },
+       // ("Specification" and "Screen Location" begin with it.)
+       {"s", "s", "Return"},
+       "Screen Location"},
+      {"the report writer's pop-up menu by the right button (s)",
+       [&] { return OpenReportWriter(barRect_); },
+       [&](Window w) {
+         const Rect t = *writerText(w);
+         D().MoveTo(t.CentreX(), t.CentreY());
+         D().Click(t.CentreX(), t.CentreY());
+         ASSERT_TRUE(TakesTheKeys(w, "the report writer clicked in its text"));
+         D().Click(t.CentreX(), t.CentreY(), 3);
+       },
+       {"s"},
+       "Screen Location",
+       writerText,
+       [&](Window w) { CloseNewWriter(leftovers, w); }},
+      {"the index page's skin-drawn pop-up menu by the right button (s, Return)",
+       [&] { return ShowIndexPageByItsButton(); },
+       [](Window w) {
+         const Rect r = D().RootRectOf(w);
+         WaitPaintedWindow(w);
+         // (Low on its page, away from its links.)
+         const int x = r.x + r.w / 2, y = r.Bottom() - 40;
+         D().MoveTo(x, y);
+         D().Click(x, y);
+         ASSERT_TRUE(TakesTheKeys(w, "the index page clicked"));
+         D().Click(x, y, 3);
+       },
+       // ("Screen Location" and "Specify" begin with it.)
+       {"s", "Return"},
+       "Screen Location"},
+  };
+  for (const MenuKind& kind : kinds) {
+    SCOPED_TRACE(kind.what);
+    const std::optional<Window> w = kind.find();
+    ASSERT_TRUE(w) << kind.what << ": its window did not show";
+    WaitPaintedWindow(*w);
+    const size_t before = D().Popups().size();
+    kind.open(*w);
+    if (HasFatalFailure()) return;
+    const std::optional<Window> popup = WaitNewPopup(before);
+    ASSERT_TRUE(popup) << "no menu opened" << Shot("letter-nomenu-" + kind.what);
+    WaitPaintedWindow(*popup);
+    const std::vector<Window> known = D().NamedWindows();
+    for (const std::string& k : kind.letters) D().Key(k);
+    const std::optional<Window> opened =
+        WaitNewWindow(known, 30s, [&](const std::string& n) { return n == kind.opens; });
+    EXPECT_TRUE(opened) << "the letters chose no item: \"" << kind.opens << "\" did not open"
+                        << Shot("letter-nothing-" + kind.what);
+    if (!opened) {
+      for (int i = 0; i < 3 && D().Popups().size() > before; ++i) D().Key("Escape");
+      WaitFor([&] { return D().Popups().size() <= before; }, 30s);
+      if (kind.close) kind.close(*w);
+      continue;
+    }
+    EXPECT_TRUE(WaitFor([&] { return D().Popups().size() <= before; }, 30s)) << "the menu stayed open";
+    WaitPaintedWindow(*opened);
+    EXPECT_TRUE(TakesTheKeys(opened, "\"" + kind.opens + "\"")) << Shot("letter-opened-" + kind.what);
+    D().Key("Escape");
+    if (!D().WaitGone(*opened, 15s)) {
+      ADD_FAILURE() << "Escape did not leave \"" << kind.opens << "\"";
+      D().SendDeleteWindow(*opened);
+      D().WaitGone(*opened, 30s);
+    }
+    EXPECT_TRUE(TakesTheKeys(w, kind.what + " after \"" + kind.opens + "\" was left"));
+    if (kind.text) {
+      const Rect text = *kind.text(*w);
+      const int ink = DarkPixels(D().WaitStill(30s), text);
+      D().Type("WWW");
+      EXPECT_TRUE(WaitFor([&] { return DarkPixels(D().Grab(), text) > ink + 40; }, 10s))
+          << "letters typed did not show in the text" << Shot("letter-typed-" + kind.what);
+    } else {
+      EXPECT_TRUE(KeyLandsIn(w, "Shift_L", kind.what + " after \"" + kind.opens + "\" was left"));
+    }
+    if (kind.close) kind.close(*w);
+  }
+
+  // The system's own kind: the edit's menu in "Screen Location" (the time
+  // graph's), by the right button on its Bottom edit. "s" begins "Select
+  // &All" and no item has it as its "&" letter: the edit's value shows
+  // selected, and a key typed then reaches the edit.
+  const std::optional<Window> graph = Largest(" ");
+  ASSERT_TRUE(graph);
+  const Rect gr = D().RootRectOf(*graph);
+  D().MoveTo(gr.CentreX(), gr.CentreY());
+  D().Click(gr.CentreX(), gr.CentreY());
+  ASSERT_TRUE(TakesTheKeys(graph, "the time graph clicked"));
+  const size_t menus = MenuPopups().size();
+  D().Key("Menu");
+  ASSERT_TRUE(WaitFor([&] { return MenuPopups().size() > menus; }, 30s)) << "the menu key opened no pop-up menu";
+  ChooseRow(MenuPopups().back(), 3, "Screen Location");
+  auto place = D().WaitNamed("Screen Location", 30s);
+  ASSERT_TRUE(place) << "\"Screen Location\" did not open";
+  const Rect pr = D().RootRectOf(*place);
+  const Image shot = WaitPaintedWindow(*place);
+  ASSERT_TRUE(TakesTheKeys(place, "\"Screen Location\""));
+  // (The Bottom edit: the last of the four in a row, 226 pixels down the
+  // dialog's client area; its number "0.xxxx".)
+  const int x = pr.x + 308 + 22, y = ContentTop(shot, pr) + 226 + 11;
+  const Rect edit{pr.x + 310, y - 6, 60, 12};
+  D().MoveTo(x, y);
+  D().Click(x, y);
+  const auto highlighted = [&](const Image& img) {
+    int n = 0;
+    for (int yy = edit.y; yy < edit.Bottom(); ++yy)
+      for (int xx = edit.x; xx < edit.Right(); ++xx) {
+        const std::uint32_t c = img.At(xx, yy);
+        if ((c & 0xff) > ((c >> 16) & 0xff) + 60) ++n;
+      }
+    return n;
+  };
+  const size_t popups = D().Popups().size();
+  D().Click(x, y, 3);
+  const std::optional<Window> menu = WaitNewPopup(popups);
+  ASSERT_TRUE(menu) << "a right click on the edit showed no menu" << Shot("letter-edit-nomenu");
+  WaitPaintedWindow(*menu);
+  D().Key("s");
+  EXPECT_TRUE(WaitFor([&] { return D().Popups().size() <= popups; }, 30s))
+      << "\"s\" chose nothing in the edit's menu" << Shot("letter-edit-stays");
+  for (int i = 0; i < 3 && D().Popups().size() > popups; ++i) D().Key("Escape");
+  EXPECT_TRUE(WaitFor([&] { return highlighted(D().Grab()) > 100; }, 10s))
+      << "\"s\" did not select the edit's value" << Shot("letter-edit-unselected");
+  // (End, typed in the edit, leaves the value unselected.)
+  D().Key("End");
+  EXPECT_TRUE(WaitFor([&] { return highlighted(D().Grab()) < 20; }, 10s))
+      << "End typed did not reach the edit" << Shot("letter-edit-end");
+  D().Key("Return");
+  EXPECT_TRUE(D().WaitGone(*place, 30s)) << "OK did not leave \"Screen Location\"";
+  EXPECT_TRUE(TakesTheKeys(graph, "the time graph after \"Screen Location\""));
+}
+
 // On the developer's machine, Test > New ToolBox, chosen by the keys (Alt
 // and the menu's first letter, then the item's), opens a further tool box:
 // a child window of the main window at 0,400 of its area, 80 pixels high.

@@ -167,7 +167,10 @@ class ViewHooksTest : public FactoryTest,
     EXPECT_EQ(e, &entry);
     return ViewButtonHandle{7};
   }
-  void ClickButton(ViewButtonHandle button) override { EXPECT_EQ(button, ViewButtonHandle{7}); }
+  void ClickButton(ViewButtonHandle button) override {
+    EXPECT_EQ(button, ViewButtonHandle{7});
+    clickedSubtype = entry.Item ? entry.Item->Subtype : -1;
+  }
   BasicObject* PickObject(std::int32_t type, int mode, double l, double t, double r, double b) override {
     calls.push_back("Pick " + std::to_string(type) + " mode " + std::to_string(mode));
     placement = {l, t, r, b};
@@ -176,6 +179,7 @@ class ViewHooksTest : public FactoryTest,
   ListObject entry;
   std::vector<double> placement;
   BasicObject* picked = nullptr;
+  int clickedSubtype = -1;  // the mode of the view whose button was clicked last
 };
 
 TEST_F(ViewHooksTest, AddViewToProjectListsTheViewAndClicksItsButton) {
@@ -183,6 +187,21 @@ TEST_F(ViewHooksTest, AddViewToProjectListsTheViewAndClicksItsButton) {
   ASSERT_NE(doc, nullptr);
   EXPECT_EQ(calls, (std::vector<std::string>{"Add new document", "Button 10 new document"}));
   EXPECT_EQ(placement, (std::vector<double>{0.55, 0.05, 0.95, 0.45}));
+}
+
+// A new document given its mode as it is made: the button is of that mode's
+// kind (web window, report writer, chalkboard), and the document has the
+// mode when the button is clicked.
+TEST_F(ViewHooksTest, ANewDocumentHasItsModeBeforeItsButtonIsMade) {
+  const std::vector<std::pair<int, int>> cases{{1, 14}, {4, 10}, {5, 7}};
+  for (const auto& [mode, kind] : cases) {
+    calls.clear();
+    BasicObject* doc = AddViewToProject(6003, [mode = mode](BasicObject& d) { d.Subtype = mode; });
+    ASSERT_NE(doc, nullptr);
+    EXPECT_EQ(clickedSubtype, mode);
+    EXPECT_EQ(calls, (std::vector<std::string>{"Add new document", "Button " + std::to_string(kind) + " new document"}))
+        << "mode " << mode;
+  }
 }
 
 TEST_F(ViewHooksTest, AnXYViewIsSpecifiedBeforeItIsListed) {

@@ -288,6 +288,123 @@ TEST(MenuShortCuts, PopupMenusAnswerInTheirWindowAndTheMainMenuEverywhere) {
   app->SetMainForm(nullptr);
 }
 
+// Every kind of menu the program shows answers a letter by the same rules:
+// a popup of our own, a drop-down of a menu bar, an owner-drawn popup whose
+// hooks leave the letter to the menu, and a menu the system's controls make
+// (an edit control's). Each, opened by the mouse, holds "New List",
+// "Items", "&Open", "Next", a separator and a disabled "Zoom": the "&"
+// letter chooses its item; a first letter that begins one item chooses it,
+// two are highlighted in turn and Return chooses the highlighted one; a
+// letter of a disabled item only closes the menu; one that begins no item
+// changes nothing.
+TEST(MenuLetters, EveryKindOfMenuAnswersALetterByOneRule) {
+  struct Case {
+    const char* keys;  // "\r" is Return
+    std::string ran, highlighted;
+    bool open;
+  };
+  const std::vector<Case> cases{
+      {"o", "&Open", "", false},
+      {"i", "Items", "", false},
+      {"I", "Items", "", false},
+      {"n", "", "New List", true},
+      {"nn", "", "Next", true},
+      {"nnn", "", "New List", true},
+      {"nn\r", "Next", "", false},
+      {"z", "", "", false},
+      {"q", "", "", true},
+      {"-", "", "", true},
+  };
+  const std::vector<const char*> captions{"New List", "Items", "&Open", "Next", "-", "Zoom"};
+  // (The program's menus are there: the system's menus answer as they do.)
+  TPopupMenu programMenus;
+  struct Kind {
+    std::string what;
+    // Opens a fresh menu of the kind; the menu and what its items ran.
+    std::function<QMenu*(std::vector<std::string>& ran)> open;
+  };
+  std::unique_ptr<TPopupMenu> popup;
+  std::unique_ptr<TMainMenu> bar;
+  std::unique_ptr<TForm> barForm;
+  std::unique_ptr<QMenu> system;
+  FakeHooks hooks;
+  auto fill = [&](TMenuItem* parent, std::vector<std::string>& ran) {
+    for (const char* c : captions) parent->Add(c, [&ran, c] { ran.push_back(c); });
+    parent->Item(5)->SetEnabled(false);
+  };
+  const std::vector<Kind> kinds{
+      {"a popup menu",
+       [&](std::vector<std::string>& ran) -> QMenu* {
+         popup = std::make_unique<TPopupMenu>();
+         fill(popup->Items(), ran);
+         popup->Popup(100, 100);
+         return popup->Menu();
+       }},
+      {"an owner-drawn popup menu",
+       [&](std::vector<std::string>& ran) -> QMenu* {
+         popup = std::make_unique<TPopupMenu>();
+         fill(popup->Items(), ran);
+         popup->SetHooks(&hooks);
+         popup->SetOwnerDraw(true);
+         popup->Popup(100, 100);
+         return popup->Menu();
+       }},
+      {"a menu bar's drop-down",
+       [&](std::vector<std::string>& ran) -> QMenu* {
+         bar.reset();
+         barForm = std::make_unique<TForm>();
+         bar = std::make_unique<TMainMenu>();
+         TMenuItem* lists = bar->Items()->Add("Lists");
+         fill(lists, ran);
+         barForm->SetMenu(bar.get());
+         barForm->resize(300, 200);
+         barForm->Show();
+         QApplication::setActiveWindow(barForm.get());
+         QMenuBar* strip = bar->Bar();
+         QTest::mouseClick(strip, Qt::LeftButton, {}, strip->actionGeometry(lists->Action()).center());
+         return lists->SubMenu();
+       }},
+      {"an edit control's menu",
+       [&](std::vector<std::string>& ran) -> QMenu* {
+         system = std::make_unique<QMenu>();
+         for (const char* c : captions) {
+           if (std::string(c) == "-") {
+             system->addSeparator();
+             continue;
+           }
+           QAction* a = system->addAction(c);
+           QObject::connect(a, &QAction::triggered, [&ran, c] { ran.push_back(c); });
+         }
+         system->actions().back()->setEnabled(false);
+         system->popup(QPoint(100, 100));
+         return system.get();
+       }},
+  };
+  for (const Kind& kind : kinds) {
+    for (const Case& c : cases) {
+      SCOPED_TRACE(kind.what + ", \"" + c.keys + "\"");
+      std::vector<std::string> ran;
+      QMenu* menu = kind.open(ran);
+      ASSERT_TRUE(menu && menu->isVisible());
+      for (const char* k = c.keys; *k; ++k) {
+        if (*k == '\r')
+          QTest::keyClick(menu, Qt::Key_Return);
+        else
+          QTest::keyClick(menu, *k);
+      }
+      EXPECT_EQ(ran, c.ran.empty() ? std::vector<std::string>{} : std::vector<std::string>{c.ran});
+      EXPECT_EQ(menu->isVisible(), c.open);
+      const QAction* active = menu->isVisible() ? menu->activeAction() : nullptr;
+      EXPECT_EQ(active ? FromQ(active->text()) : std::string(), c.highlighted);
+      for (int i = 0; i < 3 && QApplication::activePopupWidget(); ++i) QApplication::activePopupWidget()->close();
+      popup.reset();
+      bar.reset();
+      barForm.reset();
+      system.reset();
+    }
+  }
+}
+
 // A window with a menu bar and a text field that has the keys: "File",
 // "Format" (both begin with F), "Setup", "&Help", a disabled "Zoom", each
 // with one item; the bar's popups as they open.
