@@ -67,6 +67,16 @@ bool AskWork(const std::function<bool(const TForm&)>& asks) {
       if (!form->Visible()) form->Show();
       if (!form) continue;
       form->BringToFront();
+    } else if (!form->Visible() || form->isMinimized()) {
+      // Off the screen, it comes back under the modal run's windows, which
+      // keep the keys, so that after Cancel the work is there as the run
+      // ends.
+      const bool quiet = form->testAttribute(Qt::WA_ShowWithoutActivating);
+      form->setAttribute(Qt::WA_ShowWithoutActivating, true);
+      if (!form->Visible()) form->Show();
+      if (form && form->isMinimized()) form->SetWindowState(wsNormal);
+      if (!form) continue;
+      form->setAttribute(Qt::WA_ShowWithoutActivating, quiet);
     }
     if (!work->AskToSaveWork()) return false;
     if (form) Answered().push_back(work);

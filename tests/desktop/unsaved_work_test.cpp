@@ -708,6 +708,7 @@ void MinimiseTheWriter(Window writer, bool byTheWindowManager) {
 TEST_F(UserWork, EveryRoadAsksAMinimisedWriterAndCancelBringsItBackWithItsWords) {
   RestartLettingTheWorkGo();
   if (HasFatalFailure()) return;
+  std::optional<Window> editor;
   struct Road {
     const char* name;
     std::function<void(Window writer)> take;
@@ -730,6 +731,23 @@ TEST_F(UserWork, EveryRoadAsksAMinimisedWriterAndCancelBringsItBackWithItsWords)
       {"the program's end by File > Exit", [&](Window) { ChooseFileExitOfTheMainWindow(); }, false},
       {"the writer's own close while minimised (the window manager's close)",
        [&](Window writer) { D().SendDeleteWindow(writer); }, true},
+      // (The question comes over the object editor, which keeps the keys;
+      // the writer comes back under it, there as the editor closes.)
+      {"the writer's document deleted in the object editor (D, then Delete in its File Views tree)",
+       [&](Window) {
+         const ObjectEditorSeen seen = OpenObjectEditor(barRect_);
+         ASSERT_TRUE(seen.editor) << "the view bar's object editor button showed no \"Object Editor\"";
+         ASSERT_GE(seen.pages.size(), 12u) << "the object editor shows no row of page buttons";
+         editor = seen.editor;
+         D().Click(seen.pages[8].CentreX(), seen.pages[8].CentreY());
+         D().WaitStill(seen.rect, 30s);
+         const std::vector<Rect> rows = TreeRows(*seen.editor);
+         ASSERT_FALSE(rows.empty()) << "the File Views page shows no document" << Shot("no-file-views");
+         D().Click(rows[0].CentreX(), rows[0].CentreY());
+         D().Type("D");
+         D().Key("Delete");
+       },
+       false},
   };
   // (Only a window manager minimises a window but the window itself.)
   const std::vector<bool> byTheWindowManager = WithWm() ? std::vector<bool>{false, true} : std::vector<bool>{false};
@@ -761,6 +779,13 @@ TEST_F(UserWork, EveryRoadAsksAMinimisedWriterAndCancelBringsItBackWithItsWords)
       SettleProgram();
       D().WaitStill(30s);
       EXPECT_FALSE(NewQuestion(known)) << "another question came after Cancel";
+      if (editor && D().Viewable(*editor)) {
+        EXPECT_TRUE(KeyLandsIn(editor, "Shift_L", "the object editor after Cancel"));
+        CloseByWindowManager(*editor);
+        EXPECT_TRUE(D().Viewable(work.writer)) << "the writer is not on the screen as the object editor closes";
+        BringForward(work.writer, *main_);
+      }
+      editor.reset();
       ExpectTheWritersWordsKept(work, "after Cancel on " + std::string(road.name));
     }
   // No: the restart closes the minimised writer and shows the project's
