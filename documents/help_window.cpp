@@ -17,6 +17,7 @@
 #include "platform/core/text.h"
 #include "platform/ui/application.h"
 #include "platform/ui/desktop.h"
+#include "platform/ui/menus.h"
 #include "platform/ui/message_boxes.h"
 #include "platform/ui/panel_alignment.h"
 #include "platform/ui/printer.h"
@@ -285,6 +286,15 @@ THelp1Form::THelp1Form() {
   // Escape puts the window away as Exit does (a modal run ends as every
   // modal window's does).
   OnKeyDown = [this](int& key, Qt::KeyboardModifiers shift) {
+    // The menu key and Shift+F10 open the page's pop-up menu as the right
+    // button does, at the page's top left.
+    if (auto* active = dynamic_cast<THelpTabSheet*>(PageControl1->currentWidget());
+        active && active->Menu && OpensPopupMenu(key, shift)) {
+      key = 0;
+      const QPoint g = active->mapToGlobal(QPoint(24, 24));
+      active->Menu->Popup(g.x(), g.y());
+      return;
+    }
     if (key != Qt::Key_Escape || InModal() || (shift & (Qt::ShiftModifier | Qt::ControlModifier | Qt::AltModifier)))
       return;
     key = 0;

@@ -34,6 +34,7 @@
 #include "platform/core/number_text.h"
 #include "platform/core/paths.h"
 #include "platform/core/text.h"
+#include "platform/ui/menus.h"
 #include "platform/ui/message_boxes.h"
 #include "platform/ui/panel_alignment.h"
 #include "platform/ui/printer.h"
@@ -724,6 +725,14 @@ void TWeb1Form::ViewerMouseUp(int x, int y) {
 // of the page (a text field, a button, a check box, a radio button, a list)
 // keeps the keys it uses.
 void TWeb1Form::KeyDown(int& key, Qt::KeyboardModifiers shift) {
+  // The menu key and Shift+F10 open the window's pop-up menu as the right
+  // button does, at the page's top left.
+  if (OpensPopupMenu(key, shift)) {
+    key = 0;
+    const QPoint g = Client()->mapToGlobal(QPoint(24, 24));
+    PopupMenu1->Popup(g.x(), g.y());
+    return;
+  }
   if (shift & (Qt::ControlModifier | Qt::AltModifier | Qt::MetaModifier)) return;
   if (key != Qt::Key_Left && key != Qt::Key_Right && key != Qt::Key_Space) return;
   if (QWidget* focus = QApplication::focusWidget();
