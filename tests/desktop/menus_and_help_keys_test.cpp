@@ -625,8 +625,7 @@ TEST_F(MenusAndHelpKeys, EveryKindOfMenuChoosesAnItemByItsLetter) {
   // (The spreadsheet's floating "Links" bar, which stays over the windows
   // opened after it, would cover the writer's first letters: it goes with
   // the spreadsheet.)
-  if (auto sheet = D().FindNamed([](const std::string& n) { return n == "Spreadsheet"; }))
-    CloseByWindowManager(*sheet);
+  if (auto sheet = D().FindNamed([](const std::string& n) { return n == "Spreadsheet"; })) CloseByWindowManager(*sheet);
   ObjectEditorSeen editor;
   std::optional<Window> lists;
   struct MenuKind {
@@ -712,6 +711,30 @@ TEST_F(MenusAndHelpKeys, EveryKindOfMenuChoosesAnItemByItsLetter) {
        // ("Screen Location" and "Specify" begin with it.)
        {"s", "Return"},
        "Screen Location"},
+      {"the index page's skin-drawn pop-up menu by the menu key (s, Return)",
+       [&] { return ShowIndexPageByItsButton(); },
+       [](Window w) {
+         const Rect r = D().RootRectOf(w);
+         WaitPaintedWindow(w);
+         D().MoveTo(r.x + r.w / 2, r.Bottom() - 40);
+         D().Click(r.x + r.w / 2, r.Bottom() - 40);
+         ASSERT_TRUE(TakesTheKeys(w, "the index page clicked"));
+         D().Key("Menu");
+       },
+       {"s", "Return"},
+       "Screen Location"},
+      {"the index page's skin-drawn pop-up menu by Shift+F10 (s, Return)",
+       [&] { return ShowIndexPageByItsButton(); },
+       [](Window w) {
+         const Rect r = D().RootRectOf(w);
+         WaitPaintedWindow(w);
+         D().MoveTo(r.x + r.w / 2, r.Bottom() - 40);
+         D().Click(r.x + r.w / 2, r.Bottom() - 40);
+         ASSERT_TRUE(TakesTheKeys(w, "the index page clicked"));
+         D().Key("F10", {"Shift_L"});
+       },
+       {"s", "Return"},
+       "Screen Location"},
   };
   for (const MenuKind& kind : kinds) {
     SCOPED_TRACE(kind.what);
@@ -759,9 +782,10 @@ TEST_F(MenusAndHelpKeys, EveryKindOfMenuChoosesAnItemByItsLetter) {
   }
 
   // The system's own kind: the edit's menu in "Screen Location" (the time
-  // graph's), by the right button on its Bottom edit. "s" begins "Select
-  // &All" and no item has it as its "&" letter: the edit's value shows
-  // selected, and a key typed then reaches the edit.
+  // graph's), by the right button on its Bottom edit, by Shift+F10 and by
+  // the menu key. "s" begins "Select &All" and no item has it as its "&"
+  // letter: the edit's value shows selected, and a key typed then reaches
+  // the edit.
   const std::optional<Window> graph = Largest(" ");
   ASSERT_TRUE(graph);
   const Rect gr = D().RootRectOf(*graph);
@@ -792,21 +816,29 @@ TEST_F(MenusAndHelpKeys, EveryKindOfMenuChoosesAnItemByItsLetter) {
       }
     return n;
   };
-  const size_t popups = D().Popups().size();
-  D().Click(x, y, 3);
-  const std::optional<Window> menu = WaitNewPopup(popups);
-  ASSERT_TRUE(menu) << "a right click on the edit showed no menu" << Shot("letter-edit-nomenu");
-  WaitPaintedWindow(*menu);
-  D().Key("s");
-  EXPECT_TRUE(WaitFor([&] { return D().Popups().size() <= popups; }, 30s))
-      << "\"s\" chose nothing in the edit's menu" << Shot("letter-edit-stays");
-  for (int i = 0; i < 3 && D().Popups().size() > popups; ++i) D().Key("Escape");
-  EXPECT_TRUE(WaitFor([&] { return highlighted(D().Grab()) > 100; }, 10s))
-      << "\"s\" did not select the edit's value" << Shot("letter-edit-unselected");
-  // (End, typed in the edit, leaves the value unselected.)
-  D().Key("End");
-  EXPECT_TRUE(WaitFor([&] { return highlighted(D().Grab()) < 20; }, 10s))
-      << "End typed did not reach the edit" << Shot("letter-edit-end");
+  for (const std::string road : {"the right button", "Shift+F10", "the menu key"}) {
+    SCOPED_TRACE("the edit's menu by " + road);
+    const size_t popups = D().Popups().size();
+    if (road == "the right button")
+      D().Click(x, y, 3);
+    else if (road == "Shift+F10")
+      D().Key("F10", {"Shift_L"});
+    else
+      D().Key("Menu");
+    const std::optional<Window> menu = WaitNewPopup(popups);
+    ASSERT_TRUE(menu) << road << " on the edit showed no menu" << Shot("letter-edit-nomenu-" + road);
+    WaitPaintedWindow(*menu);
+    D().Key("s");
+    EXPECT_TRUE(WaitFor([&] { return D().Popups().size() <= popups; }, 30s))
+        << "\"s\" chose nothing in the edit's menu" << Shot("letter-edit-stays-" + road);
+    for (int i = 0; i < 3 && D().Popups().size() > popups; ++i) D().Key("Escape");
+    EXPECT_TRUE(WaitFor([&] { return highlighted(D().Grab()) > 100; }, 10s))
+        << "\"s\" did not select the edit's value" << Shot("letter-edit-unselected-" + road);
+    // (End, typed in the edit, leaves the value unselected.)
+    D().Key("End");
+    EXPECT_TRUE(WaitFor([&] { return highlighted(D().Grab()) < 20; }, 10s))
+        << "End typed did not reach the edit" << Shot("letter-edit-end-" + road);
+  }
   D().Key("Return");
   EXPECT_TRUE(D().WaitGone(*place, 30s)) << "OK did not leave \"Screen Location\"";
   EXPECT_TRUE(TakesTheKeys(graph, "the time graph after \"Screen Location\""));
