@@ -112,9 +112,7 @@ class Session {
     program_ = Child(argv, environment, (dir / "program.log").string(), dir.string());
   }
   // The sample's model file in the folder of the run of that name.
-  static fs::path SampleIn(const std::string& runName) {
-    return RunFolder(runName) / "models" / "macro" / "macro.QX1";
-  }
+  static fs::path SampleIn(const std::string& runName) { return RunFolder(runName) / "models" / "macro" / "macro.QX1"; }
   // Starts the program on the sample in a folder of its own (see StartProgram).
   void StartSample(const std::string& runName, const std::function<void(const fs::path& dir)>& prepare = {},
                    const std::vector<std::string>& env = {}) {
@@ -209,7 +207,7 @@ inline void GiveTheScreenBack() {
 // A window is painted when its area on the screen is not one colour where the
 // program draws content, and is not mostly black.
 inline ::testing::AssertionResult Painted(const Image& img, const Rect& area, const std::string& what,
-                                   bool darkPage = false) {
+                                          bool darkPage = false) {
   if (area.Empty()) return ::testing::AssertionFailure() << what << " has no area on the screen";
   const Rect seen = area.Intersect({0, 0, img.Width(), img.Height()});
   if (seen.w * seen.h * 2 < area.w * area.h)
@@ -227,7 +225,7 @@ inline ::testing::AssertionResult Painted(const Image& img, const Rect& area, co
 
 // The window's area shows what it showed before (nothing has covered it).
 inline ::testing::AssertionResult Unchanged(const Image& before, const Image& after, const Rect& area,
-                                     const std::string& what, double allowed = 0.05) {
+                                            const std::string& what, double allowed = 0.05) {
   const double d = DifferingShare(before, after, area);
   if (d <= allowed) return ::testing::AssertionSuccess();
   return ::testing::AssertionFailure() << what << " at " << area.Text() << ": " << int(d * 1000) / 10.0
@@ -279,7 +277,7 @@ inline int CaptionBottom(const Image& img, const Rect& r) {
 // Runs of columns (or rows) of an area that hold a pixel for which ink holds,
 // split where at least gap columns hold none.
 inline std::vector<Rect> Clusters(const Image& img, const Rect& area0, bool columns, int gap,
-                           const std::function<bool(std::uint32_t)>& ink) {
+                                  const std::function<bool(std::uint32_t)>& ink) {
   const Rect area = area0.Intersect({0, 0, img.Width(), img.Height()});
   std::vector<Rect> out;
   const int n = columns ? area.w : area.h;
@@ -521,7 +519,7 @@ inline ::testing::AssertionResult FrameInsideTheScreen(Window w, const std::stri
 
 // A window that was not among Known and whose name matches, once it shows.
 inline std::optional<Window> WaitNewWindow(const std::vector<Window>& known, Clock::duration timeout,
-                                    const std::function<bool(const std::string&)>& match = {}) {
+                                           const std::function<bool(const std::string&)>& match = {}) {
   std::optional<Window> found;
   WaitFor(
       [&] {
@@ -651,13 +649,16 @@ inline std::vector<Rect> TextRows(const Image& img, const Rect& area) {
 }
 
 // Waits for a window of the name that was not on the screen before.
-inline std::optional<Window> WaitNew(const std::vector<Window>& known, const std::string& name, Clock::duration timeout) {
+inline std::optional<Window> WaitNew(const std::vector<Window>& known, const std::string& name,
+                                     Clock::duration timeout) {
   std::optional<Window> found;
-  WaitFor([&] {
-    for (Window w : D().NamedWindows())
-      if (std::find(known.begin(), known.end(), w) == known.end() && D().NameOf(w) == name) found = w;
-    return found.has_value();
-  }, timeout);
+  WaitFor(
+      [&] {
+        for (Window w : D().NamedWindows())
+          if (std::find(known.begin(), known.end(), w) == known.end() && D().NameOf(w) == name) found = w;
+        return found.has_value();
+      },
+      timeout);
   return found;
 }
 
@@ -1342,8 +1343,7 @@ inline void OpenListsOverTheObjectEditor(const Rect& barRect, ObjectEditorSeen& 
 // fails saying why).
 inline std::optional<Window> OpenCreateNewObject(const ObjectEditorSeen& seen) {
   D().Click(seen.pages[0].CentreX(), seen.pages[0].CentreY());
-  const std::vector<Rect> row =
-      WordRow(D().WaitStill(seen.rect, 30s), {seen.rect.x, seen.rect.y, seen.rect.w, 90}, 12);
+  const std::vector<Rect> row = WordRow(D().WaitStill(seen.rect, 30s), {seen.rect.x, seen.rect.y, seen.rect.w, 90}, 12);
   if (row.size() < 12) {
     ADD_FAILURE() << "the object editor's Projects page shows no row of page buttons";
     return std::nullopt;
@@ -1396,10 +1396,12 @@ struct HelpPicture {
 
 // A window that came up over another while that one runs modally: it lies
 // above it, opens nothing else, takes a click (a right click opens its
-// menu) and closes as the window manager closes it, and the window under it
-// stays. Returns what it showed.
+// menu, and so does the menu key where asked) and closes as the window
+// manager closes it, and the window under it stays. Returns what it showed.
 inline std::optional<HelpPicture> AboveAndTakesInput(Window w, Window over, const std::vector<Window>& known,
-                                              const std::string& what, const std::vector<Window>& alwaysOnTop = {}) {
+                                                     const std::string& what,
+                                                     const std::vector<Window>& alwaysOnTop = {},
+                                                     bool menuKey = false) {
   WaitPaintedWindow(w);
   EXPECT_TRUE(StaysOnTop(w, what, alwaysOnTop));
   Shot(what);
@@ -1415,6 +1417,13 @@ inline std::optional<HelpPicture> AboveAndTakesInput(Window w, Window over, cons
   EXPECT_TRUE(menu) << "a right click in " << what << " did not reach it";
   for (int i = 0; i < 3 && D().Popups().size() > popups; ++i) D().Key("Escape");
   WaitFor([&] { return D().Popups().size() <= popups; }, 30s);
+  if (menuKey) {
+    D().Key("Menu");
+    EXPECT_TRUE(WaitFor([&] { return D().Popups().size() > popups; }, 30s))
+        << "the menu key in " << what << " opened no menu" << Shot("no-menu-by-key-" + SafeName(what));
+    for (int i = 0; i < 3 && D().Popups().size() > popups; ++i) D().Key("Escape");
+    WaitFor([&] { return D().Popups().size() <= popups; }, 30s);
+  }
   D().SendDeleteWindow(w);
   EXPECT_TRUE(D().WaitGone(w, 30s)) << what << " did not close";
   D().WaitStill(30s);
@@ -1428,7 +1437,7 @@ inline std::optional<HelpPicture> AboveAndTakesInput(Window w, Window over, cons
 // what the help window showed.
 // (A window that stays always on top, the Lists window, stays over its help.)
 inline std::optional<HelpPicture> HelpComesUpAboveAndTakesInput(Window over, const std::string& what,
-                                                                 const std::vector<Window>& alwaysOnTop = {}) {
+                                                                const std::vector<Window>& alwaysOnTop = {}) {
   const Rect r = D().RootRectOf(over);
   const std::vector<Window> known = D().NamedWindows();
   D().MoveTo(r.CentreX(), r.CentreY());
@@ -1442,7 +1451,7 @@ inline std::optional<HelpPicture> HelpComesUpAboveAndTakesInput(Window over, con
   // back to the window under it when it closes.
   EXPECT_TRUE(WaitFor([&] { return D().HasInputFocus(*help); }, 30s))
       << "the help window opened from " << what << " does not have the keys";
-  auto picture = AboveAndTakesInput(*help, over, known, "the help window opened from " + what, alwaysOnTop);
+  auto picture = AboveAndTakesInput(*help, over, known, "the help window opened from " + what, alwaysOnTop, true);
   EXPECT_TRUE(WaitFor([&] { return D().HasInputFocus(over); }, 30s))
       << what << " does not have the keys again after its help closed";
   return picture;
@@ -1561,8 +1570,7 @@ inline ::testing::AssertionResult TakesTheKeys(std::optional<Window> w, const st
   Window focus = 0;
   int revert = 0;
   XGetInputFocus(D().Dpy(), &focus, &revert);
-  return ::testing::AssertionFailure() << what << " does not have the keys; they go to \"" << D().NameOf(focus)
-                                       << "\"";
+  return ::testing::AssertionFailure() << what << " does not have the keys; they go to \"" << D().NameOf(focus) << "\"";
 }
 
 // Whether a window of the program has the keyboard (not the root window, nor
@@ -1594,7 +1602,8 @@ inline ::testing::AssertionResult MainMenuOpensByItsKey(const std::string& lette
   for (int i = 0; i < 3 && D().Popups().size() > before; ++i) D().Key("Escape");
   WaitFor([&] { return D().Popups().size() <= before; }, 30s);
   if (opened) return ::testing::AssertionSuccess();
-  return ::testing::AssertionFailure() << "Alt+" << letter << " typed " << after << " opened no menu of the main window";
+  return ::testing::AssertionFailure() << "Alt+" << letter << " typed " << after
+                                       << " opened no menu of the main window";
 }
 
 // A click on a spot of a window away from its caption, links and buttons
@@ -1696,7 +1705,6 @@ inline int ChangedPixels(const Image& a, const Image& b, const Rect& r) {
 }
 
 // ---- the keys go back to the report writer's text after its pickers and boxes -------------
-
 
 // The light faces on a decorated window's own caption (its boxes and
 // buttons on the tinted caption) in one of its rows, right of its first
@@ -1966,7 +1974,7 @@ inline void ExpectFrameOffersOfItsBorder(Window w, const std::string& what) {
   // (A window sized by the drag is so once its window manager and the
   // program have taken the pointer's last move and what followed from it.)
   EXPECT_TRUE(SettleProgram()) << "the window manager or the program did not answer after a drag of " << what
-                             << "'s frame corner";
+                               << "'s frame corner";
   const Rect after = D().RootRectOf(w);
   EXPECT_TRUE(D().Viewable(w)) << "a drag of " << what << "'s frame corner closed it";
   EXPECT_TRUE(after.w == before.w && after.h == before.h)
