@@ -1,11 +1,15 @@
 #include "documents/web_document_window.h"
 
+#include <QAbstractSpinBox>
 #include <QApplication>
 #include <QCursor>
 #include <QIcon>
 #include <QKeyEvent>
+#include <QLineEdit>
 #include <QPixmap>
+#include <QPlainTextEdit>
 #include <QPointer>
+#include <QTextEdit>
 #include <QTimer>
 #include <QVBoxLayout>
 #include <algorithm>
@@ -271,7 +275,9 @@ bool TWebWindowHost::ChooseFavorite(std::string& address) {
 }
 
 void SetWebWindowHost(TWebWindowHost* host) { installedWebWindowHost = host; }
-TWebWindowHost& CurrentWebWindowHost() { return installedWebWindowHost != nullptr ? *installedWebWindowHost : defaultWebWindowHost; }
+TWebWindowHost& CurrentWebWindowHost() {
+  return installedWebWindowHost != nullptr ? *installedWebWindowHost : defaultWebWindowHost;
+}
 
 bool ParseFontSpec(const std::string& spec, TDocumentFont& font) {
   bool sound = true;
@@ -322,8 +328,7 @@ TWeb1Form::TWeb1Form(shell::DocumentObjectX* document) : document_(document) {
   FrameViewer1->SetfvOptions(0);
   FrameViewer1->OnHotSpotTargetClick = [this](html::TFrameSetViewer*, const std::string& target, const std::string& url,
                                               bool& handled) { HotSpotTargetClick(target, url, handled); };
-  FrameViewer1->OnHotSpotTargetCovered = [this](html::TPageViewer*, const std::string& target,
-                                                 const std::string& url) {
+  FrameViewer1->OnHotSpotTargetCovered = [this](html::TPageViewer*, const std::string& target, const std::string& url) {
     gesturesAllowed_ = url.empty();
     StatusBar1->SetPanel(2, url.empty() ? std::string() : target + " " + url);
   };
@@ -726,8 +731,13 @@ void TWeb1Form::ViewerMouseUp(int x, int y) {
 // keeps the keys it uses.
 void TWeb1Form::KeyDown(int& key, Qt::KeyboardModifiers shift) {
   // The menu key and Shift+F10 open the window's pop-up menu as the right
-  // button does, at the page's top left.
+  // button does, at the page's top left; in a page's text field, the
+  // field's own, as the right button does there.
   if (OpensPopupMenu(key, shift)) {
+    if (QWidget* focus = QApplication::focusWidget();
+        focus && (qobject_cast<QLineEdit*>(focus) || qobject_cast<QTextEdit*>(focus) ||
+                  qobject_cast<QPlainTextEdit*>(focus) || qobject_cast<QAbstractSpinBox*>(focus)))
+      return;
     key = 0;
     const QPoint g = Client()->mapToGlobal(QPoint(24, 24));
     PopupMenu1->Popup(g.x(), g.y());

@@ -289,3 +289,43 @@ TEST_F(StartPageInput, ADoubleClickOnALinkFollowsThatLinkOnly) {
 }
 
 }  // namespace
+
+// A text field of a page in the web window, clicked: the right button, the
+// menu key and Shift+F10 each open one menu, the field's own (the one the
+// right button opens), not the window's; Escape puts it away.
+TEST_F(PageInput, ATextFieldsOwnMenuComesByTheRightButtonAndByTheKeys) {
+  Site().Put("/field.htm", "<html><body bgcolor=#" + Hex(kFormPage) +
+                               "><form><p><input name=nm value=typed size=30></p></form><p>after</p></body></html>");
+  ASSERT_TRUE(Open("/field.htm", kFormPage, 20000));
+  const Rect r = PageRect();
+  const Rect area = ColourBounds(D().WaitStill(r, 30s), r, kFormPage);
+  const Rect field = ColourBounds(D().Grab(), area, 0xFFFFFF);
+  ASSERT_FALSE(field.Empty()) << "the text field does not show" << Shot("field-none");
+  std::optional<Rect> own;  // the menu the right button opens
+  for (const std::string way : {"the right button", "the menu key", "Shift+F10"}) {
+    SCOPED_TRACE(way);
+    D().MoveTo(field.CentreX(), field.CentreY());
+    D().Click(field.CentreX(), field.CentreY());
+    D().Key("End");
+    D().WaitStill(30s);
+    const size_t before = D().Popups().size();
+    if (way == "the right button")
+      D().Click(field.CentreX(), field.CentreY(), 3);
+    else if (way == "the menu key")
+      D().Key("Menu");
+    else
+      D().Key("F10", {"Shift_L"});
+    const auto menu = WaitNewPopup(before);
+    ASSERT_TRUE(menu) << way << " in the field opened no menu" << Shot("field-no-menu-" + way);
+    WaitPaintedWindow(*menu);
+    D().WaitStill(30s);
+    EXPECT_EQ(D().Popups().size(), before + 1) << way << " opened more than one menu";
+    const Rect mr = D().RootRectOf(*menu);
+    if (!own) own = mr;
+    EXPECT_TRUE(mr.w == own->w && mr.h == own->h)
+        << way << " opened a menu of " << mr.w << " x " << mr.h << ", not the field's own of " << own->w << " x "
+        << own->h << Shot("field-menu-" + way);
+    for (int i = 0; i < 3 && D().Popups().size() > before; ++i) D().Key("Escape");
+    WaitFor([&] { return D().Popups().size() <= before; }, 30s);
+  }
+}
