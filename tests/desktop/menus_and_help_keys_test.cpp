@@ -641,6 +641,19 @@ TEST_F(MenusAndHelpKeys, EveryKindOfMenuChoosesAnItemByItsLetter) {
     std::function<void(Window)> close = {};
   };
   const auto writerText = [](Window w) { return WriterText(D().RootRectOf(w)); };
+  // The user in the index page (a click low on its page, away from its
+  // links), then its menu opened there by the road given.
+  const auto indexPageMenu = [](std::function<void(int x, int y)> road) {
+    return [road](Window w) {
+      const Rect r = D().RootRectOf(w);
+      WaitPaintedWindow(w);
+      const int x = r.x + r.w / 2, y = r.Bottom() - 40;
+      D().MoveTo(x, y);
+      D().Click(x, y);
+      ASSERT_TRUE(TakesTheKeys(w, "the index page clicked"));
+      road(x, y);
+    };
+  };
   const std::vector<MenuKind> kinds{
       {"the main window's menu bar (Alt+S, q: Quorlix Setup)",
        [&] { return main_; },
@@ -698,41 +711,18 @@ TEST_F(MenusAndHelpKeys, EveryKindOfMenuChoosesAnItemByItsLetter) {
        [&](Window w) { CloseNewWriter(leftovers, w); }},
       {"the index page's skin-drawn pop-up menu by the right button (s, Return)",
        [&] { return ShowIndexPageByItsButton(); },
-       [](Window w) {
-         const Rect r = D().RootRectOf(w);
-         WaitPaintedWindow(w);
-         // (Low on its page, away from its links.)
-         const int x = r.x + r.w / 2, y = r.Bottom() - 40;
-         D().MoveTo(x, y);
-         D().Click(x, y);
-         ASSERT_TRUE(TakesTheKeys(w, "the index page clicked"));
-         D().Click(x, y, 3);
-       },
+       indexPageMenu([](int x, int y) { D().Click(x, y, 3); }),
        // ("Screen Location" and "Specify" begin with it.)
        {"s", "Return"},
        "Screen Location"},
       {"the index page's skin-drawn pop-up menu by the menu key (s, Return)",
        [&] { return ShowIndexPageByItsButton(); },
-       [](Window w) {
-         const Rect r = D().RootRectOf(w);
-         WaitPaintedWindow(w);
-         D().MoveTo(r.x + r.w / 2, r.Bottom() - 40);
-         D().Click(r.x + r.w / 2, r.Bottom() - 40);
-         ASSERT_TRUE(TakesTheKeys(w, "the index page clicked"));
-         D().Key("Menu");
-       },
+       indexPageMenu([](int, int) { D().Key("Menu"); }),
        {"s", "Return"},
        "Screen Location"},
       {"the index page's skin-drawn pop-up menu by Shift+F10 (s, Return)",
        [&] { return ShowIndexPageByItsButton(); },
-       [](Window w) {
-         const Rect r = D().RootRectOf(w);
-         WaitPaintedWindow(w);
-         D().MoveTo(r.x + r.w / 2, r.Bottom() - 40);
-         D().Click(r.x + r.w / 2, r.Bottom() - 40);
-         ASSERT_TRUE(TakesTheKeys(w, "the index page clicked"));
-         D().Key("F10", {"Shift_L"});
-       },
+       indexPageMenu([](int, int) { D().Key("F10", {"Shift_L"}); }),
        {"s", "Return"},
        "Screen Location"},
   };

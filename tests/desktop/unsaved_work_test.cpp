@@ -159,6 +159,21 @@ class UserWork : public SampleApplication {
     ASSERT_TRUE(menu);
     ChooseRow(*menu, 0, "Restart Project");
   }
+  // The object editor opened by the view bar, its File Views page, the
+  // first document there (the writer's) chosen, "D" and Delete.
+  void DeleteTheWritersDocumentInTheObjectEditor(std::optional<Window>& editor) {
+    const ObjectEditorSeen seen = OpenObjectEditor(barRect_);
+    ASSERT_TRUE(seen.editor) << "the view bar's object editor button showed no \"Object Editor\"";
+    ASSERT_GE(seen.pages.size(), 12u) << "the object editor shows no row of page buttons";
+    editor = seen.editor;
+    D().Click(seen.pages[8].CentreX(), seen.pages[8].CentreY());
+    D().WaitStill(seen.rect, 30s);
+    const std::vector<Rect> rows = TreeRows(*seen.editor);
+    ASSERT_FALSE(rows.empty()) << "the File Views page shows no document" << Shot("no-file-views");
+    D().Click(rows[0].CentreX(), rows[0].CentreY());
+    D().Type("D");
+    D().Key("Delete");
+  }
   // The project manager's "Start / Restart", by Space on it as it opens.
   void RestartFromTheProjectManager() {
     auto manager = OpenProjectManager();
@@ -572,20 +587,7 @@ TEST_F(UserWork, EveryRoadThatClosesTheWriterAsksAndCancelKeepsItsWords) {
       {"the project manager's \"Start / Restart\" (Space on it as it opens)",
        [&](const WriterWork&) { RestartFromTheProjectManager(); }, false},
       {"the writer's document deleted in the object editor (D, then Delete in its File Views tree)",
-       [&](const WriterWork&) {
-         const ObjectEditorSeen seen = OpenObjectEditor(barRect_);
-         ASSERT_TRUE(seen.editor) << "the view bar's object editor button showed no \"Object Editor\"";
-         ASSERT_GE(seen.pages.size(), 12u) << "the object editor shows no row of page buttons";
-         editor = seen.editor;
-         D().Click(seen.pages[8].CentreX(), seen.pages[8].CentreY());
-         D().WaitStill(seen.rect, 30s);
-         const std::vector<Rect> rows = TreeRows(*seen.editor);
-         ASSERT_FALSE(rows.empty()) << "the File Views page shows no document" << Shot("no-file-views");
-         D().Click(rows[0].CentreX(), rows[0].CentreY());
-         D().Type("D");
-         D().Key("Delete");
-       },
-       true},
+       [&](const WriterWork&) { DeleteTheWritersDocumentInTheObjectEditor(editor); }, true},
       {"the writer's own close box",
        [&](const WriterWork& work) {
          const Rect wr = D().RootRectOf(work.writer);
@@ -734,20 +736,7 @@ TEST_F(UserWork, EveryRoadAsksAMinimisedWriterAndCancelBringsItBackWithItsWords)
       // (The question comes over the object editor, which keeps the keys;
       // the writer comes back under it, there as the editor closes.)
       {"the writer's document deleted in the object editor (D, then Delete in its File Views tree)",
-       [&](Window) {
-         const ObjectEditorSeen seen = OpenObjectEditor(barRect_);
-         ASSERT_TRUE(seen.editor) << "the view bar's object editor button showed no \"Object Editor\"";
-         ASSERT_GE(seen.pages.size(), 12u) << "the object editor shows no row of page buttons";
-         editor = seen.editor;
-         D().Click(seen.pages[8].CentreX(), seen.pages[8].CentreY());
-         D().WaitStill(seen.rect, 30s);
-         const std::vector<Rect> rows = TreeRows(*seen.editor);
-         ASSERT_FALSE(rows.empty()) << "the File Views page shows no document" << Shot("no-file-views");
-         D().Click(rows[0].CentreX(), rows[0].CentreY());
-         D().Type("D");
-         D().Key("Delete");
-       },
-       false},
+       [&](Window) { DeleteTheWritersDocumentInTheObjectEditor(editor); }, false},
   };
   // (Only a window manager minimises a window but the window itself.)
   const std::vector<bool> byTheWindowManager = WithWm() ? std::vector<bool>{false, true} : std::vector<bool>{false};
