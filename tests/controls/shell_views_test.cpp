@@ -17,6 +17,7 @@
 #include <QMenu>
 #include <QMimeData>
 #include <QMouseEvent>
+#include <QPointer>
 #include <QScrollBar>
 #include <QStyle>
 #include <QTest>
@@ -1108,6 +1109,93 @@ bool TreeRefreshedAfterNotice(TFsShellTree& tree) {
   if (!QTest::qWaitFor([&] { return tree.TimerWaiting() && tree.TimerTag() == 2; }, 5000)) return false;
   TTimer::AdvanceTimers(tree.TimerInterval());
   return true;
+}
+
+// The width of the ink of a text in a rectangle of a picture: from the
+// first to the last column with a dark stroke (right of Left).
+int InkWidth(const QImage& picture, QRect r, int left) {
+  int first = -1, last = -1;
+  for (int x = std::max(r.left(), left); x <= r.right() && x < picture.width(); ++x)
+    for (int y = r.top(); y <= r.bottom() && y < picture.height(); ++y)
+      if (qGray(picture.pixel(x, y)) < 128) {
+        if (first < 0) first = x;
+        last = x;
+        break;
+      }
+  return first < 0 ? 0 : last - first + 1;
+}
+
+QAction* ActionNamed(QMenu* menu, const QString& caption) {
+  for (QAction* a : menu->actions())
+    if (QString(a->text()).remove('&') == caption) return a;
+  return nullptr;
+}
+
+// The item menus of the list and the tree, opened by the right button: the
+// entries of their Send To submenu are set in the menu's font, as its other
+// items are: an entry named "Rename" is as wide as the menu's own "Rename".
+TEST_F(ShellViews, SendToEntriesAreSetInTheMenusFont) {
+  const std::string sendTo = GetSpecialFolderPath(CSIDL_SENDTO);
+  ASSERT_FALSE(sendTo.empty());
+  for (const char* name : {"Archive.desktop", "Rename.desktop"})
+    std::ofstream(sendTo + "/" + name) << "[Desktop Entry]\nType=Application\nExec=true\n";
+  fs::create_directories(work() / "base/folder");
+  WriteFile(work() / "base/file.txt", "f");
+  TFsShellTree tree(nullptr);
+  ShowTree(tree, work() / "base");
+  tree.expandItem(tree.RootNode());
+  TFsShellList list(nullptr);
+  ShowIn(list, (work() / "base").string(), vsList);
+  QApplication::processEvents();
+  struct View {
+    const char* name;
+    QWidget* viewport;
+    QPoint at;
+  };
+  const View views[] = {
+      {"list", list.viewport(), RowCentre(list, RowOf(list, "file.txt"))},
+      {"tree", tree.viewport(), tree.visualItemRect(tree.FindChild(tree.RootNode(), "folder")).center()},
+  };
+  for (const View& v : views) {
+    SCOPED_TRACE(v.name);
+    ClickAt(v.viewport, v.at);
+    QImage menuPicture, entriesPicture;
+    QRect menuRename, entryRename;
+    QTimer poll;
+    poll.setInterval(10);
+    QPointer<QMenu> menu;
+    QObject::connect(&poll, &QTimer::timeout, [&] {
+      auto* open = qobject_cast<QMenu*>(QApplication::activePopupWidget());
+      if (!open) return;
+      if (!menu) {
+        // The item menu: "Se&nd To" by its letter.
+        menu = open;
+        QTest::keyClick(open, Qt::Key_N);
+        return;
+      }
+      if (open == menu) return;
+      poll.stop();
+      QAction* own = ActionNamed(menu, "Rename");
+      QAction* entry = ActionNamed(open, "Rename");
+      if (own && entry) {
+        menuPicture = menu->grab().toImage();
+        entriesPicture = open->grab().toImage();
+        menuRename = menu->actionGeometry(own);
+        entryRename = open->actionGeometry(entry);
+      }
+      QTest::keyClick(open, Qt::Key_Escape);
+      QTest::keyClick(menu, Qt::Key_Escape);
+    });
+    poll.start();
+    ClickAt(v.viewport, v.at, Qt::RightButton);
+    poll.stop();
+    ASSERT_FALSE(menuPicture.isNull()) << "no Send To submenu with \"Rename\" showed";
+    // The entry's name right of its icon.
+    const int entryInk = InkWidth(entriesPicture, entryRename, entryRename.left() + 28);
+    const int menuInk = InkWidth(menuPicture, menuRename, menuRename.left());
+    EXPECT_GT(menuInk, 10);
+    EXPECT_NEAR(entryInk, menuInk, 1) << "\"Rename\" in Send To is set in another font than the menu's";
+  }
 }
 
 TEST_F(ShellViews, FolderWithoutSubfoldersLosesItsButton) {
