@@ -898,6 +898,10 @@ std::uint32_t TFsCustomShellList::ShellDragOver(std::uint32_t keyState, QPoint p
   // again: where the drag is now, whatever lies under it.
   dragScroll_.Over(keyState, point);
   const QPoint pt = viewport()->mapFromGlobal(point);
+  // Near an edge the list scrolls wherever the pointer is, over a row or
+  // over empty space, whether a drop could go there or not; the target is
+  // then what lies under the pointer after the step.
+  AutoScroll(pt);
   int row = -1;
   auto target = TargetAt(pt, row);
   if (!target) {
@@ -909,7 +913,6 @@ std::uint32_t TFsCustomShellList::ShellDragOver(std::uint32_t keyState, QPoint p
   effect = target->DragOver(keyState, 7);
   target->DragLeave();
   SetDropRow(effect ? row : -1);
-  AutoScroll(pt);
   return effect | DROPEFFECT_SCROLL;
 }
 

@@ -877,9 +877,10 @@ class DropInto {
   TDragRunner old_;
 };
 
-// Presses on a row and moves the mouse far enough to start a drag.
-void DragRow(TFsCustomShellList& list, int row) {
-  const QPoint from = RowCentre(list, row);
+// Presses on a row (at its middle, or at X) and moves the mouse far enough
+// to start a drag.
+void DragRow(TFsCustomShellList& list, int row, int x = -1) {
+  const QPoint from = x < 0 ? RowCentre(list, row) : QPoint(x, RowCentre(list, row).y());
   QTest::mousePress(list.viewport(), Qt::LeftButton, {}, from);
   QPoint to = from;
   // The first move makes a drag of the press, the next one starts it.
@@ -1910,6 +1911,67 @@ TEST_F(ShellViews, ADragHeldNearAnyEdgeScrollsOneLineABeat) {
     EXPECT_EQ(c.direction * lines, 10) << "ten beats, ten lines";
     QDragLeaveEvent leave;
     QApplication::sendEvent(c.view->viewport(), &leave);
+  }
+}
+
+// Over a list's empty space, away from its rows, a drag held near the left
+// or right edge scrolls sideways one line a beat as it does over a row: a
+// file from elsewhere, and a row dragged out of the list itself with either
+// button, which has nowhere to drop there.
+TEST_F(ShellViews, ADragHeldNearAnEdgeOverEmptySpaceScrollsToo) {
+  for (const char* name : {"a.txt", "b.txt", "c.txt"}) WriteFile(work() / name, "x");
+  WriteFile(dir_.path() / "dragged.txt", "d");
+  TTimer::SetManualTicking(true);
+  TFsShellList list(nullptr);
+  ShowIn(list, work().string(), vsReport);
+  list.resize(200, 200);
+  QApplication::processEvents();
+  QScrollBar* bar = list.horizontalScrollBar();
+  ASSERT_GE(bar->maximum(), 3 * bar->singleStep());
+  const QSize area = list.viewport()->size();
+  const int y = area.height() - 30;  // below the rows, away from the bottom edge
+  ASSERT_EQ(list.itemAt(QPoint(area.width() / 2, y)), nullptr);
+  struct Edge {
+    const char* name;
+    QPoint at;
+    int direction;  // +1: towards the end, -1: towards the start
+  };
+  const Edge edges[] = {{"right edge", QPoint(area.width() - 9, y), +1}, {"left edge", QPoint(9, y), -1}};
+  // Held at the edge for three beats: the lines scrolled, towards the edge.
+  const auto hold = [&](const Edge& e, const QMimeData* data, Qt::MouseButton button) {
+    bar->setValue(e.direction > 0 ? 0 : bar->maximum());
+    const int start = bar->value();
+    const Qt::DropActions actions = Qt::CopyAction | Qt::MoveAction;
+    QDragEnterEvent enter(QPoint(area.width() / 2, y), actions, data, button, {});
+    QApplication::sendEvent(list.viewport(), &enter);
+    QDragMoveEvent move(e.at, actions, data, button, {});
+    QApplication::sendEvent(list.viewport(), &move);
+    TTimer::AdvanceTimers(3 * kAutoScrollMs);
+    const int lines = e.direction * (bar->value() - start) / bar->singleStep();
+    QDragLeaveEvent leave;
+    QApplication::sendEvent(list.viewport(), &leave);
+    return lines;
+  };
+  for (const Edge& e : edges) {
+    SCOPED_TRACE(e.name);
+    QMimeData outside;
+    outside.setUrls({QUrl::fromLocalFile(QString::fromStdString((dir_.path() / "dragged.txt").string()))});
+    EXPECT_EQ(hold(e, &outside, Qt::LeftButton), 3) << "a file from elsewhere";
+    for (const Qt::MouseButton button : {Qt::LeftButton, Qt::RightButton}) {
+      bar->setValue(0);
+      int lines = -1;
+      const TDragRunner old = SetDragRunner([&](QDrag& drag, Qt::DropActions) {
+        lines = hold(e, drag.mimeData(), button);
+        return Qt::IgnoreAction;
+      });
+      if (button == Qt::LeftButton)
+        DragRow(list, 0, 20);
+      else
+        RightDrag(list.viewport(), QPoint(20, RowCentre(list, 0).y()));
+      SetDragRunner(old);
+      EXPECT_EQ(lines, 3) << "a row of the list dragged with the " << (button == Qt::LeftButton ? "left" : "right")
+                          << " button";
+    }
   }
 }
 
