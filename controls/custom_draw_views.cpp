@@ -3,6 +3,7 @@
 #include <QApplication>
 #include <QContextMenuEvent>
 #include <QKeyEvent>
+#include <QMouseEvent>
 #include <QPainter>
 #include <QPolygon>
 #include <QScrollBar>
@@ -374,6 +375,37 @@ TFsHeaderItemLayout HeaderItemLayout(QRect itemRect, int captionWidth, Qt::Align
 
 TFsSortHeader::TFsSortHeader(TFsCustomListView* list) : QHeaderView(Qt::Horizontal, list), list_(list) {
   setSectionsClickable(true);
+}
+
+namespace {
+// Counts a mouse event of the header as the user's while it runs.
+struct TByUser {
+  explicit TByUser(int& n) : n_(n) { ++n_; }
+  ~TByUser() { --n_; }
+  TByUser(const TByUser&) = delete;
+  TByUser& operator=(const TByUser&) = delete;
+  int& n_;
+};
+}  // namespace
+
+void TFsSortHeader::mousePressEvent(QMouseEvent* e) {
+  TByUser mark(byUser_);
+  QHeaderView::mousePressEvent(e);
+}
+
+void TFsSortHeader::mouseMoveEvent(QMouseEvent* e) {
+  TByUser mark(byUser_);
+  QHeaderView::mouseMoveEvent(e);
+}
+
+void TFsSortHeader::mouseReleaseEvent(QMouseEvent* e) {
+  TByUser mark(byUser_);
+  QHeaderView::mouseReleaseEvent(e);
+}
+
+void TFsSortHeader::mouseDoubleClickEvent(QMouseEvent* e) {
+  TByUser mark(byUser_);
+  QHeaderView::mouseDoubleClickEvent(e);
 }
 
 void TFsSortHeader::paintSection(QPainter* painter, const QRect& rect, int logicalIndex) const {

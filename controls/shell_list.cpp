@@ -64,6 +64,13 @@ LastDirectoryCols& LastRead() {
   return s;
 }
 
+// Which of the saved column widths the user gave (by the header's edge):
+// those a fill leaves as they are. Kept beside the saved widths.
+std::vector<bool>& SavedSizedByUser() {
+  static std::vector<bool> s;
+  return s;
+}
+
 // "DirectoryCols": up to 22 bytes, stored as hexadecimal digits, read as
 // little-endian 16-bit words over the preset 200, 60, 100, 120, 50.
 std::vector<std::uint16_t> ReadDirectoryCols() {
@@ -225,6 +232,18 @@ TFsCustomShellList::TFsCustomShellList(QWidget* parent)
     SortShellColumn(std::abs(shellSortColumn_) == c ? -shellSortColumn_ : c);
   };
   header()->setSectionsClickable(true);
+  // The widths the user gives the columns: by dragging an edge of the
+  // header, or double-clicking it (fitted to what the column shows now,
+  // whether that changes its width or not).
+  const auto sizedByUser = [this](int column) {
+    if (column < 0) return;
+    if (static_cast<size_t>(column) >= sizedByUser_.size()) sizedByUser_.resize(static_cast<size_t>(column) + 1);
+    sizedByUser_[static_cast<size_t>(column)] = true;
+  };
+  QObject::connect(header(), &QHeaderView::sectionResized, this, [this, sizedByUser](int column, int, int) {
+    if (static_cast<TFsSortHeader*>(header())->SizingByUser()) sizedByUser(column);
+  });
+  QObject::connect(header(), &QHeaderView::sectionHandleDoubleClicked, this, sizedByUser);
   DeviceChangeHandler().Register(this, [this](TFsDeviceChangeHandler&, TDeviceMessage& m) {
     if (m.WParam != DBT_DEVICEARRIVAL && m.WParam != DBT_DEVICEREMOVECOMPLETE) return;
     if (IdListToSpecialFolder(folder_.GetIdList()) == CSIDL_DRIVES) Fill();
@@ -451,21 +470,30 @@ void TFsCustomShellList::SetViewStyle(TViewStyle style) {
   FitDetailColumns();
 }
 
+bool TFsCustomShellList::ColumnSizedByUser(int column) const {
+  return column >= 0 && static_cast<size_t>(column) < sizedByUser_.size() && sizedByUser_[static_cast<size_t>(column)];
+}
+
 void TFsCustomShellList::FitDetailColumns() {
   // A size, a type or a date is read whole: every fill, and every refresh
-  // that brought items, widens a column its texts do not fit (a width the
-  // user gave it stays where the texts fit).
+  // that brought or changed items, widens a column its texts do not fit.
+  // A width the user gave a column stays as he gave it.
   if (Count() == 0 || ViewStyle() != vsReport) return;
   for (int c = 1; c < std::min(columnCount(), 4); ++c)
-    setColumnWidth(c, std::max(columnWidth(c), sizeHintForColumn(c)));
+    if (!ColumnSizedByUser(c)) setColumnWidth(c, std::max(columnWidth(c), sizeHintForColumn(c)));
 }
 
 void TFsCustomShellList::SaveColumnWidths() {
   // Only the report view shows the widths the user may have changed.
   if (!columnsSet_ || ViewStyle() != vsReport) return;
   std::vector<int> widths;
-  for (int i = 0; i < columnCount(); ++i) widths.push_back(columnWidth(i));
+  std::vector<bool> byUser;
+  for (int i = 0; i < columnCount(); ++i) {
+    widths.push_back(columnWidth(i));
+    byUser.push_back(ColumnSizedByUser(i));
+  }
   SaveShellListColumns(widths);
+  SavedSizedByUser() = byUser;
 }
 
 void TFsCustomShellList::SetupColumns() {
@@ -480,10 +508,14 @@ void TFsCustomShellList::SetupColumns() {
   // texts in its own font, and the columns are sized to it. Widths the user
   // gave the columns stay as they were.
   const double scale = FontScale(font());
-  for (int i = 0; i < 4; ++i)
-    setColumnWidth(i, (same && i < static_cast<int>(saved.size()))
-                          ? saved[static_cast<size_t>(i)]
-                          : static_cast<int>(std::ceil(words[static_cast<size_t>(i)] * scale)));
+  const std::vector<bool>& byUser = SavedSizedByUser();
+  sizedByUser_.assign(4, false);
+  for (int i = 0; i < 4; ++i) {
+    const auto at = static_cast<size_t>(i);
+    const bool restored = same && at < saved.size();
+    setColumnWidth(i, restored ? saved[at] : static_cast<int>(std::ceil(words[at] * scale)));
+    sizedByUser_[at] = restored && at < byUser.size() && byUser[at];
+  }
   last.words = words;
   last.read = true;
   columnsSet_ = true;

@@ -36,8 +36,10 @@
 #include "controls/shell_list.h"
 #include "controls/shell_tree.h"
 #include "controls/shell_view_common.h"
+#include "platform/core/color.h"
 #include "platform/core/format_settings.h"
 #include "platform/core/registry.h"
+#include "platform/ui/canvas.h"
 #include "platform/ui/drag_drop.h"
 #include "platform/ui/message_boxes.h"
 #include "platform/ui/qt_text.h"
@@ -322,6 +324,130 @@ TEST_F(ShellViews, EveryFillFitsTheDetailColumns) {
     EXPECT_EQ(list.model()->index(RowOf(list, "big.bin"), 1).data().toString().toStdString(), "5,242,880KB");
     EXPECT_EQ(CutDetailTexts(list), std::vector<std::string>{});
   }
+}
+
+// The widths of the report's columns as the header draws them: between the
+// lines down the right of its sections, read from its picture.
+std::vector<int> HeaderWidths(TFsCustomShellList& list) {
+  const QImage img = list.header()->grab().toImage();
+  const QColor line = ToQColor(clBtnShadow);
+  std::vector<int> widths;
+  int left = -list.header()->offset();
+  for (int x = 0; x < img.width(); ++x) {
+    bool down = img.height() > 4;
+    for (int y = 1; down && y < img.height() - 2; ++y) down = img.pixelColor(x, y) == line;
+    if (!down) continue;
+    widths.push_back(x + 1 - left);
+    left = x + 1;
+  }
+  return widths;
+}
+
+// Drags the right edge of a column's header by Dx pixels.
+void DragColumnEdge(TFsCustomShellList& list, int column, int dx) {
+  QWidget* hv = list.header()->viewport();
+  const int edge = list.header()->sectionViewportPosition(column) + list.columnWidth(column) - 1;
+  const int y = list.header()->height() / 2;
+  QTest::mousePress(hv, Qt::LeftButton, {}, QPoint(edge, y));
+  for (int step = 1; step <= 2; ++step) {
+    const QPointF to(edge + dx * step / 2, y);
+    QMouseEvent drag(QEvent::MouseMove, to, hv->mapToGlobal(to), Qt::NoButton, Qt::LeftButton, Qt::NoModifier);
+    QApplication::sendEvent(hv, &drag);
+  }
+  QTest::mouseRelease(hv, Qt::LeftButton, {}, QPoint(edge + dx, y));
+}
+
+// A column the user sized, by dragging its header's edge or double-clicking
+// it, keeps the width he gave through every fill and refresh and in a new
+// list; the columns he left alone are still fitted to what they show.
+TEST_F(ShellViews, AWidthTheUserGaveSurvivesEveryFill) {
+  fs::create_directories(work() / "small/zz/inner");
+  WriteFile(work() / "small/a.txt", "a");
+  WriteFile(work() / "small/zz/inner/b.txt", "b");
+  WriteSparse(work() / "small/zz/big.bin", std::int64_t(5) << 30);
+  WriteFile(work() / "small/zz/doc.ps.gz", "p");
+  const auto bigFilesInSmall = [&] {
+    WriteSparse(work() / "small/big.bin", std::int64_t(5) << 30);
+    WriteFile(work() / "small/doc.ps.gz", "p");
+  };
+  constexpr int kType = 2;
+  struct Sizing {
+    const char* name;
+    std::function<void(TFsShellList&)> size;
+  };
+  const Sizing sizings[] = {
+      {"Type's edge dragged narrower", [](TFsShellList& l) { DragColumnEdge(l, kType, -40); }},
+      {"Type's edge double-clicked",
+       [](TFsShellList& l) {
+         QHeaderView* h = l.header();
+         DoubleClickAt(h->viewport(),
+                       QPoint(h->sectionViewportPosition(kType) + l.columnWidth(kType) - 1, h->height() / 2));
+       }},
+  };
+  struct Road {
+    const char* name;
+    const char* first;  // the folder sized in, below work()
+    std::function<void(std::unique_ptr<TFsShellList>&)> go;
+  };
+  const Road roads[] = {
+      {"F5 after files came", "small",
+       [&](std::unique_ptr<TFsShellList>& l) {
+         bigFilesInSmall();
+         QTest::keyClick(l->viewport(), Qt::Key_F5);
+       }},
+      {"the watcher saw files come", "small",
+       [&](std::unique_ptr<TFsShellList>& l) {
+         bigFilesInSmall();
+         ASSERT_TRUE(QTest::qWaitFor([&] { return l->DelayedRefreshWaiting(); }, 30000));
+         TTimer::AdvanceTimers(2000);
+       }},
+      {"Return on a folder", "small",
+       [&](std::unique_ptr<TFsShellList>& l) {
+         ClickAt(l->viewport(), QPoint(40, RowCentre(*l, RowOf(*l, "zz")).y()));
+         QTest::keyClick(l->viewport(), Qt::Key_Return);
+       }},
+      {"Backspace up", "small/zz/inner",
+       [](std::unique_ptr<TFsShellList>& l) { QTest::keyClick(l->viewport(), Qt::Key_Backspace); }},
+      {"its path set", "small",
+       [&](std::unique_ptr<TFsShellList>& l) { l->Folder().SetPath((work() / "small/zz").string()); }},
+      {"a new list", "small",
+       [&](std::unique_ptr<TFsShellList>& l) {
+         l.reset();
+         l = std::make_unique<TFsShellList>(nullptr);
+         l->resize(900, 250);
+         l->SetViewStyle(vsReport);
+         l->Folder().SetPath((work() / "small/zz").string());
+         l->show();
+         ASSERT_TRUE(QTest::qWaitForWindowExposed(l.get()));
+       }},
+  };
+  for (const Sizing& sizing : sizings)
+    for (const Road& r : roads) {
+      SCOPED_TRACE(std::string(sizing.name) + ", " + r.name);
+      fs::remove(work() / "small/big.bin");
+      fs::remove(work() / "small/doc.ps.gz");
+      SaveShellListColumns({});  // the preset widths for the first fill
+      TTimer::SetManualTicking(true);
+      auto list = std::make_unique<TFsShellList>(nullptr);
+      list->resize(900, 250);
+      list->SetViewStyle(vsReport);
+      list->Folder().SetPath((work() / r.first).string());
+      list->show();
+      ASSERT_TRUE(QTest::qWaitForWindowExposed(list.get()));
+      sizing.size(*list);
+      const std::vector<int> given = HeaderWidths(*list);
+      ASSERT_EQ(given.size(), 4u);
+      r.go(list);
+      ASSERT_GE(RowOf(*list, "big.bin"), 0) << "the list does not show the folder with the big file";
+      const std::vector<int> now = HeaderWidths(*list);
+      ASSERT_EQ(now.size(), 4u);
+      EXPECT_EQ(now[kType], given[kType]) << "the width the user gave Type";
+      // Size, left alone, holds its text.
+      const QFontMetrics fm(list->font());
+      const int margin = list->style()->pixelMetric(QStyle::PM_FocusFrameHMargin, nullptr, list.get()) + 1;
+      EXPECT_GE(now[1], fm.horizontalAdvance("5,242,880KB") + 2 * margin) << "Size is cut";
+      TTimer::SetManualTicking(false);
+    }
 }
 
 TEST_F(ShellViews, NewFileShowsAfterTheDelay) {
