@@ -100,6 +100,41 @@ double FontScale(const QFont& drawn) {
   return reference > 0 ? std::max(1.0, static_cast<double>(now) / reference) : 1.0;
 }
 
+// What a row was made from: the file as it was then. A file written,
+// replaced, turned into a link or a folder under the same name is known by
+// its name alone, so its row stays through a refresh; this tells that its
+// texts, icon and attributes are to be read again.
+struct TFileStamp {
+  bool There = false;
+  bool Link = false;
+  dev_t Device = 0;
+  ino_t Inode = 0;
+  mode_t Mode = 0;
+  off_t Size = 0;
+  std::int64_t Modified = 0;  // nanoseconds
+  std::int64_t Changed = 0;   // nanoseconds
+  bool operator==(const TFileStamp&) const = default;
+};
+
+TFileStamp StampOf(const std::string& path) {
+  TFileStamp s;
+  struct stat l {};
+  if (path.empty() || ::lstat(path.c_str(), &l) != 0) return s;
+  s.There = true;
+  s.Link = S_ISLNK(l.st_mode);
+  struct stat st {};
+  if (!s.Link || ::stat(path.c_str(), &st) != 0) st = l;
+  const auto ns = [](const timespec& t) { return std::int64_t(t.tv_sec) * 1000000000 + t.tv_nsec; };
+  s.Device = st.st_dev;
+  s.Inode = st.st_ino;
+  s.Mode = st.st_mode;
+  s.Size = st.st_size;
+  s.Modified = ns(st.st_mtim);
+  // A link's own change counts too (pointed elsewhere).
+  s.Changed = ns(st.st_ctim) ^ (s.Link ? ns(l.st_ctim) : 0);
+  return s;
+}
+
 std::unique_ptr<QMimeData> CopyOf(const QMimeData* data) {
   auto copy = std::make_unique<QMimeData>();
   if (data)
@@ -115,8 +150,8 @@ std::unique_ptr<QMimeData> CopyOf(const QMimeData* data) {
 
 class TFsCustomShellList::Row : public QTreeWidgetItem {
  public:
-  Row(TFsCustomShellList* list, TFsShListData* data, std::string name, std::uint32_t attributes)
-      : list_(list), item(data), name(std::move(name)), attributes(attributes) {
+  Row(TFsCustomShellList* list, TFsShListData* data, std::string name, std::uint32_t attributes, TFileStamp stamp)
+      : list_(list), item(data), name(std::move(name)), attributes(attributes), stamp(stamp) {
     setFlags(Qt::ItemIsSelectable | Qt::ItemIsEnabled | Qt::ItemIsDragEnabled);
   }
   bool IsFolder() const { return (attributes & SFGAO_FOLDER) != 0; }
@@ -180,12 +215,23 @@ class TFsCustomShellList::Row : public QTreeWidgetItem {
   void Renamed(std::string n) {
     name = std::move(n);
     statted_ = false;
+    stamp = StampOf(item->GetPath());
+  }
+  // The file is no longer what the row was made from: its texts, icon,
+  // size and time are read again, with the attributes given.
+  void Renew(std::uint32_t a, TFileStamp now) {
+    attributes = a;
+    stamp = now;
+    item->ClearCache();
+    statted_ = iconFetched_ = false;
+    icon_ = QIcon();
   }
 
   TFsCustomShellList* list_;
   std::unique_ptr<TFsShListData> item;
   std::string name;
   std::uint32_t attributes;
+  TFileStamp stamp;
 
  private:
   mutable QIcon icon_;
@@ -357,18 +403,27 @@ bool TFsCustomShellList::AcceptItem(const TShellFolder& folder, std::uint32_t at
   return true;
 }
 
+bool TFsCustomShellList::PassesItemTest(PCItemIDList item, std::uint32_t& a, std::string& name) {
+  const TShellFolder& folder = *shellFolder_;
+  a = kItemTestMask;
+  if (!Succeeded(folder.GetAttributesOf({item}, a))) return false;
+  if (!HasOption(ptsloNonFilesystemAncestors) && !(a & (SFGAO_FILESYSTEM | SFGAO_FILESYSANCESTOR))) return false;
+  if (HasOption(ptsloHideFoldersWhenLinkedToTree) && tree_ && (a & SFGAO_FOLDER) && (a & SFGAO_FILESYSTEM))
+    return false;
+  name = GetDisplayNameOf(&folder, item, SHGDN_INFOLDER);
+  return AcceptItem(folder, a, item, name);
+}
+
 void TFsCustomShellList::AddItems(std::vector<TIdListPtr>& items) {
   QList<QTreeWidgetItem*> rows;
   rows.reserve(static_cast<qsizetype>(items.size()));
   const TShellFolder& folder = *shellFolder_;
   for (auto& item : items) {
-    std::uint32_t a = kItemTestMask;
-    if (!Succeeded(folder.GetAttributesOf({item.get()}, a))) continue;
-    if (!HasOption(ptsloNonFilesystemAncestors) && !(a & (SFGAO_FILESYSTEM | SFGAO_FILESYSANCESTOR))) continue;
-    if (HasOption(ptsloHideFoldersWhenLinkedToTree) && tree_ && (a & SFGAO_FOLDER) && (a & SFGAO_FILESYSTEM)) continue;
-    std::string name = GetDisplayNameOf(&folder, item.get(), SHGDN_INFOLDER);
-    if (!AcceptItem(folder, a, item.get(), name)) continue;
-    rows.append(new Row(this, new TFsShListData(this, item.release()), std::move(name), a));
+    std::uint32_t a = 0;
+    std::string name;
+    if (!PassesItemTest(item.get(), a, name)) continue;
+    const TFileStamp stamp = StampOf(folder.ItemPath(item.get()));
+    rows.append(new Row(this, new TFsShListData(this, item.release()), std::move(name), a, stamp));
   }
   addTopLevelItems(rows);
 }
@@ -437,14 +492,28 @@ void TFsCustomShellList::Refresh() {
   const unsigned flags = SHCONTF_FOLDERS | SHCONTF_NONFOLDERS | (HasOption(ptsloShowHidden) ? unsigned(SHCONTF_INCLUDEHIDDEN) : 0u);
   if (!Succeeded(shellFolder_->EnumObjects(flags, items))) items.clear();
   // An item found among those shown is marked kept (its row cleared from
-  // the list of rows to go) and needs nothing more.
+  // the list of rows to go); a kept row whose file changed under its name
+  // is read again, and goes when the file no longer passes the item test.
   std::vector<TIdListPtr> fresh;
+  bool renewed = false;
   for (auto& item : items) {
     const int at = present.IndexOf(item.get());
-    if (at >= 0 && present.Objects(at))
-      present.SetObject(at, nullptr);
-    else
+    auto* row = at >= 0 ? static_cast<Row*>(present.Objects(at)) : nullptr;
+    if (!row) {
       fresh.push_back(std::move(item));
+      continue;
+    }
+    const TFileStamp now = StampOf(shellFolder_->ItemPath(row->item->RelIdList()));
+    if (now == row->stamp) {
+      present.SetObject(at, nullptr);
+      continue;
+    }
+    std::uint32_t a = 0;
+    std::string name;
+    if (!PassesItemTest(row->item->RelIdList(), a, name)) continue;
+    present.SetObject(at, nullptr);
+    row->Renew(a, now);
+    renewed = true;
   }
   setUpdatesEnabled(false);
   for (int i = present.Count() - 1; i >= 0; --i) {
@@ -455,7 +524,7 @@ void TFsCustomShellList::Refresh() {
   }
   const int before = Count();
   AddItems(fresh);
-  if (Count() != before) {
+  if (Count() != before || renewed) {
     Resort();
     FitDetailColumns();
   }
@@ -734,7 +803,9 @@ void TFsCustomShellList::PopupContextMenu(QPoint clientPoint) {
   } else if (id >= 1000) {
     TAskBeforeOverwrite ask;
     InvokeCommand(handle_, *menu, id - 1000);
-    if (IsNetworkFolder()) Refresh();
+    // As after the keys' paste and delete: a file the command replaced
+    // under its own name changes no name the watcher could see.
+    Refresh();
   } else if (id >= 1) {
     SendSelectionTo(id - 1);
   }
@@ -967,11 +1038,13 @@ std::uint32_t TFsCustomShellList::ShellDrop(const QMimeData* data, std::uint32_t
   std::uint32_t effect = DROPEFFECT_NONE;
   if (target) {
     // A right-button drop is carried out when the user has chosen.
+    // What the drop brought shows at once, also a file that replaced one of
+    // its name (which changes no name the watcher could see).
     target->OnDeferredDrop = [list = QPointer<TFsCustomShellList>(this)](std::uint32_t done) {
-      if (list && done && list->IsNetworkFolder()) list->Refresh();
+      if (list && done) list->Refresh();
     };
     effect = CarryOutDrop(*target, data, keyState | (dragKeys_ & (MK_LBUTTON | MK_RBUTTON)), allowed, point);
-    if (IsNetworkFolder()) Refresh();
+    if (effect) Refresh();
   }
   dragData_.reset();
   SetDropRow(-1);

@@ -168,6 +168,8 @@ class TFsCustomShellList : public TFsCustomListView, public TFsShListOwner {
 
  private:
   class Row;
+  // Whether an item of the folder is listed (with its attributes and name).
+  bool PassesItemTest(PCItemIDList item, std::uint32_t& attributes, std::string& name);
   void AddItems(std::vector<TIdListPtr>& items);
   // Removes every item, each told to OnDeleteItem before its data goes.
   void ClearItems();

@@ -1141,6 +1141,104 @@ TEST_F(ShellViews, RenameFromTheMenuEditsInPlace) {
   EXPECT_EQ(ReadAll(work() / "new.txt"), "x");
 }
 
+// Every row as the list shows it: name, size, type and time.
+std::vector<std::string> ShownRows(TFsCustomShellList& list) {
+  std::vector<std::string> out;
+  for (int row = 0; row < list.Count(); ++row) {
+    std::string line;
+    for (int column = 0; column < 4; ++column) line += (column ? " | " : "") + list.Cell(row, column);
+    out.push_back(line);
+  }
+  return out;
+}
+
+// A file written or replaced under its own name, or turned into a folder,
+// while the list shows it: every road that refreshes the list shows it as
+// it is now, as a new list of the folder does (not only F5).
+TEST_F(ShellViews, EveryRefreshShowsEachFileAsItIs) {
+  fs::create_directories(dir_.path() / "elsewhere");
+  std::error_code ec;
+  struct Road {
+    const char* name;
+    std::function<void(TFsShellList&)> refresh;
+  };
+  const Road roads[] = {
+      {"the watcher sees a file made beside them",
+       [&](TFsShellList& l) {
+         WriteFile(work() / "made.txt", "m");
+         ASSERT_TRUE(QTest::qWaitFor([&] { return l.DelayedRefreshWaiting(); }, 30000));
+         TTimer::AdvanceTimers(2000);
+       }},
+      {"Del on a file beside them",
+       [&](TFsShellList& l) {
+         ClickAt(l.viewport(), RowCentre(l, RowOf(l, "beside.txt")));
+         QTest::keyClick(&l, Qt::Key_Delete);
+       }},
+      {"the menu's Delete on a file beside them",
+       [&](TFsShellList& l) {
+         ClickAt(l.viewport(), RowCentre(l, RowOf(l, "beside.txt")));
+         WhenMenuShows del([](QMenu* menu) { QTest::keyClick(menu, Qt::Key_D); });
+         ClickAt(l.viewport(), RowCentre(l, RowOf(l, "beside.txt")), Qt::RightButton);
+         EXPECT_TRUE(del.shown);
+       }},
+      {"the watcher sees a file beside them renamed",
+       [&](TFsShellList& l) {
+         fs::rename(work() / "beside.txt", work() / "renamed.txt");
+         ASSERT_TRUE(QTest::qWaitFor([&] { return l.DelayedRefreshWaiting(); }, 30000));
+         TTimer::AdvanceTimers(2000);
+       }},
+      {"F5", [&](TFsShellList& l) { QTest::keyClick(&l, Qt::Key_F5); }},
+      {"Ctrl+V of a file copied elsewhere",
+       [&](TFsShellList& l) {
+         WriteFile(dir_.path() / "elsewhere/pasted.txt", "p");
+         TFsShellList source(nullptr);
+         ShowIn(source, (dir_.path() / "elsewhere").string(), vsList);
+         ClickAt(source.viewport(), RowCentre(source, RowOf(source, "pasted.txt")));
+         QTest::keyClick(&source, Qt::Key_C, Qt::ControlModifier);
+         ClickAt(l.viewport(), RowCentre(l, 0));
+         QTest::keyClick(&l, Qt::Key_V, Qt::ControlModifier);
+       }},
+      {"a file of its name dropped onto the list, replacing it",
+       [&](TFsShellList& l) {
+         WriteFile(dir_.path() / "elsewhere/grown.txt", std::string(5000, 'n'));
+         ScriptedInteraction script;
+         ScopedInteraction scoped(&script);
+         script.AnswerMessage(mrYes);
+         DropFiles(l.viewport(), QPoint(l.viewport()->width() / 2, l.viewport()->height() - 10),
+                   {dir_.path() / "elsewhere/grown.txt"});
+         EXPECT_EQ(script.Texts(ScriptedInteraction::kMessage).size(), 1u) << "the replace question";
+       }},
+  };
+  for (const Road& r : roads) {
+    SCOPED_TRACE(r.name);
+    fs::remove_all(work(), ec);
+    fs::create_directories(work());
+    WriteFile(work() / "grown.txt", "g");
+    WriteFile(work() / "beside.txt", "b");
+    WriteFile(work() / "swapped", "s");
+    WriteFile(work() / "stays.txt", "s");
+    const auto earlier = fs::last_write_time(work() / "stays.txt") - std::chrono::hours(24 * 400);
+    fs::last_write_time(work() / "grown.txt", earlier);
+    TTimer::SetManualTicking(true);
+    TFsShellList list(nullptr);
+    ShowIn(list, work().string(), vsReport);
+    list.resize(700, 250);
+    ASSERT_EQ(list.Cell(RowOf(list, "grown.txt"), 1), "1KB");
+    // Changed on disk under the same names: grown and written now; a file
+    // turned into a folder.
+    WriteFile(work() / "grown.txt", std::string(3000, 'g'));
+    fs::remove(work() / "swapped");
+    fs::create_directory(work() / "swapped");
+    r.refresh(list);
+    QApplication::processEvents();
+    TFsShellList fresh(nullptr);
+    fresh.SetViewStyle(vsReport);
+    fresh.Folder().SetPath(work().string());
+    EXPECT_EQ(ShownRows(list), ShownRows(fresh));
+    TTimer::SetManualTicking(false);
+  }
+}
+
 // ---------------------------------------------------------------------------
 // The folder tree
 
