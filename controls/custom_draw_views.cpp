@@ -582,6 +582,15 @@ void TFsCustomListView::keyPressEvent(QKeyEvent* e) {
   TListView::keyPressEvent(e);
 }
 
+void TFsCustomListView::keyboardSearch(const QString& search) {
+  // A row is one item: the search goes over the names, not over the sizes
+  // or types of the column clicked in.
+  const QModelIndex current = currentIndex();
+  if (current.isValid() && current.column() != 0)
+    selectionModel()->setCurrentIndex(current.siblingAtColumn(0), QItemSelectionModel::NoUpdate);
+  TListView::keyboardSearch(search);
+}
+
 void TFsCustomListView::contextMenuEvent(QContextMenuEvent* e) {
   e->accept();
   ShowKeyboardContextMenu(e->reason() == QContextMenuEvent::Keyboard ? QPoint(0, 0) : e->pos());

@@ -250,6 +250,9 @@ class TFsCustomListView : public TListView {
   QModelIndex indexAt(const QPoint& point) const override;
   void scrollTo(const QModelIndex& index, ScrollHint hint = EnsureVisible) override;
   void doItemsLayout() override;
+  // Typed letters find an item by its name, whichever column of its row
+  // was clicked last.
+  void keyboardSearch(const QString& search) override;
 
  protected:
   void keyPressEvent(QKeyEvent* e) override;

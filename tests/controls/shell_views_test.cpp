@@ -450,6 +450,28 @@ TEST_F(ShellViews, AWidthTheUserGaveSurvivesEveryFill) {
     }
 }
 
+// Letters typed in the report find a row by its name, whichever of its
+// columns the user clicked in before.
+TEST_F(ShellViews, TypedLettersFindANameWhicheverColumnWasClicked) {
+  fs::create_directories(work() / "home");
+  fs::create_directories(work() / "zy");
+  WriteFile(work() / "about.txt", "a");
+  TFsShellList list(nullptr);
+  ShowIn(list, work().string(), vsReport);
+  list.resize(700, 200);
+  QApplication::processEvents();
+  for (int column = 0; column < 4; ++column) {
+    SCOPED_TRACE(column);
+    QHeaderView* h = list.header();
+    const int x = h->sectionViewportPosition(column) + list.columnWidth(column) / 2;
+    ClickAt(list.viewport(), QPoint(x, RowCentre(list, RowOf(list, "home")).y()));
+    ASSERT_EQ(list.FirstSelected(), RowOf(list, "home"));
+    QTest::qWait(QApplication::keyboardInputInterval() + 50);  // a new search
+    QTest::keyClicks(list.viewport(), "zy");
+    EXPECT_EQ(list.FirstSelected(), RowOf(list, "zy"));
+  }
+}
+
 TEST_F(ShellViews, NewFileShowsAfterTheDelay) {
   WriteFile(work() / "old.txt", "");
   TFsShellList list(nullptr);
