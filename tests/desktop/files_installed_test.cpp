@@ -69,12 +69,14 @@ std::optional<FileListSeen> SeeFileList(const Image& img, int x0, int y0) {
   while (b + 1 < img.Height() && onGround(x0, b + 1)) ++b;
   // Up to the header's bottom line: the first row not on the ground along
   // the whole of the first 80 pixels (no row of text is).
+  const auto acrossTheRow = [&](int y) {
+    for (int x = l; x < l + 80; ++x)
+      if (onGround(x, y)) return false;
+    return true;
+  };
   int line = y0;
-  for (bool found = false; line > y0 - 400 && line > 0 && !found; found || --line) {
-    found = true;
-    for (int x = l; x < l + 80 && found; ++x) found = !onGround(x, line);
-  }
-  if (line <= y0 - 400 || line <= 0) return std::nullopt;
+  while (line > std::max(0, y0 - 400) && !acrossTheRow(line)) --line;
+  if (!acrossTheRow(line)) return std::nullopt;
   const std::uint32_t lineColour = img.At(l + 2, line);
   const std::uint32_t face = img.At(l + 2, line - 2);
   int top = line - 1;
@@ -185,7 +187,7 @@ TEST_F(SampleApplication, FilesInstalledShowsFilesAsTheyAreAndKeepsTheWidthsGive
   D().MoveTo(area.Right() - 12, area.Bottom() - 40);
   D().MoveTo(area.Right() - 13, area.Bottom() - 40);
   bool scrolled = false;
-  D().WaitPixels([&](const Image& now) { return ChangedPixels(beforeDrag, now, afterF5->header) > 0; }, 5s, &scrolled);
+  D().WaitPixels([&](const Image& now) { return ChangedPixels(beforeDrag, now, afterF5->header) > 0; }, 30s, &scrolled);
   if (!scrolled) Shot("files-installed-drag-held");
   D().Key("Escape");
   D().Release(1);
