@@ -508,6 +508,9 @@ class TExtStringGrid : public TStringGrid {
   void ColWidthsChanged() override;
   void RowHeightsChanged() override;
   void TopLeftChanged() override;
+  // Tab goes round the normal cells: not into the fixed columns at the
+  // right nor the fixed footers.
+  TGridRect TabRange() const override;
   void DrawCell(QPainter& p, int col, int row, const QRect& r, bool selected, bool focused, bool fixed) override;
 
   // ---- painting (cell_painting.cpp)
