@@ -442,6 +442,8 @@ TGridRect TExtStringGrid::TabRange() const {
 
 void TExtStringGrid::TopLeftChanged() {
   TStringGrid::TopLeftChanged();
+  // The cells moved from under the pointer: a cell's hint goes with its cell.
+  if (hintCell_.X >= 0) ReleaseHint();
   // An editor control does not scroll with the cells: it goes.
   if (edit_->EditorShown && !IsTextEditorKind(edit_->Kind)) HideCellEditor();
 }
