@@ -151,8 +151,6 @@ void TExtStringGrid::KeyDownSteps(QKeyEvent* e) {
   const Qt::KeyboardModifiers mods = e->modifiers();
   const bool ctrl = mods & Qt::ControlModifier, shift = mods & Qt::ShiftModifier, alt = mods & Qt::AltModifier;
   const TGridRect selBefore = Selection();
-  const TGridCoord before{Col(), Row()};
-  const int lastNormalCol = ColCount() - fixedRightCols_ - 1;
 
   // 1. Navigation by the base grid (a hidden selection shows again).
   if (IsNavigation(key)) {
@@ -247,12 +245,8 @@ void TExtStringGrid::KeyDownSteps(QKeyEvent* e) {
     }
     return;
   }
-  // 8. Tab around fixed columns at the right.
-  if (key == Qt::Key_Tab && !shift && (Options() & goTabs) && fixedRightCols_ > 0 && before.X == lastNormalCol) {
-    const int lastDataRow = RowCount() - fixedFooters_ - 1;
-    FocusCell(FixedCols(), before.Y < lastDataRow ? before.Y + 1 : FixedRows());
-    return;
-  }
+  // 8. Tab goes round the normal cells (TabRange): past the fixed columns
+  // at the right and the fixed footers, in step 1.
   if (IsNavigation(key)) return;
 
   // Characters: Esc, Enter and typed ones.
@@ -442,8 +436,14 @@ void TExtStringGrid::focusOutEvent(QFocusEvent* e) {
 
 // ---- scrolling, size, wheel and timer --------------------------------------------------------------------
 
+TGridRect TExtStringGrid::TabRange() const {
+  return {FixedCols(), FixedRows(), ColCount() - fixedRightCols_ - 1, RowCount() - fixedFooters_ - 1};
+}
+
 void TExtStringGrid::TopLeftChanged() {
   TStringGrid::TopLeftChanged();
+  // The cells moved from under the pointer: a cell's hint goes with its cell.
+  if (hintCell_.X >= 0) ReleaseHint();
   // An editor control does not scroll with the cells: it goes.
   if (edit_->EditorShown && !IsTextEditorKind(edit_->Kind)) HideCellEditor();
 }
