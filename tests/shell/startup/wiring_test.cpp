@@ -16,6 +16,7 @@
 
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <cerrno>
 #include <optional>
 #include <unistd.h>
@@ -159,6 +160,12 @@ class WiredProgram : public ::testing::Test {
   fs::path root_, prog_, models_;
   std::optional<qx::testing::ScopedEnv> configDir_;
   qx::ScriptedInteraction ui_;
+
+ public:
+  void Start() { StartAndLoad(); }
+  // The settings file the program reads at its start (in its settings folder).
+  fs::path Ini() const { return root_ / "cfg" / "quorlix.INI"; }
+  qx::ScriptedInteraction& Ui() { return ui_; }
 };
 
 }  // namespace
@@ -255,6 +262,44 @@ TEST_F(WiredProgram, ViewBarButtonOpensTheTimeGraphAsAChildThatDrawsItsSeries) {
   ASSERT_NE(grid->Window(), nullptr);
   EXPECT_TRUE(grid->Window()->isVisible());
   EXPECT_TRUE(OverMainWindow(*grid->Window()));
+}
+
+// Each view's button brings its open window forward as the active window,
+// whatever kind of view it shows: clicked in turn, the time graph's and the
+// XY graph's buttons each make their own window the active one again.
+TEST_F(WiredProgram, ViewButtonsBringTheirOpenWindowsForwardWhateverTheKindOfView) {
+  {
+    std::string text = Slurp(models_ / "macro.QX1");
+    const std::size_t sketch = text.find("Sketch\r\n  0.000000", text.find("PROJECT\r\n"));
+    ASSERT_NE(sketch, std::string::npos) << "the sample's project lists no sketch";
+    text.insert(text.find("\r\n\r\n", sketch) + 2,
+                "Income-Consumption Path\r\n  0.350000  0.150000  0.850000  0.600000\r\n");
+    std::ofstream(models_ / "macro.QX1", std::ios::binary) << text;
+  }
+  StartAndLoad();
+  auto* graph = dynamic_cast<TGraphObject*>(eng::FindObject("Income and Spending", eng::ObjectType::TimeView));
+  auto* path = dynamic_cast<XYGraphObject*>(eng::FindObject("Income-Consumption Path", eng::ObjectType::XYView));
+  ASSERT_TRUE(graph != nullptr && path != nullptr);
+  ASSERT_NE(ButtonFor("Income-Consumption Path"), nullptr) << "the XY view has no button on the view bar";
+  struct Click {
+    const char* view;
+    std::function<QWidget*()> window;
+  };
+  const std::vector<Click> clicks{
+      {"Income-Consumption Path", [path] { return static_cast<QWidget*>(path->Form1.data()); }},
+      {"Income and Spending", [graph] { return static_cast<QWidget*>(graph->Window()); }},
+      {"Income-Consumption Path", [path] { return static_cast<QWidget*>(path->Form1.data()); }},
+      {"Income and Spending", [graph] { return static_cast<QWidget*>(graph->Window()); }},
+  };
+  for (std::size_t i = 0; i < clicks.size(); ++i) {
+    SCOPED_TRACE(std::string(clicks[i].view) + ", click " + std::to_string(i + 1));
+    eng::IconsForm()->ClickButton(ButtonFor(clicks[i].view));
+    qx::ProcessMessagesNow();
+    QWidget* w = clicks[i].window();
+    ASSERT_NE(w, nullptr);
+    EXPECT_TRUE(w->isVisible());
+    EXPECT_EQ(QApplication::activeWindow(), w->window());
+  }
 }
 
 TEST_F(WiredProgram, CommandLinkOfTheSamplePageRerunsTheModelAndRedraws) {
