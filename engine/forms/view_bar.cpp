@@ -530,7 +530,7 @@ void TIconsForm::DocumentClick(TIconButton& button) {
 void TIconsForm::ToolBoxToggle(TIconButton& button) {
   ViewBarHost& host = CurrentViewBarHost();
   if (host.ToolBoxOnScreen())
-    host.HideToolBox();
+    host.PutToolBoxAway();
   else
     host.ShowToolBox();
   button.setDown(false);

@@ -87,6 +87,10 @@ class ViewBarHost {
   virtual bool ToolBoxKeepHidden() { return true; }
   virtual void ShowToolBox() {}
   virtual void HideToolBox() {}
+  // The user puts the tool box away by its button: it stays hidden until he
+  // brings it back (the buttons and windows that show it unless it is kept
+  // hidden leave it).
+  virtual void PutToolBoxAway() { HideToolBox(); }
 
   // ---- views ----
   // Whether the view's window exists (default: the view says it is open).
