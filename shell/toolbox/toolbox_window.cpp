@@ -514,6 +514,10 @@ void TToolBoxWindows::PutToolBoxAway() {
   if (ToolBoxFormExists()) ToolBoxForm()->PutAway();
 }
 
+void TToolBoxWindows::StoreSettings() {
+  if (ToolBoxFormExists()) SetupSettings.ToolBar = ToolBoxForm()->Box().DockMode;
+}
+
 void TToolBoxWindows::MakeToolBoxFloating() { ToolBoxForm()->SetDockMode(2); }
 
 void TToolBoxWindows::SolutionLog(const std::string& msg) { shell::SolutionLog(msg); }

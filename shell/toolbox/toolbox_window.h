@@ -164,6 +164,8 @@ class TToolBoxWindows : public TShellWindowsHost {
   void RedrawViews(bool lines, bool dots, bool all) override;
   void ObsUpdateViews(std::int32_t period, bool redrawAll) override;
   void CreateConvergenceForm() override;
+  // The docking the tool box has now (its own menu's items included).
+  void StoreSettings() override;
 };
 
 }  // namespace qx::shell

@@ -357,6 +357,57 @@ TEST_F(WiredProgram, ExitThroughTheViewBarWritesTheSettings) {
   EXPECT_NE(text.find("LastFile1="), std::string::npos);
 }
 
+// The tool box docked by its own menu (its item chosen with the mouse) keeps
+// that place for the next start: leaving by the view bar's Exit writes the
+// tool box's docking as "ToolBar", though the run's view area kept its
+// height meanwhile (the settings' value stayed); so does a tool box made to
+// float again.
+void ExitAfterTheToolBoxsMenu(WiredProgram& test, int startMode, const std::string& item, int mode) {
+  std::ofstream(test.Ini(), std::ios::binary) << "[Setup]\r\nToolBar=" << startMode << "\r\n";
+  test.Start();
+  ASSERT_EQ(fs::path(IniFileName()), test.Ini());
+  ASSERT_EQ(SetupSettings.ToolBar, startMode);
+  // (The run's tool box outlives a test: it starts where the settings put it.)
+  TToolBoxForm* box = ToolBoxForm();
+  box->SetDockMode(startMode);
+  box->show();
+  box->PopupMenu1->Popup(box->x() + 10, box->y() + 10);
+  qx::ProcessMessagesNow();
+  QMenu* popup = box->PopupMenu1->Menu();
+  ASSERT_TRUE(popup->isVisible());
+  QAction* chosen = nullptr;
+  for (QAction* a : popup->actions())
+    if (a->text() == QString::fromStdString(item)) chosen = a;
+  ASSERT_NE(chosen, nullptr);
+  qx::testing::ClickAt(popup, popup->actionGeometry(chosen).center());
+  qx::ProcessMessagesNow();
+  ASSERT_EQ(box->Box().DockMode, mode);
+  EXPECT_EQ(SetupSettings.ToolBar, startMode) << "the run's view area changed with the tool box's menu";
+
+  bool closing = false;
+  test.Ui().AnswerModal(0, [&closing](qx::TForm& f) {
+    auto* screen = dynamic_cast<TCloseForm*>(&f);
+    ASSERT_NE(screen, nullptr);
+    closing = true;
+    QTest::mouseClick(screen->BvButton1, Qt::LeftButton, {}, screen->BvButton1->rect().center());
+    qx::TTimer::AdvanceTimers(100);
+  });
+  eng::IconsForm()->ExitButtonClick(nullptr);
+  qx::ProcessMessagesNow();
+  ASSERT_TRUE(closing);
+  ASSERT_TRUE(ShutDownDone());
+  const std::string text = Slurp(IniFileName());
+  EXPECT_NE(text.find("ToolBar=" + std::to_string(mode) + "\r\n"), std::string::npos) << text;
+}
+
+TEST_F(WiredProgram, ExitWritesTheDockingTheToolBoxsOwnMenuGaveIt) {
+  ExitAfterTheToolBoxsMenu(*this, 2, "Docked to Screen Bottom", 1);
+}
+
+TEST_F(WiredProgram, ExitWritesTheFloatingTheToolBoxsOwnMenuGaveIt) {
+  ExitAfterTheToolBoxsMenu(*this, 0, "Floating", 2);
+}
+
 // The settings folder refuses new files (a read-only folder): the user who
 // leaves by the view bar's Exit button is told once, before the closing
 // screen, that the settings were not saved, with the settings file and the
