@@ -840,7 +840,9 @@ TEST_F(FixedDialogs, OfferNoMinimiseMaximiseOrSizing) {
 // within two pixels, with and without a window manager: the index page's
 // specification form centred on the index page (the first window a window
 // manager frames in the run, before any frame is known); the Lists window
-// at the screen's top left, its caption on the screen; "Convergence
+// at the view area's top left, where the time graph stands, under the main
+// window's menu bar (a click on "Setup" opens the main window's menu, not
+// the Lists window's), its caption on the screen; "Convergence
 // Parameters" from the model editor's "Solve" 40 from the screen's top;
 // "Default Size", the first fixed dialog (framed otherwise than the
 // sizeable windows), at the screen's bottom right less 40 and 30.
@@ -887,9 +889,30 @@ TEST_F(FramePlacement, PlacedWindowsStandByTheirFrames) {
     ASSERT_NO_FATAL_FAILURE(OpenListsOverTheObjectEditor(barRect_, seen, lists));
     D().WaitStill(30s);
     const Rect f = D().FrameRectOf(*lists);
-    EXPECT_NEAR(f.x, 0, 2) << "the Lists window's frame at " << f.Text();
-    EXPECT_NEAR(f.y, 0, 2) << "the Lists window's frame at " << f.Text();
+    std::optional<Window> graph;
+    for (Window w : CaptionlessViews())
+      if (D().RootRectOf(w).x < mainRect_.x + 40) graph = w;
+    ASSERT_TRUE(graph) << "no time graph at the view area's left";
+    const Rect g = D().FrameRectOf(*graph);
+    EXPECT_NEAR(f.x, g.x, 2) << "the Lists window's frame at " << f.Text() << ", the time graph's at " << g.Text();
+    EXPECT_NEAR(f.y, g.y, 2) << "the Lists window's frame at " << f.Text() << ", the time graph's at " << g.Text();
     EXPECT_TRUE(FrameInsideTheScreen(*lists, "the Lists window"));
+    // Left open as the object editor goes, it leaves the main window's menu
+    // bar free: "Setup" opens the main window's Setup menu (seven items),
+    // and a key typed then reaches the menu.
+    D().SendDeleteWindow(*seen.editor);
+    ASSERT_TRUE(D().WaitGone(*seen.editor, 30s)) << "the object editor did not close";
+    ASSERT_TRUE(D().Viewable(*lists)) << "the Lists window went with the object editor";
+    if (auto setup = OpenMenu(1, "Setup")) {
+      const Rect pr = D().RootRectOf(*setup);
+      EXPECT_EQ(MenuRows(D().WaitStill(pr, 30s), pr).size(), 7u)
+          << "a click on \"Setup\" did not open the main window's Setup menu" << Shot("setup-under-lists");
+      const Image before = D().WaitStill(pr, 30s);
+      D().Key("Down");
+      EXPECT_TRUE(WaitFor([&] { return ChangedPixels(before, D().Grab(), pr) > 0; }, 30s))
+          << "Down typed in the Setup menu moved nothing in it";
+    }
+    CloseMenus();
     // Its caption takes the user's move, and the window stays where it went.
     DragBy(f.x + 60, CaptionY(*lists), 300, 200);
     EXPECT_TRUE(WaitFor([&] { return std::abs(D().FrameRectOf(*lists).x - (f.x + 300)) <= 3; }, 30s))
@@ -901,7 +924,6 @@ TEST_F(FramePlacement, PlacedWindowsStandByTheirFrames) {
     EXPECT_NEAR(moved.y, f.y + 200, 3) << "the Lists window went back from where the user put it: " << moved.Text();
     CloseByWindowManager(*lists);
     D().WaitGone(*lists, 30s);
-    closeByEscape(*seen.editor, "the object editor");
   }
   {
     SCOPED_TRACE("Convergence Parameters");
