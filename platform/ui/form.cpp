@@ -587,6 +587,8 @@ int TForm::ExecModal() {
   QEventLoop loop;
   loop_ = &loop;
   shownInRun_ = false;
+  // (A window already on the screen greys its minimise box now.)
+  if (Visible()) NCRepaint();
   Frame()->setWindowModality(Qt::ApplicationModal);
   // A window that holds the input shows whole, over the program's windows
   // that stay on top (the view bar, the tool box), also those that show

@@ -288,8 +288,9 @@ TEST_F(DefaultSizeDocking, TheDialogKeepsTheKeysOverTheDockedToolBoxAndCancelUnd
 // Single Views > Add Existing) never leaves the user with nothing: under a
 // window manager (which takes every window of the program along) the picker
 // and the program's windows come back at once and the picker keeps the
-// keys; where no window manager runs, the picker goes as cancelled and the
-// main window has the keys. The user starts in the main window.
+// keys; where no window manager runs, the box the picker draws stands
+// greyed while it runs and a click on it leaves the picker on the screen
+// with the keys. The user starts in the main window.
 TEST_F(SampleApplication, AModalPickersMinimiseBoxLeavesTheProgramOnTheScreen) {
   TCloseNewWindows leftovers;
   ASSERT_TRUE(ClickMainWindow(*main_, mainRect_));
@@ -334,9 +335,13 @@ TEST_F(SampleApplication, AModalPickersMinimiseBoxLeavesTheProgramOnTheScreen) {
     EXPECT_TRUE(D().WaitGone(*picker, 30s)) << "Escape did not close the picker";
     EXPECT_TRUE(KeyLandsIn(main_, "Shift_L", "the main window after the picker"));
   } else {
-    EXPECT_TRUE(D().WaitGone(*picker, 30s)) << "the picker's minimise box left it on the screen";
+    SettleProgram();
+    EXPECT_TRUE(OnTheScreen(*picker)) << "the picker's minimise box took it off the screen" << Shot("picker-bare");
     EXPECT_EQ(hidden(), "") << "went with the picker";
-    EXPECT_TRUE(KeyLandsInTheProgram("Shift_L", "after the picker went"));
+    EXPECT_TRUE(KeyLandsIn(picker, "Down", "the picker after its minimise box"));
+    D().Key("Escape");
+    EXPECT_TRUE(D().WaitGone(*picker, 30s)) << "Escape did not close the picker";
+    EXPECT_TRUE(KeyLandsIn(main_, "Shift_L", "the main window after the picker"));
   }
   if (graph) {
     EXPECT_TRUE(OnTheScreen(*graph)) << "the time graph is not on the screen after the picker";
