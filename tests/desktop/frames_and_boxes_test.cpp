@@ -121,13 +121,16 @@ class FixedDialogs : public SampleApplication {
 // The sample in a run of its own, with the Lists window switched on: the
 // windows it places first show where their frames belong (a window
 // manager's frame included), and the main window moved and then given the
-// full screen stays on the screen with its view bar.
+// full screen stays on the screen with its view bar. The program has no
+// "about.txt": its about box has no credits to scroll, so it never closes
+// by itself while it is judged.
 class FramePlacement : public SampleApplication {
  protected:
   static void SetUpTestSuite() {
     if (!Session::Get().Up()) return;
     Session::Get().StartSample("frame-placement", [](const fs::path& dir) {
       std::ofstream(dir / "quorlix.INI") << "[Setup]\nFeatures=001\n";
+      fs::remove(dir / "about.txt");
     });
   }
 
@@ -1217,10 +1220,9 @@ TEST_F(ScreenSize, TheReportWriterSizedByItsCornerKeepsACaptionToUse) {
 
 // The about box, run modally (lifted over the windows that stay on top),
 // opened again stands where it stood, each time: its frame does not creep
-// by the window manager's frame at each opening. (Its credits scroll, and
-// it closes itself once they have run through: it is judged as soon as it
-// is painted and the window manager has framed it, never on a still
-// screen, which comes only when it has gone.)
+// by the window manager's frame at each opening. (Without credits to
+// scroll, in this run, it stays until the user closes it, however long the
+// judging takes.)
 TEST_F(FramePlacement, AModalBoxOpenedAgainStandsWhereItStood) {
   TCloseNewWindows leftovers;
   std::optional<Rect> first;
