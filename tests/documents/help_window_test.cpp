@@ -389,43 +389,50 @@ TEST_F(HelpWindowTest, TheColourSchemeShowsReadableTextAtOnce) {
   EXPECT_GT(dark, 10) << "no dark text on the white page";
 }
 
-// In the dark scheme a visited link reads on the black; back from it the
-// tab has its own colours again (red links on white), not the scheme's blue.
-TEST_F(HelpWindowTest, VisitedLinksReadInTheDarkSchemeAndBackGivesTheTabsOwnColours) {
+// In the dark scheme a visited link reads on the black. Back from it the
+// page has the white scheme's colours (black text, blue links on white),
+// drawn so, whatever colours the tab began with (red links).
+TEST_F(HelpWindowTest, VisitedLinksReadInTheDarkSchemeAndBackGivesTheWhiteSchemesBlueLinks) {
   THelp1Form* form = Shown();
   form->OpenHelpPage(folder, "index.htm");
   qx::ProcessMessagesNow();
   Caption(form, "+");
   THelpTabSheet* tab = form->HelpTab(0);
   html::TFrameSetViewer* v = tab->Viewer;
-  const TColor font = v->DefFontColor(), link = v->DefHotSpotColor(), visited = v->DefVisitedLinkColor(),
-               background = v->DefBackground();
-  ASSERT_EQ(link, 255u);
+  ASSERT_EQ(v->DefHotSpotColor(), 255u) << "the tab begins with red links";
   ClickText(tab, "Equations");
   ASSERT_EQ(v->GetDocumentTitle(), "Equation Editor");
   Click(form->BtnPrevious);
   ASSERT_EQ(v->GetDocumentTitle(), "Help Index");
-  // The brightest ink of the visited link, the pointer away from it.
-  auto linkInk = [&] {
+  // The ink of a link: its pixels farthest from grey, the pointer away.
+  auto linkInk = [&](const std::string& text) {
     html::TPageViewerWidget* page = Page(tab);
     QTest::mouseMove(page->PaintPanelWidget(), QPoint(400, 400));
     qx::ProcessMessagesNow();
-    const QPoint at = PointOfText(page, "Equations");
+    const QPoint at = PointOfText(page, text);
     const QImage shot = page->PaintPanelWidget()->grab().toImage();
-    int best = 0;
+    QColor best;
+    int bestSpread = -1, brightest = 0;
     for (int y = at.y() - 8; y <= at.y() + 8; ++y)
-      for (int x = at.x() - 3; x < at.x() + 50; ++x)
-        if (shot.rect().contains(x, y)) best = std::max(best, qGray(shot.pixel(x, y)));
-    return best;
+      for (int x = at.x() - 3; x < at.x() + 50; ++x) {
+        if (!shot.rect().contains(x, y)) continue;
+        const QColor c = shot.pixelColor(x, y);
+        brightest = std::max(brightest, qGray(c.rgb()));
+        const int spread = std::max({c.red(), c.green(), c.blue()}) - std::min({c.red(), c.green(), c.blue()});
+        if (spread > bestSpread) bestSpread = spread, best = c;
+      }
+    return std::pair<QColor, int>(best, brightest);
   };
   Click(form->DockButton("Color Scheme"));
   ASSERT_EQ(v->DefBackground(), 0x000000u);
-  EXPECT_GT(linkInk(), 140) << "the visited link is too dark to read on black";
+  EXPECT_GT(linkInk("Equations").second, 140) << "the visited link is too dark to read on black";
   Click(form->DockButton("Color Scheme"));
-  EXPECT_EQ(v->DefFontColor(), font);
-  EXPECT_EQ(v->DefHotSpotColor(), link) << "the links are not the tab's own colour again";
-  EXPECT_EQ(v->DefVisitedLinkColor(), visited);
-  EXPECT_EQ(v->DefBackground(), background);
+  EXPECT_EQ(v->DefFontColor(), 0x000000u);
+  EXPECT_EQ(v->DefHotSpotColor(), 0xFF0000u) << "the links are not the white scheme's blue";
+  EXPECT_EQ(v->DefBackground(), 0xFFFFFFu);
+  const QColor ink = linkInk("lower web").first;
+  EXPECT_TRUE(ink.blue() > 180 && ink.red() < 80 && ink.green() < 80)
+      << "the link is drawn in " << ink.name().toStdString() << ", not blue";
 }
 
 // Escape puts the help window away as its Exit button does, with the page
@@ -464,11 +471,10 @@ TEST_F(HelpWindowTest, AFailedPrintIsReportedAndTheDarkSchemeStays) {
   html::TFrameSetViewer* v = form->HelpTab(0)->Viewer;
   EXPECT_EQ(v->DefBackground(), 0x000000u);
   EXPECT_EQ(v->DefFontColor(), 0xFFFFFFu);
-  // The scheme goes back to white on a second click, with the tab's own
-  // red links.
+  // The scheme goes back to white on a second click, with blue links.
   Click(form->DockButton("Color Scheme"));
   EXPECT_EQ(v->DefBackground(), 0xFFFFFFu);
-  EXPECT_EQ(v->DefHotSpotColor(), 255u);
+  EXPECT_EQ(v->DefHotSpotColor(), 0xFF0000u);
 }
 
 // A file from the disk loads into the current tab; a missing one is
