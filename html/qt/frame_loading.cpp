@@ -171,6 +171,7 @@ void TfvFrame::LoadFiles(RequestRecord* request) {
 
 void TfvFrame::LoadFromLink(const std::string& source, const std::string& destination, bool reload, bool bump) {
   TFrameSetViewer* control = Viewer();
+  const TFrameSetViewer::TPageKeys keys(*control);
   StopRefresh();
   const std::string oldName = Source;
   // The name asked for, and the one the document is known by (where its
@@ -566,6 +567,7 @@ void TFrameSetViewer::MakeCurrent(TFrameSet* set) {
 }
 
 void TFrameSetViewer::LoadDocument(const std::string& name) {
+  const TPageKeys keys(*this);
   SetProcessing(true);
   try {
     std::string n, d;
@@ -617,6 +619,7 @@ void TFrameSetViewer::LoadDocument(const std::string& name) {
 }
 
 void TFrameSetViewer::Reload() {
+  const TPageKeys keys(*this);
   SetProcessing(true);
   processingViewers_.clear();
   currentSet_->UnloadFiles();

@@ -435,6 +435,79 @@ TEST_F(HelpWindowTest, VisitedLinksReadInTheDarkSchemeAndBackGivesTheWhiteScheme
       << "the link is drawn in " << ink.name().toStdString() << ", not blue";
 }
 
+// Every road that shows a help page leaves the keys with the page shown:
+// End, typed where the window sends it, shows the page's end (a magenta
+// band below three screens of lines), Home its top. A tab opened by a
+// command, a link, Previous and Next, Index and a contents entry each show
+// another page; the page that had the keys may be gone or hidden.
+TEST_F(HelpWindowTest, ThePageShownTakesTheKeysOnEveryRoad) {
+  std::string lines;
+  for (int i = 0; i < 120; ++i) lines += "line<br>";
+  const std::string end = "<table width=100% bgcolor=#ff00ff><tr><td height=60>end</td></tr></table>";
+  Write("index.htm", "<html><head><title>Help Index</title></head><body><p><a href=\"eq.htm\">Equations</a></p>" +
+                         lines + end + "</body></html>");
+  Write("eq.htm",
+        "<html><head><title>Equation Editor</title></head><body><p>formulas</p>" + lines + end + "</body></html>");
+  THelp1Form* form = Shown();
+  form->activateWindow();
+  ASSERT_TRUE(QTest::qWaitForWindowActive(form));
+  auto viewer = [&] { return form->HelpTab(form->HelpTabCount() - 1)->Viewer; };
+  auto type = [&](Qt::Key key) {
+    QWidget* f = QApplication::focusWidget();
+    QTest::keyClick(f != nullptr && f->window() == form ? f : static_cast<QWidget*>(form), key);
+    qx::ProcessMessagesNow();
+  };
+  auto pageEndShows = [&] {
+    const QImage img = form->PageControl1->currentWidget()->grab().toImage();
+    for (int y = 0; y < img.height(); y += 3)
+      for (int x = 0; x < img.width(); x += 3)
+        if ((img.pixel(x, y) & 0xFFFFFF) == 0xFF00FFu) return true;
+    return false;
+  };
+  struct Road {
+    const char* name;
+    std::function<void()> take;
+    const char* shows;
+  };
+  const Road roads[] = {
+      {"a tab opened by Open", [&] { Click(form->BtnOpen); }, "Equation Editor"},
+      {"a tab opened by New", [&] { Click(form->BtnNew); }, "Frames"},
+      {"the Index of the dock bar",
+       [&] {
+         Caption(form, "+");
+         Click(form->DockButton("Index"));
+         Caption(form, "+");
+       },
+       "Frames"},
+      {"a link", [&] { ClickText(form->HelpTab(form->HelpTabCount() - 1), "Equations"); }, "Frames"},
+      {"Previous", [&] { Click(form->BtnPrevious); }, "Frames"},
+      {"Next", [&] { Click(form->BtnNext); }, "Frames"},
+      {"a tab opened by the context's Open again", [&] { Click(form->BtnOpen); }, "Equation Editor"},
+      {"a contents entry",
+       [&] {
+         THelpTabSheet* tab = form->HelpTab(form->HelpTabCount() - 1);
+         QTest::mouseClick(Page(tab)->PaintPanelWidget(), Qt::RightButton, {}, QPoint(200, 200));
+         qx::ProcessMessagesNow();
+         auto* menu = dynamic_cast<TMenuWindow*>(tab->Menu->Menu());
+         ASSERT_TRUE(menu != nullptr && menu->isVisible());
+         QTest::keyClick(menu, Qt::Key_Down);
+         QTest::keyClick(menu, Qt::Key_Return);
+         qx::ProcessMessagesNow();
+       },
+       "Help Index"},
+  };
+  for (const Road& road : roads) {
+    SCOPED_TRACE(road.name);
+    road.take();
+    ASSERT_EQ(viewer()->GetDocumentTitle(), road.shows);
+    ASSERT_FALSE(pageEndShows()) << "the page shows its end before any key";
+    type(Qt::Key_End);
+    EXPECT_TRUE(pageEndShows()) << "End did not reach the page";
+    type(Qt::Key_Home);
+    EXPECT_FALSE(pageEndShows()) << "Home did not reach the page";
+  }
+}
+
 // Escape puts the help window away as its Exit button does, with the page
 // holding the focus as with nothing of it focused.
 TEST_F(HelpWindowTest, EscapeHidesTheWindow) {

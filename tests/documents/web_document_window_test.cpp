@@ -1321,6 +1321,149 @@ TEST_F(WebWindowBrowsing, ThePointerOverAPageMakesNoToolBox) {
   EXPECT_FALSE(shell::ToolBoxFormExists());
 }
 
+// Pages three windows tall, each a link at its top and a magenta band at its
+// end, by which the checks see where the page stands.
+class WebWindowKeys : public WebWindowLinks {
+ protected:
+  static std::string Tall(const std::string& title, const std::string& links) {
+    std::string lines;
+    for (int i = 0; i < 90; ++i) lines += "line<br>";
+    return "<html><head><title>" + title + "</title></head><body>" + links + "<p>" + lines +
+           "</p><table width=100% bgcolor=#ff00ff><tr><td height=60>end</td></tr></table></body></html>";
+  }
+  void SetUp() override {
+    WebWindowLinks::SetUp();
+    dir = ScratchFolder("qx_web_keys");
+    std::filesystem::create_directories(dir);
+    std::ofstream(dir + "one.htm") << Tall("One", "<a href=\"two.htm\">Second</a>");
+    std::ofstream(dir + "two.htm") << Tall("Two", "<a href=\"one.htm\">First</a>");
+    std::ofstream(dir + "fs.htm") << "<html><head><title>Set</title></head><frameset cols=\"*,*\">"
+                                     "<frame name=a src=\"fa.htm\"><frame name=b src=\"two.htm\"></frameset></html>";
+    std::ofstream(dir + "fa.htm") << Tall("FA", "<a href=\"inner.htm\">Inner</a>");
+    std::ofstream(dir + "inner.htm") << "<html><frameset rows=\"*\"><frame src=\"one.htm\"></frameset></html>";
+    eng::ModelDirectory = dir;
+    doc.Directory = dir;
+    doc.FileName = "one.htm";
+    host.handles = false;
+    favorites.handles = false;
+    SetWebWindowHost(&favorites);
+    form->SetBounds(0, 0, 500, 400);
+    form->Show();
+    form->OpenDocument();
+    form->activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(form.get()));
+    qx::ProcessMessagesNow();
+  }
+  void TearDown() override {
+    SetWebWindowHost(&host);
+    eng::ModelDirectory.clear();
+    WebWindowLinks::TearDown();
+    std::filesystem::remove_all(dir);
+  }
+  std::string Title() const { return form->FrameViewer1->GetDocumentTitle(); }
+  // A click on a link's text in the first viewer that shows it.
+  void ClickLink(const std::string& text) {
+    for (int i = 0; i < form->FrameViewer1->GetViewerCount(); ++i) {
+      html::TPageViewerWidget* v = form->FrameViewer1->GetViewer(i);
+      if (!v->isVisible() || v->Document->FindText(0, text, true) < 0) continue;
+      const QPoint at = PointOfText(v, text);
+      QTest::mouseMove(v->PaintPanelWidget(), at);
+      QTest::mouseClick(v->PaintPanelWidget(), Qt::LeftButton, {}, at);
+      qx::ProcessMessagesNow();
+      return;
+    }
+    ADD_FAILURE() << "no link " << text;
+  }
+  void Caption(const std::string& letter) {
+    for (int i = 0; i < form->oxForm1->CustomButtonCount(); ++i) {
+      const skin::TNCButton* b = form->oxForm1->CustomButton(i);
+      if (b->Caption != letter) continue;
+      qx::testing::ClickAt(form.get(), QPoint(b->Left + b->Width / 2, b->Top + b->Height / 2));
+      qx::ProcessMessagesNow();
+      return;
+    }
+    ADD_FAILURE() << "no caption button " << letter;
+  }
+  void Tool(const std::string& hint) {
+    if (!form->oxDockBar1->isVisible()) Caption("+");
+    auto* b = form->ToolButton(hint);
+    ASSERT_NE(b, nullptr) << hint;
+    qx::testing::ClickOn(b);
+    qx::ProcessMessagesNow();
+  }
+  // A key typed where the window sends it: to the focused control, else
+  // to the window.
+  void Type(Qt::Key key) {
+    QWidget* f = QApplication::focusWidget();
+    QTest::keyClick(f != nullptr && f->window() == form.get() ? f : form.get(), key);
+    qx::ProcessMessagesNow();
+  }
+  bool PageEndShows() const {
+    const QImage img = form->FrameViewer1->grab().toImage();
+    for (int y = 0; y < img.height(); y += 3)
+      for (int x = 0; x < img.width(); x += 3)
+        if ((img.pixel(x, y) & 0xFFFFFF) == 0xFF00FFu) return true;
+    return false;
+  }
+  FavoriteHost favorites;
+  std::string dir;
+};
+
+// Every road that shows a page in the web window leaves the keys with the
+// page shown: End, typed where the window sends it, shows the page's end,
+// Home its top. A step of the history replaces the page that had the keys.
+TEST_F(WebWindowKeys, ThePageShownTakesTheKeysOnEveryRoad) {
+  struct Road {
+    const char* name;
+    std::function<void()> take;
+    const char* shows;
+  };
+  const Road roads[] = {
+      {"a link", [&] { ClickLink("Second"); }, "Two"},
+      {"the Left key", [&] { Type(Qt::Key_Left); }, "One"},
+      {"the Right key", [&] { Type(Qt::Key_Right); }, "Two"},
+      {"the caption's \"<\"", [&] { Caption("<"); }, "One"},
+      {"the caption's \">\"", [&] { Caption(">"); }, "Two"},
+      {"a choice in the History form",
+       [&] {
+         ui.AnswerModal(mrOk, [](TForm& f) { static_cast<TBrowserXForm&>(f).ListBox1->item(1)->setSelected(true); });
+         Caption("H");
+       },
+       "One"},
+      {"a link again", [&] { ClickLink("Second"); }, "Two"},
+      {"the caption's home box", [&] { Caption("M"); }, "One"},
+      {"the tool bar's Backward", [&] { Tool("Backward"); }, "Two"},
+      {"the tool bar's Forward", [&] { Tool("Forward"); }, "One"},
+      {"a favourite",
+       [&] {
+         favorites.choice = dir + "two.htm";
+         Tool("Favorites");
+       },
+       "Two"},
+      {"a local file",
+       [&] {
+         ui.AnswerFile(true, dir + "fs.htm");
+         Tool("Local Disk");
+       },
+       "Set"},
+      {"a link that puts a frame set into its frame", [&] { ClickLink("Inner"); }, "Set"},
+      {"the tool bar's Refresh", [&] { Tool("Refresh"); }, "Set"},
+      {"the Left key out of the frame set", [&] { Type(Qt::Key_Left); }, "Two"},
+      {"the Right key back to the frame set", [&] { Type(Qt::Key_Right); }, "Set"},
+  };
+  ASSERT_EQ(Title(), "One");
+  for (const Road& road : roads) {
+    SCOPED_TRACE(road.name);
+    road.take();
+    ASSERT_EQ(Title(), road.shows);
+    ASSERT_FALSE(PageEndShows()) << "the page shows its end before any key";
+    Type(Qt::Key_End);
+    EXPECT_TRUE(PageEndShows()) << "End did not reach the page";
+    Type(Qt::Key_Home);
+    EXPECT_FALSE(PageEndShows()) << "Home did not reach the page";
+  }
+}
+
 TEST_F(WebWindowBrowsing, GifPicturesAreFetchedOnlyWithTheirFeatureOn) {
   std::ofstream(dir + "pic.gif") << "GIF89a";
   std::ofstream(dir + "pic.png") << "png";
