@@ -11,6 +11,7 @@
 #include "html/page_budget.h"
 #include "html/qt/frame_set_internal.h"
 #include "html/qt/frame_set_viewer.h"
+#include "platform/core/document_addresses.h"
 #include "platform/core/input_limits.h"
 #include "platform/core/paths.h"
 #include "platform/core/streams.h"
@@ -550,7 +551,9 @@ void TFrameSetViewer::LoadURL(const std::string& url) {
   // messages run while it serves a page; a click then must not replace the
   // frame set that load is filling).
   if (IsBusy() || !currentSet_->IsHostServed()) return;
-  LoadDocument(url);
+  // A web address is known (in the history, among the visited links) as it
+  // is written when a page names it.
+  LoadDocument(EncodedWebAddress(url));
 }
 
 void TFrameSetViewer::LoadFromFile(const std::string& name) {

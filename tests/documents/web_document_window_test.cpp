@@ -799,6 +799,47 @@ TEST_F(WebWindowBrowsing, ArrowKeysGoBackAndForwardWhileThePageHasTheFocus) {
   EXPECT_GE(lists[0]->currentRow(), 0) << "Down did not reach the list";
 }
 
+// A local page's names are addresses: a link to "dir%20x/in.htm" opens the
+// file "dir x/in.htm", a picture named "my%20pic.png" is the file "my
+// pic.png", and the link written with the blank is the same page.
+TEST_F(WebWindowBrowsing, ALocalPagesEscapedNamesAreItsFiles) {
+  std::filesystem::create_directories(dir + "dir x");
+  std::ofstream(dir + "dir x/in.htm") << "<html><head><title>Inside</title></head><body><p>inside</p></body></html>";
+  QImage red(24, 24, QImage::Format_RGB32);
+  red.fill(qRgb(220, 30, 30));
+  ASSERT_TRUE(red.save(QString::fromStdString(dir + "my pic.png"), "PNG"));
+  std::ofstream(dir + "names.htm") << "<html><head><title>Names</title></head><body>"
+                                      "<p><img src=\"my%20pic.png\"></p><p><a href=\"dir%20x/in.htm\">Escaped</a></p>"
+                                      "<p><a href=\"dir x/in.htm\">Plain</a></p></body></html>";
+  form->FrameViewer1->LoadURL(dir + "names.htm");
+  qx::ProcessMessagesNow();
+  ASSERT_EQ(Title(), "Names");
+  const auto redPixels = [&] {
+    int n = 0;
+    const QImage shot = Panel()->grab().toImage();
+    for (int y = 0; y < shot.height(); ++y)
+      for (int x = 0; x < shot.width(); ++x) n += (shot.pixel(x, y) & 0xFFFFFF) == 0xDC1E1Eu;
+    return n;
+  };
+  // (Pictures are decoded after the page's text shows; a hang fails here.)
+  QDeadlineTimer hang(30000);
+  while (redPixels() < 24 * 24 && !hang.hasExpired()) qx::ProcessMessagesNow();
+  EXPECT_GE(redPixels(), 24 * 24) << "the picture named with an escape is not drawn";
+  for (const char* link : {"Escaped", "Plain"}) {
+    SCOPED_TRACE(link);
+    const QPoint at = PointOfText(form->FrameViewer1->GetViewer(0), link);
+    QTest::mouseMove(Panel(), at);
+    QTest::mouseClick(Panel(), Qt::LeftButton, {}, at);
+    qx::ProcessMessagesNow();
+    EXPECT_EQ(Title(), "Inside");
+    EXPECT_EQ(form->FrameViewer1->History().front().Name, dir + "dir x/in.htm");
+    EXPECT_TRUE(ui.Texts(qx::ScriptedInteraction::kMessage).empty());
+    form->Backward();
+    qx::ProcessMessagesNow();
+    ASSERT_EQ(Title(), "Names");
+  }
+}
+
 // The status bar ("@") stands on the black window in the face of the
 // controls: every panel's text can be read.
 TEST_F(WebWindowBrowsing, TheStatusBarsPanelsCanBeRead) {
@@ -3021,6 +3062,51 @@ TEST_F(WebWindowOverHttp, PictureAndTextLinksShowThePictureAndTheText) {
   EXPECT_TRUE(Until([&] { return FrameShowing("first  <b>not bold</b>    wide") != nullptr; }))
       << "the text is not shown as it stands";
   EXPECT_NE(FrameShowing("second line"), nullptr);
+}
+
+// A page names a picture with a blank, a picture with a letter beyond ASCII
+// and a page with a blank, once as written and once with escapes: the server
+// is asked for each by its address as an address is written (the blank as
+// "%20", the letter as its UTF-8 bytes), never for the name cut at the
+// blank, and the pictures show. Both links, and the address typed with its
+// blank in the location box, lead to one page, known by one address in the
+// history and among the visited links.
+TEST_F(WebWindowOverHttp, NamesWithABlankOrALetterBeyondAsciiAreAskedByTheirEscapedAddress) {
+  ASSERT_NO_FATAL_FAILURE(StartOnPage("<html><body bgcolor=white><p>Start</p></body></html>"));
+  const QRgb red = qRgb(220, 30, 30), blue = qRgb(30, 30, 220);
+  site.Put("/d/names.htm",
+           "<html><body bgcolor=white><p><img src=\"my pic.png\"> <img src=\"caf\xE9.png\"></p>"
+           "<p><a href=\"next page.htm\">Onward</a></p><p><a href=\"next%20page.htm\">Again</a></p></body></html>");
+  site.Put("/d/my%20pic.png", Png(red, 32), "image/png");
+  site.Put("/d/caf%C3%A9.png", Png(blue, 32), "image/png");
+  site.Put("/d/next%20page.htm", "<html><body bgcolor=white><p>Arrived</p></body></html>");
+  Visit(site.Address("/d/names.htm"));
+  ASSERT_TRUE(Until([&] { return FrameShowing("Onward") != nullptr; })) << site.LogText();
+  EXPECT_TRUE(Until([&] { return FramePixels(red) >= 32 * 32 && FramePixels(blue) >= 32 * 32; }))
+      << "the pictures are not drawn; the site was asked for:" << site.LogText();
+  EXPECT_EQ(site.Asked("/d/my%20pic.png"), 1) << site.LogText();
+  EXPECT_EQ(site.Asked("/d/caf%C3%A9.png"), 1) << site.LogText();
+
+  const std::string next = site.Url("/d/next%20page.htm");
+  for (const char* link : {"Onward", "Again"}) {
+    SCOPED_TRACE(link);
+    ClickLink(link);
+    ASSERT_TRUE(Until([&] { return FrameShowing("Arrived") != nullptr; })) << site.LogText();
+    EXPECT_EQ(web->FrameViewer1->History().front().Name, next);
+    EXPECT_EQ(std::count(web->FrameViewer1->VisitedList().begin(), web->FrameViewer1->VisitedList().end(), next), 1);
+    web->Backward();
+    ASSERT_TRUE(Until([&] { return FrameShowing("Again") != nullptr; })) << site.LogText();
+  }
+  // The address typed with its blank in the location box is that page too.
+  const int before = site.Asked("/d/next%20page.htm");
+  Visit(site.Address("/d/next page.htm"));
+  ASSERT_TRUE(Until([&] { return FrameShowing("Arrived") != nullptr; })) << site.LogText();
+  EXPECT_EQ(site.Asked("/d/next%20page.htm"), before + 1) << site.LogText();
+  EXPECT_EQ(web->FrameViewer1->History().front().Name, next);
+  for (const std::string& asked : site.Log())
+    EXPECT_EQ(asked.find_first_of(" \xE9"), std::string::npos) << "asked for \"" << asked << "\"";
+  EXPECT_EQ(site.Asked("/d/my"), 0) << "a name cut at its blank";
+  EXPECT_EQ(site.Asked("/d/next"), 0) << "a name cut at its blank";
 }
 
 // A big picture drawn small and then at its own size on one page is fetched
