@@ -86,8 +86,10 @@ bool TFrameSetViewer::KeysAreThePages() const {
   const QWidget* f = w->focusWidget();
   // A control that takes no keys of its own holds them only because it was
   // pressed (a tool-bar button that goes back a page): they are the page's.
-  return f == nullptr || f == w || f == this || isAncestorOf(f) || f->isAncestorOf(this) ||
-         f->focusPolicy() == Qt::NoFocus;
+  // While nothing of the window has them (a window that comes up), they go
+  // where the window puts them as it becomes active.
+  return f != nullptr &&
+         (f == w || f == this || isAncestorOf(f) || f->isAncestorOf(this) || f->focusPolicy() == Qt::NoFocus);
 }
 
 TPageViewerWidget* TFrameSetViewer::ViewerForKeys() const {

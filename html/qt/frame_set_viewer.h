@@ -459,9 +459,9 @@ class TFrameSetViewer : public QWidget, public TFrameSetViewerBase {
   // step, a reload) may hide or free the viewer that had the window's keys.
   // One is held across each step: when the keys were the pages' as the
   // outermost step began (on a viewer or a control of a page, on the control
-  // or a container of it, on the window itself, on nothing, or on a button
-  // that takes no keys of its own and holds them only for being pressed),
-  // the page shown has them as it ends, unless a page shown already has them.
+  // or a container of it, on the window itself, or on a button that takes no
+  // keys of its own and holds them only for being pressed), the page shown
+  // has them as it ends, unless a page shown already has them.
   class TPageKeys {
    public:
     explicit TPageKeys(TFrameSetViewer& control);
