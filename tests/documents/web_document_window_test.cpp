@@ -3109,6 +3109,39 @@ TEST_F(WebWindowOverHttp, NamesWithABlankOrALetterBeyondAsciiAreAskedByTheirEsca
   EXPECT_EQ(site.Asked("/d/next"), 0) << "a name cut at its blank";
 }
 
+// A camera's photo (6000 x 4000, 24 megapixels) on a page drawn at 300 x
+// 200 shows in its colour, not as the error picture.
+TEST_F(WebWindowOverHttp, ACamerasPhotoDrawnSmallShows) {
+  ASSERT_NO_FATAL_FAILURE(StartOnPage("<html><body bgcolor=white><p>Start</p></body></html>"));
+  QImage photo(6000, 4000, QImage::Format_RGB32);
+  photo.fill(qRgb(200, 90, 20));
+  QByteArray bytes;
+  QBuffer buffer(&bytes);
+  buffer.open(QIODevice::WriteOnly);
+  ASSERT_TRUE(photo.save(&buffer, "JPG", 90));
+  site.Put("/p/photo.jpg", bytes.toStdString(), "image/jpeg");
+  site.Put("/p/page.htm",
+           "<html><body bgcolor=white><p>Photo</p><p><img src=photo.jpg width=300 height=200 alt=Photo></p>"
+           "</body></html>");
+  Visit(site.Address("/p/page.htm"));
+  ASSERT_TRUE(Until([&] { return FrameShowing("Photo") != nullptr; })) << site.LogText();
+  // The pixels within a few steps of the photo's colour.
+  const auto photoPixels = [&] {
+    const QImage shot =
+        web->FrameViewer1->GetViewer(0)->PaintPanelWidget()->grab().toImage().convertToFormat(QImage::Format_RGB32);
+    int n = 0;
+    for (int y = 0; y < shot.height(); ++y)
+      for (int x = 0; x < shot.width(); ++x) {
+        const QRgb c = shot.pixel(x, y);
+        n += std::abs(qRed(c) - 200) < 12 && std::abs(qGreen(c) - 90) < 12 && std::abs(qBlue(c) - 20) < 12;
+      }
+    return n;
+  };
+  EXPECT_TRUE(Until([&] { return photoPixels() >= 300 * 200 * 9 / 10; }))
+      << "the photo is not drawn; " << photoPixels() << " pixels of its colour";
+  EXPECT_EQ(site.Asked("/p/photo.jpg"), 1) << site.LogText();
+}
+
 // A big picture drawn small and then at its own size on one page is fetched
 // once; both show.
 TEST_F(WebWindowOverHttp, APictureDrawnSmallAndWholeIsFetchedOnce) {
