@@ -593,6 +593,7 @@ int TForm::ExecModal() {
   // only while it runs.
   liftedForModal_ = TWindowRules::LiftsForModalRun(*this);
   if (liftedForModal_) SetStaysOnTopFlag(true);
+  StartKeysWhereTheyFirstStarted();
   Show();
   bool release = false;
   while (self && Visible()) {
@@ -620,6 +621,27 @@ int TForm::ExecModal() {
   if (previous && previous != this) ResumeActiveForm(previous);
   if (restore) restore();
   return modalResult_;
+}
+
+void TForm::StartKeysWhereTheyFirstStarted() {
+  // A dialog made once and asked again starts each question with the keys
+  // where its first one started them, not in the field the user left them
+  // in last time (its show and activation steps may still place them).
+  if (!ranModal_) {
+    ranModal_ = true;
+    firstModalFocus_ = focusWidget();
+    return;
+  }
+  QWidget* start = firstModalFocus_;
+  if (start && !start->isEnabled()) start = nullptr;
+  // None chosen: the first control the Tab key reaches, where the window
+  // system's activation put them the first time.
+  for (QWidget* w = nextInFocusChain(); !start && w && w != this; w = w->nextInFocusChain())
+    if (isAncestorOf(w) && w->isEnabled() && w->isVisibleTo(this) && (w->focusPolicy() & Qt::TabFocus) &&
+        !w->focusProxy())
+      start = w;
+  if (QWidget* last = focusWidget(); last && last != start) last->clearFocus();
+  if (start) start->setFocus(Qt::OtherFocusReason);
 }
 
 bool TForm::RunCloseSteps(TCloseAction initial, bool& release, TCloseAction* chosen) {

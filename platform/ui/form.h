@@ -310,6 +310,7 @@ class TForm : public QWidget {
   // action it starts from; false when either keeps the form open.  release:
   // the action frees the form; chosen: the action taken.
   bool RunCloseSteps(TCloseAction initial, bool& release, TCloseAction* chosen = nullptr);
+  void StartKeysWhereTheyFirstStarted();
   // The form becomes the program's active form: the previous one's
   // deactivation step, then this one's activation step (nothing when it is
   // the active form already).
@@ -394,6 +395,10 @@ class TForm : public QWidget {
   // The place of a window this form maximised itself (no window manager).
   QRect restoredGeometry_;
   bool liftedForModal_ = false;  // on top while it runs modally
+  // Where the keys started as the form first ran modally (nullptr: in the
+  // first control of the tab order); each later run starts them there.
+  bool ranModal_ = false;
+  QPointer<QWidget> firstModalFocus_;
   bool overBroughtForward_ = false;
   bool overCaptions_ = false;
   bool staysWithoutMain_ = false;
