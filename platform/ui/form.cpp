@@ -1,5 +1,6 @@
 #include "platform/ui/form.h"
 
+#include <QAbstractSpinBox>
 #include <QApplication>
 #include <QCloseEvent>
 #include <QCursor>
@@ -623,6 +624,18 @@ int TForm::ExecModal() {
   return modalResult_;
 }
 
+void TForm::TakeTypedNumber() {
+  // A spin box takes a typed number as the user enters it: one that has
+  // the keys as its modal window goes (Escape, the close box) takes it now,
+  // as it would had the user left it.
+  for (QWidget* w = QApplication::focusWidget(); w && w != this; w = w->parentWidget()) {
+    if (auto* spin = qobject_cast<QAbstractSpinBox*>(w); spin && isAncestorOf(spin)) {
+      spin->interpretText();
+      return;
+    }
+  }
+}
+
 void TForm::StartKeysWhereTheyFirstStarted() {
   // A dialog made once and asked again starts each question with the keys
   // where its first one started them, not in the field the user left them
@@ -764,6 +777,7 @@ void TForm::hideEvent(QHideEvent* e) {
   // The active window goes: the window the user was in before it, or the
   // window it belongs to, is active again.
   QWidget* back = e->spontaneous() ? nullptr : TWindowRules::ActiveGoes(*this);
+  if (loop_ && !e->spontaneous()) TakeTypedNumber();
   QWidget::hideEvent(e);
   if (back) {
     TWindowRules::WentAway(*this);

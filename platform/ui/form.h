@@ -311,6 +311,7 @@ class TForm : public QWidget {
   // the action frees the form; chosen: the action taken.
   bool RunCloseSteps(TCloseAction initial, bool& release, TCloseAction* chosen = nullptr);
   void StartKeysWhereTheyFirstStarted();
+  void TakeTypedNumber();
   // The form becomes the program's active form: the previous one's
   // deactivation step, then this one's activation step (nothing when it is
   // the active form already).

@@ -272,10 +272,12 @@ class AppManager : public SetupDialogs {
     return form.PageControl1->isTabVisible(form.PageControl1->indexOf(form.FilesPage));
   }
   // Types a number into a spin edit as the user does: select all, type.
+  // Types the number over the field's and enters it by Return.
   static void TypeNumber(QSpinBox* spin, const std::string& digits) {
     spin->setFocus();
     QTest::keyClick(spin, Qt::Key_A, Qt::ControlModifier);
     QTest::keyClicks(spin, QString::fromStdString(digits));
+    QTest::keyClick(spin, Qt::Key_Return);
   }
 };
 
@@ -325,9 +327,16 @@ TEST_F(AppManager, ModelDateKeepsRoomForTheLags) {
     EXPECT_EQ(eng::ModelDate, 3);
     EXPECT_EQ(form.ModelDateEdit->Value(), 3);
     ui_.Clear();
-    TypeNumber(form.ModelDateEdit, "99");  // 9, then 99: past the 40 observations
+    TypeNumber(form.ModelDateEdit, "99");  // past the 40 observations
     EXPECT_EQ(Messages(), std::vector<std::string>{"You cannot go past the maximum observation number."});
     EXPECT_EQ(eng::ModelDate, eng::Nobs);
+    // A number whose first digit alone leaves no room for the lags is
+    // taken whole, without a word, once the user has typed it.
+    ui_.Clear();
+    TypeNumber(form.ModelDateEdit, "12");
+    EXPECT_EQ(Messages(), std::vector<std::string>{});
+    EXPECT_EQ(eng::ModelDate, 12);
+    EXPECT_EQ(form.ModelDateEdit->Value(), 12);
   });
 }
 
