@@ -345,18 +345,24 @@ TEST_F(AppManager, SetKeepsTheObservationsWithinTheLoadedSeries) {
   DeveloperMachine = true;
   ASSERT_EQ(eng::Nobs, 40);
   eng::LargestLag = 1;
-  Open([](TAppManForm& form) {
+  Open([this](TAppManForm& form) {
     struct Case {
       const char* typed;
       int nobs;
       int date;  // the Model Date 30 afterwards
-    } cases[] = {{"99999", 40, 30}, {"20", 20, 20}, {"0", 1, -1}};
+      const char* message;  // a number held at a limit says so
+    } cases[] = {{"99999", 40, 30, "Maximum Observations can be from 1 to 40: it is held at 40."},
+                 {"20", 20, 20, nullptr},
+                 {"0", 1, -1, "Maximum Observations can be from 1 to 40: it is held at 1."}};
     for (const Case& c : cases) {
       eng::ModelDate = 30;
       TypeNumber(form.NobsEdit, c.typed);
+      ui_.Clear();
       QTest::mouseClick(form.SetButton, Qt::LeftButton);
       EXPECT_EQ(eng::Nobs, c.nobs) << c.typed;
       EXPECT_EQ(form.NobsEdit->Value(), c.nobs) << c.typed;
+      const std::vector<std::string> said = Messages();
+      EXPECT_EQ(said.empty() ? std::string() : said.front(), c.message ? c.message : "") << c.typed;
       // The Model Date is brought back within the new range.
       if (c.date > 0) {
         EXPECT_EQ(eng::ModelDate, c.date) << c.typed;
