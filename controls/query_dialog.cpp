@@ -128,10 +128,14 @@ int TExtQueryDialog::Execute() {
   form->OnCloseQuery = [&](bool& can) {
     if (form->ModalResult() != mrOk || !number) return;
     std::string value = edit->Text();
+    const QString typed = edit->text();
     const std::string refusal = NumberAnswerRefusal(kind, value);
     if (refusal.empty()) return;
     can = false;
     ShowMessage(refusal);
+    // Back in the edit with what was refused (leaving it for the message
+    // shows a number there again).
+    edit->setText(typed);
     edit->setFocus(Qt::OtherFocusReason);
     edit->SelectValue();
   };

@@ -326,10 +326,14 @@ bool QtInteraction::InputValue(const TInputRequest& r, std::string& value) {
     if (form.ModalResult() != mrOk) return;
     answer = plain ? plain->Text() : FromQ(edit->text());
     if (!r.Judge) return;
+    const QString typed = edit->text();
     const std::string refusal = r.Judge(answer);
     if (refusal.empty()) return;
     can = false;
     ShowMessage(refusal);
+    // Back in the field with what was refused (leaving it for the message
+    // may have made the field show something else).
+    edit->setText(typed);
     edit->setFocus();
     edit->selectAll();
   };

@@ -32,6 +32,8 @@ class RecordedBoxes : public QtInteraction {
   std::function<void()> AfterMessage;
   int MessageBox(const TMessageRequest& r) override {
     Messages.push_back(r.Text);
+    // A box takes the keys from the field, as a real one does.
+    if (QWidget* f = QApplication::focusWidget()) f->clearFocus();
     if (AfterMessage) QTimer::singleShot(0, AfterMessage);
     return mrOk;
   }
@@ -44,6 +46,7 @@ struct Asked {
   bool typedEdit = false;       // the field is a typed edit
   bool stayed = false;          // after a refusal: the box still there,
   bool keysInTheField = false;  // with the keys in its field
+  std::string fieldAfter;       // and what the field shows
 };
 
 // Asks with Drive working on the box's field. A refusal said by the box
@@ -57,6 +60,7 @@ Asked Ask(RecordedBoxes& boxes, const std::string& start, TNumberKind kind,
   boxes.AfterMessage = [&] {
     a.stayed = window && window->isVisible();
     a.keysInTheField = field && field->hasFocus();
+    if (field) a.fieldAfter = field->text().toStdString();
     if (window) window->close();
   };
   QObject guard;
@@ -121,18 +125,20 @@ TEST(NumberBox, OkSaysWhyItRefusesAndCancelAnswersNo) {
     bool ok;
     const char* value;    // on OK
     const char* message;  // said on OK (nullptr: none)
+    const char* left;     // the field after a refusal: what was refused
   };
   const Case cases[] = {
-      {"a number", TNumberKind::Real, "100.00", "-12.5{RET}", true, "-12.5", nullptr},
-      {"thousands", TNumberKind::Real, "100.00", "1,250{RET}", true, "1250", nullptr},
-      {"the default", TNumberKind::Real, "100.00", "{RET}", true, "100.00", nullptr},
-      {"emptied", TNumberKind::Real, "100.00", "{BS}{RET}", false, "100.00", "Please enter a number."},
-      {"emptied, a whole number", TNumberKind::Integer, "3", "{BS}{RET}", false, "3", "Please enter a whole number."},
-      {"a lone sign", TNumberKind::Real, "100.00", "{BS}-{RET}", false, "100.00", "Please enter a number."},
-      {"a lag", TNumberKind::Integer, "0", "-2{RET}", true, "-2", nullptr},
-      {"no decimals in a whole number", TNumberKind::Integer, "3", "2.5{RET}", true, "25", nullptr},
-      {"Escape", TNumberKind::Real, "100.00", "7{ESC}", false, "100.00", nullptr},
-      {"a default that is no number", TNumberKind::Real, "n/a", "{RET}", false, "n/a", "Please enter a number."},
+      {"a number", TNumberKind::Real, "100.00", "-12.5{RET}", true, "-12.5", nullptr, nullptr},
+      {"thousands", TNumberKind::Real, "100.00", "1,250{RET}", true, "1250", nullptr, nullptr},
+      {"the default", TNumberKind::Real, "100.00", "{RET}", true, "100.00", nullptr, nullptr},
+      {"emptied", TNumberKind::Real, "100.00", "{BS}{RET}", false, "100.00", "Please enter a number.", ""},
+      {"emptied, a whole number", TNumberKind::Integer, "3", "{BS}{RET}", false, "3", "Please enter a whole number.",
+       ""},
+      {"a lone sign", TNumberKind::Real, "100.00", "{BS}-{RET}", false, "100.00", "Please enter a number.", "-"},
+      {"a lag", TNumberKind::Integer, "0", "-2{RET}", true, "-2", nullptr, nullptr},
+      {"no decimals in a whole number", TNumberKind::Integer, "3", "2.5{RET}", true, "25", nullptr, nullptr},
+      {"Escape", TNumberKind::Real, "100.00", "7{ESC}", false, "100.00", nullptr, nullptr},
+      {"a default that is no number", TNumberKind::Real, "n/a", "{RET}", false, "n/a", "Please enter a number.", ""},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
@@ -144,6 +150,7 @@ TEST(NumberBox, OkSaysWhyItRefusesAndCancelAnswersNo) {
     if (c.message) {
       EXPECT_EQ(boxes.Messages, std::vector<std::string>{c.message});
       EXPECT_TRUE(a.stayed && a.keysInTheField) << "the box went with a refused answer";
+      EXPECT_EQ(a.fieldAfter, c.left);
     } else {
       EXPECT_TRUE(boxes.Messages.empty());
     }

@@ -116,6 +116,8 @@ class RecordedBoxes : public QtInteraction {
   std::function<void()> AfterMessage;
   int MessageBox(const TMessageRequest& r) override {
     Messages.push_back(r.Text);
+    // A box takes the keys from the field, as a real one does.
+    if (QWidget* f = QApplication::focusWidget()) f->clearFocus();
     if (AfterMessage) QTimer::singleShot(0, AfterMessage);
     return mrOk;
   }
@@ -139,10 +141,12 @@ TEST(QueryDialog, OkRefusesAValueThatIsNoNumberAndSaysWhy) {
     QPointer<TExtEdit> field;
     bool stayed = false;
     bool keysInTheEdit = false;
+    std::string left;
     // After the refusal was said: where the user is, then away.
     boxes.AfterMessage = [&] {
       stayed = window && window->isVisible();
       keysInTheEdit = field && field->hasFocus();
+      if (field) left = field->WindowText();
       if (window) window->close();
     };
     QTimer::singleShot(0, [&] {
@@ -167,6 +171,7 @@ TEST(QueryDialog, OkRefusesAValueThatIsNoNumberAndSaysWhy) {
     } else {
       EXPECT_TRUE(stayed) << "Ok took a value that is no number";
       EXPECT_TRUE(keysInTheEdit);
+      EXPECT_EQ(left, c.typed[0] == '{' ? "" : c.typed) << "the edit shows something else than was refused";
       EXPECT_EQ(boxes.Messages, std::vector<std::string>{"Please enter a number."});
       EXPECT_EQ(result, 2);  // closed afterwards
       EXPECT_EQ(d.Text, "2.5");
