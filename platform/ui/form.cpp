@@ -580,7 +580,14 @@ void TForm::Release() {
 
 int TForm::ShowModal() { return Interaction().ShowModal(*this); }
 
+namespace {
+unsigned g_modalRunsStarted = 0;
+}  // namespace
+
+unsigned TForm::ModalRunsStarted() { return g_modalRunsStarted; }
+
 int TForm::ExecModal() {
+  ++g_modalRunsStarted;
   QPointer<TForm> self(this);
   QPointer<TForm> previous = ActiveForm();
   const std::function<void()> restore = KeepModalState();

@@ -140,6 +140,9 @@ class TForm : public QWidget {
   // run, and may keep the form open); closing the form gives mrCancel.
   int ShowModal();
   int ExecModal();
+  // How many modal runs have started so far (a control that ran one while
+  // it handled a key knows the user answered something meanwhile).
+  static unsigned ModalRunsStarted();
   int ModalResult() const { return modalResult_; }
   void SetModalResult(int result);
   bool InModal() const { return loop_ != nullptr; }

@@ -1,10 +1,12 @@
 #include "platform/ui/spin_edit.h"
 
+#include <QKeyEvent>
 #include <QLineEdit>
 #include <QTimer>
 #include <QToolButton>
 
 #include "platform/core/text.h"
+#include "platform/ui/form.h"
 #include "platform/ui/message_boxes.h"
 
 namespace qx {
@@ -32,6 +34,16 @@ bool SpinNumber(const QSpinBox& spin, const QString& input, long long& n) {
 }
 
 }  // namespace
+
+void TSpinEdit::keyPressEvent(QKeyEvent* e) {
+  const unsigned runs = TForm::ModalRunsStarted();
+  QSpinBox::keyPressEvent(e);
+  // Return that entered a number about which the program asked or told
+  // the user something (a box the user answered meanwhile) has done its
+  // work: it goes no further (to a default button, or as a key of the
+  // window the user answered the box in).
+  if ((e->key() == Qt::Key_Return || e->key() == Qt::Key_Enter) && TForm::ModalRunsStarted() != runs) e->accept();
+}
 
 QValidator::State TSpinEdit::validate(QString& input, int& pos) const {
   const QValidator::State state = QSpinBox::validate(input, pos);

@@ -28,6 +28,7 @@ class TSpinEdit : public TControlOf<QSpinBox> {
   std::function<void()> OnChange;
 
  protected:
+  void keyPressEvent(QKeyEvent* e) override;
   QValidator::State validate(QString& input, int& pos) const override;
   void fixup(QString& input) const override;
 };

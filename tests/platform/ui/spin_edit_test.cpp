@@ -113,5 +113,34 @@ TEST_F(SpinEditTest, ANumberPastTheRangeIsHeldAtItsEndWithAWord) {
   EXPECT_EQ(spin_->text().toStdString(), "7");
 }
 
+// Return that enters a number goes on to the window's default button, as
+// in any field; once the number made the program ask or tell the user
+// something in a box (answered meanwhile), that Return has done its work.
+TEST_F(SpinEditTest, ReturnThatBroughtABoxGoesNoFurther) {
+  auto* ok = new TButton(form_.Client(), "OK");
+  ok->SetBounds(120, 8, 80, 26);
+  ok->setDefault(true);
+  int pressed = 0;
+  QObject::connect(ok, &QPushButton::clicked, [&] { ++pressed; });
+  bool askAbout = false;
+  spin_->SetRange(0, 100);
+  spin_->OnChange = [&] {
+    if (!askAbout) return;
+    // A box over the field, answered.
+    TForm box;
+    QTimer::singleShot(0, &box, [&box] { box.SetModalResult(mrOk); });
+    box.ExecModal();
+  };
+  form_.Show();
+  ASSERT_TRUE(QTest::qWaitForWindowActive(&form_));
+  Type("12");
+  QTest::keyClick(spin_, Qt::Key_Return);
+  EXPECT_EQ(pressed, 1) << "Return in the field did not press the default button";
+  askAbout = true;
+  Type("13");
+  QTest::keyClick(spin_, Qt::Key_Return);
+  EXPECT_EQ(pressed, 1) << "the Return that brought a box pressed the default button too";
+}
+
 }  // namespace
 }  // namespace qx
