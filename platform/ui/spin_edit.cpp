@@ -66,11 +66,17 @@ void TSpinEdit::fixup(QString& input) const {
   if (!prefix().isEmpty()) input.prepend(prefix());
   if (!suffix().isEmpty()) input.append(suffix());
   // Said once the spin edit has taken the number, outside its key or
-  // focus step.
+  // focus step (once, however many steps of the entry hold it).
+  if (heldSaid_) return;
+  heldSaid_ = true;
   const std::string message =
       std::string(over ? "The largest value allowed here is " : "The smallest value allowed here is ") +
       IntToStr(held) + ".";
-  QTimer::singleShot(0, const_cast<TSpinEdit*>(this), [message] { ShowMessage(message); });
+  auto* self = const_cast<TSpinEdit*>(this);
+  QTimer::singleShot(0, self, [self, message] {
+    self->heldSaid_ = false;
+    ShowMessage(message);
+  });
 }
 
 TUpDown::TUpDown(QWidget* parent) : TControlOf<QWidget>(parent) {

@@ -31,6 +31,9 @@ class TSpinEdit : public TControlOf<QSpinBox> {
   void keyPressEvent(QKeyEvent* e) override;
   QValidator::State validate(QString& input, int& pos) const override;
   void fixup(QString& input) const override;
+
+ private:
+  mutable bool heldSaid_ = false;  // a limit's message is on its way
 };
 
 class TUpDown : public TControlOf<QWidget> {

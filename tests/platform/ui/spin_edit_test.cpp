@@ -108,6 +108,14 @@ TEST_F(SpinEditTest, ANumberPastTheRangeIsHeldAtItsEndWithAWord) {
     EXPECT_EQ(spin_->Value(), c.value);
     EXPECT_EQ(Messages(), c.message ? std::vector<std::string>{c.message} : std::vector<std::string>{});
   }
+  // Left by the keys going elsewhere: held the same, and said once.
+  ui_.Clear();
+  Type("15");
+  other_->setFocus();
+  EXPECT_EQ(spin_->Value(), 10);
+  EXPECT_EQ(Messages(), std::vector<std::string>{"The largest value allowed here is 10."});
+  spin_->setFocus();
+  spin_->SetValue(7);
   // Letters stay out.
   Type("x");
   EXPECT_EQ(spin_->text().toStdString(), "7");
