@@ -4,6 +4,7 @@
 #include <QPixmap>
 #include <QScrollBar>
 
+#include "controls/number_box.h"
 #include "engine/forms/object_picker.h"
 #include "engine/periods.h"
 #include "engine/variable.h"
@@ -258,7 +259,7 @@ void TEquationForm::LagClick() {
   TEquationToken& t = e.Tokens[static_cast<size_t>(e.Cursor)];
   for (;;) {
     std::string answer = IntText(t.Lag, 4);
-    if (!qx::InputQuery("Parameter Value", "Enter lag:  ", answer)) break;
+    if (!qx::InputNumber("Parameter Value", "Enter lag:  ", answer, TNumberKind::Integer)) break;
     int lag = 0;
     if (TryStrToInt(Trim(answer), lag)) {
       t.Lag = lag;

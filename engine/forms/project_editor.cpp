@@ -5,6 +5,7 @@
 #include <QTimer>
 #include <algorithm>
 
+#include "controls/number_box.h"
 #include "engine/engine_host.h"
 #include "engine/forms/lists_window.h"
 #include "engine/forms/object_picker.h"
@@ -312,7 +313,7 @@ bool TProjectForm::AskFraction(const std::string& title, const std::string& def,
                                std::string& text, double& value) {
   for (;;) {
     std::string answer = def;
-    const bool ok = InputQuery(title, kFractionPrompt, answer);
+    const bool ok = InputNumber(title, kFractionPrompt, answer, TNumberKind::Real);
     if (!ok) answer = def;
     const bool number = TryStrToFloat(answer, value);
     if (number && accept(value)) {

@@ -1,5 +1,6 @@
 #include "platform/ui/form.h"
 
+#include <QAbstractSpinBox>
 #include <QApplication>
 #include <QCloseEvent>
 #include <QCursor>
@@ -603,7 +604,14 @@ void TForm::Release() {
 
 int TForm::ShowModal() { return Interaction().ShowModal(*this); }
 
+namespace {
+unsigned g_modalRunsStarted = 0;
+}  // namespace
+
+unsigned TForm::ModalRunsStarted() { return g_modalRunsStarted; }
+
 int TForm::ExecModal() {
+  ++g_modalRunsStarted;
   QPointer<TForm> self(this);
   QPointer<TForm> previous = ActiveForm();
   const std::function<void()> restore = KeepModalState();
@@ -619,6 +627,7 @@ int TForm::ExecModal() {
   // only while it runs.
   liftedForModal_ = TWindowRules::LiftsForModalRun(*this);
   if (liftedForModal_) SetStaysOnTopFlag(true);
+  StartKeysWhereTheyFirstStarted();
   Show();
   bool release = false;
   while (self && Visible()) {
@@ -646,6 +655,39 @@ int TForm::ExecModal() {
   if (previous && previous != this) ResumeActiveForm(previous);
   if (restore) restore();
   return modalResult_;
+}
+
+void TForm::TakeTypedNumber() {
+  // A spin box takes a typed number as the user enters it: one that has
+  // the keys as its modal window goes (Escape, the close box) takes it now,
+  // as it would had the user left it.
+  for (QWidget* w = QApplication::focusWidget(); w && w != this; w = w->parentWidget()) {
+    if (auto* spin = qobject_cast<QAbstractSpinBox*>(w); spin && isAncestorOf(spin)) {
+      spin->interpretText();
+      return;
+    }
+  }
+}
+
+void TForm::StartKeysWhereTheyFirstStarted() {
+  // A dialog made once and asked again starts each question with the keys
+  // where its first one started them, not in the field the user left them
+  // in last time (its show and activation steps may still place them).
+  if (!ranModal_) {
+    ranModal_ = true;
+    firstModalFocus_ = focusWidget();
+    return;
+  }
+  QWidget* start = firstModalFocus_;
+  if (start && !start->isEnabled()) start = nullptr;
+  // None chosen: the first control the Tab key reaches, where the window
+  // system's activation put them the first time.
+  for (QWidget* w = nextInFocusChain(); !start && w && w != this; w = w->nextInFocusChain())
+    if (isAncestorOf(w) && w->isEnabled() && w->isVisibleTo(this) && (w->focusPolicy() & Qt::TabFocus) &&
+        !w->focusProxy())
+      start = w;
+  if (QWidget* last = focusWidget(); last && last != start) last->clearFocus();
+  if (start) start->setFocus(Qt::OtherFocusReason);
 }
 
 bool TForm::RunCloseSteps(TCloseAction initial, bool& release, TCloseAction* chosen) {
@@ -768,6 +810,7 @@ void TForm::hideEvent(QHideEvent* e) {
   // The active window goes: the window the user was in before it, or the
   // window it belongs to, is active again.
   QWidget* back = e->spontaneous() ? nullptr : TWindowRules::ActiveGoes(*this);
+  if (loop_ && !e->spontaneous()) TakeTypedNumber();
   QWidget::hideEvent(e);
   if (back) {
     TWindowRules::WentAway(*this);

@@ -147,6 +147,9 @@ class TForm : public QWidget {
   // run, and may keep the form open); closing the form gives mrCancel.
   int ShowModal();
   int ExecModal();
+  // How many modal runs have started so far (a control that ran one while
+  // it handled a key knows the user answered something meanwhile).
+  static unsigned ModalRunsStarted();
   int ModalResult() const { return modalResult_; }
   void SetModalResult(int result);
   bool InModal() const { return loop_ != nullptr; }
@@ -317,6 +320,8 @@ class TForm : public QWidget {
   // action it starts from; false when either keeps the form open.  release:
   // the action frees the form; chosen: the action taken.
   bool RunCloseSteps(TCloseAction initial, bool& release, TCloseAction* chosen = nullptr);
+  void StartKeysWhereTheyFirstStarted();
+  void TakeTypedNumber();
   // The form becomes the program's active form: the previous one's
   // deactivation step, then this one's activation step (nothing when it is
   // the active form already).
@@ -403,6 +408,10 @@ class TForm : public QWidget {
   bool liftedForModal_ = false;  // on top while it runs modally
   // The screen (its geometry) the window was last sized or shown for.
   QRect sizedForScreen_;
+  // Where the keys started as the form first ran modally (nullptr: in the
+  // first control of the tab order); each later run starts them there.
+  bool ranModal_ = false;
+  QPointer<QWidget> firstModalFocus_;
   bool overBroughtForward_ = false;
   bool overCaptions_ = false;
   bool staysWithoutMain_ = false;

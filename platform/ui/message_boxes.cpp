@@ -294,7 +294,11 @@ int QtInteraction::MessageBox(const TMessageRequest& r) {
 }
 
 bool QtInteraction::InputQuery(const std::string& caption, const std::string& prompt, std::string& value) {
-  TBoxForm form(caption);
+  return InputValue({caption, prompt, {}, {}}, value);
+}
+
+bool QtInteraction::InputValue(const TInputRequest& r, std::string& value) {
+  TBoxForm form(r.Caption);
   form.setObjectName(QStringLiteral("InputBox"));
   auto* column = new QVBoxLayout(form.Client());
   column->setContentsMargins(12, 12, 12, 12);
@@ -302,11 +306,12 @@ bool QtInteraction::InputQuery(const std::string& caption, const std::string& pr
   auto* label = new QLabel(form.Client());
   label->setObjectName(QStringLiteral("Prompt"));
   label->setTextFormat(Qt::PlainText);
-  label->setText(ToQ(prompt));
+  label->setText(ToQ(r.Prompt));
   column->addWidget(label);
-  auto* edit = new TEdit(form.Client(), value);
+  TEdit* plain = r.MakeField ? nullptr : new TEdit(form.Client(), value);
+  QLineEdit* edit = plain ? plain : r.MakeField(form.Client(), value);
   edit->setObjectName(QStringLiteral("Value"));
-  const int width = std::max(320, WidthForTitle(form, caption));
+  const int width = std::max(320, WidthForTitle(form, r.Caption));
   edit->setMinimumWidth(width - 24);
   label->setBuddy(edit);
   column->addWidget(edit);
@@ -315,8 +320,26 @@ bool QtInteraction::InputQuery(const std::string& caption, const std::string& pr
   // The field has the keys, its text chosen: what the user types replaces it.
   edit->selectAll();
   edit->setFocus();
+  // OK takes the answer its judge takes; a refused one is said, and the
+  // user is back in the field to mend it.
+  std::string answer;
+  form.OnCloseQuery = [&](bool& can) {
+    if (form.ModalResult() != mrOk) return;
+    answer = plain ? plain->Text() : FromQ(edit->text());
+    if (!r.Judge) return;
+    const QString typed = edit->text();
+    const std::string refusal = r.Judge(answer);
+    if (refusal.empty()) return;
+    can = false;
+    ShowMessage(refusal);
+    // Back in the field with what was refused (leaving it for the message
+    // may have made the field show something else).
+    edit->setText(typed);
+    edit->setFocus();
+    edit->selectAll();
+  };
   if (RunBox(form, *column, width, false) != mrOk) return false;
-  value = edit->Text();
+  value = answer;
   return true;
 }
 
@@ -893,6 +916,8 @@ void FatalErrorBox(const std::string& text) { Interaction().MessageBox({{}, text
 bool InputQuery(const std::string& caption, const std::string& prompt, std::string& value) {
   return Interaction().InputQuery(caption, prompt, value);
 }
+
+bool InputValue(const TInputRequest& request, std::string& value) { return Interaction().InputValue(request, value); }
 
 std::string InputBox(const std::string& caption, const std::string& prompt, const std::string& defaultValue) {
   std::string value = defaultValue;

@@ -10,6 +10,7 @@
 #include <QScreen>
 #include <QSignalBlocker>
 
+#include "controls/number_box.h"
 #include "engine/forms/forms_environment.h"
 #include "engine/forms/model_editor.h"
 #include "engine/forms/object_picker.h"
@@ -421,6 +422,10 @@ void TToolBoxForm::StripsChanged() {
 
 bool TToolBoxForm::InputQuery(const std::string& caption, const std::string& prompt, std::string& value) {
   return qx::InputQuery(caption, prompt, value);
+}
+
+bool TToolBoxForm::InputNumber(const std::string& caption, const std::string& prompt, std::string& value) {
+  return qx::InputNumber(caption, prompt, value, TNumberKind::Real);
 }
 
 BasicObject* TToolBoxForm::PickVariable() {

@@ -162,6 +162,50 @@ TEST(Forms, RealModalLoopEndsOnButtonOrClose) {
   EXPECT_EQ(dlg.ExecModal(), mrYes);
 }
 
+// A dialog made once and run modally again and again (a row of names, the
+// placement of a window) starts each run with the keys where its first run
+// started them, not in the field the user left them in; a form that places
+// the keys as it shows still has them there.
+TEST(Forms, AModalFormRunAgainStartsWithTheKeysWhereItsFirstRunDid) {
+  struct Case {
+    const char* what;
+    int madeWith;      // the field its maker gave the keys (-1: none)
+    int placedOnShow;  // the field its show step gives them (-1: none)
+    int expected;
+  };
+  const Case cases[] = {
+      {"no field chosen: the first of the tab order", -1, -1, 0},
+      {"the field its maker chose", 1, -1, 1},
+      {"the field its show step chooses", -1, 2, 2},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    TForm dlg;
+    dlg.SetBorderStyle(bsDialog);
+    TEdit* fields[3];
+    for (int i = 0; i < 3; ++i) {
+      fields[i] = new TEdit(dlg.Client());
+      fields[i]->SetBounds(8, 8 + 30 * i, 100, 22);
+    }
+    if (c.madeWith >= 0) fields[c.madeWith]->setFocus();
+    if (c.placedOnShow >= 0) dlg.OnShow = [&] { fields[c.placedOnShow]->setFocus(); };
+    for (int run = 0; run < 3; ++run) {
+      QWidget* startedIn = nullptr;
+      QTimer::singleShot(0, &dlg, [&] {
+        EXPECT_TRUE(QTest::qWaitForWindowActive(dlg.window()));
+        // Where the form gives the keys (the offscreen platform hands a
+        // window shown again no activation of its own).
+        startedIn = dlg.focusWidget();
+        // The user ends in a field he did not start in.
+        fields[(c.expected + 2) % 3]->setFocus();
+        dlg.SetModalResult(mrOk);
+      });
+      EXPECT_EQ(dlg.ExecModal(), mrOk);
+      EXPECT_EQ(startedIn, fields[c.expected]) << "run " << run + 1;
+    }
+  }
+}
+
 TEST(Forms, CloseActions) {
   auto* f = new TForm;
   QPointer<TForm> alive(f);
