@@ -1,19 +1,20 @@
 #include "platform/ui/menus.h"
 
-#include <QApplication>
-#include <QKeyEvent>
 #include <QAbstractSpinBox>
+#include <QApplication>
 #include <QComboBox>
+#include <QContextMenuEvent>
+#include <QKeyEvent>
 #include <QKeySequence>
 #include <QLineEdit>
-#include <QPlainTextEdit>
-#include <QTextEdit>
 #include <QMenuBar>
 #include <QPainter>
+#include <QPlainTextEdit>
 #include <QPointer>
 #include <QProxyStyle>
 #include <QScreen>
 #include <QStyleOptionMenuItem>
+#include <QTextEdit>
 #include <QTimer>
 #include <algorithm>
 #include <utility>
@@ -236,6 +237,9 @@ class TMenuKeyFilter : public QObject {
     if (key == 0 || key == Qt::Key_unknown || key == Qt::Key_Shift || key == Qt::Key_Control || key == Qt::Key_Alt ||
         key == Qt::Key_Meta || key == Qt::Key_AltGr)
       return false;
+    // Shift+F10 asks for the pop-up menu where the keys are, as the menu key
+    // does: the same request, to the same control.
+    if (key == Qt::Key_F10 && OpensPopupMenu(key, k->modifiers()) && AskForContextMenu(w)) return true;
     // Keys that edit text stay with a control that edits text; function
     // keys and Alt combinations are menu keys there too.
     const bool menuKey = (key >= Qt::Key_F1 && key <= Qt::Key_F35) || (k->modifiers() & Qt::AltModifier);
@@ -263,6 +267,19 @@ class TMenuKeyFilter : public QObject {
   }
 
  private:
+  // The request the window system makes of the menu key: a context menu
+  // event from the keyboard to the control with the focus, at its caret (or
+  // its middle), going on to the controls around it that it leaves. True
+  // when one took it.
+  static bool AskForContextMenu(QWidget* w) {
+    if (!w->isEnabled()) return false;
+    const QRect caret = w->inputMethodQuery(Qt::ImCursorRectangle).toRect();
+    const QPoint at = caret.isValid() ? caret.center() : w->rect().center();
+    QContextMenuEvent request(QContextMenuEvent::Keyboard, at, w->mapToGlobal(at), Qt::NoModifier);
+    QCoreApplication::sendEvent(w, &request);
+    return request.isAccepted();
+  }
+
   // The keys of the window's own menu bar that no short cut took: F10, and
   // Alt with a letter its items answer to ("&" letters the window system
   // serves itself).

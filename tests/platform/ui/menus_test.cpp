@@ -9,8 +9,10 @@
 
 #include "platform/ui/application.h"
 #include "platform/ui/form.h"
+#include "platform/ui/list_view.h"
 #include "platform/ui/menus.h"
 #include "platform/ui/standard_controls.h"
+#include "tests/common/widget_clicks.h"
 
 namespace {
 
@@ -554,4 +556,89 @@ TEST(MenuBar, TheKeysComeBackFromTheBarHoweverItsKeyboardWayEnds) {
   EXPECT_FALSE(w.bar()->hasFocus());
   QTest::keyClick(QApplication::focusWidget() ? QApplication::focusWidget() : &w.form, Qt::Key_H);
   EXPECT_EQ(w.Open(), "");
+}
+
+// A window's pop-up menu opens on every road that asks for a menu: the
+// right button, and Shift+F10 (the menu key's request, which the window
+// system makes itself), where the control that has the keys or the pointer
+// takes no such request: on a button, on the window. A control with a menu
+// of its own (a list, an edit) opens its own by both roads. A window without
+// a pop-up menu of its own sees Shift+F10 as a key.
+TEST(PopupMenus, ARequestNoControlTakesOpensTheWindowsMenu) {
+  std::vector<std::pair<QMenu*, QPoint>> shown;
+  TPopupShower old = SetPopupShower([&](QMenu* m, QPoint at) { shown.emplace_back(m, at); });
+  TForm form;
+  auto* help = new TPopupMenu(&form);
+  help->Items()->Add("Help");
+  form.PopupMenu = help;
+  auto* button = new TButton(form.Client(), "Go");
+  button->setGeometry(10, 10, 80, 24);
+  auto* list = new TListView(form.Client());
+  list->setGeometry(10, 50, 150, 80);
+  auto* own = new TPopupMenu(&form);
+  own->Items()->Add("Edit");
+  list->OnContextMenu = [&](bool, QPoint at) { own->Popup(at.x(), at.y()); };
+  auto* edit = new TEdit(form.Client());
+  edit->setGeometry(10, 140, 150, 24);
+  form.resize(300, 200);
+  form.Show();
+  QApplication::setActiveWindow(&form);
+
+  struct Road {
+    const char* what;
+    std::function<void()> ask;
+    QMenu* opens;
+  };
+  const std::vector<Road> roads{
+      {"the right button on the button", [&] { qx::testing::ClickOn(button, Qt::RightButton); }, help->Menu()},
+      {"Shift+F10 on the button",
+       [&] {
+         button->setFocus();
+         QTest::keyClick(button, Qt::Key_F10, Qt::ShiftModifier);
+       },
+       help->Menu()},
+      {"the right button on the window", [&] { qx::testing::ClickAt(form.Client(), QPoint(250, 20), Qt::RightButton); },
+       help->Menu()},
+      {"the right button on the list", [&] { qx::testing::ClickOn(list->viewport(), Qt::RightButton); }, own->Menu()},
+      {"Shift+F10 on the list",
+       [&] {
+         list->setFocus();
+         QTest::keyClick(list, Qt::Key_F10, Qt::ShiftModifier);
+       },
+       own->Menu()},
+  };
+  for (const Road& road : roads) {
+    SCOPED_TRACE(road.what);
+    shown.clear();
+    road.ask();
+    ASSERT_EQ(shown.size(), 1u);
+    EXPECT_EQ(shown[0].first, road.opens);
+  }
+  // The right button opens the menu at the pointer.
+  shown.clear();
+  qx::testing::ClickOn(button, Qt::RightButton);
+  ASSERT_EQ(shown.size(), 1u);
+  EXPECT_EQ(shown[0].second, button->mapToGlobal(button->rect().center()));
+
+  // The edit's own menu (of the system's kind, shown by the edit itself).
+  shown.clear();
+  edit->setFocus();
+  QTest::keyClick(edit, Qt::Key_F10, Qt::ShiftModifier);
+  EXPECT_TRUE(shown.empty());
+  auto* editMenu = qobject_cast<QMenu*>(QApplication::activePopupWidget());
+  EXPECT_NE(editMenu, nullptr) << "Shift+F10 opened no menu of the edit";
+  for (int i = 0; i < 3 && QApplication::activePopupWidget(); ++i) QApplication::activePopupWidget()->close();
+
+  // No pop-up menu: the window's keys see Shift+F10.
+  form.PopupMenu = nullptr;
+  int keys = 0;
+  form.OnKeyDown = [&](int& key, Qt::KeyboardModifiers shift) {
+    if (OpensPopupMenu(key, shift)) ++keys;
+  };
+  shown.clear();
+  button->setFocus();
+  QTest::keyClick(button, Qt::Key_F10, Qt::ShiftModifier);
+  EXPECT_TRUE(shown.empty());
+  EXPECT_EQ(keys, 1);
+  SetPopupShower(std::move(old));
 }
