@@ -3,6 +3,7 @@
 #include <QApplication>
 #include <QContextMenuEvent>
 #include <QKeyEvent>
+#include <QMouseEvent>
 #include <QPainter>
 #include <QPolygon>
 #include <QScrollBar>
@@ -376,6 +377,37 @@ TFsSortHeader::TFsSortHeader(TFsCustomListView* list) : QHeaderView(Qt::Horizont
   setSectionsClickable(true);
 }
 
+namespace {
+// Counts a mouse event of the header as the user's while it runs.
+struct TByUser {
+  explicit TByUser(int& n) : n_(n) { ++n_; }
+  ~TByUser() { --n_; }
+  TByUser(const TByUser&) = delete;
+  TByUser& operator=(const TByUser&) = delete;
+  int& n_;
+};
+}  // namespace
+
+void TFsSortHeader::mousePressEvent(QMouseEvent* e) {
+  TByUser mark(byUser_);
+  QHeaderView::mousePressEvent(e);
+}
+
+void TFsSortHeader::mouseMoveEvent(QMouseEvent* e) {
+  TByUser mark(byUser_);
+  QHeaderView::mouseMoveEvent(e);
+}
+
+void TFsSortHeader::mouseReleaseEvent(QMouseEvent* e) {
+  TByUser mark(byUser_);
+  QHeaderView::mouseReleaseEvent(e);
+}
+
+void TFsSortHeader::mouseDoubleClickEvent(QMouseEvent* e) {
+  TByUser mark(byUser_);
+  QHeaderView::mouseDoubleClickEvent(e);
+}
+
 void TFsSortHeader::paintSection(QPainter* painter, const QRect& rect, int logicalIndex) const {
   if (list_->HeaderSortDisplayMode() == ptlvNone) {
     QHeaderView::paintSection(painter, rect, logicalIndex);
@@ -548,6 +580,15 @@ void TFsCustomListView::keyPressEvent(QKeyEvent* e) {
     return;
   }
   TListView::keyPressEvent(e);
+}
+
+void TFsCustomListView::keyboardSearch(const QString& search) {
+  // A row is one item: the search goes over the names, not over the sizes
+  // or types of the column clicked in.
+  const QModelIndex current = currentIndex();
+  if (current.isValid() && current.column() != 0)
+    selectionModel()->setCurrentIndex(current.siblingAtColumn(0), QItemSelectionModel::NoUpdate);
+  TListView::keyboardSearch(search);
 }
 
 void TFsCustomListView::contextMenuEvent(QContextMenuEvent* e) {

@@ -191,12 +191,20 @@ TFsHeaderItemLayout HeaderItemLayout(QRect itemRect, int captionWidth, Qt::Align
 class TFsSortHeader : public QHeaderView {
  public:
   explicit TFsSortHeader(TFsCustomListView* list);
+  // Whether a section is being sized by the user's mouse now: its edge
+  // dragged, or double-clicked (fitted to what the column shows).
+  bool SizingByUser() const { return byUser_ > 0; }
 
  protected:
   void paintSection(QPainter* painter, const QRect& rect, int logicalIndex) const override;
+  void mousePressEvent(QMouseEvent* e) override;
+  void mouseMoveEvent(QMouseEvent* e) override;
+  void mouseReleaseEvent(QMouseEvent* e) override;
+  void mouseDoubleClickEvent(QMouseEvent* e) override;
 
  private:
   TFsCustomListView* list_;
+  int byUser_ = 0;
 };
 
 class TFsCustomListView : public TListView {
@@ -242,6 +250,9 @@ class TFsCustomListView : public TListView {
   QModelIndex indexAt(const QPoint& point) const override;
   void scrollTo(const QModelIndex& index, ScrollHint hint = EnsureVisible) override;
   void doItemsLayout() override;
+  // Typed letters find an item by its name, whichever column of its row
+  // was clicked last.
+  void keyboardSearch(const QString& search) override;
 
  protected:
   void keyPressEvent(QKeyEvent* e) override;

@@ -1,5 +1,6 @@
 #include "controls/folder_watcher.h"
 
+#include <dirent.h>
 #include <sys/stat.h>
 
 #include <QCoreApplication>
@@ -20,21 +21,37 @@ namespace {
 
 bool IsDirectory(const std::string& path) { return IsFolderPath(path); }
 
-// What a watched folder holds: the names its filter cares about (folders
-// only for filter 2, every entry otherwise) and its subfolders.
+// What a watched folder holds: the entries its filter cares about (folders
+// only for filter 2, every entry otherwise), each with what it is on the disk,
+// and its subfolders. An entry replaced under its own name (a file saved
+// through a temporary renamed over it, a file that became a folder) is a new
+// entry, as the system names it in its own change notices, though the names
+// are the same once the change is over.
+struct EntryIdentity {
+  ino_t inode = 0;
+  bool folder = false;
+  bool operator==(const EntryIdentity& o) const { return inode == o.inode && folder == o.folder; }
+};
+
 struct FolderState {
-  std::set<std::string> names;
+  std::map<std::string, EntryIdentity> names;
   std::set<std::string> subfolders;
 };
 
 FolderState StateOf(const std::string& path, unsigned filter) {
   FolderState state;
   const bool foldersOnly = (filter & FILE_NOTIFY_CHANGE_FILE_NAME) == 0;
-  ReadFolderEntries(path, [&](const std::string& name, bool isDir) {
-    if (isDir || !foldersOnly) state.names.insert(name);
+  DIR* d = ::opendir(path.c_str());
+  if (!d) return state;
+  while (dirent* e = ::readdir(d)) {
+    const std::string name = e->d_name;
+    if (name == "." || name == "..") continue;
+    bool isDir = e->d_type == DT_DIR;
+    if (e->d_type == DT_UNKNOWN || e->d_type == DT_LNK) isDir = IsDirectory(path + "/" + name);
+    if (isDir || !foldersOnly) state.names[name] = EntryIdentity{e->d_ino, isDir};
     if (isDir) state.subfolders.insert(name);
-    return true;
-  });
+  }
+  ::closedir(d);
   return state;
 }
 

@@ -64,6 +64,13 @@ LastDirectoryCols& LastRead() {
   return s;
 }
 
+// Which of the saved column widths the user gave (by the header's edge):
+// those a fill leaves as they are. Kept beside the saved widths.
+std::vector<bool>& SavedSizedByUser() {
+  static std::vector<bool> s;
+  return s;
+}
+
 // "DirectoryCols": up to 22 bytes, stored as hexadecimal digits, read as
 // little-endian 16-bit words over the preset 200, 60, 100, 120, 50.
 std::vector<std::uint16_t> ReadDirectoryCols() {
@@ -93,6 +100,41 @@ double FontScale(const QFont& drawn) {
   return reference > 0 ? std::max(1.0, static_cast<double>(now) / reference) : 1.0;
 }
 
+// What a row was made from: the file as it was then. A file written,
+// replaced, turned into a link or a folder under the same name is known by
+// its name alone, so its row stays through a refresh; this tells that its
+// texts, icon and attributes are to be read again.
+struct TFileStamp {
+  bool There = false;
+  bool Link = false;
+  dev_t Device = 0;
+  ino_t Inode = 0;
+  mode_t Mode = 0;
+  off_t Size = 0;
+  std::int64_t Modified = 0;  // nanoseconds
+  std::int64_t Changed = 0;   // nanoseconds
+  bool operator==(const TFileStamp&) const = default;
+};
+
+TFileStamp StampOf(const std::string& path) {
+  TFileStamp s;
+  struct stat l {};
+  if (path.empty() || ::lstat(path.c_str(), &l) != 0) return s;
+  s.There = true;
+  s.Link = S_ISLNK(l.st_mode);
+  struct stat st {};
+  if (!s.Link || ::stat(path.c_str(), &st) != 0) st = l;
+  const auto ns = [](const timespec& t) { return std::int64_t(t.tv_sec) * 1000000000 + t.tv_nsec; };
+  s.Device = st.st_dev;
+  s.Inode = st.st_ino;
+  s.Mode = st.st_mode;
+  s.Size = st.st_size;
+  s.Modified = ns(st.st_mtim);
+  // A link's own change counts too (pointed elsewhere).
+  s.Changed = ns(st.st_ctim) ^ (s.Link ? ns(l.st_ctim) : 0);
+  return s;
+}
+
 std::unique_ptr<QMimeData> CopyOf(const QMimeData* data) {
   auto copy = std::make_unique<QMimeData>();
   if (data)
@@ -108,8 +150,8 @@ std::unique_ptr<QMimeData> CopyOf(const QMimeData* data) {
 
 class TFsCustomShellList::Row : public QTreeWidgetItem {
  public:
-  Row(TFsCustomShellList* list, TFsShListData* data, std::string name, std::uint32_t attributes)
-      : list_(list), item(data), name(std::move(name)), attributes(attributes) {
+  Row(TFsCustomShellList* list, TFsShListData* data, std::string name, std::uint32_t attributes, TFileStamp stamp)
+      : list_(list), item(data), name(std::move(name)), attributes(attributes), stamp(stamp) {
     setFlags(Qt::ItemIsSelectable | Qt::ItemIsEnabled | Qt::ItemIsDragEnabled);
   }
   bool IsFolder() const { return (attributes & SFGAO_FOLDER) != 0; }
@@ -173,12 +215,23 @@ class TFsCustomShellList::Row : public QTreeWidgetItem {
   void Renamed(std::string n) {
     name = std::move(n);
     statted_ = false;
+    stamp = StampOf(item->GetPath());
+  }
+  // The file is no longer what the row was made from: its texts, icon,
+  // size and time are read again, with the attributes given.
+  void Renew(std::uint32_t a, TFileStamp now) {
+    attributes = a;
+    stamp = now;
+    item->ClearCache();
+    statted_ = iconFetched_ = false;
+    icon_ = QIcon();
   }
 
   TFsCustomShellList* list_;
   std::unique_ptr<TFsShListData> item;
   std::string name;
   std::uint32_t attributes;
+  TFileStamp stamp;
 
  private:
   mutable QIcon icon_;
@@ -225,6 +278,18 @@ TFsCustomShellList::TFsCustomShellList(QWidget* parent)
     SortShellColumn(std::abs(shellSortColumn_) == c ? -shellSortColumn_ : c);
   };
   header()->setSectionsClickable(true);
+  // The widths the user gives the columns: by dragging an edge of the
+  // header, or double-clicking it (fitted to what the column shows now,
+  // whether that changes its width or not).
+  const auto sizedByUser = [this](int column) {
+    if (column < 0) return;
+    if (static_cast<size_t>(column) >= sizedByUser_.size()) sizedByUser_.resize(static_cast<size_t>(column) + 1);
+    sizedByUser_[static_cast<size_t>(column)] = true;
+  };
+  QObject::connect(header(), &QHeaderView::sectionResized, this, [this, sizedByUser](int column, int, int) {
+    if (static_cast<TFsSortHeader*>(header())->SizingByUser()) sizedByUser(column);
+  });
+  QObject::connect(header(), &QHeaderView::sectionHandleDoubleClicked, this, sizedByUser);
   DeviceChangeHandler().Register(this, [this](TFsDeviceChangeHandler&, TDeviceMessage& m) {
     if (m.WParam != DBT_DEVICEARRIVAL && m.WParam != DBT_DEVICEREMOVECOMPLETE) return;
     if (IdListToSpecialFolder(folder_.GetIdList()) == CSIDL_DRIVES) Fill();
@@ -338,18 +403,27 @@ bool TFsCustomShellList::AcceptItem(const TShellFolder& folder, std::uint32_t at
   return true;
 }
 
+bool TFsCustomShellList::PassesItemTest(PCItemIDList item, std::uint32_t& a, std::string& name) {
+  const TShellFolder& folder = *shellFolder_;
+  a = kItemTestMask;
+  if (!Succeeded(folder.GetAttributesOf({item}, a))) return false;
+  if (!HasOption(ptsloNonFilesystemAncestors) && !(a & (SFGAO_FILESYSTEM | SFGAO_FILESYSANCESTOR))) return false;
+  if (HasOption(ptsloHideFoldersWhenLinkedToTree) && tree_ && (a & SFGAO_FOLDER) && (a & SFGAO_FILESYSTEM))
+    return false;
+  name = GetDisplayNameOf(&folder, item, SHGDN_INFOLDER);
+  return AcceptItem(folder, a, item, name);
+}
+
 void TFsCustomShellList::AddItems(std::vector<TIdListPtr>& items) {
   QList<QTreeWidgetItem*> rows;
   rows.reserve(static_cast<qsizetype>(items.size()));
   const TShellFolder& folder = *shellFolder_;
   for (auto& item : items) {
-    std::uint32_t a = kItemTestMask;
-    if (!Succeeded(folder.GetAttributesOf({item.get()}, a))) continue;
-    if (!HasOption(ptsloNonFilesystemAncestors) && !(a & (SFGAO_FILESYSTEM | SFGAO_FILESYSANCESTOR))) continue;
-    if (HasOption(ptsloHideFoldersWhenLinkedToTree) && tree_ && (a & SFGAO_FOLDER) && (a & SFGAO_FILESYSTEM)) continue;
-    std::string name = GetDisplayNameOf(&folder, item.get(), SHGDN_INFOLDER);
-    if (!AcceptItem(folder, a, item.get(), name)) continue;
-    rows.append(new Row(this, new TFsShListData(this, item.release()), std::move(name), a));
+    std::uint32_t a = 0;
+    std::string name;
+    if (!PassesItemTest(item.get(), a, name)) continue;
+    const TFileStamp stamp = StampOf(folder.ItemPath(item.get()));
+    rows.append(new Row(this, new TFsShListData(this, item.release()), std::move(name), a, stamp));
   }
   addTopLevelItems(rows);
 }
@@ -418,14 +492,28 @@ void TFsCustomShellList::Refresh() {
   const unsigned flags = SHCONTF_FOLDERS | SHCONTF_NONFOLDERS | (HasOption(ptsloShowHidden) ? unsigned(SHCONTF_INCLUDEHIDDEN) : 0u);
   if (!Succeeded(shellFolder_->EnumObjects(flags, items))) items.clear();
   // An item found among those shown is marked kept (its row cleared from
-  // the list of rows to go) and needs nothing more.
+  // the list of rows to go); a kept row whose file changed under its name
+  // is read again, and goes when the file no longer passes the item test.
   std::vector<TIdListPtr> fresh;
+  bool renewed = false;
   for (auto& item : items) {
     const int at = present.IndexOf(item.get());
-    if (at >= 0 && present.Objects(at))
-      present.SetObject(at, nullptr);
-    else
+    auto* row = at >= 0 ? static_cast<Row*>(present.Objects(at)) : nullptr;
+    if (!row) {
       fresh.push_back(std::move(item));
+      continue;
+    }
+    const TFileStamp now = StampOf(shellFolder_->ItemPath(row->item->RelIdList()));
+    if (now == row->stamp) {
+      present.SetObject(at, nullptr);
+      continue;
+    }
+    std::uint32_t a = 0;
+    std::string name;
+    if (!PassesItemTest(row->item->RelIdList(), a, name)) continue;
+    present.SetObject(at, nullptr);
+    row->Renew(a, now);
+    renewed = true;
   }
   setUpdatesEnabled(false);
   for (int i = present.Count() - 1; i >= 0; --i) {
@@ -436,7 +524,7 @@ void TFsCustomShellList::Refresh() {
   }
   const int before = Count();
   AddItems(fresh);
-  if (Count() != before) {
+  if (Count() != before || renewed) {
     Resort();
     FitDetailColumns();
   }
@@ -451,21 +539,30 @@ void TFsCustomShellList::SetViewStyle(TViewStyle style) {
   FitDetailColumns();
 }
 
+bool TFsCustomShellList::ColumnSizedByUser(int column) const {
+  return column >= 0 && static_cast<size_t>(column) < sizedByUser_.size() && sizedByUser_[static_cast<size_t>(column)];
+}
+
 void TFsCustomShellList::FitDetailColumns() {
   // A size, a type or a date is read whole: every fill, and every refresh
-  // that brought items, widens a column its texts do not fit (a width the
-  // user gave it stays where the texts fit).
+  // that brought or changed items, widens a column its texts do not fit.
+  // A width the user gave a column stays as he gave it.
   if (Count() == 0 || ViewStyle() != vsReport) return;
   for (int c = 1; c < std::min(columnCount(), 4); ++c)
-    setColumnWidth(c, std::max(columnWidth(c), sizeHintForColumn(c)));
+    if (!ColumnSizedByUser(c)) setColumnWidth(c, std::max(columnWidth(c), sizeHintForColumn(c)));
 }
 
 void TFsCustomShellList::SaveColumnWidths() {
   // Only the report view shows the widths the user may have changed.
   if (!columnsSet_ || ViewStyle() != vsReport) return;
   std::vector<int> widths;
-  for (int i = 0; i < columnCount(); ++i) widths.push_back(columnWidth(i));
+  std::vector<bool> byUser;
+  for (int i = 0; i < columnCount(); ++i) {
+    widths.push_back(columnWidth(i));
+    byUser.push_back(ColumnSizedByUser(i));
+  }
   SaveShellListColumns(widths);
+  SavedSizedByUser() = byUser;
 }
 
 void TFsCustomShellList::SetupColumns() {
@@ -480,10 +577,14 @@ void TFsCustomShellList::SetupColumns() {
   // texts in its own font, and the columns are sized to it. Widths the user
   // gave the columns stay as they were.
   const double scale = FontScale(font());
-  for (int i = 0; i < 4; ++i)
-    setColumnWidth(i, (same && i < static_cast<int>(saved.size()))
-                          ? saved[static_cast<size_t>(i)]
-                          : static_cast<int>(std::ceil(words[static_cast<size_t>(i)] * scale)));
+  const std::vector<bool>& byUser = SavedSizedByUser();
+  sizedByUser_.assign(4, false);
+  for (int i = 0; i < 4; ++i) {
+    const auto at = static_cast<size_t>(i);
+    const bool restored = same && at < saved.size();
+    setColumnWidth(i, restored ? saved[at] : static_cast<int>(std::ceil(words[at] * scale)));
+    sizedByUser_[at] = restored && at < byUser.size() && byUser[at];
+  }
   last.words = words;
   last.read = true;
   columnsSet_ = true;
@@ -702,7 +803,9 @@ void TFsCustomShellList::PopupContextMenu(QPoint clientPoint) {
   } else if (id >= 1000) {
     TAskBeforeOverwrite ask;
     InvokeCommand(handle_, *menu, id - 1000);
-    if (IsNetworkFolder()) Refresh();
+    // As after the keys' paste and delete: a file the command replaced
+    // under its own name changes no name the watcher could see.
+    Refresh();
   } else if (id >= 1) {
     SendSelectionTo(id - 1);
   }
@@ -898,6 +1001,10 @@ std::uint32_t TFsCustomShellList::ShellDragOver(std::uint32_t keyState, QPoint p
   // again: where the drag is now, whatever lies under it.
   dragScroll_.Over(keyState, point);
   const QPoint pt = viewport()->mapFromGlobal(point);
+  // Near an edge the list scrolls wherever the pointer is, over a row or
+  // over empty space, whether a drop could go there or not; the target is
+  // then what lies under the pointer after the step.
+  AutoScroll(pt);
   int row = -1;
   auto target = TargetAt(pt, row);
   if (!target) {
@@ -909,7 +1016,6 @@ std::uint32_t TFsCustomShellList::ShellDragOver(std::uint32_t keyState, QPoint p
   effect = target->DragOver(keyState, 7);
   target->DragLeave();
   SetDropRow(effect ? row : -1);
-  AutoScroll(pt);
   return effect | DROPEFFECT_SCROLL;
 }
 
@@ -932,11 +1038,13 @@ std::uint32_t TFsCustomShellList::ShellDrop(const QMimeData* data, std::uint32_t
   std::uint32_t effect = DROPEFFECT_NONE;
   if (target) {
     // A right-button drop is carried out when the user has chosen.
+    // What the drop brought shows at once, also a file that replaced one of
+    // its name (which changes no name the watcher could see).
     target->OnDeferredDrop = [list = QPointer<TFsCustomShellList>(this)](std::uint32_t done) {
-      if (list && done && list->IsNetworkFolder()) list->Refresh();
+      if (list && done) list->Refresh();
     };
     effect = CarryOutDrop(*target, data, keyState | (dragKeys_ & (MK_LBUTTON | MK_RBUTTON)), allowed, point);
-    if (IsNetworkFolder()) Refresh();
+    if (effect) Refresh();
   }
   dragData_.reset();
   SetDropRow(-1);

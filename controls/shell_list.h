@@ -108,6 +108,9 @@ class TFsCustomShellList : public TFsCustomListView, public TFsShListOwner {
   // A list filled in another style fits its detail columns as it turns to
   // the report, as one filled in the report did.
   void SetViewStyle(TViewStyle style) override;
+  // Whether the user gave a report column its width (by its header's edge):
+  // fills and refreshes then leave it as it is.
+  bool ColumnSizedByUser(int column) const;
 
   // TFsShListOwner
   PCItemIDList FolderIdList() const override { return folderIdList_.get(); }
@@ -165,6 +168,8 @@ class TFsCustomShellList : public TFsCustomListView, public TFsShListOwner {
 
  private:
   class Row;
+  // Whether an item of the folder is listed (with its attributes and name).
+  bool PassesItemTest(PCItemIDList item, std::uint32_t& attributes, std::string& name);
   void AddItems(std::vector<TIdListPtr>& items);
   // Removes every item, each told to OnDeleteItem before its data goes.
   void ClearItems();
@@ -192,7 +197,8 @@ class TFsCustomShellList : public TFsCustomListView, public TFsShListOwner {
   bool suppressNextNotice_ = false;
   bool dragRunning_ = false;
   bool columnsSet_ = false;
-  // The detail columns are widened to their texts at the next fill.
+  // The columns whose widths the user gave.
+  std::vector<bool> sizedByUser_;
   int reentry_ = 0;
   int dropRow_ = -1;
   std::unique_ptr<QMimeData> dragData_;

@@ -86,7 +86,8 @@ TMenuItem* TShellPopupMenu::ItemOfId(int id) const {
 bool TShellPopupMenu::DrawsPopup(TMenuItem& parent) { return &parent == sendTo_; }
 
 void TShellPopupMenu::MeasureItem(TMenuItem& item, int& width, int& height) {
-  QFontMetrics fm(QApplication::font("QMenu"));
+  // Measured in the font the entries are drawn in: the menu's own.
+  QFontMetrics fm(ToQFont(MenuFont()));
   int index = item.Tag - 1;
   std::string name = index >= 0 && index < static_cast<int>(entries_.size()) ? entries_[index].Name : item.Caption();
   width = fm.horizontalAdvance(ToQ(NameWithoutExtension(name))) + 32;

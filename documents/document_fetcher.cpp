@@ -105,6 +105,9 @@ void TBrowserX::GetFromWeb(const std::string& remainder, TMemoryStream& stream, 
   for (std::size_t at = address.find("//"); at != std::string::npos; at = address.find("//")) address.erase(at, 1);
   History.Lines.push_back("get>" + address);
   GlobalTracer->SendMsg("http    " + address);
+  // The server is asked for the address as an address is written: a blank
+  // or a letter beyond ASCII in it goes as its escape.
+  address = EncodedWebAddress("http://" + address).substr(kSchemeLength);
 
   // The request keeps the messages flowing while it waits, so another fetch
   // can start meanwhile; a second web request then is not handled rather

@@ -589,15 +589,8 @@ void THelp1Form::ColorScheme() {
   if (current_ == nullptr || current_->Viewer == nullptr) return;
   html::TFrameSetViewer* v = current_->Viewer;
   const TSchemeTarget target = SchemeTargetOf(v, nullptr);
-  if (target.Background() != kWhite) {
-    // Back from the dark scheme: the tab's own colours, as it had them.
-    target.Apply(current_->OwnColours.value_or(kWhiteScheme));
-    current_->OwnColours.reset();
-  } else {
-    current_->OwnColours =
-        TColorScheme{v->DefFontColor(), v->DefHotSpotColor(), v->DefBackground(), v->DefVisitedLinkColor()};
-    target.Apply(kBlackScheme);
-  }
+  // Back from the dark scheme, the white one: black text, blue links.
+  target.Apply(target.Background() != kWhite ? kWhiteScheme : kBlackScheme);
   // The page's text took its colour when it was read: it is read again in
   // the new colours.
   v->Reload();

@@ -13,7 +13,6 @@
 #include <QTabWidget>
 #include <functional>
 #include <memory>
-#include <optional>
 #include <string>
 #include <vector>
 
@@ -59,8 +58,6 @@ class THelpTabSheet : public QWidget {
   std::unique_ptr<TMemoryStream> PageStream, ImageStream;
   // The viewer above the status line when that shows, else the whole tab.
   void Relayout();
-  // The viewer's own colours while the dark scheme shows, to go back to.
-  std::optional<TColorScheme> OwnColours;
 
  protected:
   void resizeEvent(QResizeEvent* event) override;

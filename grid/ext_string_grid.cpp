@@ -5,6 +5,7 @@
 #include <QEvent>
 #include <QFocusEvent>
 #include <QGuiApplication>
+#include <QHelpEvent>
 #include <QKeyEvent>
 #include <QMouseEvent>
 #include <QPainter>
@@ -26,8 +27,80 @@
 #include "platform/core/text.h"
 #include "platform/ui/exception_barrier.h"
 #include "platform/ui/qt_text.h"
+#include "platform/ui/timer.h"
+#include "platform/ui/x11_window_state.h"
 
 namespace qx::grid {
+
+// While a cell's hint shows, everything the program gets is looked at for
+// the pointer leaving the cell or the user turning to something else: a
+// pointer event anywhere (another window, another grid, an editor open on
+// another cell), the grid or its window moved or sized, a key, the wheel, a
+// button, the grid's window going inactive or hidden, the program going
+// inactive. Where the window system tells the program nothing (the pointer
+// gone in one step from under the hint, out of the window; another window
+// come over the cell), the pointer's place and the window under it are
+// asked every kHintWatchPeriod.
+class TCellHintWatch : public QObject {
+ public:
+  explicit TCellHintWatch(TExtStringGrid* grid) : QObject(grid), grid_(grid), ticks_(this, "GridHintWatch") {
+    ticks_.SetEnabled(false);
+    ticks_.SetInterval(kHintWatchPeriod);
+    ticks_.OnTimer = [this] { grid_->KeepHintWhileOverItsCell(QCursor::pos(), nullptr); };
+  }
+  void Start() {
+    if (!watching_) qApp->installEventFilter(this);
+    watching_ = true;
+    ticks_.SetEnabled(true);
+  }
+  void Stop() {
+    if (watching_) qApp->removeEventFilter(this);
+    watching_ = false;
+    ticks_.SetEnabled(false);
+  }
+
+ protected:
+  bool eventFilter(QObject* watched, QEvent* e) override {
+    switch (e->type()) {
+      case QEvent::KeyPress:
+      case QEvent::ShortcutOverride:
+      case QEvent::Wheel:
+      case QEvent::MouseButtonPress:
+      case QEvent::MouseButtonDblClick:
+      case QEvent::ApplicationDeactivate: grid_->ReleaseHint(); break;
+      case QEvent::WindowDeactivate:
+      case QEvent::Hide:
+        // The grid's window (or the grid) going inactive or out of sight.
+        if (watched->isWidgetType()) {
+          auto* w = static_cast<QWidget*>(watched);
+          if (w == grid_ || w->isAncestorOf(grid_)) grid_->ReleaseHint();
+        }
+        break;
+      case QEvent::Move:
+      case QEvent::Resize:
+        // The grid's window (or the grid in it) moved or sized under the
+        // pointer, which may rest.
+        if (watched->isWidgetType()) {
+          auto* w = static_cast<QWidget*>(watched);
+          if (w == grid_ || w->isAncestorOf(grid_)) grid_->KeepHintWhileOverItsCell(QCursor::pos(), nullptr);
+        }
+        break;
+      case QEvent::MouseMove:
+      case QEvent::Enter:
+        if (const auto* p = dynamic_cast<const QSinglePointEvent*>(e))
+          grid_->KeepHintWhileOverItsCell(p->globalPosition().toPoint(), watched);
+        break;
+      case QEvent::Leave: grid_->KeepHintWhileOverItsCell(QCursor::pos(), nullptr); break;
+      default: break;
+    }
+    return false;
+  }
+
+ private:
+  TExtStringGrid* grid_;
+  TTimer ticks_;
+  bool watching_ = false;
+};
 
 TExtStringGrid::TExtStringGrid(QWidget* parent) : TStringGrid(parent) {
   activeCellFont_.Style = fsBold;
@@ -76,6 +149,9 @@ TExtStringGrid::TExtStringGrid(QWidget* parent) : TStringGrid(parent) {
 }
 
 TExtStringGrid::~TExtStringGrid() {
+  // Nothing watches for the hint while the grid goes.
+  delete hintWatch_;
+  hintWatch_ = nullptr;
   // The bars go after the grid's own look.
   verticalScrollBar()->setStyle(nullptr);
   horizontalScrollBar()->setStyle(nullptr);
@@ -850,7 +926,7 @@ class TCellHintWindow : public QLabel {
 
 }  // namespace
 
-void TExtStringGrid::ShowHint(const std::string& text, QPoint screen, int maxWidth) {
+QRect TExtStringGrid::PrepareHint(const std::string& text, QPoint screen, int maxWidth) {
   if (hintWindow_ == nullptr) {
     hintWindow_ = new TCellHintWindow(this, viewport(), [this] { ReleaseHint(); });
     hintWindow_->setMargin(2);
@@ -880,14 +956,57 @@ void TExtStringGrid::ShowHint(const std::string& text, QPoint screen, int maxWid
     screen.setY(std::max(area.top(), std::min(screen.y(), area.bottom() + 1 - size.height())));
   }
   hintWindow_->move(screen);
+  return QRect(screen, size);
+}
+
+void TExtStringGrid::ShowHint(const std::string& text, QPoint screen, int maxWidth) {
+  PrepareHint(text, screen, maxWidth);
   hintWindow_->show();
   hintShown_ = true;
 }
 
 void TExtStringGrid::ReleaseHint() {
+  if (hintWatch_ != nullptr) hintWatch_->Stop();
   if (hintWindow_ != nullptr) hintWindow_->hide();
   hintShown_ = false;
   hintCell_ = {-1, -1};
+}
+
+void TExtStringGrid::KeepHintWhileOverItsCell(QPoint global, QObject* receiver) {
+  if (hintCell_.X < 0) return;
+  // A window's own share of a pointer event: its widget's comes next.
+  if (receiver != nullptr && !receiver->isWidgetType()) return;
+  bool keep = isVisible();
+  if (keep && receiver != nullptr && receiver != hintWindow_) {
+    // The window system gave the pointer to that widget's window: the grid's
+    // or another of the program.
+    keep = static_cast<QWidget*>(receiver)->window() == window();
+  } else if (keep) {
+    // The window the user sees under the pointer, as the window system
+    // stacks them now: the grid's window moved or lowered from under a
+    // resting pointer, or another window (of this program or another) come
+    // over the cell, no longer shows the cell there. The hint's own window
+    // is looked through, also where the window system gives it the pointer.
+    keep = TopLevelWindowAt(global) == window();
+  }
+  if (keep) {
+    const QPoint at = viewport()->mapFromGlobal(global);
+    const TGridCoord c = MouseCoord(at.x(), at.y());
+    keep = viewport()->rect().contains(at) && c.X == hintCell_.X && c.Y == hintCell_.Y;
+  }
+  if (!keep) ReleaseHint();
+}
+
+bool TExtStringGrid::CoversAnOpenEditor(const QRect& screenRect) const {
+  // The editors stand on the cell area; an editor link may have a form of
+  // its own.
+  for (QObject* o : viewport()->children()) {
+    if (!o->isWidgetType()) continue;
+    auto* w = static_cast<QWidget*>(o);
+    if (w->isWindow() || !w->isVisible() || w->testAttribute(Qt::WA_TransparentForMouseEvents)) continue;
+    if (QRect(w->mapToGlobal(QPoint(0, 0)), w->size()).intersects(screenRect)) return true;
+  }
+  return linkForm_ != nullptr && linkForm_->isVisible() && linkForm_->frameGeometry().intersects(screenRect);
 }
 
 // ---- painting --------------------------------------------------------------------------
@@ -903,12 +1022,18 @@ bool TExtStringGrid::viewportEvent(QEvent* e) {
       std::string text;
       QPoint screen;
       const QPoint at = static_cast<QHelpEvent*>(e)->pos();
-      if (viewport()->childAt(at) == nullptr && CellHint(at, text, screen)) {
-        ShowHint(text, screen, 0);
+      // Nor does a hint of another cell cover an editor open beside it.
+      bool shown = false;
+      if (viewport()->childAt(at) == nullptr && CellHint(at, text, screen) &&
+          !CoversAnOpenEditor(PrepareHint(text, screen, 0))) {
+        hintWindow_->show();
+        hintShown_ = true;
         hintCell_ = MouseCoord(at.x(), at.y());
-      } else if (hintCell_.X >= 0) {
-        ReleaseHint();
+        if (hintWatch_ == nullptr) hintWatch_ = new TCellHintWatch(this);
+        hintWatch_->Start();
+        shown = true;
       }
+      if (!shown && hintCell_.X >= 0) ReleaseHint();
     });
     return true;
   }
@@ -917,9 +1042,8 @@ bool TExtStringGrid::viewportEvent(QEvent* e) {
   } else if (e->type() == QEvent::Leave) {
     mouseInside_ = false;
     // The hint's own window coming up over the pointer is no leaving of the
-    // cell: the hint stays while the pointer still stands over the cells.
-    const bool stillOver = viewport()->rect().contains(viewport()->mapFromGlobal(QCursor::pos()));
-    if (hintCell_.X >= 0 && !stillOver) ReleaseHint();
+    // cell: the hint stays while the pointer still stands over its cell.
+    KeepHintWhileOverItsCell(QCursor::pos(), nullptr);
   }
   return TStringGrid::viewportEvent(e);
 }

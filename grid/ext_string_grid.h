@@ -58,6 +58,7 @@ using TEditorType = int;
 class TEditLink;
 class TExtRichEdit;
 class TGridDropTarget;
+class TCellHintWatch;
 
 // The plain text of rich text; the text itself when it does not read as rich text.
 std::string RtfPlainText(const std::string& rtf);
@@ -74,6 +75,10 @@ constexpr int kGridTimerId = 111;
 constexpr int kGridTimerPeriod = 500;
 // The pan timer's period while the wheel button pans.
 constexpr int kPanTimerPeriod = 10;
+// How often the pointer's place is asked while a cell's hint shows, for
+// where the window system tells the program nothing of its leaving (the
+// timer's name: "GridHintWatch").
+constexpr int kHintWatchPeriod = 100;
 
 class TExtStringGrid : public TStringGrid {
  public:
@@ -508,6 +513,9 @@ class TExtStringGrid : public TStringGrid {
   void ColWidthsChanged() override;
   void RowHeightsChanged() override;
   void TopLeftChanged() override;
+  // Tab goes round the normal cells: not into the fixed columns at the
+  // right nor the fixed footers.
+  TGridRect TabRange() const override;
   void DrawCell(QPainter& p, int col, int row, const QRect& r, bool selected, bool focused, bool fixed) override;
 
   // ---- painting (cell_painting.cpp)
@@ -679,9 +687,23 @@ class TExtStringGrid : public TStringGrid {
   void ReleaseHint();
   // The hint window at a screen point, wrapping only beyond MaxWidth (0: never).
   void ShowHint(const std::string& text, QPoint screen, int maxWidth);
+  // The hint window made ready (text, colour, size and place on the screen)
+  // without showing it; the rectangle it will take on the screen.
+  QRect PrepareHint(const std::string& text, QPoint screen, int maxWidth);
   static constexpr int kScrollHintMaxWidth = 100;
   // The cell whose hint shows (-1, -1: none, or a scroll hint).
   TGridCoord hintCell_{-1, -1};
+  // A cell's hint, while it shows, is watched for the pointer leaving the
+  // cell and for the user turning to anything else (TCellHintWatch).
+  friend class TCellHintWatch;
+  TCellHintWatch* hintWatch_ = nullptr;
+  // The hint goes unless the pointer, at Global on the screen, stands over
+  // the hint's cell in this grid's window as the user sees it; Receiver is
+  // what a pointer event at Global went to (nullptr: the window under the
+  // pointer is asked of the window system).
+  void KeepHintWhileOverItsCell(QPoint global, QObject* receiver);
+  // Whether a rectangle of the screen covers an editor open on the cells.
+  bool CoversAnOpenEditor(const QRect& screenRect) const;
   int ThumbScalePosition(bool vertical, int value) const;
 
   // ---- a cell's look, one routine for the painter and the mouse

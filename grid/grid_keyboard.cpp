@@ -151,8 +151,6 @@ void TExtStringGrid::KeyDownSteps(QKeyEvent* e) {
   const Qt::KeyboardModifiers mods = e->modifiers();
   const bool ctrl = mods & Qt::ControlModifier, shift = mods & Qt::ShiftModifier, alt = mods & Qt::AltModifier;
   const TGridRect selBefore = Selection();
-  const TGridCoord before{Col(), Row()};
-  const int lastNormalCol = ColCount() - fixedRightCols_ - 1;
 
   // 1. Navigation by the base grid (a hidden selection shows again).
   if (IsNavigation(key)) {
@@ -247,12 +245,8 @@ void TExtStringGrid::KeyDownSteps(QKeyEvent* e) {
     }
     return;
   }
-  // 8. Tab around fixed columns at the right.
-  if (key == Qt::Key_Tab && !shift && (Options() & goTabs) && fixedRightCols_ > 0 && before.X == lastNormalCol) {
-    const int lastDataRow = RowCount() - fixedFooters_ - 1;
-    FocusCell(FixedCols(), before.Y < lastDataRow ? before.Y + 1 : FixedRows());
-    return;
-  }
+  // 8. Tab goes round the normal cells (TabRange): past the fixed columns
+  // at the right and the fixed footers, in step 1.
   if (IsNavigation(key)) return;
 
   // Characters: Esc, Enter and typed ones.
@@ -304,7 +298,9 @@ void TExtStringGrid::keyReleaseEvent(QKeyEvent* e) {
   if (OnKeyUp) OnKeyUp(key, e->modifiers());
   if (key == 0) return;
   TStringGrid::keyReleaseEvent(e);
-  if (Navigation.AlwaysEdit && (IsArrow(key) || (key == Qt::Key_Tab && (Options() & goTabs)))) ShowEditor();
+  // Shift+Tab comes as a key of its own: it goes on in the editor as Tab does.
+  const bool tab = key == Qt::Key_Tab || key == Qt::Key_Backtab;
+  if (Navigation.AlwaysEdit && (IsArrow(key) || (tab && (Options() & goTabs)))) ShowEditor();
 }
 
 void TExtStringGrid::EditorKeyToGrid(int key, Qt::KeyboardModifiers shift) {
@@ -442,8 +438,14 @@ void TExtStringGrid::focusOutEvent(QFocusEvent* e) {
 
 // ---- scrolling, size, wheel and timer --------------------------------------------------------------------
 
+TGridRect TExtStringGrid::TabRange() const {
+  return {FixedCols(), FixedRows(), ColCount() - fixedRightCols_ - 1, RowCount() - fixedFooters_ - 1};
+}
+
 void TExtStringGrid::TopLeftChanged() {
   TStringGrid::TopLeftChanged();
+  // The cells moved from under the pointer: a cell's hint goes with its cell.
+  if (hintCell_.X >= 0) ReleaseHint();
   // An editor control does not scroll with the cells: it goes.
   if (edit_->EditorShown && !IsTextEditorKind(edit_->Kind)) HideCellEditor();
 }

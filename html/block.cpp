@@ -504,7 +504,7 @@ bool TileBackgroundPicture(TImageObj& picture, const BackgroundPos position[2], 
   tiled.reset();
   tiledMask.reset();
   // A box larger than any picture the engine reads keeps its colour only.
-  if (w <= 0 || h <= 0 || static_cast<std::int64_t>(w) * h > MaxPicturePixels) return false;
+  if (w <= 0 || h <= 0 || static_cast<std::int64_t>(w) * h > PicturePixelCeiling()) return false;
   const TBitmap* image = nullptr;
   const TBitmap* mask = nullptr;
   if (TGIFImage* gif = picture.Gif()) {

@@ -240,7 +240,7 @@ bool TgfFrame::ReadImage(TGifReader& reader, const std::array<std::uint8_t, 6>& 
   DelayMs = (control[2] | (control[3] << 8)) * 10;
   Transparent = (control[1] & 1) != 0;
   TransparentIndex = control[4];
-  if (static_cast<std::int64_t>(Width) * Height > MaxPicturePixels) throw EGifError("Corrupt GIF Image");
+  if (static_cast<std::int64_t>(Width) * Height > PicturePixelCeiling()) throw EGifError("Corrupt GIF Image");
 
   if (outline) {
     reader.Skip(1);
@@ -340,7 +340,7 @@ void TGIFImage::ReleaseAll() {
 }
 
 void TGIFImage::CreateImageList() {
-  if (static_cast<std::int64_t>(Width) * Height * std::max(FrameCount, 1) > 2 * MaxPicturePixels)
+  if (static_cast<std::int64_t>(Width) * Height * std::max(FrameCount, 1) > PicturePixelCeiling())
     throw EGifError("Corrupt GIF Image");
   ImageList = std::make_shared<TGifImageList>();
   ImageList->Width = Width;
@@ -484,7 +484,7 @@ bool TGIFImage::DecodeData() {
 }
 
 void TGIFImage::MakeSurfaces() {
-  if (static_cast<std::int64_t>(Width) * Height > MaxPicturePixels) throw EGifError("Corrupt GIF Image");
+  if (static_cast<std::int64_t>(Width) * Height > PicturePixelCeiling()) throw EGifError("Corrupt GIF Image");
   colourSurface_ = std::make_unique<TBitmap>(Width, Height, 24);
   maskSurface_.reset();
   if (HasTransparency) {

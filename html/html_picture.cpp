@@ -5,12 +5,16 @@
 #include <cstdlib>
 #include <stdexcept>
 
+#include "html/page_budget.h"
+
 namespace qx::html {
 
-std::int64_t MaxPicturePixels = 16LL * 1024 * 1024;
+std::int64_t MaxPicturePixels = kMaxPageBytes / kPictureByteFactor;
+
+std::int64_t PicturePixelCeiling() { return std::min(MaxPicturePixels, PageBudget().Bytes / kPictureByteFactor); }
 
 TBitmap::TBitmap(int width, int height, int bitsPerPixel) {
-  if (width < 0 || height < 0 || static_cast<std::int64_t>(width) * height > MaxPicturePixels)
+  if (width < 0 || height < 0 || static_cast<std::int64_t>(width) * height > PicturePixelCeiling())
     throw std::length_error("picture too large");
   if (bitsPerPixel != 1 && bitsPerPixel != 4 && bitsPerPixel != 8) bitsPerPixel = 24;
   width_ = width;

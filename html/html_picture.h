@@ -77,9 +77,16 @@ class TBitmap : public TPictureBase {
   std::vector<TColorRef> rgb_;
 };
 
-// Pictures larger than this many pixels are refused by the decoders (16M;
-// fuzzing lowers it).
+// Pictures larger than this many pixels are refused by the decoders whatever
+// the page's budget says: what the page's byte ceiling (input_limits.h)
+// holds of a picture and its mask. Fuzzing lowers it.
 extern std::int64_t MaxPicturePixels;
+// The most pixels one picture is decoded at (and one bitmap made with): what
+// the page's byte ceiling as it stands (page_budget.h) holds of a picture and
+// its mask, kPictureByteFactor bytes a pixel, and never above
+// MaxPicturePixels. A picture past it shows the error picture; one drawn
+// small may be decoded small to stay within it.
+std::int64_t PicturePixelCeiling();
 
 // A picture reduced to width x height (each pixel the mean of the pixels it
 // stands for), in 24 bits per pixel; for a one-bit mask, a mask whose pixel is

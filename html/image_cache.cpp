@@ -289,7 +289,7 @@ std::unique_ptr<TBitmap> ReadBmp(const std::string& s) {
   const bool topDown = height < 0;
   if (height == INT32_MIN || width <= 0 || height == 0) throw std::runtime_error("bad bitmap size");
   height = std::abs(height);
-  if (static_cast<std::int64_t>(width) * height > MaxPicturePixels) throw std::runtime_error("bitmap too large");
+  if (static_cast<std::int64_t>(width) * height > PicturePixelCeiling()) throw std::runtime_error("bitmap too large");
   std::uint32_t masks[3] = {0x7C00, 0x03E0, 0x001F};
   if (bpp == 32) {
     masks[0] = 0xFF0000;
@@ -391,8 +391,9 @@ struct JpegErrors {
 void JpegErrorExit(j_common_ptr cinfo) { std::longjmp(reinterpret_cast<JpegErrors*>(cinfo->err)->jump, 1); }
 void JpegQuiet(j_common_ptr) {}
 
-// Decodes into Out (rows of RGB); false on any libjpeg error.
-bool DecodeJpeg(const std::string& bytes, int& width, int& height, std::vector<unsigned char>& out) {
+// The size a JPEG is decoded at, at 1/Scale of its own (1, 2, 4 or 8), and
+// its own size; false when its header cannot be read.
+bool JpegSizes(const std::string& bytes, int scale, int& width, int& height, int& ownWidth, int& ownHeight) {
   jpeg_decompress_struct cinfo{};
   JpegErrors errors{};
   cinfo.err = jpeg_std_error(&errors.pub);
@@ -406,17 +407,50 @@ bool DecodeJpeg(const std::string& bytes, int& width, int& height, std::vector<u
   jpeg_mem_src(&cinfo, reinterpret_cast<const unsigned char*>(bytes.data()), static_cast<unsigned long>(bytes.size()));
   jpeg_read_header(&cinfo, TRUE);
   cinfo.out_color_space = JCS_RGB;
-  if (static_cast<std::int64_t>(cinfo.image_width) * cinfo.image_height > MaxPicturePixels) {
+  cinfo.scale_num = 1;
+  cinfo.scale_denom = static_cast<unsigned int>(scale);
+  jpeg_calc_output_dimensions(&cinfo);
+  width = static_cast<int>(cinfo.output_width);
+  height = static_cast<int>(cinfo.output_height);
+  ownWidth = static_cast<int>(cinfo.image_width);
+  ownHeight = static_cast<int>(cinfo.image_height);
+  jpeg_destroy_decompress(&cinfo);
+  return true;
+}
+
+// Decodes at 1/Scale straight into Out's rows, which JpegSizes measured;
+// false on any libjpeg error. Nothing of C++ is made between the jump's mark
+// and the jump: the row buffer is the decoder's own.
+bool DecodeJpeg(const std::string& bytes, int scale, TBitmap& out) {
+  jpeg_decompress_struct cinfo{};
+  JpegErrors errors{};
+  cinfo.err = jpeg_std_error(&errors.pub);
+  errors.pub.error_exit = JpegErrorExit;
+  errors.pub.output_message = JpegQuiet;
+  if (setjmp(errors.jump)) {
     jpeg_destroy_decompress(&cinfo);
     return false;
   }
+  jpeg_create_decompress(&cinfo);
+  jpeg_mem_src(&cinfo, reinterpret_cast<const unsigned char*>(bytes.data()), static_cast<unsigned long>(bytes.size()));
+  jpeg_read_header(&cinfo, TRUE);
+  cinfo.out_color_space = JCS_RGB;
+  cinfo.scale_num = 1;
+  cinfo.scale_denom = static_cast<unsigned int>(scale);
   jpeg_start_decompress(&cinfo);
-  width = static_cast<int>(cinfo.output_width);
-  height = static_cast<int>(cinfo.output_height);
-  out.resize(static_cast<std::size_t>(width) * static_cast<std::size_t>(height) * 3);
+  if (static_cast<int>(cinfo.output_width) != out.Width() || static_cast<int>(cinfo.output_height) != out.Height() ||
+      cinfo.output_components != 3) {
+    jpeg_destroy_decompress(&cinfo);
+    return false;
+  }
+  JSAMPARRAY row =
+      (*cinfo.mem->alloc_sarray)(reinterpret_cast<j_common_ptr>(&cinfo), JPOOL_IMAGE, cinfo.output_width * 3, 1);
   while (cinfo.output_scanline < cinfo.output_height) {
-    JSAMPROW row = out.data() + static_cast<std::size_t>(cinfo.output_scanline) * static_cast<std::size_t>(width) * 3;
-    jpeg_read_scanlines(&cinfo, &row, 1);
+    const int y = static_cast<int>(cinfo.output_scanline);
+    if (jpeg_read_scanlines(&cinfo, row, 1) != 1) break;
+    TColorRef* to = out.RgbRow(y);
+    const unsigned char* in = row[0];
+    for (int x = 0; x < out.Width(); ++x) to[x] = RGBRef(in[3 * x], in[3 * x + 1], in[3 * x + 2]);
   }
   jpeg_finish_decompress(&cinfo);
   jpeg_destroy_decompress(&cinfo);
@@ -425,15 +459,21 @@ bool DecodeJpeg(const std::string& bytes, int& width, int& height, std::vector<u
 
 }  // namespace
 
-std::unique_ptr<TBitmap> ReadJpeg(const std::string& bytes) {
-  int width = 0, height = 0;
-  std::vector<unsigned char> rgb;
-  if (!DecodeJpeg(bytes, width, height, rgb) || width <= 0 || height <= 0) throw std::runtime_error("bad JPEG data");
+std::unique_ptr<TBitmap> ReadJpeg(const std::string& bytes, TDecodeSize* decode) {
+  int width = 0, height = 0, ownWidth = 0, ownHeight = 0;
+  if (!JpegSizes(bytes, 1, width, height, ownWidth, ownHeight) || width <= 0 || height <= 0)
+    throw std::runtime_error("bad JPEG data");
+  int scale = decode != nullptr && decode->Scale ? decode->Scale(ownWidth, ownHeight) : 1;
+  if (scale != 2 && scale != 4 && scale != 8) scale = 1;
+  if (scale > 1 && !JpegSizes(bytes, scale, width, height, ownWidth, ownHeight))
+    throw std::runtime_error("bad JPEG data");
+  // Past the page's ceiling: refused before any pixel is held.
+  if (static_cast<std::int64_t>(width) * height > PicturePixelCeiling()) throw std::runtime_error("JPEG too large");
   auto result = std::make_unique<TBitmap>(width, height, 24);
-  for (int y = 0; y < height; ++y) {
-    TColorRef* row = result->RgbRow(y);
-    const unsigned char* in = rgb.data() + static_cast<std::size_t>(y) * static_cast<std::size_t>(width) * 3;
-    for (int x = 0; x < width; ++x) row[x] = RGBRef(in[3 * x], in[3 * x + 1], in[3 * x + 2]);
+  if (!DecodeJpeg(bytes, scale, *result)) throw std::runtime_error("bad JPEG data");
+  if (decode != nullptr && scale > 1) {
+    decode->NaturalWidth = ownWidth;
+    decode->NaturalHeight = ownHeight;
   }
   return result;
 }
@@ -466,7 +506,7 @@ std::unique_ptr<TBitmap> PngMask(const TPNGImage& png) {
 }  // namespace
 
 std::unique_ptr<TBitmap> LoadImageFromStream(TStream* stream, std::uint8_t& transparencyMode,
-                                             std::unique_ptr<TBitmap>& mask) {
+                                             std::unique_ptr<TBitmap>& mask, TDecodeSize* decode) {
   mask.reset();
   if (!stream) return nullptr;
   try {
@@ -478,7 +518,7 @@ std::unique_ptr<TBitmap> LoadImageFromStream(TStream* stream, std::uint8_t& tran
     std::unique_ptr<TBitmap> pngMask;
     if (format == 5) {
       transparencyMode = tmNone;
-      result = ReadJpeg(bytes);
+      result = ReadJpeg(bytes, decode);
     } else if (format == 4) {
       if (PngTransparencyChunk(*stream)) transparencyMode = tmPngChunk;
       TPNGImage png;
@@ -505,14 +545,14 @@ std::unique_ptr<TBitmap> LoadImageFromStream(TStream* stream, std::uint8_t& tran
 }
 
 std::unique_ptr<TBitmap> LoadImageFromFile(const std::string& fileName, std::uint8_t& transparencyMode,
-                                           std::unique_ptr<TBitmap>& mask) {
+                                           std::unique_ptr<TBitmap>& mask, TDecodeSize* decode) {
   mask.reset();
   std::error_code ec;
   if (!std::filesystem::is_regular_file(fileName, ec)) return nullptr;
   try {
     TMemoryStream m;
     m.LoadFromFile(fileName);
-    return LoadImageFromStream(&m, transparencyMode, mask);
+    return LoadImageFromStream(&m, transparencyMode, mask, decode);
   } catch (...) {
     return nullptr;
   }

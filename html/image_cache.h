@@ -134,16 +134,27 @@ int SniffImageFile(const std::string& fileName);
 // image data; the stream's position is kept.
 bool PngTransparencyChunk(TStream& stream);
 
-// A screen-ready picture from BMP, PNG or JPEG data, or null. Mode comes in
-// as the caller's wish (0 or 1) and goes out as the mode that applies; Mask
-// is the new mask or null.
+// How small a picture may be decoded: Scale gives, for a picture of W x H,
+// the part of its size it may be decoded at (1/1, 1/2, 1/4 or 1/8: 1, 2, 4
+// or 8; JPEG pictures only). A picture decoded smaller says so by the size
+// its file has, in NaturalWidth and NaturalHeight (0 when decoded whole).
+struct TDecodeSize {
+  std::function<int(int w, int h)> Scale;
+  int NaturalWidth = 0;
+  int NaturalHeight = 0;
+};
+
+// A screen-ready picture from BMP, PNG or JPEG data, or null (also for a
+// picture past PicturePixelCeiling as it is decoded). Mode comes in as the
+// caller's wish (0 or 1) and goes out as the mode that applies; Mask is the
+// new mask or null. Decode, when given, may have it decoded smaller.
 std::unique_ptr<TBitmap> LoadImageFromStream(TStream* stream, std::uint8_t& transparencyMode,
-                                             std::unique_ptr<TBitmap>& mask);
+                                             std::unique_ptr<TBitmap>& mask, TDecodeSize* decode = nullptr);
 std::unique_ptr<TBitmap> LoadImageFromFile(const std::string& fileName, std::uint8_t& transparencyMode,
-                                           std::unique_ptr<TBitmap>& mask);
+                                           std::unique_ptr<TBitmap>& mask, TDecodeSize* decode = nullptr);
 // The readers behind the loader; each raises on bad data.
 std::unique_ptr<TBitmap> ReadBmp(const std::string& bytes);
-std::unique_ptr<TBitmap> ReadJpeg(const std::string& bytes);
+std::unique_ptr<TBitmap> ReadJpeg(const std::string& bytes, TDecodeSize* decode = nullptr);
 
 // The picture in the form that suits the screen: colour-reduced on palette
 // screens, in true colour on others.

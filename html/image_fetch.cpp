@@ -56,6 +56,20 @@ bool ReducedSize(const TDrawSize& drawSize, int w, int h, int& rw, int& rh) {
   return static_cast<std::int64_t>(w) * h >= 4 * static_cast<std::int64_t>(rw) * rh;
 }
 
+// The part of its size a picture of W x H that Fetch draws small may be
+// decoded at: the smallest of 1/8, 1/4 and 1/2 that is still no smaller than
+// it is drawn; whole (1) when it is drawn larger, or wanted whole by another
+// use and whole within the ceiling.
+int DecodeScale(const TImageFetch& fetch, int w, int h) {
+  int rw = 0, rh = 0;
+  if (!ReducedSize(fetch.DrawSize, w, h, rw, rh)) return 1;
+  if (fetch.WholeWanted && static_cast<std::int64_t>(w) * h <= PicturePixelCeiling() && fetch.WholeWanted(w, h))
+    return 1;
+  for (const int d : {8, 4, 2})
+    if ((w + d - 1) / d >= rw && (h + d - 1) / d >= rh) return d;
+  return 1;
+}
+
 }  // namespace
 
 std::shared_ptr<TPictureBase> TDocumentImages::TakeCached(int index, TImageFetch& fetch) {
@@ -228,6 +242,10 @@ std::shared_ptr<TPictureBase> TDocumentImages::FetchImage(const std::string& nam
   std::shared_ptr<TPictureBase> picture;
   std::shared_ptr<TBitmap> mask;
   int transparency = wish;
+  // A picture drawn small may be decoded small: a camera's photo drawn in a
+  // corner of the page stays within the page's ceiling.
+  TDecodeSize decode;
+  decode.Scale = [&fetch](int w, int h) { return DecodeScale(fetch, w, h); };
   if (BitmapRequest) {
     std::shared_ptr<TBitmap> bitmap;
     std::int64_t color = -1;
@@ -262,7 +280,7 @@ std::shared_ptr<TPictureBase> TDocumentImages::FetchImage(const std::string& nam
         if (!picture) {
           std::uint8_t mode = static_cast<std::uint8_t>(wish);
           std::unique_ptr<TBitmap> m;
-          if (auto b = LoadImageFromStream(stream, mode, m)) {
+          if (auto b = LoadImageFromStream(stream, mode, m, &decode)) {
             picture = std::shared_ptr<TBitmap>(std::move(b));
             mask = std::move(m);
             transparency = mode;
@@ -282,7 +300,7 @@ std::shared_ptr<TPictureBase> TDocumentImages::FetchImage(const std::string& nam
     if (!picture) {
       std::uint8_t mode = static_cast<std::uint8_t>(wish);
       std::unique_ptr<TBitmap> m;
-      if (auto b = LoadImageFromFile(name, mode, m)) {
+      if (auto b = LoadImageFromFile(name, mode, m, &decode)) {
         picture = std::shared_ptr<TBitmap>(std::move(b));
         mask = std::move(m);
         transparency = mode;
@@ -292,6 +310,11 @@ std::shared_ptr<TPictureBase> TDocumentImages::FetchImage(const std::string& nam
   if (!picture) return nullptr;
   fetch.Mask = std::move(mask);
   fetch.Transparency = transparency;
+  if (decode.NaturalWidth > 0) {
+    // Decoded smaller than its file: reduced on from there, known by its own size.
+    fetch.NaturalWidth = decode.NaturalWidth;
+    fetch.NaturalHeight = decode.NaturalHeight;
+  }
   return KeepNew(key, std::move(picture), fetch);
 }
 

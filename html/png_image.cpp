@@ -271,7 +271,7 @@ void TPNGImage::DecodeImage(const std::string& data) {
                                    : (depth == 8 || depth == 16);
   if (!depthOk) RaisePngError("The image has a bit depth that its color type does not allow.");
   if (width == 0 || height == 0 || width > 0x7FFFFFFF || height > 0x7FFFFFFF ||
-      static_cast<std::int64_t>(width) * height > MaxPicturePixels)
+      static_cast<std::int64_t>(width) * height > PicturePixelCeiling())
     RaisePngError("The image has a size that cannot be held.");
   if (h.InterlaceMethod() > 1) RaisePngError("The image has an unknown interlace method.");
 

@@ -67,7 +67,15 @@ ToxDockbarSystemBtn::ToxDockbarSystemBtn(ToxDockBar* bar, TSystemGlyph glyph) : 
 // press over it reaches the control it lies over.
 void ToxDockbarSystemBtn::changeEvent(QEvent* e) {
   QWidget::changeEvent(e);
-  if (e->type() == QEvent::EnabledChange) setAttribute(Qt::WA_TransparentForMouseEvents, !isEnabled());
+  if (e->type() != QEvent::EnabledChange) return;
+  setAttribute(Qt::WA_TransparentForMouseEvents, !isEnabled());
+  // A button the layout disables while it is held shows nothing and takes
+  // no more input: its press ends there, with no click at the release.
+  if (!isEnabled() && held_) {
+    down_ = held_ = false;
+    update();
+    Released();
+  }
 }
 
 void ToxDockbarSystemBtn::SetGlyph(TSystemGlyph g) {
@@ -141,6 +149,13 @@ void ToxScrollBtn::Pressed() {
     timer_ = new TTimer(this, back_ ? "DockBarBackRepeat" : "DockBarForwardRepeat");
     timer_->OnTimer = [this] {
       timer_->SetInterval(200);
+      // Only while it still shows: a button the step before disabled or hid
+      // steps no further, and its press ends.
+      if (!isEnabled() || !isVisible()) {
+        down_ = held_ = false;
+        timer_->SetEnabled(false);
+        return;
+      }
       if (down_ && held_ && OnClick) OnClick();
     };
   }

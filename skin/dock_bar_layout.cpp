@@ -52,7 +52,10 @@ std::vector<int> SortDockItems(const std::vector<TDockItem>& items) {
     const TDockItem& x = items[static_cast<std::size_t>(a)];
     const TDockItem& y = items[static_cast<std::size_t>(b)];
     const int cx = x.Top + x.Height / 2, cy = y.Top + y.Height / 2;
-    if (std::abs(cx - cy) < half) return x.Left - y.Left;
+    // In one row by Left; one above the other at the same Left (the
+    // controls scrolled out of a column, 3 pixels apart) by their centres,
+    // so that they come back in the order they went.
+    if (std::abs(cx - cy) < half && x.Left != y.Left) return x.Left - y.Left;
     return cx - cy;
   });
   return order;

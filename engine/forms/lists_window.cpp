@@ -48,6 +48,17 @@ TList1Form::TList1Form() : TEngineForm(fsStayOnTop) {
 
 TList1Form::~TList1Form() { Lists().RemoveObserver(this); }
 
+void TList1Form::DoShow() {
+  if (!placed_) {
+    placed_ = true;
+    if (TMainForm* main = TMainForm::Current(); main != nullptr && main->Visible()) {
+      const TPoint at = main->MdiOrigin();
+      SetBounds(at.X, at.Y, Width(), Height());
+    }
+  }
+  TEngineForm::DoShow();
+}
+
 void TList1Form::DoResize() {
   Tree->SetBounds(0, 0, ClientWidth(), ClientHeight());
   TEngineForm::DoResize();

@@ -45,9 +45,14 @@ class TList1Form : public TEngineForm, public ListTreeObserver {
   void NodeRemoving(ListNode& node) override;
   void TreeChanged() override;
   void DoResize() override;
+  // Its first showing puts it at the top left of the main window's view
+  // area, clear of the main window's caption and menu bar; afterwards it
+  // stays where the user puts it.
+  void DoShow() override;
 
  private:
   bool pending_ = false;
+  bool placed_ = false;
 };
 TList1Form* List1Form();
 bool List1FormExists();

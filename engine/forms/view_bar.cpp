@@ -421,7 +421,7 @@ void TIconsForm::TimeViewClick(TIconButton& button) {
   if (view == nullptr) return;
   if (!CurrentViewBarHost().ViewWindowExists(*view)) OpenView(*view, button.ListObject1, false);
   ShowToolBoxUnlessHidden();
-  view->BringForward();
+  CurrentViewBarHost().ShowViewWindow(*view);
 }
 
 void TIconsForm::XYViewClick(TIconButton& button) {
@@ -431,7 +431,10 @@ void TIconsForm::XYViewClick(TIconButton& button) {
   if (view == nullptr) return;
   if (!CurrentViewBarHost().ViewWindowExists(*view)) OpenView(*view, button.ListObject1, true);
   ShowToolBoxUnlessHidden();
-  view->BringForward();
+  // The window comes to the front whether it was just opened or lay under
+  // others: the view's window, found by the program around the bar for
+  // every kind of view.
+  CurrentViewBarHost().ShowViewWindow(*view);
 }
 
 void TIconsForm::DocumentClick(TIconButton& button) {
@@ -523,7 +526,7 @@ void TIconsForm::DocumentClick(TIconButton& button) {
 void TIconsForm::ToolBoxToggle(TIconButton& button) {
   ViewBarHost& host = CurrentViewBarHost();
   if (host.ToolBoxOnScreen())
-    host.HideToolBox();
+    host.PutToolBoxAway();
   else
     host.ShowToolBox();
   button.setDown(false);

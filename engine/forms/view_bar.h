@@ -6,9 +6,10 @@
 //
 // The windows the bar opens belong to the shell (main window, tool box, view
 // and document windows, object editor, closing screen ...). The bar reaches
-// them through the views' own operations (SetSize, Setup, BringForward) and
-// through ViewBarHost, which the shell fills in; while a window is missing
-// its host call does nothing.
+// them through the views' own operations (SetSize, Setup) and through
+// ViewBarHost, which the shell fills in (it finds the window of every kind
+// of view to bring it forward); while a window is missing its host call does
+// nothing.
 #pragma once
 
 #include <QPointer>
@@ -86,6 +87,10 @@ class ViewBarHost {
   virtual bool ToolBoxKeepHidden() { return true; }
   virtual void ShowToolBox() {}
   virtual void HideToolBox() {}
+  // The user puts the tool box away by its button: it stays hidden until he
+  // brings it back (the buttons and windows that show it unless it is kept
+  // hidden leave it).
+  virtual void PutToolBoxAway() { HideToolBox(); }
 
   // ---- views ----
   // Whether the view's window exists (default: the view says it is open).
@@ -94,7 +99,8 @@ class ViewBarHost {
   virtual void SetViewWindowBounds(BasicObject& view, int left, int top, int width, int height) {
     (void)view, (void)left, (void)top, (void)width, (void)height;
   }
-  // Shows the view's window (spreadsheets); default: bring it forward.
+  // Shows the view's window, whatever its kind, and brings it to the front
+  // with the keys; default: the view's own bring-forward.
   virtual void ShowViewWindow(BasicObject& view) { view.BringForward(); }
   // Scales an XY view to its data before its window is set up.
   virtual void AutoScale(BasicObject& xyView) { (void)xyView; }

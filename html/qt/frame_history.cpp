@@ -38,6 +38,7 @@ void TfvFrame::AddFrameHistory(const std::string& name, std::int32_t newPosition
 void TfvFrame::SetFrameHistoryIndex(int index) {
   if (index == FrameHistoryIndex || index < 0 || index >= static_cast<int>(FrameHistory.size())) return;
   TFrameSetViewer* control = Viewer();
+  const TFrameSetViewer::TPageKeys keys(*control);
   StopRefresh();
   THistoryEntry& current = FrameHistory[static_cast<std::size_t>(FrameHistoryIndex)];
   if (viewer) {
@@ -161,6 +162,7 @@ void TFrameSetViewer::AddDocumentHistory(const std::string& oldName, const std::
 
 void TFrameSetViewer::SetHistoryIndex(int index) {
   if (index == historyIndex_ || index < 0 || index >= static_cast<int>(history_.size()) || IsBusy()) return;
+  const TPageKeys keys(*this);
   if (!currentSet_->Source.empty()) {
     THistoryStep& e = history_[static_cast<std::size_t>(historyIndex_)];
     e.Title = currentSet_->Title;

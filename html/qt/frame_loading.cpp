@@ -11,6 +11,7 @@
 #include "html/page_budget.h"
 #include "html/qt/frame_set_internal.h"
 #include "html/qt/frame_set_viewer.h"
+#include "platform/core/document_addresses.h"
 #include "platform/core/input_limits.h"
 #include "platform/core/paths.h"
 #include "platform/core/streams.h"
@@ -171,6 +172,7 @@ void TfvFrame::LoadFiles(RequestRecord* request) {
 
 void TfvFrame::LoadFromLink(const std::string& source, const std::string& destination, bool reload, bool bump) {
   TFrameSetViewer* control = Viewer();
+  const TFrameSetViewer::TPageKeys keys(*control);
   StopRefresh();
   const std::string oldName = Source;
   // The name asked for, and the one the document is known by (where its
@@ -549,7 +551,9 @@ void TFrameSetViewer::LoadURL(const std::string& url) {
   // messages run while it serves a page; a click then must not replace the
   // frame set that load is filling).
   if (IsBusy() || !currentSet_->IsHostServed()) return;
-  LoadDocument(url);
+  // A web address is known (in the history, among the visited links) as it
+  // is written when a page names it.
+  LoadDocument(EncodedWebAddress(url));
 }
 
 void TFrameSetViewer::LoadFromFile(const std::string& name) {
@@ -566,6 +570,7 @@ void TFrameSetViewer::MakeCurrent(TFrameSet* set) {
 }
 
 void TFrameSetViewer::LoadDocument(const std::string& name) {
+  const TPageKeys keys(*this);
   SetProcessing(true);
   try {
     std::string n, d;
@@ -617,6 +622,7 @@ void TFrameSetViewer::LoadDocument(const std::string& name) {
 }
 
 void TFrameSetViewer::Reload() {
+  const TPageKeys keys(*this);
   SetProcessing(true);
   processingViewers_.clear();
   currentSet_->UnloadFiles();

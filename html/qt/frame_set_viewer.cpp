@@ -69,6 +69,47 @@ void TFrameSetViewer::focusInEvent(QFocusEvent* event) {
   if (TPageViewerWidget* v = GetActiveViewer()) v->setFocus();
 }
 
+// ---- the keys across a step that shows other pages
+
+TFrameSetViewer::TPageKeys::TPageKeys(TFrameSetViewer& control)
+    : control_(control), outermost_(control.pageStepDepth_++ == 0) {
+  if (outermost_) pages_ = control_.KeysAreThePages();
+}
+
+TFrameSetViewer::TPageKeys::~TPageKeys() {
+  --control_.pageStepDepth_;
+  if (outermost_ && pages_) control_.GiveKeysToThePage();
+}
+
+bool TFrameSetViewer::KeysAreThePages() const {
+  const QWidget* w = window();
+  const QWidget* f = w->focusWidget();
+  // A control that takes no keys of its own holds them only because it was
+  // pressed (a tool-bar button that goes back a page): they are the page's.
+  // While nothing of the window has them (a window that comes up), they go
+  // where the window puts them as it becomes active.
+  return f != nullptr &&
+         (f == w || f == this || isAncestorOf(f) || f->isAncestorOf(this) || f->focusPolicy() == Qt::NoFocus);
+}
+
+TPageViewerWidget* TFrameSetViewer::ViewerForKeys() const {
+  const QWidget* w = window();
+  TPageViewerWidget* active = GetActiveViewer();
+  if (active != nullptr && active->isVisibleTo(w)) return active;
+  TPageViewerWidget* largest = nullptr;
+  for (TPageViewerWidget* v : currentSet_->Viewers)
+    if (v->isVisibleTo(w) && (largest == nullptr || v->width() * v->height() > largest->width() * largest->height()))
+      largest = v;
+  return largest;
+}
+
+void TFrameSetViewer::GiveKeysToThePage() {
+  const QWidget* w = window();
+  // A page shown, or a control of one, has them already.
+  if (const QWidget* f = w->focusWidget(); f != nullptr && currentSet_->isAncestorOf(f) && f->isVisibleTo(w)) return;
+  if (TPageViewerWidget* v = ViewerForKeys()) v->setFocus(Qt::OtherFocusReason);
+}
+
 // ---- building
 
 TfvFrame* TFrameSetViewer::AddFrame(TSubFrameSet* set, TAttributeList& attributes, const std::string& documentName) {

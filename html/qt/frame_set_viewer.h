@@ -455,6 +455,30 @@ class TFrameSetViewer : public QWidget, public TFrameSetViewerBase {
   void FrameSetMeta(TSubFrameSet* set, void* sender, const std::string& httpEq, const std::string& name,
                     const std::string& content);
   void SetupViewer(TfvFrame* frame, TPageViewerWidget* v);
+  // A step that shows other pages (a load, a link into a frame, a history
+  // step, a reload) may hide or free the viewer that had the window's keys.
+  // One is held across each step: when the keys were the pages' as the
+  // outermost step began (on a viewer or a control of a page, on the control
+  // or a container of it, on the window itself, or on a button that takes no
+  // keys of its own and holds them only for being pressed), the page shown
+  // has them as it ends, unless a page shown already has them.
+  class TPageKeys {
+   public:
+    explicit TPageKeys(TFrameSetViewer& control);
+    ~TPageKeys();
+    TPageKeys(const TPageKeys&) = delete;
+    TPageKeys& operator=(const TPageKeys&) = delete;
+
+   private:
+    TFrameSetViewer& control_;
+    bool outermost_;
+    bool pages_ = false;
+  };
+  bool KeysAreThePages() const;
+  void GiveKeysToThePage();
+  // The viewer that takes the keys: the active one, else the largest shown.
+  TPageViewerWidget* ViewerForKeys() const;
+  int pageStepDepth_ = 0;
   void CopyEvents(TPageViewerWidget* v);
   // The relays of a frame viewer's drags to the handlers above.
   void FrameDragRelays(TPageViewerWidget* v);

@@ -17,16 +17,21 @@
 namespace qx::html {
 
 QImage ToQImage(const TBitmap& picture, const TBitmap* mask) {
-  if (picture.Empty()) return {};
-  QImage image(picture.Width(), picture.Height(), QImage::Format_ARGB32);
+  return ToQImage(picture, mask, QRect(0, 0, picture.Width(), picture.Height()));
+}
+
+QImage ToQImage(const TBitmap& picture, const TBitmap* mask, const QRect& part) {
+  const QRect r = part.intersected(QRect(0, 0, picture.Width(), picture.Height()));
+  if (picture.Empty() || r.isEmpty()) return {};
+  QImage image(r.width(), r.height(), QImage::Format_ARGB32);
   const bool useMask = mask && mask->Width() >= picture.Width() && mask->Height() >= picture.Height();
-  for (int y = 0; y < picture.Height(); ++y) {
-    auto* row = reinterpret_cast<QRgb*>(image.scanLine(y));
-    for (int x = 0; x < picture.Width(); ++x) {
+  for (int y = r.top(); y <= r.bottom(); ++y) {
+    auto* row = reinterpret_cast<QRgb*>(image.scanLine(y - r.top()));
+    for (int x = r.left(); x <= r.right(); ++x) {
       const TColorRef c = picture.Pixel(x, y);
       const bool clear = useMask ? mask->MaskTransparent(x, y)
                                  : (!mask && picture.Transparent && c == (picture.TransparentColor & 0xFFFFFF));
-      row[x] = clear ? qRgba(0, 0, 0, 0) : qRgb(RedOfRef(c), GreenOfRef(c), BlueOfRef(c));
+      row[x - r.left()] = clear ? qRgba(0, 0, 0, 0) : qRgb(RedOfRef(c), GreenOfRef(c), BlueOfRef(c));
     }
   }
   return image;
@@ -91,6 +96,18 @@ void THtmlQtCanvas::Polyline(const std::vector<THtmlPoint>& points, TColorRef co
 
 void THtmlQtCanvas::StretchPicture(const THtmlRect& dest, const TBitmap& picture, const TBitmap* mask) {
   if (picture.Empty() || dest.Width() <= 0 || dest.Height() <= 0) return;
+  // A picture drawn at its own size is made ready only where it lands on the
+  // surface: one of tens of megapixels paints as fast as the part that shows.
+  const TRect surface = canvas_.ClipRect();
+  const QRect whole(dest.Left, dest.Top, dest.Width(), dest.Height());
+  const QRect shown = whole.intersected(QRect(surface.Left, surface.Top, surface.Width(), surface.Height()));
+  if (dest.Width() == picture.Width() && dest.Height() == picture.Height() && shown != whole) {
+    if (shown.isEmpty()) return;
+    const QRect part = shown.translated(-dest.Left, -dest.Top);
+    canvas_.StretchDraw({shown.left(), shown.top(), shown.right() + 1, shown.bottom() + 1},
+                        ToQImage(picture, mask, part));
+    return;
+  }
   canvas_.StretchDraw({dest.Left, dest.Top, dest.Right, dest.Bottom}, ToQImage(picture, mask ? mask : nullptr));
 }
 

@@ -18,6 +18,8 @@ namespace qx::html {
 // white (or, without a mask, where a transparent picture has its
 // transparent colour).
 QImage ToQImage(const TBitmap& picture, const TBitmap* mask = nullptr);
+// The part of it within Part (in the picture's pixels).
+QImage ToQImage(const TBitmap& picture, const TBitmap* mask, const QRect& part);
 
 // A Qt cursor of one of the engine's cursor numbers (the arrow for others).
 QCursor HtmlCursor(int number);

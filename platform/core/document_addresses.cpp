@@ -1,10 +1,12 @@
 #include "platform/core/document_addresses.h"
 
+#include <algorithm>
 #include <cctype>
 #include <filesystem>
 #include <system_error>
 #include <vector>
 
+#include "platform/core/code_pages.h"
 #include "platform/core/paths.h"
 #include "platform/core/text.h"
 
@@ -39,6 +41,44 @@ std::string WithoutDotSteps(const std::string& address) {
   for (std::size_t i = 0; i < kept.size(); ++i) out += (i ? "/" : "") + kept[i];
   if (folder && !kept.empty() && !kept.back().empty()) out += "/";
   return out + tail;
+}
+
+constexpr char kAddressHexDigits[] = "0123456789ABCDEF";
+
+void PutAddressEscape(std::string& out, unsigned char b) {
+  out += '%';
+  out += kAddressHexDigits[b >> 4];
+  out += kAddressHexDigits[b & 0x0F];
+}
+
+int AddressHexDigit(char c) {
+  if (c >= '0' && c <= '9') return c - '0';
+  if (c >= 'a' && c <= 'f') return c - 'a' + 10;
+  if (c >= 'A' && c <= 'F') return c - 'A' + 10;
+  return -1;
+}
+
+// A byte of a web address's path or query that is written as an escape.
+bool EscapedInAddressPath(unsigned char c) {
+  return c <= 0x20 || c >= 0x7F || c == '"' || c == '<' || c == '>' || c == '`' || c == '{' || c == '}';
+}
+bool EscapedInAddressQuery(unsigned char c) {
+  return c <= 0x20 || c >= 0x7F || c == '"' || c == '\'' || c == '<' || c == '>';
+}
+
+// A Windows-1252 byte as the UTF-8 bytes of its letter, each an escape.
+void PutAddressUtf8Escapes(std::string& out, unsigned char b) {
+  const char16_t u = Cp1252ToUnicode(b);
+  if (u < 0x80) {
+    PutAddressEscape(out, static_cast<unsigned char>(u));
+  } else if (u < 0x800) {
+    PutAddressEscape(out, static_cast<unsigned char>(0xC0 | (u >> 6)));
+    PutAddressEscape(out, static_cast<unsigned char>(0x80 | (u & 0x3F)));
+  } else {
+    PutAddressEscape(out, static_cast<unsigned char>(0xE0 | (u >> 12)));
+    PutAddressEscape(out, static_cast<unsigned char>(0x80 | ((u >> 6) & 0x3F)));
+    PutAddressEscape(out, static_cast<unsigned char>(0x80 | (u & 0x3F)));
+  }
 }
 
 bool IsRootedName(std::string_view name) { return !name.empty() && (name[0] == '/' || name[0] == '\\'); }
@@ -123,17 +163,74 @@ bool HasSchemeOrDrive(std::string_view name) {
   return true;
 }
 
+std::string EncodedWebAddress(std::string_view address) {
+  const std::string origin = AddressOrigin(address);
+  if (origin.empty()) return std::string(address);
+  std::string out = origin;
+  out.reserve(address.size() + 16);
+  bool query = false;
+  for (std::size_t i = origin.size(); i < address.size(); ++i) {
+    const auto c = static_cast<unsigned char>(address[i]);
+    if (c == '#') {
+      // The position is the page's own, never sent: it stays as written.
+      out.append(address.substr(i));
+      break;
+    }
+    if (c == '?') query = true;
+    if (c == '%' && i + 2 < address.size() && AddressHexDigit(address[i + 1]) >= 0 &&
+        AddressHexDigit(address[i + 2]) >= 0) {
+      out.append(address.substr(i, 3));
+      i += 2;
+    } else if (!(query ? EscapedInAddressQuery(c) : EscapedInAddressPath(c))) {
+      out += static_cast<char>(c);
+    } else if (c >= 0x80 && !query) {
+      PutAddressUtf8Escapes(out, c);
+    } else {
+      PutAddressEscape(out, c);
+    }
+  }
+  return out;
+}
+
+std::string DecodedLocalName(std::string_view name) {
+  const std::size_t end = std::min(name.find_first_of("?#"), name.size());
+  std::string out;
+  out.reserve(name.size());
+  // The bytes of a run of escapes: UTF-8 there writes a letter.
+  std::string run;
+  const auto endRun = [&] {
+    out += Utf8ToAnsi(run);
+    run.clear();
+  };
+  for (std::size_t i = 0; i < end; ++i) {
+    if (name[i] == '%' && i + 2 < end && AddressHexDigit(name[i + 1]) >= 0 && AddressHexDigit(name[i + 2]) >= 0) {
+      run += static_cast<char>(AddressHexDigit(name[i + 1]) * 16 + AddressHexDigit(name[i + 2]));
+      i += 2;
+      continue;
+    }
+    endRun();
+    out += name[i];
+  }
+  endRun();
+  out.append(name.substr(end));
+  return out;
+}
+
 std::string ResolveName(std::string_view holder, std::string_view nameText) {
-  const std::string name = TrimBlanks(nameText);
-  if (name.empty() || name[0] == '#' || HasSchemeOrDrive(name)) return name;
+  const std::string trimmed = TrimBlanks(nameText);
+  if (trimmed.empty() || trimmed[0] == '#') return trimmed;
+  if (HasSchemeOrDrive(trimmed)) return EncodedWebAddress(trimmed);
   const std::string origin = AddressOrigin(holder);
   if (origin.empty()) {
     // A local page: a rooted name is a whole path; a ".." out of a link is
     // the system's to take (links followed) when the file is opened.
-    if (IsRootedName(name)) return name;
     const std::string folder = AddressFolder(holder);
-    return folder.empty() ? name : LocalWithoutDotSteps(folder + ToSlashes(name));
+    if (folder.empty()) return trimmed;
+    const std::string name = DecodedLocalName(trimmed);
+    if (IsRootedName(name)) return name;
+    return LocalWithoutDotSteps(folder + ToSlashes(name));
   }
+  const std::string& name = trimmed;
   const std::string web = ToSlashes(name);
   std::string joined;
   if (web.compare(0, 2, "//") == 0)
@@ -142,7 +239,7 @@ std::string ResolveName(std::string_view holder, std::string_view nameText) {
     joined = origin + web;
   else
     joined = (holder.size() > origin.size() ? AddressFolder(holder) : origin + "/") + web;
-  return WithoutDotSteps(joined);
+  return EncodedWebAddress(WithoutDotSteps(joined));
 }
 
 }  // namespace qx

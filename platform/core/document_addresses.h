@@ -23,17 +23,35 @@ std::string AddressFolder(std::string_view address);
 // letters, digits, "+", "-" or "." up to a ":" ("http://h/p", "mailto:x",
 // "C:\m\p.htm", "CMD:..."); "p.php?to=a:b" has none.
 bool HasSchemeOrDrive(std::string_view name);
+// A web address as it goes to its server and as the program knows it: the
+// characters an address may not hold written as "%" and two hex digits, the
+// URL standard's way. Page text is Windows-1252: a letter beyond ASCII in
+// the path is written as its UTF-8 bytes (the standard's rule for a path,
+// whatever the page's encoding), in the query as the page's own byte (the
+// rule for a query: the page's encoding). Blanks, controls, '"', '<', '>',
+// '`', '{' and '}' in the path, and blanks, controls, '"', '\'', '<' and '>'
+// in the query, are written so too; an escape already written stays (so an
+// address written once is itself again), and so does the "#" position.
+// Anything but a web address (a path, a "file:" address, a command) stays.
+std::string EncodedWebAddress(std::string_view address);
+// A name as a local page means it: its "%" escapes (up to a "?" or "#")
+// read as the bytes they stand for, UTF-8 read as the Windows-1252 letters
+// it writes ("dir%20x/in.htm" is the file "dir x/in.htm").
+std::string DecodedLocalName(std::string_view name);
 // Name (trimmed of blanks) as the page at Holder means it:
-//  - a name with its own scheme or drive, a "#" position and an empty name
-//    stay as they are;
+//  - a "#" position, an empty name and a name with its own scheme or drive
+//    stay as they are, but for a web address, which is written as
+//    EncodedWebAddress writes it;
 //  - on a web page, a rooted name ("/x.png") goes to the page's host,
 //    "//host/x" to that host, any other name to the page's folder, and "."
 //    and ".." steps are taken (never above the root);
-//  - on a local page, a rooted name is a whole path and stays; any other
-//    name goes to the page's folder, with its "." steps dropped and its ".."
-//    steps taken, so that one file has one address (its visited links, its
-//    pictures), except a ".." out of a link to a folder, which is left for
-//    the system to take when the file is opened (links followed);
+//    the result is written as EncodedWebAddress writes it;
+//  - on a local page, the name's escapes are read (DecodedLocalName); a
+//    rooted name is then a whole path; any other name goes to the page's
+//    folder, with its "." steps dropped and its ".." steps taken, so that
+//    one file has one address (its visited links, its pictures), except a
+//    ".." out of a link to a folder, which is left for the system to take
+//    when the file is opened (links followed);
 //  - a holder without a folder leaves the name as it is.
 // Holder may be a folder itself (ending with "/").
 std::string ResolveName(std::string_view holder, std::string_view name);

@@ -230,6 +230,26 @@ void TForm::SetBounds(int left, int top, int width, int height) {
     setGeometry(left + m.left(), top + m.top(), std::max(width - m.left() - m.right(), 0),
                 std::max(height - m.top() - m.bottom(), 0));
   });
+  if (const QScreen* screen = QGuiApplication::primaryScreen()) sizedForScreen_ = screen->geometry();
+}
+
+void TForm::FollowScreenSize() {
+  if (SubWindow() || !isWindow()) return;
+  const QScreen* screen = QGuiApplication::primaryScreen();
+  if (!screen) return;
+  const QRect now = screen->geometry(), area = screen->availableGeometry();
+  const QRect sizedFor = sizedForScreen_;
+  sizedForScreen_ = now;
+  if (sizedFor == now || area.isEmpty() || WindowState() != wsNormal) return;
+  const QRect r(Left(), Top(), Width(), Height());
+  if (r == sizedFor) {
+    SetBounds(now.x(), now.y(), now.width(), now.height());
+    return;
+  }
+  const int width = std::min(r.width(), area.width()), height = std::min(r.height(), area.height());
+  const int x = std::clamp(r.x(), area.left(), area.right() + 1 - width);
+  const int y = std::clamp(r.y(), area.top(), area.bottom() + 1 - height);
+  if (QRect(x, y, width, height) != r) SetBounds(x, y, width, height);
 }
 
 int TForm::ClientWidth() const {
@@ -537,6 +557,8 @@ void TForm::Show() {
     if (QMdiArea* area = SubWindow()->mdiArea()) area->setActiveSubWindow(SubWindow());
   } else {
     ComeBackFromMinimised();
+    // Sized for the screen it shows on (it may have changed since).
+    if (!isVisible() && !sizedForScreen_.isNull()) FollowScreenSize();
     // A window that appears takes the keyboard (Escape, Return, its keys),
     // also where no window manager hands it over; it is the active form
     // from the start, so its activation step runs with its show step.
@@ -546,6 +568,8 @@ void TForm::Show() {
     // Shown again while a modal window runs, it comes to that one.
     if (isVisible()) TWindowRules::TakeOwner(*this);
     show();
+    if (const QScreen* screen = QGuiApplication::primaryScreen(); screen && sizedForScreen_.isNull())
+      sizedForScreen_ = screen->geometry();
     activateOnShow_ = wasAsked;
     raise();
     // (A window the user opens is brought forward: it comes up over the
@@ -587,6 +611,8 @@ int TForm::ExecModal() {
   QEventLoop loop;
   loop_ = &loop;
   shownInRun_ = false;
+  // (A window already on the screen greys its minimise box now.)
+  if (Visible()) NCRepaint();
   Frame()->setWindowModality(Qt::ApplicationModal);
   // A window that holds the input shows whole, over the program's windows
   // that stay on top (the view bar, the tool box), also those that show

@@ -61,6 +61,13 @@ class TForm : public QWidget {
   int Width() const;
   int Height() const;
   void SetBounds(int left, int top, int width, int height);
+  // A top-level window sized for a screen of another size than the screen
+  // has now (the screen changed while it was hidden, or while it shows) is
+  // sized for the screen as it is: one that covered the whole screen covers
+  // it again; any other is kept on it (moved back, and made smaller where it
+  // is larger).  A window that shows is sized so before it appears, and the
+  // windows on the screen as the screen changes.
+  void FollowScreenSize();
   void SetLeft(int v) { SetBounds(v, Top(), Width(), Height()); }
   void SetTop(int v) { SetBounds(Left(), v, Width(), Height()); }
   void SetWidth(int v) { SetBounds(Left(), Top(), v, Height()); }
@@ -400,6 +407,8 @@ class TForm : public QWidget {
   // The place of a window this form maximised itself (no window manager).
   QRect restoredGeometry_;
   bool liftedForModal_ = false;  // on top while it runs modally
+  // The screen (its geometry) the window was last sized or shown for.
+  QRect sizedForScreen_;
   bool overBroughtForward_ = false;
   bool overCaptions_ = false;
   bool staysWithoutMain_ = false;

@@ -103,7 +103,10 @@ TRect TForm::SystemButtonRect(int hitTest) const {
 }
 
 bool TForm::SystemButtonEnabled(int hitTest) const {
-  if (hitTest == HTMINBUTTON) return (icons_ & biMinimize) != 0;
+  // A window that holds the input of its modal run is not put away: nothing
+  // but the window itself leads on from it (greyed, its minimise box does
+  // nothing while it runs).
+  if (hitTest == HTMINBUTTON) return (icons_ & biMinimize) != 0 && loop_ == nullptr;
   if (hitTest == HTMAXBUTTON) return (icons_ & biMaximize) != 0;
   return true;
 }
@@ -239,6 +242,8 @@ QSize TForm::MaxTrackSize() {
 }
 
 void TForm::SysCommand(unsigned command, QPoint globalPos) {
+  // (Nor by its system menu, a key or a hook while it runs.)
+  if ((command & 0xFFF0) == SC_MINIMIZE && loop_ != nullptr) return;
   TSysCommandEvent ev(command, globalPos);
   QCoreApplication::sendEvent(this, &ev);
 }
@@ -296,7 +301,7 @@ void TForm::ShowSystemMenu(QPoint at) {
     bool enabled = item.Enabled;
     switch (item.Command) {
       case SC_RESTORE: enabled = enabled && state != wsNormal; break;
-      case SC_MINIMIZE: enabled = enabled && (icons_ & biMinimize) && state != wsMinimized; break;
+      case SC_MINIMIZE: enabled = enabled && SystemButtonEnabled(HTMINBUTTON) && state != wsMinimized; break;
       case SC_MAXIMIZE: enabled = enabled && (icons_ & biMaximize) && state != wsMaximized; break;
       case SC_SIZE: enabled = enabled && sizeable && state == wsNormal; break;
       default: break;

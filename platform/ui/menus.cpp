@@ -22,6 +22,7 @@
 
 #include "platform/core/menu_letters.h"
 #include "platform/ui/application.h"
+#include "platform/ui/common_dialogs.h"
 #include "platform/ui/exception_barrier.h"
 #include "platform/ui/form.h"
 #include "platform/ui/qt_text.h"
@@ -321,6 +322,12 @@ void WatchMenuKeys() {
 }
 
 }  // namespace
+
+TFont MenuFont() {
+  TFont f = FontOfQFont(QApplication::font("QMenu"));
+  f.Color = clMenuText;
+  return f;
+}
 
 void SetMenuHelpHost(TMenuHelpHost* host) { g_helpHost = host; }
 TMenuHelpHost& CurrentMenuHelpHost() { return g_helpHost ? *g_helpHost : g_defaultHelpHost; }
@@ -922,6 +929,7 @@ void TMenuWindow::paintEvent(QPaintEvent* event) {
   QImage image(w, h, QImage::Format_RGB32);
   image.fill(ToQColor(clMenu));
   TCanvas canvas(&image);
+  canvas.Font = MenuFont();
   const TRect extent{0, 0, w, h};
   hooks->PaintPopup(*parentItem_, canvas, extent);
   std::vector<std::pair<QRect, bool>> arrows;

@@ -79,6 +79,10 @@ class TMenuHelpHost {
 void SetMenuHelpHost(TMenuHelpHost* host);
 TMenuHelpHost& CurrentMenuHelpHost();
 
+// The font menus set their items in. An owner-drawn popup's canvas starts
+// in it, so what hooks draw matches the menu's other items.
+TFont MenuFont();
+
 class TMenuItem : public QObject {
  public:
   // A free item; Insert puts it into a menu.

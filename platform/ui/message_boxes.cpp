@@ -32,6 +32,7 @@
 #include "platform/ui/form.h"
 #include "platform/ui/qt_text.h"
 #include "platform/ui/standard_controls.h"
+#include "platform/ui/x11_window_state.h"
 
 namespace qx {
 
@@ -374,9 +375,11 @@ bool RunFileDialog(const TFileDialogRequest& r, std::string& fileName, bool save
   dlg.setAcceptMode(save ? QFileDialog::AcceptSave : QFileDialog::AcceptOpen);
   dlg.setFileMode(save ? QFileDialog::AnyFile : QFileDialog::ExistingFile);
   dlg.setOption(QFileDialog::HideNameFilterDetails, true);
+  // The toolkit's own dialog, the same on every desktop: a window of the
+  // program, framed as its modal windows are (ExecDialog).
+  dlg.setOption(QFileDialog::DontUseNativeDialog, true);
   if (!WindowManagerRunning()) {
     // Shown inside a form of the program's own, which asks its questions.
-    dlg.setOption(QFileDialog::DontUseNativeDialog, true);
     dlg.ConfirmOverwrite = r.ConfirmOverwrite;
     dlg.setOption(QFileDialog::DontConfirmOverwrite, true);
   } else {
@@ -579,12 +582,76 @@ class TRaisedDialogs : public QObject {
   static inline QPointer<TRaisedDialogs> instance_;
 };
 
+// While a dialog of the toolkit's own runs under a window manager, it and
+// the dialogs it raises by itself (a question before a file is replaced)
+// are framed without a minimise box: a window manager that minimises a
+// modal dialog takes the windows it belongs to along (openbox: every window
+// of the program, leaving the keys on its own root), and the dialog that
+// holds the input is then on no screen.  The frame offers moving, closing
+// and, where the dialog may be sized, sizing.  A window manager that does
+// not focus such a window by a click on it (openbox, for the window type
+// that keeps the box away) has the click ask for the keys.
+class TToolkitDialogFrames : public QObject {
+ public:
+  // Watches while it lives (watches nest).
+  struct TWatch {
+    TWatch() {
+      if (!instance_) instance_ = new TToolkitDialogFrames(qApp);
+      if (depth_++ == 0) qApp->installEventFilter(instance_);
+    }
+    ~TWatch() {
+      if (--depth_ == 0 && qApp && instance_) {
+        qApp->removeEventFilter(instance_);
+        instance_->framed_.clear();
+      }
+    }
+    TWatch(const TWatch&) = delete;
+    TWatch& operator=(const TWatch&) = delete;
+  };
+
+  bool eventFilter(QObject* watched, QEvent* event) override {
+    if (event->type() == QEvent::Show) {
+      auto* dialog = qobject_cast<QDialog*>(watched);
+      if (dialog == nullptr || !dialog->isWindow() || dialog->testAttribute(Qt::WA_DontShowOnScreen)) return false;
+      // (Told before the window is mapped: the Show event comes first.)
+      TFrameOffers offers;
+      offers.Minimise = false;
+      offers.Maximise = false;
+      offers.Resize = dialog->minimumSize() != dialog->maximumSize();
+      SetFrameOffers(dialog, offers);
+      framed_.erase(std::remove_if(framed_.begin(), framed_.end(), [](const QPointer<QWidget>& w) { return !w; }),
+                    framed_.end());
+      framed_.emplace_back(dialog);
+      // It takes the keys as it comes, whatever its window type.
+      QPointer<QDialog> shown(dialog);
+      QTimer::singleShot(0, dialog, [shown] {
+        if (shown && shown->isVisible() && !shown->isActiveWindow()) shown->activateWindow();
+      });
+    } else if (event->type() == QEvent::MouseButtonPress) {
+      auto* widget = qobject_cast<QWidget*>(watched);
+      QWidget* window = widget ? widget->window() : nullptr;
+      if (window && !window->isActiveWindow() &&
+          std::find(framed_.begin(), framed_.end(), QPointer<QWidget>(window)) != framed_.end())
+        window->activateWindow();
+    }
+    return false;
+  }
+
+ private:
+  explicit TToolkitDialogFrames(QObject* parent) : QObject(parent) {}
+
+  std::vector<QPointer<QWidget>> framed_;
+  static inline int depth_ = 0;
+  static inline QPointer<TToolkitDialogFrames> instance_;
+};
+
 }  // namespace
 
 int ExecDialog(QDialog& dialog) {
   if (WindowManagerRunning()) {
-    // A window manager draws its caption.
+    // A window manager draws its caption, with no minimise box.
     TModalRun resume;
+    TToolkitDialogFrames::TWatch frames;
     return dialog.exec();
   }
   // The dialog goes on the client area of a form that draws the caption,
@@ -602,13 +669,6 @@ bool QtInteraction::SaveFileName(const TFileDialogRequest& r, std::string& fileN
 }
 
 bool QtInteraction::SelectDirectory(const std::string& caption, std::string& directory) {
-  if (WindowManagerRunning()) {
-    TModalRun resume;
-    QString chosen = QFileDialog::getExistingDirectory(DialogParent(), ToQ(caption), ToQ(directory));
-    if (chosen.isEmpty()) return false;
-    directory = FromQ(chosen);
-    return true;
-  }
   TFormFileDialog dlg(DialogParent(), ToQ(caption), ToQ(directory));
   dlg.setFileMode(QFileDialog::Directory);
   dlg.setOption(QFileDialog::ShowDirsOnly, true);

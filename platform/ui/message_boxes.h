@@ -199,7 +199,9 @@ class ScopedInteraction {
 // one with the dialog's title and a close box (which answers as Cancel);
 // while it runs, a message box the dialog raises by itself is asked as a
 // box of the program's own, and any other dialog it raises shows inside
-// such a form too.
+// such a form too.  Under a window manager the dialog and those it raises
+// are framed without a minimise box, as every modal window of the program
+// is kept on the screen while it holds the input.
 int ExecDialog(QDialog& dialog);
 
 // Short forms.

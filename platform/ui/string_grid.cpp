@@ -466,6 +466,23 @@ void TStringGrid::MoveBy(int dcol, int drow, bool extend) {
   FocusCell(col, row, extend);
 }
 
+TGridRect TStringGrid::TabRange() const { return {fixedCols_, fixedRows_, ColCount() - 1, RowCount() - 1}; }
+
+void TStringGrid::TabStep(bool back) {
+  const TGridRect r = TabRange();
+  if (r.Left > r.Right || r.Top > r.Bottom) return;
+  int col = std::clamp(current_.X, r.Left, r.Right) + (back ? -1 : 1);
+  int row = std::clamp(current_.Y, r.Top, r.Bottom);
+  if (col > r.Right) {
+    col = r.Left;
+    row = row < r.Bottom ? row + 1 : r.Top;
+  } else if (col < r.Left) {
+    col = r.Right;
+    row = row > r.Top ? row - 1 : r.Bottom;
+  }
+  FocusCell(col, row);
+}
+
 // ---- moving columns and rows -----------------------------------------------------
 
 void TStringGrid::MoveColumn(int from, int to) {
@@ -691,8 +708,7 @@ void TStringGrid::keyPressEvent(QKeyEvent* e) {
     case Qt::Key_Tab:
     case Qt::Key_Backtab:
       if (!(options_ & goTabs)) break;
-      if (e->key() == Qt::Key_Backtab || shift) MoveBy(-1, 0, false);
-      else MoveBy(1, 0, false);
+      TabStep(e->key() == Qt::Key_Backtab || shift);
       return;
     case Qt::Key_F2:
     case Qt::Key_Return:

@@ -160,6 +160,10 @@ class TStringGrid : public TControlOf<QAbstractScrollArea> {
   virtual void ColWidthsChanged() {}
   virtual void RowHeightsChanged() {}
   virtual void TopLeftChanged();
+  // The cells Tab goes round under goTabs: along a row, on to the next
+  // row's first (Shift+Tab: the previous row's last), from the last row to
+  // the first. The default: every cell past the fixed rows and columns.
+  virtual TGridRect TabRange() const;
   // Whether the focused cell gets the dotted focus outline.
   virtual bool DrawsFocusRect(int col, int row) const {
     (void)col;
@@ -245,6 +249,8 @@ class TStringGrid : public TControlOf<QAbstractScrollArea> {
   void ClampCurrent();
   void MakeVisible(int col, int row);
   void MoveBy(int dcol, int drow, bool extend);
+  // One Tab step under goTabs (Back: Shift+Tab), round TabRange.
+  void TabStep(bool back);
   // Tab without goTabs: the edit ends, its value kept, and the keys go to
   // the control beside the grid, or stay with the grid when there is none.
   void TabOut(bool forward);

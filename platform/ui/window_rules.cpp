@@ -422,13 +422,17 @@ class TInputWindowWatch : public QObject {
 // ---- watching ---------------------------------------------------------------------------
 
 namespace {
-// When the screen's size changes, a window that would reach past its new
-// edges moves back onto it (and shrinks to fit where it is larger).
+// When the screen's size changes, the windows on it are sized for it: a
+// window that covered the screen covers it again; one that would reach
+// past its new edges moves back onto it (and shrinks to fit where it is
+// larger).  Hidden windows are sized so as they show again.
 void KeepFormsOnScreen(const QRect& area) {
   if (area.isEmpty()) return;
   for (QWidget* w : QApplication::topLevelWidgets()) {
     auto* f = dynamic_cast<TForm*>(w);
     if (!f || !f->isVisible() || f->SubWindow() || rules::IsMenuOrTip(f) || f->WindowState() != wsNormal) continue;
+    f->FollowScreenSize();
+    // (Also where only the screen's work area changed.)
     const QRect r(f->Left(), f->Top(), f->Width(), f->Height());
     const int width = std::min(r.width(), area.width()), height = std::min(r.height(), area.height());
     const int x = std::clamp(r.x(), area.left(), area.right() + 1 - width);

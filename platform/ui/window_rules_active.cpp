@@ -167,7 +167,12 @@ void TWindowRules::Activate(TForm& form) {
   // back along it when it goes.
   rules::JoinUserChain(&form);
   rules::InputWindow() = &form;
+  const bool wasActive = form.isActiveWindow();
   form.activateWindow();
+  // Already the active window, it has no activation change to bring the
+  // windows that stay over it back over it: a window manager raises it over
+  // them as the program asks for the activation.
+  if (wasActive) rules::KeepWindowsOverBroughtForward(form);
   // Shown before: it had no show event to run it in.
   if (form.isVisible()) form.RunActivation();
 }
@@ -329,6 +334,12 @@ void TForm::BringToFront() {
     rules::InputWindow() = this;
     rules::JoinUserChain(this);
     activateWindow();
+    // A window manager raises the window over every other as the program
+    // asks for its activation, the windows that stay over it too (the Lists
+    // window, the program's bars): they go back over it once that is
+    // through, also where the window was the active one already and no
+    // activation change follows.
+    rules::KeepWindowsOverBroughtForward(*this);
   }
 }
 

@@ -37,8 +37,12 @@ bool IsToolWindow(const TForm& f) {
 // The bar over the windows' captions (the view bar) stays over a window
 // that lies under it whole, also one that stays on top or holds the input
 // of a modal run: such a window fills the screen (the help, the object
-// editor), and its caption keeps its buttons clear of the bar.
+// editor), and its caption keeps its buttons clear of the bar.  Not over a
+// window without a caption (the closing screen, Style): the bar would lie
+// on what that window shows, its buttons dead while the window holds the
+// input.
 bool CaptionBarStaysOver(const TForm& bar, const QWidget& window) {
+  if (const auto* form = dynamic_cast<const TForm*>(&window); form && form->BorderStyle() == bsNone) return false;
   return bar.OverCaptions() && &bar != &window && bar.isVisible() &&
          window.frameGeometry().contains(bar.frameGeometry());
 }

@@ -339,7 +339,12 @@ void TSetupForm::CheckBox1Click() {
   CheckBox1->SetChecked(RegFileType1.EditFlags.count(TRegEditFlags::efNoOpenSave) > 0);
 }
 
-void TSetupForm::oxButton1Click() { ShellList1->Folder().SetPath(eng::ProgramDirectory); }
+void TSetupForm::oxButton1Click() {
+  // Back to the program's folder; shown already, it is brought up to date
+  // with what the folder holds now.
+  ShellList1->Folder().SetPath(eng::ProgramDirectory);
+  ShellList1->Refresh();
+}
 
 void TSetupForm::BitBtn1Click() {
   // The user asked for this save: each one that fails says so.

@@ -92,6 +92,12 @@ void TStyleForm::FormCreate() {
   Panel1->move((sw - Panel1->width()) / 2, (sh - Panel1->height()) / 2);
 }
 
+void TStyleForm::DoResize() {
+  qx::TForm::DoResize();
+  if (Panel1 == nullptr) return;
+  Panel1->move((ClientWidth() - Panel1->width()) / 2, (ClientHeight() - Panel1->height()) / 2);
+}
+
 void TStyleForm::DoActivate() {
   qx::TForm::DoActivate();
   FormActivate();

@@ -45,6 +45,8 @@ class TStyleForm : public qx::TForm {
   void Help1Click();
 
   void DoActivate() override;
+  // The panel stays centred as the window follows the screen's size.
+  void DoResize() override;
 };
 
 class TSize2Form : public qx::TForm {

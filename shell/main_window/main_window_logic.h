@@ -26,6 +26,9 @@ class TShellWindowsHost {
   virtual bool ToolBoxOnScreen() { return ToolBoxVisible(); }
   virtual bool ToolBoxKeepHidden() { return true; }
   virtual void ShowToolBox() {}
+  // The user puts the tool box away (the view bar's tool box button): it is
+  // kept hidden until he brings it back.
+  virtual void PutToolBoxAway() {}
   // The tool box's docking item "Floating".
   virtual void MakeToolBoxFloating() {}
   // What the engine reports, as the tool box and the views show it.

@@ -84,6 +84,7 @@ class TProgramWindows : public TToolBoxWindows {
     qx::engine::IconsForm()->MoveTo(left, top);
   }
   void StoreSettings() override {
+    TToolBoxWindows::StoreSettings();
     if (ViewBarExists()) SetupSettings.ViewBar = qx::engine::IconsForm()->ViewBarSetting;
   }
   void CreateConvergenceForm() override { qx::engine::Cgt1Form(); }

@@ -137,6 +137,7 @@ class TWiredViewBarHost : public eng::ViewBarHost {
   void HideToolBox() override {
     if (ToolBoxFormExists()) ToolBoxForm()->Hide();
   }
+  void PutToolBoxAway() override { CurrentShellWindowsHost().PutToolBoxAway(); }
 
   bool ViewWindowExists(eng::BasicObject& view) override {
     switch (view.TypeCode) {

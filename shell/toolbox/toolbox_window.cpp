@@ -157,10 +157,7 @@ TToolBoxForm::TToolBoxForm(bool logGrows) : qx::TForm(qx::fsStayOnTop), box_(thi
   DockScreens1 = PopupMenu1->Items()->Add("Docked to Multi-View Screens", [this] { SetDockMode(0); });
   DockBottom1 = PopupMenu1->Items()->Add("Docked to Screen Bottom", [this] { SetDockMode(1); });
   Floating1 = PopupMenu1->Items()->Add("Floating", [this] { SetDockMode(2); });
-  PopupMenu1->Items()->Add("Hide", [this] {
-    box_.KeepHidden = true;
-    Hide();
-  });
+  PopupMenu1->Items()->Add("Hide", [this] { PutAway(); });
   OnShowHelp = [] { engine::ShowHelpWindow(); };
   PopupMenu1->Items()->Add("Help", [this] { ShowToolBoxHelp(); });
   // The window's context help (F1 in it, before the main window's help
@@ -444,6 +441,11 @@ void TToolBoxForm::OpenMessageCenter() {
 
 // ---- life cycle ---------------------------------------------------------------------------------
 
+void TToolBoxForm::PutAway() {
+  box_.KeepHidden = true;
+  Hide();
+}
+
 void TToolBoxForm::DoShow() {
   qx::TForm::DoShow();
   box_.BuildStrips();
@@ -499,7 +501,18 @@ bool TToolBoxWindows::ToolBoxOnScreen() { return ToolBoxVisible() && !ToolBoxFor
 
 bool TToolBoxWindows::ToolBoxKeepHidden() { return !ToolBoxFormExists() || ToolBoxForm()->Box().KeepHidden; }
 
-void TToolBoxWindows::ShowToolBox() { ToolBoxForm()->Show(); }
+void TToolBoxWindows::ShowToolBox() {
+  ToolBoxForm()->Box().KeepHidden = false;
+  ToolBoxForm()->Show();
+}
+
+void TToolBoxWindows::PutToolBoxAway() {
+  if (ToolBoxFormExists()) ToolBoxForm()->PutAway();
+}
+
+void TToolBoxWindows::StoreSettings() {
+  if (ToolBoxFormExists()) SetupSettings.ToolBar = ToolBoxForm()->Box().DockMode;
+}
 
 void TToolBoxWindows::MakeToolBoxFloating() { ToolBoxForm()->SetDockMode(2); }
 

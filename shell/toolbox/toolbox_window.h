@@ -77,6 +77,10 @@ class TToolBoxForm : public qx::TForm, public TToolBoxUi {
   void SetHint(const std::string& text);
   // The "Help" item and F1: the help window on the tool box's page.
   void ShowToolBoxHelp();
+  // The user puts the tool box away (its "Hide", the view bar's tool box
+  // button): it stays hidden, whatever window comes up or goes, until he
+  // brings it back.
+  void PutAway();
   // Docking items: 0 docked to the screens, 1 screen bottom, 2 floating.
   void SetDockMode(std::int32_t mode);
   // Lays the controls out for the dock mode.
@@ -149,7 +153,9 @@ class TToolBoxWindows : public TShellWindowsHost {
   bool ToolBoxVisible() override;
   bool ToolBoxOnScreen() override;
   bool ToolBoxKeepHidden() override;
+  // Shown, it is no longer kept hidden.
   void ShowToolBox() override;
+  void PutToolBoxAway() override;
   void MakeToolBoxFloating() override;
   void SolutionLog(const std::string& msg) override;
   void ToolBoxHint(const std::string& text) override;
@@ -158,6 +164,8 @@ class TToolBoxWindows : public TShellWindowsHost {
   void RedrawViews(bool lines, bool dots, bool all) override;
   void ObsUpdateViews(std::int32_t period, bool redrawAll) override;
   void CreateConvergenceForm() override;
+  // The docking the tool box has now (its own menu's items included).
+  void StoreSettings() override;
 };
 
 }  // namespace qx::shell

@@ -793,16 +793,26 @@ TEST_F(ShellNamespace, WatcherPostsOneNoticePerChange) {
     fs::rename(work_ + "/watched/new.txt", work_ + "/watched/renamed.txt");
     EXPECT_EQ(n.PumpUntilCount(2), 2u);
 
+    // A file saved through a temporary renamed over it, or replaced by a
+    // folder of its name, is a new entry under an old name: one notice each,
+    // though the names are the same once the change is over.
+    Touch(work_ + "/watched/.save", "saved whole");
+    fs::rename(work_ + "/watched/.save", work_ + "/watched/renamed.txt");
+    EXPECT_EQ(n.PumpUntilCount(3), 3u);
+    fs::remove(work_ + "/watched/renamed.txt");
+    fs::create_directories(work_ + "/watched/renamed.txt");
+    EXPECT_EQ(n.PumpUntilCount(4), 4u);
+
     // Folders only: a new file says nothing, a new folder does.
     fs::create_directories(work_ + "/dirs");
     int dirSlot = -1;
     ASSERT_TRUE(watcher.AddWatch(work_ + "/dirs", FILE_NOTIFY_CHANGE_DIR_NAME, dirSlot));
     Touch(work_ + "/dirs/file");
     Pump(300);
-    EXPECT_EQ(n.got.size(), 2u);
+    EXPECT_EQ(n.got.size(), 4u);
     fs::create_directories(work_ + "/dirs/sub");
-    ASSERT_EQ(n.PumpUntilCount(3), 3u);
-    EXPECT_EQ(n.got[2].first, dirSlot);
+    ASSERT_EQ(n.PumpUntilCount(5), 5u);
+    EXPECT_EQ(n.got[4].first, dirSlot);
 
     // A watcher with no window re-arms but posts nothing.
     TChangeHandlerThread silent(0, WM_FS_CHANGE_NOTIFY);
@@ -811,7 +821,7 @@ TEST_F(ShellNamespace, WatcherPostsOneNoticePerChange) {
     watcher.RemoveAllWatches();
     Touch(work_ + "/other/x");
     Pump(300);
-    EXPECT_EQ(n.got.size(), 3u);
+    EXPECT_EQ(n.got.size(), 5u);
   }
   Pump(20);
   EXPECT_EQ(OpenDescriptors(), before);

@@ -17,6 +17,7 @@
 #include <QMenu>
 #include <QMimeData>
 #include <QMouseEvent>
+#include <QPointer>
 #include <QScrollBar>
 #include <QStyle>
 #include <QTest>
@@ -35,8 +36,10 @@
 #include "controls/shell_list.h"
 #include "controls/shell_tree.h"
 #include "controls/shell_view_common.h"
+#include "platform/core/color.h"
 #include "platform/core/format_settings.h"
 #include "platform/core/registry.h"
+#include "platform/ui/canvas.h"
 #include "platform/ui/drag_drop.h"
 #include "platform/ui/message_boxes.h"
 #include "platform/ui/qt_text.h"
@@ -320,6 +323,152 @@ TEST_F(ShellViews, EveryFillFitsTheDetailColumns) {
     ASSERT_GE(RowOf(list, "big.bin"), 0) << "the list does not show the folder with the big file";
     EXPECT_EQ(list.model()->index(RowOf(list, "big.bin"), 1).data().toString().toStdString(), "5,242,880KB");
     EXPECT_EQ(CutDetailTexts(list), std::vector<std::string>{});
+  }
+}
+
+// The widths of the report's columns as the header draws them: between the
+// lines down the right of its sections, read from its picture.
+std::vector<int> HeaderWidths(TFsCustomShellList& list) {
+  const QImage img = list.header()->grab().toImage();
+  const QColor line = ToQColor(clBtnShadow);
+  std::vector<int> widths;
+  int left = -list.header()->offset();
+  for (int x = 0; x < img.width(); ++x) {
+    bool down = img.height() > 4;
+    for (int y = 1; down && y < img.height() - 2; ++y) down = img.pixelColor(x, y) == line;
+    if (!down) continue;
+    widths.push_back(x + 1 - left);
+    left = x + 1;
+  }
+  return widths;
+}
+
+// Drags the right edge of a column's header by Dx pixels.
+void DragColumnEdge(TFsCustomShellList& list, int column, int dx) {
+  QWidget* hv = list.header()->viewport();
+  const int edge = list.header()->sectionViewportPosition(column) + list.columnWidth(column) - 1;
+  const int y = list.header()->height() / 2;
+  QTest::mousePress(hv, Qt::LeftButton, {}, QPoint(edge, y));
+  for (int step = 1; step <= 2; ++step) {
+    const QPointF to(edge + dx * step / 2, y);
+    QMouseEvent drag(QEvent::MouseMove, to, hv->mapToGlobal(to), Qt::NoButton, Qt::LeftButton, Qt::NoModifier);
+    QApplication::sendEvent(hv, &drag);
+  }
+  QTest::mouseRelease(hv, Qt::LeftButton, {}, QPoint(edge + dx, y));
+}
+
+// A column the user sized, by dragging its header's edge or double-clicking
+// it, keeps the width he gave through every fill and refresh and in a new
+// list; the columns he left alone are still fitted to what they show.
+TEST_F(ShellViews, AWidthTheUserGaveSurvivesEveryFill) {
+  fs::create_directories(work() / "small/zz/inner");
+  WriteFile(work() / "small/a.txt", "a");
+  WriteFile(work() / "small/zz/inner/b.txt", "b");
+  WriteSparse(work() / "small/zz/big.bin", std::int64_t(5) << 30);
+  WriteFile(work() / "small/zz/doc.ps.gz", "p");
+  const auto bigFilesInSmall = [&] {
+    WriteSparse(work() / "small/big.bin", std::int64_t(5) << 30);
+    WriteFile(work() / "small/doc.ps.gz", "p");
+  };
+  constexpr int kType = 2;
+  struct Sizing {
+    const char* name;
+    std::function<void(TFsShellList&)> size;
+  };
+  const Sizing sizings[] = {
+      {"Type's edge dragged narrower", [](TFsShellList& l) { DragColumnEdge(l, kType, -40); }},
+      {"Type's edge double-clicked",
+       [](TFsShellList& l) {
+         QHeaderView* h = l.header();
+         DoubleClickAt(h->viewport(),
+                       QPoint(h->sectionViewportPosition(kType) + l.columnWidth(kType) - 1, h->height() / 2));
+       }},
+  };
+  struct Road {
+    const char* name;
+    const char* first;  // the folder sized in, below work()
+    std::function<void(std::unique_ptr<TFsShellList>&)> go;
+  };
+  const Road roads[] = {
+      {"F5 after files came", "small",
+       [&](std::unique_ptr<TFsShellList>& l) {
+         bigFilesInSmall();
+         QTest::keyClick(l->viewport(), Qt::Key_F5);
+       }},
+      {"the watcher saw files come", "small",
+       [&](std::unique_ptr<TFsShellList>& l) {
+         bigFilesInSmall();
+         ASSERT_TRUE(QTest::qWaitFor([&] { return l->DelayedRefreshWaiting(); }, 30000));
+         TTimer::AdvanceTimers(2000);
+       }},
+      {"Return on a folder", "small",
+       [&](std::unique_ptr<TFsShellList>& l) {
+         ClickAt(l->viewport(), QPoint(40, RowCentre(*l, RowOf(*l, "zz")).y()));
+         QTest::keyClick(l->viewport(), Qt::Key_Return);
+       }},
+      {"Backspace up", "small/zz/inner",
+       [](std::unique_ptr<TFsShellList>& l) { QTest::keyClick(l->viewport(), Qt::Key_Backspace); }},
+      {"its path set", "small",
+       [&](std::unique_ptr<TFsShellList>& l) { l->Folder().SetPath((work() / "small/zz").string()); }},
+      {"a new list", "small",
+       [&](std::unique_ptr<TFsShellList>& l) {
+         l.reset();
+         l = std::make_unique<TFsShellList>(nullptr);
+         l->resize(900, 250);
+         l->SetViewStyle(vsReport);
+         l->Folder().SetPath((work() / "small/zz").string());
+         l->show();
+         ASSERT_TRUE(QTest::qWaitForWindowExposed(l.get()));
+       }},
+  };
+  for (const Sizing& sizing : sizings)
+    for (const Road& r : roads) {
+      SCOPED_TRACE(std::string(sizing.name) + ", " + r.name);
+      fs::remove(work() / "small/big.bin");
+      fs::remove(work() / "small/doc.ps.gz");
+      SaveShellListColumns({});  // the preset widths for the first fill
+      TTimer::SetManualTicking(true);
+      auto list = std::make_unique<TFsShellList>(nullptr);
+      list->resize(900, 250);
+      list->SetViewStyle(vsReport);
+      list->Folder().SetPath((work() / r.first).string());
+      list->show();
+      ASSERT_TRUE(QTest::qWaitForWindowExposed(list.get()));
+      sizing.size(*list);
+      const std::vector<int> given = HeaderWidths(*list);
+      ASSERT_EQ(given.size(), 4u);
+      r.go(list);
+      ASSERT_GE(RowOf(*list, "big.bin"), 0) << "the list does not show the folder with the big file";
+      const std::vector<int> now = HeaderWidths(*list);
+      ASSERT_EQ(now.size(), 4u);
+      EXPECT_EQ(now[kType], given[kType]) << "the width the user gave Type";
+      // Size, left alone, holds its text.
+      const QFontMetrics fm(list->font());
+      const int margin = list->style()->pixelMetric(QStyle::PM_FocusFrameHMargin, nullptr, list.get()) + 1;
+      EXPECT_GE(now[1], fm.horizontalAdvance("5,242,880KB") + 2 * margin) << "Size is cut";
+      TTimer::SetManualTicking(false);
+    }
+}
+
+// Letters typed in the report find a row by its name, whichever of its
+// columns the user clicked in before.
+TEST_F(ShellViews, TypedLettersFindANameWhicheverColumnWasClicked) {
+  fs::create_directories(work() / "home");
+  fs::create_directories(work() / "zy");
+  WriteFile(work() / "about.txt", "a");
+  TFsShellList list(nullptr);
+  ShowIn(list, work().string(), vsReport);
+  list.resize(700, 200);
+  QApplication::processEvents();
+  for (int column = 0; column < 4; ++column) {
+    SCOPED_TRACE(column);
+    QHeaderView* h = list.header();
+    const int x = h->sectionViewportPosition(column) + list.columnWidth(column) / 2;
+    ClickAt(list.viewport(), QPoint(x, RowCentre(list, RowOf(list, "home")).y()));
+    ASSERT_EQ(list.FirstSelected(), RowOf(list, "home"));
+    QTest::qWait(QApplication::keyboardInputInterval() + 50);  // a new search
+    QTest::keyClicks(list.viewport(), "zy");
+    EXPECT_EQ(list.FirstSelected(), RowOf(list, "zy"));
   }
 }
 
@@ -876,9 +1025,10 @@ class DropInto {
   TDragRunner old_;
 };
 
-// Presses on a row and moves the mouse far enough to start a drag.
-void DragRow(TFsCustomShellList& list, int row) {
-  const QPoint from = RowCentre(list, row);
+// Presses on a row (at its middle, or at X) and moves the mouse far enough
+// to start a drag.
+void DragRow(TFsCustomShellList& list, int row, int x = -1) {
+  const QPoint from = x < 0 ? RowCentre(list, row) : QPoint(x, RowCentre(list, row).y());
   QTest::mousePress(list.viewport(), Qt::LeftButton, {}, from);
   QPoint to = from;
   // The first move makes a drag of the press, the next one starts it.
@@ -1013,6 +1163,104 @@ TEST_F(ShellViews, RenameFromTheMenuEditsInPlace) {
   EXPECT_EQ(ReadAll(work() / "new.txt"), "x");
 }
 
+// Every row as the list shows it: name, size, type and time.
+std::vector<std::string> ShownRows(TFsCustomShellList& list) {
+  std::vector<std::string> out;
+  for (int row = 0; row < list.Count(); ++row) {
+    std::string line;
+    for (int column = 0; column < 4; ++column) line += (column ? " | " : "") + list.Cell(row, column);
+    out.push_back(line);
+  }
+  return out;
+}
+
+// A file written or replaced under its own name, or turned into a folder,
+// while the list shows it: every road that refreshes the list shows it as
+// it is now, as a new list of the folder does (not only F5).
+TEST_F(ShellViews, EveryRefreshShowsEachFileAsItIs) {
+  fs::create_directories(dir_.path() / "elsewhere");
+  std::error_code ec;
+  struct Road {
+    const char* name;
+    std::function<void(TFsShellList&)> refresh;
+  };
+  const Road roads[] = {
+      {"the watcher sees a file made beside them",
+       [&](TFsShellList& l) {
+         WriteFile(work() / "made.txt", "m");
+         ASSERT_TRUE(QTest::qWaitFor([&] { return l.DelayedRefreshWaiting(); }, 30000));
+         TTimer::AdvanceTimers(2000);
+       }},
+      {"Del on a file beside them",
+       [&](TFsShellList& l) {
+         ClickAt(l.viewport(), RowCentre(l, RowOf(l, "beside.txt")));
+         QTest::keyClick(&l, Qt::Key_Delete);
+       }},
+      {"the menu's Delete on a file beside them",
+       [&](TFsShellList& l) {
+         ClickAt(l.viewport(), RowCentre(l, RowOf(l, "beside.txt")));
+         WhenMenuShows del([](QMenu* menu) { QTest::keyClick(menu, Qt::Key_D); });
+         ClickAt(l.viewport(), RowCentre(l, RowOf(l, "beside.txt")), Qt::RightButton);
+         EXPECT_TRUE(del.shown);
+       }},
+      {"the watcher sees a file beside them renamed",
+       [&](TFsShellList& l) {
+         fs::rename(work() / "beside.txt", work() / "renamed.txt");
+         ASSERT_TRUE(QTest::qWaitFor([&] { return l.DelayedRefreshWaiting(); }, 30000));
+         TTimer::AdvanceTimers(2000);
+       }},
+      {"F5", [&](TFsShellList& l) { QTest::keyClick(&l, Qt::Key_F5); }},
+      {"Ctrl+V of a file copied elsewhere",
+       [&](TFsShellList& l) {
+         WriteFile(dir_.path() / "elsewhere/pasted.txt", "p");
+         TFsShellList source(nullptr);
+         ShowIn(source, (dir_.path() / "elsewhere").string(), vsList);
+         ClickAt(source.viewport(), RowCentre(source, RowOf(source, "pasted.txt")));
+         QTest::keyClick(&source, Qt::Key_C, Qt::ControlModifier);
+         ClickAt(l.viewport(), RowCentre(l, 0));
+         QTest::keyClick(&l, Qt::Key_V, Qt::ControlModifier);
+       }},
+      {"a file of its name dropped onto the list, replacing it",
+       [&](TFsShellList& l) {
+         WriteFile(dir_.path() / "elsewhere/grown.txt", std::string(5000, 'n'));
+         ScriptedInteraction script;
+         ScopedInteraction scoped(&script);
+         script.AnswerMessage(mrYes);
+         DropFiles(l.viewport(), QPoint(l.viewport()->width() / 2, l.viewport()->height() - 10),
+                   {dir_.path() / "elsewhere/grown.txt"});
+         EXPECT_EQ(script.Texts(ScriptedInteraction::kMessage).size(), 1u) << "the replace question";
+       }},
+  };
+  for (const Road& r : roads) {
+    SCOPED_TRACE(r.name);
+    fs::remove_all(work(), ec);
+    fs::create_directories(work());
+    WriteFile(work() / "grown.txt", "g");
+    WriteFile(work() / "beside.txt", "b");
+    WriteFile(work() / "swapped", "s");
+    WriteFile(work() / "stays.txt", "s");
+    const auto earlier = fs::last_write_time(work() / "stays.txt") - std::chrono::hours(24 * 400);
+    fs::last_write_time(work() / "grown.txt", earlier);
+    TTimer::SetManualTicking(true);
+    TFsShellList list(nullptr);
+    ShowIn(list, work().string(), vsReport);
+    list.resize(700, 250);
+    ASSERT_EQ(list.Cell(RowOf(list, "grown.txt"), 1), "1KB");
+    // Changed on disk under the same names: grown and written now; a file
+    // turned into a folder.
+    WriteFile(work() / "grown.txt", std::string(3000, 'g'));
+    fs::remove(work() / "swapped");
+    fs::create_directory(work() / "swapped");
+    r.refresh(list);
+    QApplication::processEvents();
+    TFsShellList fresh(nullptr);
+    fresh.SetViewStyle(vsReport);
+    fresh.Folder().SetPath(work().string());
+    EXPECT_EQ(ShownRows(list), ShownRows(fresh));
+    TTimer::SetManualTicking(false);
+  }
+}
+
 // ---------------------------------------------------------------------------
 // The folder tree
 
@@ -1108,6 +1356,93 @@ bool TreeRefreshedAfterNotice(TFsShellTree& tree) {
   if (!QTest::qWaitFor([&] { return tree.TimerWaiting() && tree.TimerTag() == 2; }, 5000)) return false;
   TTimer::AdvanceTimers(tree.TimerInterval());
   return true;
+}
+
+// The width of the ink of a text in a rectangle of a picture: from the
+// first to the last column with a dark stroke (right of Left).
+int InkWidth(const QImage& picture, QRect r, int left) {
+  int first = -1, last = -1;
+  for (int x = std::max(r.left(), left); x <= r.right() && x < picture.width(); ++x)
+    for (int y = r.top(); y <= r.bottom() && y < picture.height(); ++y)
+      if (qGray(picture.pixel(x, y)) < 128) {
+        if (first < 0) first = x;
+        last = x;
+        break;
+      }
+  return first < 0 ? 0 : last - first + 1;
+}
+
+QAction* ActionNamed(QMenu* menu, const QString& caption) {
+  for (QAction* a : menu->actions())
+    if (QString(a->text()).remove('&') == caption) return a;
+  return nullptr;
+}
+
+// The item menus of the list and the tree, opened by the right button: the
+// entries of their Send To submenu are set in the menu's font, as its other
+// items are: an entry named "Rename" is as wide as the menu's own "Rename".
+TEST_F(ShellViews, SendToEntriesAreSetInTheMenusFont) {
+  const std::string sendTo = GetSpecialFolderPath(CSIDL_SENDTO);
+  ASSERT_FALSE(sendTo.empty());
+  for (const char* name : {"Archive.desktop", "Rename.desktop"})
+    std::ofstream(sendTo + "/" + name) << "[Desktop Entry]\nType=Application\nExec=true\n";
+  fs::create_directories(work() / "base/folder");
+  WriteFile(work() / "base/file.txt", "f");
+  TFsShellTree tree(nullptr);
+  ShowTree(tree, work() / "base");
+  tree.expandItem(tree.RootNode());
+  TFsShellList list(nullptr);
+  ShowIn(list, (work() / "base").string(), vsList);
+  QApplication::processEvents();
+  struct View {
+    const char* name;
+    QWidget* viewport;
+    QPoint at;
+  };
+  const View views[] = {
+      {"list", list.viewport(), RowCentre(list, RowOf(list, "file.txt"))},
+      {"tree", tree.viewport(), tree.visualItemRect(tree.FindChild(tree.RootNode(), "folder")).center()},
+  };
+  for (const View& v : views) {
+    SCOPED_TRACE(v.name);
+    ClickAt(v.viewport, v.at);
+    QImage menuPicture, entriesPicture;
+    QRect menuRename, entryRename;
+    QTimer poll;
+    poll.setInterval(10);
+    QPointer<QMenu> menu;
+    QObject::connect(&poll, &QTimer::timeout, [&] {
+      auto* open = qobject_cast<QMenu*>(QApplication::activePopupWidget());
+      if (!open) return;
+      if (!menu) {
+        // The item menu: "Se&nd To" by its letter.
+        menu = open;
+        QTest::keyClick(open, Qt::Key_N);
+        return;
+      }
+      if (open == menu) return;
+      poll.stop();
+      QAction* own = ActionNamed(menu, "Rename");
+      QAction* entry = ActionNamed(open, "Rename");
+      if (own && entry) {
+        menuPicture = menu->grab().toImage();
+        entriesPicture = open->grab().toImage();
+        menuRename = menu->actionGeometry(own);
+        entryRename = open->actionGeometry(entry);
+      }
+      QTest::keyClick(open, Qt::Key_Escape);
+      QTest::keyClick(menu, Qt::Key_Escape);
+    });
+    poll.start();
+    ClickAt(v.viewport, v.at, Qt::RightButton);
+    poll.stop();
+    ASSERT_FALSE(menuPicture.isNull()) << "no Send To submenu with \"Rename\" showed";
+    // The entry's name right of its icon.
+    const int entryInk = InkWidth(entriesPicture, entryRename, entryRename.left() + 28);
+    const int menuInk = InkWidth(menuPicture, menuRename, menuRename.left());
+    EXPECT_GT(menuInk, 10);
+    EXPECT_NEAR(entryInk, menuInk, 1) << "\"Rename\" in Send To is set in another font than the menu's";
+  }
 }
 
 TEST_F(ShellViews, FolderWithoutSubfoldersLosesItsButton) {
@@ -1822,6 +2157,67 @@ TEST_F(ShellViews, ADragHeldNearAnyEdgeScrollsOneLineABeat) {
     EXPECT_EQ(c.direction * lines, 10) << "ten beats, ten lines";
     QDragLeaveEvent leave;
     QApplication::sendEvent(c.view->viewport(), &leave);
+  }
+}
+
+// Over a list's empty space, away from its rows, a drag held near the left
+// or right edge scrolls sideways one line a beat as it does over a row: a
+// file from elsewhere, and a row dragged out of the list itself with either
+// button, which has nowhere to drop there.
+TEST_F(ShellViews, ADragHeldNearAnEdgeOverEmptySpaceScrollsToo) {
+  for (const char* name : {"a.txt", "b.txt", "c.txt"}) WriteFile(work() / name, "x");
+  WriteFile(dir_.path() / "dragged.txt", "d");
+  TTimer::SetManualTicking(true);
+  TFsShellList list(nullptr);
+  ShowIn(list, work().string(), vsReport);
+  list.resize(200, 200);
+  QApplication::processEvents();
+  QScrollBar* bar = list.horizontalScrollBar();
+  ASSERT_GE(bar->maximum(), 3 * bar->singleStep());
+  const QSize area = list.viewport()->size();
+  const int y = area.height() - 30;  // below the rows, away from the bottom edge
+  ASSERT_EQ(list.itemAt(QPoint(area.width() / 2, y)), nullptr);
+  struct Edge {
+    const char* name;
+    QPoint at;
+    int direction;  // +1: towards the end, -1: towards the start
+  };
+  const Edge edges[] = {{"right edge", QPoint(area.width() - 9, y), +1}, {"left edge", QPoint(9, y), -1}};
+  // Held at the edge for three beats: the lines scrolled, towards the edge.
+  const auto hold = [&](const Edge& e, const QMimeData* data, Qt::MouseButton button) {
+    bar->setValue(e.direction > 0 ? 0 : bar->maximum());
+    const int start = bar->value();
+    const Qt::DropActions actions = Qt::CopyAction | Qt::MoveAction;
+    QDragEnterEvent enter(QPoint(area.width() / 2, y), actions, data, button, {});
+    QApplication::sendEvent(list.viewport(), &enter);
+    QDragMoveEvent move(e.at, actions, data, button, {});
+    QApplication::sendEvent(list.viewport(), &move);
+    TTimer::AdvanceTimers(3 * kAutoScrollMs);
+    const int lines = e.direction * (bar->value() - start) / bar->singleStep();
+    QDragLeaveEvent leave;
+    QApplication::sendEvent(list.viewport(), &leave);
+    return lines;
+  };
+  for (const Edge& e : edges) {
+    SCOPED_TRACE(e.name);
+    QMimeData outside;
+    outside.setUrls({QUrl::fromLocalFile(QString::fromStdString((dir_.path() / "dragged.txt").string()))});
+    EXPECT_EQ(hold(e, &outside, Qt::LeftButton), 3) << "a file from elsewhere";
+    for (const Qt::MouseButton button : {Qt::LeftButton, Qt::RightButton}) {
+      bar->setValue(0);
+      int lines = -1;
+      const TDragRunner old = SetDragRunner([&](QDrag& drag, Qt::DropActions) {
+        lines = hold(e, drag.mimeData(), button);
+        return Qt::IgnoreAction;
+      });
+      if (button == Qt::LeftButton)
+        DragRow(list, 0, 20);
+      else
+        RightDrag(list.viewport(), QPoint(20, RowCentre(list, 0).y()));
+      SetDragRunner(old);
+      EXPECT_EQ(lines, 3) << "a row of the list dragged with the " << (button == Qt::LeftButton ? "left" : "right")
+                          << " button";
+    }
   }
 }
 

@@ -121,13 +121,16 @@ class FixedDialogs : public SampleApplication {
 // The sample in a run of its own, with the Lists window switched on: the
 // windows it places first show where their frames belong (a window
 // manager's frame included), and the main window moved and then given the
-// full screen stays on the screen with its view bar.
+// full screen stays on the screen with its view bar. The program has no
+// "about.txt": its about box has no credits to scroll, so it never closes
+// by itself while it is judged.
 class FramePlacement : public SampleApplication {
  protected:
   static void SetUpTestSuite() {
     if (!Session::Get().Up()) return;
     Session::Get().StartSample("frame-placement", [](const fs::path& dir) {
       std::ofstream(dir / "quorlix.INI") << "[Setup]\nFeatures=001\n";
+      fs::remove(dir / "about.txt");
     });
   }
 
@@ -840,7 +843,9 @@ TEST_F(FixedDialogs, OfferNoMinimiseMaximiseOrSizing) {
 // within two pixels, with and without a window manager: the index page's
 // specification form centred on the index page (the first window a window
 // manager frames in the run, before any frame is known); the Lists window
-// at the screen's top left, its caption on the screen; "Convergence
+// at the view area's top left, where the time graph stands, under the main
+// window's menu bar (a click on "Setup" opens the main window's menu, not
+// the Lists window's), its caption on the screen; "Convergence
 // Parameters" from the model editor's "Solve" 40 from the screen's top;
 // "Default Size", the first fixed dialog (framed otherwise than the
 // sizeable windows), at the screen's bottom right less 40 and 30.
@@ -887,9 +892,30 @@ TEST_F(FramePlacement, PlacedWindowsStandByTheirFrames) {
     ASSERT_NO_FATAL_FAILURE(OpenListsOverTheObjectEditor(barRect_, seen, lists));
     D().WaitStill(30s);
     const Rect f = D().FrameRectOf(*lists);
-    EXPECT_NEAR(f.x, 0, 2) << "the Lists window's frame at " << f.Text();
-    EXPECT_NEAR(f.y, 0, 2) << "the Lists window's frame at " << f.Text();
+    std::optional<Window> graph;
+    for (Window w : CaptionlessViews())
+      if (D().RootRectOf(w).x < mainRect_.x + 40) graph = w;
+    ASSERT_TRUE(graph) << "no time graph at the view area's left";
+    const Rect g = D().FrameRectOf(*graph);
+    EXPECT_NEAR(f.x, g.x, 2) << "the Lists window's frame at " << f.Text() << ", the time graph's at " << g.Text();
+    EXPECT_NEAR(f.y, g.y, 2) << "the Lists window's frame at " << f.Text() << ", the time graph's at " << g.Text();
     EXPECT_TRUE(FrameInsideTheScreen(*lists, "the Lists window"));
+    // Left open as the object editor goes, it leaves the main window's menu
+    // bar free: "Setup" opens the main window's Setup menu (seven items),
+    // and a key typed then reaches the menu.
+    D().SendDeleteWindow(*seen.editor);
+    ASSERT_TRUE(D().WaitGone(*seen.editor, 30s)) << "the object editor did not close";
+    ASSERT_TRUE(D().Viewable(*lists)) << "the Lists window went with the object editor";
+    if (auto setup = OpenMenu(1, "Setup")) {
+      const Rect pr = D().RootRectOf(*setup);
+      EXPECT_EQ(MenuRows(D().WaitStill(pr, 30s), pr).size(), 7u)
+          << "a click on \"Setup\" did not open the main window's Setup menu" << Shot("setup-under-lists");
+      const Image before = D().WaitStill(pr, 30s);
+      D().Key("Down");
+      EXPECT_TRUE(WaitFor([&] { return ChangedPixels(before, D().Grab(), pr) > 0; }, 30s))
+          << "Down typed in the Setup menu moved nothing in it";
+    }
+    CloseMenus();
     // Its caption takes the user's move, and the window stays where it went.
     DragBy(f.x + 60, CaptionY(*lists), 300, 200);
     EXPECT_TRUE(WaitFor([&] { return std::abs(D().FrameRectOf(*lists).x - (f.x + 300)) <= 3; }, 30s))
@@ -901,7 +927,6 @@ TEST_F(FramePlacement, PlacedWindowsStandByTheirFrames) {
     EXPECT_NEAR(moved.y, f.y + 200, 3) << "the Lists window went back from where the user put it: " << moved.Text();
     CloseByWindowManager(*lists);
     D().WaitGone(*lists, 30s);
-    closeByEscape(*seen.editor, "the object editor");
   }
   {
     SCOPED_TRACE("Convergence Parameters");
@@ -1217,10 +1242,9 @@ TEST_F(ScreenSize, TheReportWriterSizedByItsCornerKeepsACaptionToUse) {
 
 // The about box, run modally (lifted over the windows that stay on top),
 // opened again stands where it stood, each time: its frame does not creep
-// by the window manager's frame at each opening. (Its credits scroll, and
-// it closes itself once they have run through: it is judged as soon as it
-// is painted and the window manager has framed it, never on a still
-// screen, which comes only when it has gone.)
+// by the window manager's frame at each opening. (Without credits to
+// scroll, in this run, it stays until the user closes it, however long the
+// judging takes.)
 TEST_F(FramePlacement, AModalBoxOpenedAgainStandsWhereItStood) {
   TCloseNewWindows leftovers;
   std::optional<Rect> first;
@@ -1323,5 +1347,121 @@ TEST_F(ScreenSize, TheFullScreenMainWindowFollowsTheScreenAndTheViewBarKeepsClea
     EXPECT_TRUE(StaysAbove(*page, *graph, "the index page on the screen of " + size))
         << Shot("index-page-under-the-graph");
     EXPECT_TRUE(KeyLandsIn(page, "Shift_L", "the index page on the screen of " + size));
+  }
+}
+
+// The closing screen, Style and the help, each made on the screen of 1280 x
+// 1024, shown again after the screen was made 1024 x 768, and once more
+// after it was made 1280 x 1024 again: each is sized for the screen it shows
+// on, every time. The closing screen and Style cover the screen, the closing
+// screen's Exit, Return and Help stand at its foot on the screen, Style's
+// panel stands in its middle, and the help fills the screen. The view bar
+// does not lie over the closing screen (its buttons would do nothing
+// there): its place shows the closing screen, and a click there opens
+// nothing. After each step a key lands in the window shown, and in the
+// program once it goes.
+TEST_F(ScreenSize, WindowsShownAgainAreSizedForTheScreenTheyShowOn) {
+#ifndef QX_DESKTOP_RANDR
+  GTEST_SKIP() << "the desktop test was built without RandR (libxrandr-dev)";
+#endif
+  TCloseNewWindows leftovers;
+  ASSERT_EQ(D().Screen().w, 1280);
+  const auto covers = [](Window w, const Rect& screen, const std::string& what) -> ::testing::AssertionResult {
+    // (Bounded: a window manager frames and places a window a moment after it maps.)
+    WaitFor([&] { return SameRect(D().FrameRectOf(w), screen, 0); }, 10s);
+    const Rect f = D().FrameRectOf(w);
+    if (SameRect(f, screen, 0)) return ::testing::AssertionSuccess();
+    return ::testing::AssertionFailure() << what << " at " << f.Text() << " does not cover the screen " << screen.Text()
+                                         << Shot("sized-" + SafeName(what));
+  };
+  struct Shown {
+    std::string what;
+    std::function<std::optional<Window>()> open;
+    std::function<void(Window, const Rect& screen)> check;
+  };
+  const std::vector<Shown> windows{
+      {"the closing screen", [&] { return OpenClosingScreen().window; },
+       [&](Window w, const Rect& screen) {
+         EXPECT_TRUE(covers(w, screen, "the closing screen"));
+         // Exit, Return and Help at its foot, on the screen.
+         std::vector<Rect> buttons;
+         D().WaitPixels(
+             [&](const Image& img) {
+               buttons.clear();
+               for (const Rect& b : Clusters(img, {screen.x, screen.Bottom() - 24, screen.w, 1}, true, 4,
+                                             [](std::uint32_t px) { return Luma(px) > 60; }))
+                 if (b.w >= 30) buttons.push_back(b);
+               return buttons.size() == 3;
+             },
+             30s);
+         EXPECT_EQ(buttons.size(), 3u) << "the closing screen's Exit, Return and Help are not at the screen's foot"
+                                       << Shot("closing-screen-buttons");
+         // No view bar over it; a click where the bar's object editor
+         // button stood opens nothing.
+         const Rect bar = D().RootRectOf(*bar_);
+         // (Its credits scroll: the screen is read as it is, never waited
+         // still.)
+         EXPECT_FALSE(StacksAbove(*bar_, w)) << "the view bar lies over the closing screen";
+         EXPECT_TRUE(ViewBarButtons(D().Grab(), bar).empty())
+             << "the view bar's buttons show over the closing screen" << Shot("closing-screen-view-bar");
+         D().MoveTo(bar.Right() - 57, bar.CentreY());
+         D().Click(bar.Right() - 57, bar.CentreY());
+         SettleProgram();
+         EXPECT_FALSE(D().FindNamed([](const std::string& n) { return n == "Object Editor"; }))
+             << "a click where the view bar stood opened the object editor";
+         EXPECT_TRUE(D().Viewable(w)) << "a click where the view bar stood put the closing screen away";
+       }},
+      {"Style",
+       [&]() -> std::optional<Window> {
+         auto setup = OpenMenu(1, "Setup");
+         if (!setup) return std::nullopt;
+         const std::vector<Window> known = D().NamedWindows();
+         ChooseRow(*setup, 6, "Lines Styles");
+         return WaitNew(known, "Style", 30s);
+       },
+       [&](Window w, const Rect& screen) {
+         EXPECT_TRUE(covers(w, screen, "Style"));
+         // Its panel (its edges and what it holds) in the middle of the screen.
+         const Image img = WaitPaintedWindow(w);
+         const Rect area{screen.x, screen.y + 40, screen.w, screen.h - 40};
+         const Rect xs = Union(Clusters(img, area, true, 400, Dark)), ys = Union(Clusters(img, area, false, 400, Dark));
+         const Rect panel{xs.x, ys.y, xs.w, ys.h};
+         EXPECT_NEAR(panel.CentreX(), screen.CentreX(), 12) << "Style's panel at " << panel.Text() << Shot("style-off");
+         EXPECT_NEAR(panel.CentreY(), screen.CentreY(), 12) << "Style's panel at " << panel.Text() << Shot("style-off");
+       }},
+      {"the help (F1 on the main window)",
+       [&]() -> std::optional<Window> {
+         if (!ClickMainWindow(*main_, mainRect_)) return std::nullopt;
+         const std::vector<Window> known = D().NamedWindows();
+         D().Key("F1");
+         return WaitNewWindow(known, 30s, [](const std::string& n) { return NameHas(n, "Help System"); });
+       },
+       [&](Window w, const Rect& screen) { EXPECT_TRUE(covers(w, screen, "the help")); }},
+  };
+  for (const std::pair<int, int>& size2 : {std::pair{1280, 1024}, std::pair{1024, 768}, std::pair{1280, 1024}}) {
+    const int sw = size2.first, sh = size2.second;
+    const std::string size = std::to_string(sw) + " x " + std::to_string(sh);
+    SCOPED_TRACE("the screen " + size);
+    if (D().Screen().w != sw) {
+      ASSERT_TRUE(SetSize(sw, sh));
+      EXPECT_TRUE(WaitFor([&] { return D().RootRectOf(*main_).w == sw && D().RootRectOf(*main_).h == sh; }, 30s));
+      D().WaitStill(30s);
+      mainRect_ = D().RootRectOf(*main_);
+      barRect_ = D().RootRectOf(*bar_);
+    }
+    const Rect screen = D().Screen();
+    for (const Shown& shown : windows) {
+      SCOPED_TRACE(shown.what);
+      const std::optional<Window> w = shown.open();
+      ASSERT_TRUE(w) << shown.what << " did not show; windows:\n" << D().WindowList();
+      ASSERT_TRUE(TakesTheKeys(w, shown.what));
+      shown.check(*w, screen);
+      D().Key("Shift_L");
+      SettleProgram();
+      EXPECT_TRUE(TakesTheKeys(w, shown.what + " after a key typed"));
+      D().Key("Escape");
+      EXPECT_TRUE(D().WaitGone(*w, 30s)) << "Escape did not put " << shown.what << " away";
+      EXPECT_TRUE(KeyLandsInTheProgram("Shift_L", "after " + shown.what + " went"));
+    }
   }
 }

@@ -14,7 +14,8 @@
 // control. Started with "hints", the form holds two grids whose cells show
 // their texts as hints: one the texts wider than their columns (the last
 // column's runs past the screen's edge when the form stands at it), one
-// every cell's text with its editor always open.
+// every cell's text with its editor always open; a second window beside it
+// holds a line edit, for the pointer and the keys to go to.
 #include <QAbstractItemView>
 #include <QApplication>
 #include <QCalendarWidget>
@@ -194,6 +195,13 @@ int RunHints(QApplication& app, int x, int y, const std::string& statePath) {
   HintEvents hintsA, hintsB;
   a->viewport()->installEventFilter(&hintsA);
   b->viewport()->installEventFilter(&hintsB);
+  QWidget other;
+  other.setWindowTitle("Grid Hints Other");
+  other.setGeometry(x - 260, y, 220, 120);
+  auto* otherEdit = new QLineEdit(&other);
+  otherEdit->setObjectName("other");
+  otherEdit->setGeometry(10, 10, 200, 28);
+  other.show();
   form.Show();
 
   const auto write = [&] {
@@ -214,6 +222,7 @@ int RunHints(QApplication& app, int x, int y, const std::string& statePath) {
       text += std::string("editor ") + name + "=" + (g->EditorMode() ? "1" : "0") + "\n";
       text += CellsState(*g, form, name);
     }
+    text += "other=" + otherEdit->text().toStdString() + "\n";
     text += "hint events a=" + std::to_string(hintsA.Count) + "\n";
     text += "hint events b=" + std::to_string(hintsB.Count) + "\n";
     WriteState(statePath, text);

@@ -457,3 +457,152 @@ TEST_F(SheetRoads, OneClickOnTheLinksBarsToolBoxBringsBackAMinimisedToolBox) {
       << "one click on the \"Links\" bar's \"Tool Box\" did not bring the minimised tool box back";
   EXPECT_TRUE(KeyLandsIn(ToolBoxShown(), "Shift_L", "the tool box brought back by the \"Links\" bar"));
 }
+
+namespace {
+
+// Adds the XY view "Income-Consumption Path" to the end of the sample's
+// project views, over the middle of the view area; false where the model
+// file is not as the sample has it.
+bool AddXYViewTo(const fs::path& modelFile) {
+  return EditFile(modelFile, [](std::string& bytes) {
+    const std::size_t project = bytes.find("PROJECT\r\n");
+    const std::size_t sketch = bytes.find("Sketch\r\n  0.000000", project);
+    if (project == std::string::npos || sketch == std::string::npos) return false;
+    bytes.insert(bytes.find("\r\n\r\n", sketch) + 2,
+                 "Income-Consumption Path\r\n  0.350000  0.150000  0.850000  0.600000\r\n");
+    return true;
+  });
+}
+
+// The sample with the Lists window switched on (feature 3), the spreadsheet
+// "Budget Sheet" and the XY view among its project's views, in a run of its
+// own: the view bar has a button for every kind of window a view shows.
+class BarRoads : public SampleApplication {
+ protected:
+  static void SetUpTestSuite() {
+    if (!Session::Get().Up()) return;
+    const fs::path sample = Session::SampleIn("bar-roads");
+    Session::Get().StartSample("bar-roads", [sample](const fs::path& dir) {
+      std::ofstream(dir / "quorlix.INI") << "[Setup]\nFeatures=001\n";
+      prepared_ = AddBudgetSheetTo(sample) && AddXYViewTo(sample);
+    });
+  }
+  static inline bool prepared_ = false;
+
+  // The user works in the window: a click on its caption (the window
+  // manager's title bar, or its own; right of the Lists window at the view
+  // area's top left), or inside a view that has none.
+  static ::testing::AssertionResult WorkIn(Window w, const std::string& what) {
+    const Rect f = D().FrameRectOf(w), r = D().RootRectOf(w);
+    D().WaitStill(30s);
+    int x = r.x + r.w * 2 / 3, y = f.y < r.y ? f.y + (r.y - f.y) / 2 : r.y + 10;
+    if (D().NameOf(w) == " ") x = r.Right() - 120, y = r.y + 70;
+    D().MoveTo(x, y);
+    D().Click(x, y);
+    return TakesTheKeys(w, what + " clicked");
+  }
+};
+
+}  // namespace
+
+// Each kind of view-bar button brings its window to the front with the keys,
+// the window open and lying under another (the sketch's chalkboard, which
+// fills the view area, brought forward by its own button; under the time
+// graph, the chalkboard itself): what the window showed is on the screen
+// again, and a key typed lands in it. The Lists window left open stays over
+// it all along, also when the user is in the window and clicks its own
+// button (a window that is the active one already).
+TEST_F(BarRoads, EachViewBarButtonBringsItsWindowToTheFrontWithTheKeysUnderTheListsWindow) {
+  TCloseNewWindows leftovers;
+  ASSERT_TRUE(prepared_) << "the sample's project has no view list to add the views to";
+  ObjectEditorSeen seen;
+  std::optional<Window> lists;
+  OpenListsOverTheObjectEditor(barRect_, seen, lists);
+  ASSERT_TRUE(seen.editor && lists);
+  D().SendDeleteWindow(*seen.editor);
+  ASSERT_TRUE(D().WaitGone(*seen.editor, 30s));
+  ASSERT_TRUE(D().Viewable(*lists)) << "the Lists window went with the object editor";
+  leftovers.Keep(*lists);
+  // "T"; the project's views: the time graph, the index page, the data
+  // grid, the screen, the guide, the sketch, the spreadsheet, the XY graph;
+  // the report writer, the chalkboard, the web browser.
+  const std::vector<Rect> buttons = ViewBarButtons(D().WaitStill(barRect_, 30s), barRect_);
+  ASSERT_EQ(buttons.size(), 12u) << "the view bar does not show the sample's buttons with the two views added";
+  auto click = [&](size_t index) {
+    D().MoveTo(buttons[index].CentreX(), buttons[index].CentreY());
+    D().Click(buttons[index].CentreX(), buttons[index].CentreY());
+  };
+  // The window a button shows: found by its name (the captionless views by
+  // their place: the time graph at the view area's top left, the XY graph
+  // in its middle).
+  auto named = [](const std::string& part) {
+    return [part] { return D().WaitNamed([part](const std::string& n) { return NameHas(n, part); }, 30s); };
+  };
+  auto view = [this](bool topLeft) {
+    return [this, topLeft] {
+      std::optional<Window> found;
+      WaitFor(
+          [&] {
+            for (Window w : CaptionlessViews()) {
+              const Rect r = D().RootRectOf(w);
+              if ((r.x < mainRect_.x + 60) == topLeft && r.w > 200) found = w;
+            }
+            return found.has_value();
+          },
+          30s);
+      return found;
+    };
+  };
+  auto sketch = [] {
+    std::optional<Window> found;
+    WaitFor([&] { return (found = Largest("VerazUroru")).has_value() && D().RootRectOf(*found).w > 1000; }, 30s);
+    return found;
+  };
+  struct Row {
+    std::string what;
+    size_t button;
+    std::function<std::optional<Window>()> window;
+  };
+  const std::vector<Row> rows{
+      {"the time graph (\"V\")", 1, view(true)},
+      {"the index page (\"W\", a web document)", 2, named("Index Page")},
+      {"the guide (a title document)", 5, named("Tour")},
+      {"the spreadsheet", 7, named("Spreadsheet")},
+      {"the XY graph", 8, view(false)},
+      {"the report writer", 9, named("DezoruReveza")},
+      {"the sketch (a chalkboard)", 6, sketch},
+  };
+  // The sketch's chalkboard lies over the others; the time graph over it.
+  click(6);
+  const std::optional<Window> board = sketch();
+  ASSERT_TRUE(board) << "the sketch's button showed no chalkboard over the view area";
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.what);
+    click(row.button);
+    const std::optional<Window> w = row.window();
+    ASSERT_TRUE(w) << "its button showed no window";
+    WaitPaintedWindow(*w, true);
+    ASSERT_TRUE(TakesTheKeys(w, row.what + " its button showed"));
+    const Rect r = D().RootRectOf(*w);
+    const Image shown = D().WaitStill(r, 30s);
+    // Covered.
+    click(*w == *board ? 1 : 6);
+    const std::optional<Window> cover = *w == *board ? view(true)() : board;
+    ASSERT_TRUE(cover);
+    ASSERT_TRUE(StaysAbove(*cover, *w, row.what + " covered"));
+    ASSERT_GT(DifferingShare(shown, D().WaitStill(r, 30s), r), 0.1)
+        << "the window is not covered" << Shot("not-covered");
+    // Its button: on the screen again as it was, with the keys.
+    click(row.button);
+    EXPECT_TRUE(WaitFor([&] { return DifferingShare(shown, D().Grab(), r) < 0.01; }, 30s))
+        << "its button did not bring it to the front" << Shot("bar-button-under");
+    EXPECT_TRUE(KeyLandsIn(w, "Shift_L", row.what + " brought forward by its button"));
+    EXPECT_TRUE(StaysAbove(*lists, *w, "the Lists window over " + row.what + " brought forward"));
+    // The user in it clicks its own button.
+    ASSERT_TRUE(WorkIn(*w, row.what));
+    click(row.button);
+    EXPECT_TRUE(StaysAbove(*lists, *w, "the Lists window after the user in " + row.what + " clicked its button"))
+        << Shot("lists-under-own-button");
+    EXPECT_TRUE(KeyLandsIn(w, "Shift_L", row.what + " after its own button"));
+  }
+}

@@ -434,8 +434,8 @@ TEST_F(MenusAndHelpKeys, F1InAMenuOpenedByEachRoadGivesTheKeysBackWhenTheHelpClo
 // window manager (the program takes the key) and under one. The writer
 // holding text asks first: Cancel keeps it open with its text and the keys;
 // "n" lets it close. Each time the keys go back to the main window the user
-// came from. (The chalkboard and the index page hold no work: they close
-// without a question.)
+// came from. (The writer holding no text, the chalkboard and the index page
+// hold no work: they close without a question.)
 TEST_F(MenusAndHelpKeys, AltF4ClosesWindowsWhoseOwnKeysSeeF4First) {
   TCloseNewWindows leftovers;
   struct Row {
@@ -444,6 +444,31 @@ TEST_F(MenusAndHelpKeys, AltF4ClosesWindowsWhoseOwnKeysSeeF4First) {
     std::string typed;  // typed into the window first: unsaved work
   };
   const std::vector<Row> rows{
+      {"the report writer",
+       [&]() -> std::optional<Window> {
+         // Emptied by File > New (Ctrl+N) as the user empties it, the text an
+         // earlier check left in it let go ("n"): it holds no work.
+         const std::optional<Window> writer = OpenReportWriter(barRect_);
+         if (!writer) return writer;
+         const Rect text = *WriterText(D().RootRectOf(*writer));
+         D().MoveTo(text.CentreX(), text.CentreY());
+         D().Click(text.CentreX(), text.CentreY());
+         if (!TakesTheKeys(writer, "the report writer to be emptied")) return std::nullopt;
+         const std::vector<Window> known = D().NamedWindows();
+         D().Key("n", {"Control_L"});
+         // (Its question, where it asks one, shows once the program has
+         // taken the key.)
+         SettleProgram();
+         if (const std::optional<Window> asked = WaitNewWindow(known, 0s)) {
+           WaitPaintedWindow(*asked);
+           D().Key("n");
+           D().WaitGone(*asked, 30s);
+         }
+         EXPECT_TRUE(WaitFor([&] { return DarkPixels(D().Grab(), text) < 40; }, 30s))
+             << "File > New left text in the report writer" << Shot("alt-f4-writer-not-empty");
+         return writer;
+       },
+       ""},
       {"the report writer holding text", [&] { return OpenReportWriter(barRect_); }, "abc"},
       {"the chalkboard", [&] { return OpenChalkboard(barRect_); }, ""},
       {"the index page", [&] { return ShowIndexPageByItsButton(); }, ""},

@@ -3,7 +3,9 @@
 // link into its own frame, into the whole window, and one that puts a frame set into the frame) and in the start
 // page, judged by a loopback site's log. A page of form controls moved one step by the keys on the page and on a
 // focused check box, by the bar's arrows, and moved by the wheel, shows every control at its new place, judged by
-// the screen's pixels.
+// the screen's pixels. After every road that shows a page in the web window (a link, the location box, Left and
+// Right, the caption's boxes, the History form, a frame set put into a frame) End and Home move the page shown. A
+// picture and a link named with a blank are asked for by their escaped addresses, judged by the site's log.
 #include "tests/desktop/desktop_fixture.h"
 #include "tests/net/loopback_site.h"
 
@@ -230,6 +232,163 @@ TEST_F(PageInput, APageOfFormControlsMovedByAStepShowsEveryControlMoved) {
                             << " pixels: " << where.Text() << " differs"
                             << Shot(std::string("page-input-moved-") + road.name);
   }
+}
+
+// ---- the keys after every road that shows a page ---------------------------------------------
+
+// A page whose top is its link of big words to Href and whose lines run
+// three screens down to a green band.
+std::string TallPage(std::uint32_t background, const std::string& title, const std::string& href,
+                     const std::string& word) {
+  std::string lines;
+  for (int i = 0; i < 150; ++i) lines += "Line " + std::to_string(i) + " of " + title + "<br>";
+  return "<html><head><title>" + title + "</title></head><body bgcolor=#" + Hex(background) + "><p><a href=" + href +
+         "><font size=7 color=#" + Hex(kFirstLink) + ">" + word + "</font></a></p><p>" + lines +
+         "</p><table width=100% bgcolor=#00C000><tr><td height=80>end</td></tr></table></body></html>";
+}
+
+// After every road that shows a page in the web window, End typed moves the
+// page shown (the window's content changes) and Home brings its top back:
+// the page has the keys, also when the road replaced the page that had them
+// (a history step by the keys, the caption's boxes or the History form, the
+// home box, a frame set put into a frame).
+TEST_F(PageInput, ThePageShownTakesTheKeysAfterEveryRoadThatShowsIt) {
+  constexpr std::uint32_t kOne = 0xFFF0D0, kTwo = 0xD0F0FF, kFrameA = 0xF0D0FF;
+  qx::test::LoopbackSite& site = Site();
+  site.Put("/k/one.htm", TallPage(kOne, "One", "two.htm", "TWO"));
+  site.Put("/k/two.htm", TallPage(kTwo, "Two", "one.htm", "ONE"));
+  site.Put("/k/fs.htm",
+           "<html><frameset cols=\"50%,*\"><frame name=a src=fa.htm><frame name=b src=two.htm>"
+           "</frameset></html>");
+  site.Put("/k/fa.htm", TallPage(kFrameA, "FA", "inner.htm", "INNER"));
+  site.Put("/k/inner.htm", "<html><frameset rows=\"*\"><frame src=one.htm></frameset></html>");
+  const Rect r = PageRect();
+  // End, then Home, typed where the keys go: the page moves and comes back.
+  const auto endAndHomeMoveThePage = [&](const std::string& road) -> ::testing::AssertionResult {
+    const Image before = D().WaitStill(r, 30s);
+    const int top = ContentTop(before, r);
+    const Rect content{r.x + 4, top + 4, r.w - 8, r.Bottom() - top - 8};
+    D().Key("End");
+    const auto moved = [&](const Image& img) { return ChangedPixels(before, img, content) > 2000; };
+    if (!moved(D().WaitPixels(moved, 10s)))
+      return ::testing::AssertionFailure()
+             << "End did not move the page after " << road << Shot("page-keys-end-" + road);
+    D().Key("Home");
+    const auto back = [&](const Image& img) { return ChangedPixels(before, img, content) < 400; };
+    if (!back(D().WaitPixels(back, 10s)))
+      return ::testing::AssertionFailure()
+             << "Home did not bring the page's top back after " << road << Shot("page-keys-home-" + road);
+    return ::testing::AssertionSuccess();
+  };
+  const auto clickLink = [&](std::uint32_t page) {
+    const Image img = D().WaitStill(r, 30s);
+    const Rect area = ColourBounds(img, r, page);
+    const Rect link = ColourBounds(img, area, kFirstLink);
+    ASSERT_FALSE(link.Empty()) << "no link shows" << Shot("page-keys-no-link");
+    D().MoveTo(link.CentreX(), link.CentreY());
+    D().Click(link.CentreX(), link.CentreY());
+  };
+  // The caption's boxes, left to right: "M", "<", ">", "+", "@", "H".
+  const auto caption = [&](size_t index) {
+    const std::vector<Rect> boxes = CaptionBoxesOf(D().WaitStill(r, 30s), r);
+    ASSERT_GE(boxes.size(), 6u) << "the web window's caption shows too few boxes" << Shot("page-keys-caption");
+    D().MoveTo(boxes[index].CentreX(), boxes[index].CentreY());
+    D().Click(boxes[index].CentreX(), boxes[index].CentreY());
+  };
+  const auto shows = [&](std::uint32_t colour, const std::string& what) { EXPECT_TRUE(Shows(colour, 20000, what)); };
+  struct Road {
+    const char* name;
+    std::function<void()> take;
+  };
+  const std::vector<Road> roads = {
+      {"the location box", [&] { ASSERT_TRUE(Open("/k/one.htm", kOne, 20000)); }},
+      {"a link", [&] { clickLink(kOne), shows(kTwo, "two"); }},
+      {"the Left key", [&] { D().Key("Left"), shows(kOne, "one"); }},
+      {"the Right key", [&] { D().Key("Right"), shows(kTwo, "two"); }},
+      {"the caption's back box", [&] { caption(1), shows(kOne, "one"); }},
+      {"the caption's forward box", [&] { caption(2), shows(kTwo, "two"); }},
+      {"a choice in the History form",
+       [&] {
+         caption(5);
+         auto history = D().WaitNamed("History", 30s);
+         ASSERT_TRUE(history) << "\"H\" showed no \"History\"; windows:\n" << D().WindowList();
+         const Rect hr = D().RootRectOf(*history);
+         const Image img = WaitPaintedWindow(*history);
+         const int top = ContentTop(img, hr);
+         // The titles, newest first: "Two", "One", the index page's.
+         const std::vector<Rect> rows = TextRows(img, {hr.x + 4, top + 4, hr.w - 24, hr.Bottom() - top - 8});
+         ASSERT_GE(rows.size(), 2u) << "the History form lists " << rows.size() << " titles"
+                                    << Shot("page-keys-history");
+         D().DoubleClick(rows[1].x + 4, rows[1].CentreY());
+         EXPECT_TRUE(D().WaitGone(*history, 30s)) << "the History form stays";
+         shows(kOne, "one");
+       }},
+      {"the caption's home box",
+       [&] {
+         caption(0);
+         EXPECT_TRUE(WaitFor([&] { return !ShowsColour(D().Grab(), r, kOne, 200); }, 30s))
+             << "the home box did not bring the index page";
+       }},
+      {"the location box to a frame set", [&] { ASSERT_TRUE(Open("/k/fs.htm", kFrameA, 20000)); }},
+      {"a link that puts a frame set into its frame",
+       [&] {
+         clickLink(kFrameA);
+         EXPECT_TRUE(WaitFor([&] { return !ShowsColour(D().Grab(), r, kFrameA, 200); }, 30s) &&
+                     Shows(kOne, 20000, "the inner frame set"));
+       }},
+      {"the Left key out of the frame set",
+       [&] {
+         D().Key("Left");
+         EXPECT_TRUE(WaitFor(
+             [&] {
+               const Image img = D().Grab();
+               return !ShowsColour(img, r, kOne, 200) && !ShowsColour(img, r, kTwo, 200);
+             },
+             30s))
+             << "Left did not bring the index page back" << Shot("page-keys-left-out");
+       }},
+  };
+  for (const Road& road : roads) {
+    SCOPED_TRACE(road.name);
+    road.take();
+    if (HasFatalFailure()) return;
+    EXPECT_TRUE(endAndHomeMoveThePage(road.name));
+  }
+}
+
+// ---- names with a blank over HTTP ------------------------------------------------------------
+
+// A page of the site names its picture "my pic.png" and links "next
+// page.htm": the site is asked for "/n/my%20pic.png" (the picture shows) and,
+// when the user clicks the link, for "/n/next%20page.htm" (its page shows);
+// never for a name cut at its blank.
+TEST_F(PageInput, NamesWithABlankAreAskedForByTheirEscapedAddresses) {
+  constexpr std::uint32_t kNames = 0xE0FFE0, kNext = 0xFFE0F0, kPicture = 0xC83C14;
+  qx::test::LoopbackSite& site = Site();
+  Image picture(48, 48);
+  for (int y = 0; y < 48; ++y)
+    for (int x = 0; x < 48; ++x) picture.Set(x, y, kPicture);
+  const std::string file = g_out + "/names-picture.png";
+  ASSERT_TRUE(picture.WritePng(file));
+  std::ifstream in(file, std::ios::binary);
+  site.Put("/n/my%20pic.png", std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()),
+           "image/png");
+  site.Put("/n/names.htm", "<html><body bgcolor=#" + Hex(kNames) +
+                               "><p><a href=\"next page.htm\"><font size=7 color=#" + Hex(kFirstLink) +
+                               ">NEXT</font></a></p><p><img src=\"my pic.png\"></p></body></html>");
+  site.Put("/n/next%20page.htm", Plain(kNext, "The next page."));
+  ASSERT_TRUE(Open("/n/names.htm", kNames));
+  EXPECT_TRUE(Shows(kPicture, 48 * 48, "the picture named with a blank"));
+  const Rect r = PageRect();
+  const Rect link = ColourBounds(D().WaitStill(r, 30s), r, kFirstLink);
+  ASSERT_FALSE(link.Empty()) << Shot("page-input-names-no-link");
+  D().MoveTo(link.CentreX(), link.CentreY());
+  D().Click(link.CentreX(), link.CentreY());
+  EXPECT_TRUE(Shows(kNext, 5000, "the page linked with a blank"));
+  EXPECT_EQ(site.Asked("/n/my%20pic.png"), 1) << "the site was asked for:" << site.LogText();
+  EXPECT_EQ(site.Asked("/n/next%20page.htm"), 1) << "the site was asked for:" << site.LogText();
+  EXPECT_EQ(site.Asked("/n/my"), 0) << "the site was asked for:" << site.LogText();
+  EXPECT_EQ(site.Asked("/n/next"), 0) << "the site was asked for:" << site.LogText();
 }
 
 // The start page opens a page of the site by its tool bar's web location

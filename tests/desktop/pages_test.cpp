@@ -1,6 +1,6 @@
 // The desktop test: pages: the web window's links and dialogs, the start page and its links, a maximised page, a long
 // form, pages from silent and late servers, a frame set over HTTP, the communications centre, the web page's
-// specification form.
+// specification form, the start page's keys after every road that shows one of its pages.
 #include "tests/desktop/desktop_fixture.h"
 #include "tests/net/loopback_site.h"
 
@@ -1348,4 +1348,96 @@ TEST_F(StartPageOverHttp, ItsFramesByTheirAddressesAndEveryRoadBackShowItsOwnPag
   };
   EveryRoadBackShowsTheOwnPage(
       site, *page, r, before, content, [&](const Image& img) { return PixelsOf(img, r, kOwn) >= 40 * 40; }, roads);
+}
+
+// ---- the keys after every road that shows a start page ---------------------------------------
+
+// The start page (the program started to browse) on two pages of its own
+// folder, each three screens tall: after each road that shows one (its
+// link, Left, Right, the caption's "<" and ">", a choice in the History
+// form) End moves the page shown and Home brings its top back.
+class StartPageKeys : public ProgramPerTest {};
+
+TEST_F(StartPageKeys, ThePageShownTakesTheKeysAfterEveryRoad) {
+  constexpr std::uint32_t kOwn = 0x202060, kNext = 0x206020;
+  const auto tall = [](std::uint32_t background, const std::string& title, const std::string& link) {
+    char hex[8];
+    std::snprintf(hex, sizeof hex, "%06X", background);
+    std::string lines;
+    for (int i = 0; i < 200; ++i) lines += "Line " + std::to_string(i) + " of " + title + "<br>";
+    return "<html><head><title>" + title + "</title></head><body bgcolor=#" + hex + "><p>" + link + "</p><p>" + lines +
+           "</p></body></html>";
+  };
+  Session::Get().StartProgram({"BROWSE"}, "start-keys", false, [&](const fs::path& dir) {
+    fs::remove(dir / "preface.arc");
+    std::ofstream(dir / "index.htm") << tall(kOwn, "Own", "<a href=\"next.htm\">To the next page</a>");
+    std::ofstream(dir / "next.htm") << tall(kNext, "Next", "The next page");
+  });
+  auto page = D().WaitNamed("Preface", 60s);
+  ASSERT_TRUE(page) << "started to browse, the program showed no start page; windows:\n" << D().WindowList();
+  const Rect r = D().RootRectOf(*page);
+  const auto showing = [&](std::uint32_t colour, const std::string& what) {
+    const auto shown = [&](const Image& img) { return PixelsOf(img, r, colour) >= 200 * 200; };
+    EXPECT_TRUE(shown(D().WaitPixels(shown, 30s))) << what << " does not show" << Shot("start-keys-" + what);
+  };
+  showing(kOwn, "own");
+  const auto endAndHomeMoveThePage = [&](const std::string& road) -> ::testing::AssertionResult {
+    const Image before = D().WaitStill(r, 30s);
+    const int top = ContentTop(before, r);
+    const Rect content{r.x + 4, top + 4, r.w - 8, r.Bottom() - top - 8};
+    D().Key("End");
+    const auto moved = [&](const Image& img) { return ChangedPixels(before, img, content) > 2000; };
+    if (!moved(D().WaitPixels(moved, 10s)))
+      return ::testing::AssertionFailure()
+             << "End did not move the page after " << road << Shot("start-keys-end-" + road);
+    D().Key("Home");
+    const auto back = [&](const Image& img) { return ChangedPixels(before, img, content) < 400; };
+    if (!back(D().WaitPixels(back, 10s)))
+      return ::testing::AssertionFailure()
+             << "Home did not bring the page's top back after " << road << Shot("start-keys-home-" + road);
+    return ::testing::AssertionSuccess();
+  };
+  // The caption's boxes, left to right: "+", "@", "H", "<", ">".
+  const auto caption = [&](size_t index) {
+    const std::vector<Rect> boxes = CaptionBoxesOf(D().WaitStill(r, 30s), r);
+    ASSERT_GE(boxes.size(), 5u) << "the start page's caption shows too few boxes" << Shot("start-keys-caption");
+    D().MoveTo(boxes[index].CentreX(), boxes[index].CentreY());
+    D().Click(boxes[index].CentreX(), boxes[index].CentreY());
+  };
+  const Roads roads = {
+      {"its link",
+       [&] {
+         const std::vector<Rect> links = LinkRows(D().WaitStill(r, 30s), r);
+         ASSERT_FALSE(links.empty()) << "the start page shows no link" << Shot("start-keys-links");
+         D().MoveTo(links[0].x + 10, links[0].CentreY());
+         D().Click(links[0].x + 10, links[0].CentreY());
+         showing(kNext, "next");
+       }},
+      {"the Left key", [&] { D().Key("Left"), showing(kOwn, "own"); }},
+      {"the Right key", [&] { D().Key("Right"), showing(kNext, "next"); }},
+      {"the caption's back box", [&] { caption(3), showing(kOwn, "own"); }},
+      {"the caption's forward box", [&] { caption(4), showing(kNext, "next"); }},
+      {"a choice in the History form",
+       [&] {
+         caption(2);
+         auto history = D().WaitNamed("History", 30s);
+         ASSERT_TRUE(history) << "\"H\" showed no \"History\"; windows:\n" << D().WindowList();
+         const Rect hr = D().RootRectOf(*history);
+         const Image img = WaitPaintedWindow(*history);
+         const int top = ContentTop(img, hr);
+         // The titles, newest first: "Next", "Own".
+         const std::vector<Rect> rows = TextRows(img, {hr.x + 4, top + 4, hr.w - 24, hr.Bottom() - top - 8});
+         ASSERT_EQ(rows.size(), 2u) << "the History form lists " << rows.size() << " titles"
+                                    << Shot("start-keys-history");
+         D().DoubleClick(rows[1].x + 4, rows[1].CentreY());
+         EXPECT_TRUE(D().WaitGone(*history, 30s)) << "the History form stays";
+         showing(kOwn, "own");
+       }},
+  };
+  for (const auto& [name, take] : roads) {
+    SCOPED_TRACE(name);
+    take();
+    if (HasFatalFailure()) return;
+    EXPECT_TRUE(endAndHomeMoveThePage(name));
+  }
 }

@@ -1,8 +1,10 @@
 // The desktop test: small programs of the build on the desktop: the grid between two programs, its editors in a dialog
-// and every editor kind on a program's form (Tab out of each, with and without goTabs and with the grid alone, a typed
-// key in place of the text), its hints (at the screen's edge, clicks and drags under them, none over an open editor),
-// a decorated window's task-bar entry.
+// and every editor kind on a program's form (Tab out of each, with and without goTabs and with the grid alone, Tab
+// round the rows, a typed key in place of the text), its hints (at the screen's edge, clicks and drags under them, none
+// over an open editor, gone by every road off their cell), a decorated window's task-bar entry.
 #include "tests/desktop/grid_probes.h"
+
+#include <X11/Xutil.h>
 
 namespace {
 
@@ -214,8 +216,9 @@ TEST_F(GridProbes, EveryCellEditorTakesATypedKeyAndTabLeavesItForTheNextControl)
 // The same grid with goTabs, and alone on its form: Tab from the text
 // editor, a spin, an editor link in place and the rich-text editor ends the
 // edit with the value kept and leaves the keys with the grid: with goTabs on
-// the next cell (a letter typed there is its new text), alone on the cell
-// (an arrow key then moves the grid's cursor).
+// the next cell (a letter typed there is its new text; Tab there goes round
+// to the next row, Shift+Tab back), alone on the cell (an arrow key then
+// moves the grid's cursor).
 TEST_F(GridProbes, TabFromAnEditorKeepsTheKeysInTheGridWithGoTabsAndAlone) {
   const std::vector<KindRow> kinds = {{0, "x", "x"}, {1, "7", "7"}, {25, "c", "c"}, {26, "x", "x"}};
   for (const std::string variant : {"tabs", "alone"}) {
@@ -237,6 +240,15 @@ TEST_F(GridProbes, TabFromAnEditorKeepsTheKeysInTheGridWithGoTabsAndAlone) {
         D().Key("Return");
         EXPECT_TRUE(f.Is("2," + row, "w")) << "the letter typed after Tab; the keys are on " << f.State().cells["focus"]
                                            << ", the cell holds \"" << f.State().cells["2," + row] << "\"";
+        // Tab on the row's last cell goes on to the next row's first (from
+        // the last row round to the first), Shift+Tab back; the grid keeps
+        // the keys.
+        const std::string next = k.kind == 26 ? "1" : std::to_string(k.kind + 2);
+        D().Key("Tab");
+        EXPECT_TRUE(f.Is("current", "1," + next)) << "Tab on the last column went to " << f.State().cells["current"];
+        D().Key("Tab", {"Shift_L"});
+        EXPECT_TRUE(f.Is("current", "2," + row)) << "Shift+Tab went to " << f.State().cells["current"];
+        EXPECT_TRUE(f.Is("focusName", "grid")) << "the keys went to " << f.State().cells["focus"];
       } else {
         EXPECT_TRUE(f.Is("focusName", "grid")) << "Tab left the keys on " << f.State().cells["focus"];
         EXPECT_TRUE(f.Is("editor", "0")) << "the editor stayed open";
@@ -252,12 +264,49 @@ TEST_F(GridProbes, TabFromAnEditorKeepsTheKeysInTheGridWithGoTabsAndAlone) {
   }
 }
 
+namespace {
+
+// The hints' colour (the system's hint background).
+constexpr std::uint32_t kHintColour = 0xFFFFE1;
+
+// The share of an area's pixels that show a colour.
+double ShareOf(const Image& img, const Rect& area, std::uint32_t colour) {
+  const Rect r = area.Intersect({0, 0, img.Width(), img.Height()});
+  if (r.Empty()) return 0;
+  int n = 0;
+  for (int y = r.y; y < r.Bottom(); ++y)
+    for (int x = r.x; x < r.Right(); ++x) n += img.At(x, y) == colour ? 1 : 0;
+  return static_cast<double>(n) / (r.w * r.h);
+}
+
+// Another window takes the keys, as a program that brings its window
+// forward does (through the window manager where one runs).
+void GiveTheKeysTo(Window w) {
+  Display* dpy = D().Dpy();
+  if (WithWm()) {
+    XEvent e{};
+    e.xclient.type = ClientMessage;
+    e.xclient.window = w;
+    e.xclient.message_type = XInternAtom(dpy, "_NET_ACTIVE_WINDOW", False);
+    e.xclient.format = 32;
+    e.xclient.data.l[0] = 2;  // as a pager asks: the window manager obeys
+    e.xclient.data.l[1] = CurrentTime;
+    XSendEvent(dpy, D().Root(), False, SubstructureRedirectMask | SubstructureNotifyMask, &e);
+  } else {
+    XSetInputFocus(dpy, w, RevertToParent, CurrentTime);
+  }
+  XFlush(dpy);
+}
+
+}  // namespace
+
 // Hints over the cells under a resting pointer, on a form at the screen's
 // right edge: the last column's long hint stands whole on the screen; a
 // click under a hint enters the cell; a drag begun under one selects the
 // cells it goes over; no hint comes up over an open editor (a long text's,
 // or every cell's with the editor always open), so a click there places
-// the caret and the letter typed next goes into the text.
+// the caret and the letter typed next goes into the text; nor the long
+// text's hint over an editor open on the next cell.
 TEST_F(GridProbes, HintsStayOnTheScreenAndNeverStandOverAnOpenEditor) {
   const fs::path statePath = dir_ / "hints.state";
   const Rect screen = D().Screen();
@@ -349,6 +398,218 @@ TEST_F(GridProbes, HintsStayOnTheScreenAndNeverStandOverAnOpenEditor) {
     EXPECT_TRUE(WaitFor([&] { return f.State().cells[g + " " + e.cell].size() == e.text.size() + 1; }, 10s))
         << "the cell holds \"" << f.State().cells[g + " " + e.cell] << "\"";
     EXPECT_NE(f.State().cells[g + " " + e.cell].find(e.letter), std::string::npos);
+  }
+
+  // An editor open beside the long text: the text's hint, which would run
+  // over it, does not come, and the letter typed shows in the editor.
+  {
+    const auto [x, y] = f.OnScreen("a 2,3");
+    D().MoveTo(x, y);
+    D().Click(x, y);
+  }
+  ASSERT_TRUE(f.Is("current a", "2,3"));
+  D().Key("F2");
+  ASSERT_TRUE(f.Is("editor a", "1")) << "F2 opened no editor";
+  ASSERT_TRUE(restAt("top a 1,3", "a")) << "no hint event came";
+  EXPECT_EQ(f.State().cells["hint a"], "0") << "a hint over the open editor beside";
+  {
+    const auto [x, y] = f.OnScreen("a 2,3");
+    const Rect editor{x - 30, y - 6, 60, 12};
+    EXPECT_LT(ShareOf(D().WaitStill(editor, 10s), editor, kHintColour), 0.05)
+        << "the hint covers the editor" << Shot("hint-over-editor");
+  }
+  D().Type("R");
+  D().Key("Return");
+  EXPECT_TRUE(f.Is("a 2,3", "R")) << "the cell holds \"" << f.State().cells["a 2,3"] << "\"";
+}
+
+namespace {
+
+// A plain window of another program (the test's own), shown away from the
+// probe's windows, beneath them, until a road brings it over a cell.
+class AnotherProgramsWindow {
+ public:
+  AnotherProgramsWindow(int x, int y, int w, int h) {
+    Display* dpy = D().Dpy();
+    window_ =
+        XCreateSimpleWindow(dpy, D().Root(), x, y, static_cast<unsigned>(w), static_cast<unsigned>(h), 0, 0, 0x204060);
+    XSizeHints hints{};
+    hints.flags = USPosition | USSize;
+    hints.x = x;
+    hints.y = y;
+    hints.width = w;
+    hints.height = h;
+    XSetWMNormalHints(dpy, window_, &hints);
+    XStoreName(dpy, window_, "Another Program");
+    XMapWindow(dpy, window_);
+    XLowerWindow(dpy, window_);
+    XSync(dpy, False);
+  }
+  ~AnotherProgramsWindow() {
+    XDestroyWindow(D().Dpy(), window_);
+    XSync(D().Dpy(), False);
+  }
+  AnotherProgramsWindow(const AnotherProgramsWindow&) = delete;
+  AnotherProgramsWindow& operator=(const AnotherProgramsWindow&) = delete;
+  Window Id() const { return window_; }
+
+ private:
+  Window window_ = 0;
+};
+
+// A window moved as its program asks (through the window manager where one
+// runs).
+void MoveWindowAsAsked(Window w, int x, int y) {
+  XMoveWindow(D().Dpy(), w, x, y);
+  XSync(D().Dpy(), False);
+}
+
+// A window moved back where it stood (Home: its rectangle there), and there
+// once the window manager and the programs have handled the move. A window
+// manager may take the place asked for as its frame's: then asked again,
+// less the frame's offset.
+void MoveWindowBack(Window w, const Rect& home) {
+  const Rect away = D().RootRectOf(w);
+  const auto movedFrom = [w](const Rect& from) {
+    return [w, from] {
+      const Rect r = D().RootRectOf(w);
+      return r.x != from.x || r.y != from.y;
+    };
+  };
+  MoveWindowAsAsked(w, home.x, home.y);
+  WaitFor(movedFrom(away), 10s);
+  const Rect landed = D().RootRectOf(w);
+  if (landed.x != home.x || landed.y != home.y) {
+    MoveWindowAsAsked(w, 2 * home.x - landed.x, 2 * home.y - landed.y);
+    WaitFor(movedFrom(landed), 10s);
+  }
+  const Rect back = D().RootRectOf(w);
+  EXPECT_TRUE(back.x == home.x && back.y == home.y)
+      << "the window stands at " << back.Text() << ", not at " << home.Text();
+  D().Settle();
+}
+
+// A window moved over a point of the screen, so that the point lies well
+// inside it, near its right edge, and raised over the windows there.
+void RaiseWindowOver(Window w, std::pair<int, int> p) {
+  MoveWindowAsAsked(w, p.first - 150, p.second - 60);
+  D().Raise(w);
+}
+
+}  // namespace
+
+// A cell's hint goes whenever the pointer leaves its cell, by every road,
+// also where the pointer leaves in one step from under the hint (so that
+// the grid is not told): onto the open editor of the next cell, out of the
+// window onto the desktop, into the other grid, into another window, along
+// the hint onto the next cell; where the cell leaves the resting pointer:
+// the window moved, the program's other window or another program's
+// window raised over the cell; and as the user turns to something else
+// with the pointer still on the cell: a key typed into an open editor, the
+// wheel turned, a button pressed, another window taking the keys, the
+// window minimised. Each road starts from the pointer resting on a long
+// text until its hint shows; the hint is judged by the screen's pixels.
+TEST_F(GridProbes, AHintGoesWhenThePointerLeavesItsCellByEveryRoad) {
+  const fs::path statePath = dir_ / "hint-roads.state";
+  const Rect screen = D().Screen();
+  const std::optional<Window> w = StartEditors({"hints"}, "Grid Hints", screen.w - 420, 200, statePath);
+  ASSERT_TRUE(w) << "the hints probe showed no window; windows:\n" << D().WindowList();
+  const std::optional<Window> other = D().WaitNamed("Grid Hints Other", 30s);
+  ASSERT_TRUE(other) << "the probe's other window did not show";
+  const AnotherProgramsWindow foreign(20, 20, 200, 120);
+  ASSERT_TRUE(D().WaitNamed("Another Program", 30s)) << "the other program's window did not show";
+  const Rect home = D().RootRectOf(*w), otherHome = D().RootRectOf(*other);
+  const Rect foreignHome = D().RootRectOf(foreign.Id());
+  const ProbeForm f{statePath, home};
+  const auto at = [&](const std::string& key) { return f.OnScreen(key); };
+  const auto moveTo = [](std::pair<int, int> p) { D().MoveTo(p.first, p.second); };
+  // The cell with the long text is entered once, so that its window has the
+  // keys and grid a shows its hints.
+  D().Click(at("a 4,4").first, at("a 4,4").second);
+  ASSERT_TRUE(f.Is("focusName", "a"));
+
+  Rect hint;
+  std::uint32_t hintColour = 0;
+  // The pointer comes to rest under the place of a(1,1)'s hint; the hint
+  // shows on the screen.
+  const auto restForHint = [&]() -> ::testing::AssertionResult {
+    const auto [x, y] = at("top a 1,1");
+    D().MoveTo(x - 3, y);
+    D().MoveTo(x, y);
+    if (!f.Is("hint a", "1")) return ::testing::AssertionFailure() << "no hint came over a(1,1)";
+    if (std::sscanf(f.State().cells["hint rect a"].c_str(), "%d %d %d %d", &hint.x, &hint.y, &hint.w, &hint.h) != 4)
+      return ::testing::AssertionFailure() << "the probe gave no hint rectangle";
+    bool held = false;
+    const Image img = D().WaitPixels(
+        [&](const Image& i) {
+          const AreaColours c = ColoursOf(i, hint.Inset(2, 2));
+          return c.DominantShare > 0.5 && c.Dominant != 0xFFFFFF && Luma(c.Dominant) > 200;
+        },
+        10s, &held);
+    if (!held) return ::testing::AssertionFailure() << "the hint does not show on the screen" << Shot("hint-not-drawn");
+    hintColour = ColoursOf(img, hint.Inset(2, 2)).Dominant;
+    return ::testing::AssertionSuccess();
+  };
+
+  const struct Road {
+    const char* what;
+    bool wmOnly;
+    std::function<void()> go;
+  } roads[] = {
+      {"one step onto the open editor of the next cell", false, [&] { moveTo(at("a 1,2")); }},
+      {"a key typed into that editor", false, [&] { D().Type("Q"); }},
+      {"one step out of the window onto the desktop", false, [&] { D().MoveTo(100, screen.h - 100); }},
+      {"one step into the other grid", false, [&] { moveTo(at("b 2,2")); }},
+      {"one step into another window", false,
+       [&] {
+         const Rect o = D().RootRectOf(*other);
+         D().MoveTo(o.CentreX(), o.CentreY() + 20);
+       }},
+      {"along the hint onto the next cell", false, [&] { moveTo(at("top a 3,1")); }},
+      {"the window moved from under the resting pointer, which stays over the grid", false,
+       [&] { MoveWindowAsAsked(*w, home.x, home.y - 100); }},
+      {"the program's other window raised over the cell", false, [&] { RaiseWindowOver(*other, at("top a 1,1")); }},
+      {"another program's window raised over the cell", false, [&] { RaiseWindowOver(foreign.Id(), at("top a 1,1")); }},
+      {"the wheel turned", false, [&] { D().Click(at("top a 1,1").first, at("top a 1,1").second, 5); }},
+      {"the right button pressed", false, [&] { D().Click(at("top a 1,1").first, at("top a 1,1").second, 3); }},
+      {"another window taking the keys", false, [&] { GiveTheKeysTo(*other); }},
+      {"the window minimised", true, [&] { D().Iconify(*w); }},
+  };
+  for (const Road& road : roads) {
+    if (road.wmOnly && !WithWm()) continue;
+    SCOPED_TRACE(road.what);
+    const std::string name = road.what;
+    if (name == "one step onto the open editor of the next cell") {
+      // The editor of the cell below the long text, open.
+      moveTo(at("a 1,2"));
+      D().Click(at("a 1,2").first, at("a 1,2").second);
+      ASSERT_TRUE(f.Is("current a", "1,2"));
+      D().Key("F2");
+      ASSERT_TRUE(f.Is("editor a", "1")) << "F2 opened no editor";
+    }
+    ASSERT_TRUE(restForHint());
+    road.go();
+    bool held = false;
+    D().WaitPixels([&](const Image& i) { return ShareOf(i, hint, hintColour) < 0.05; }, 10s, &held);
+    EXPECT_TRUE(held) << "the hint stays on the screen" << Shot("hint-stays");
+    EXPECT_TRUE(f.Is("hint a", "0"));
+    if (name == "a key typed into that editor") {
+      // The key went into the editor the hint did not cover.
+      D().Key("Return");
+      EXPECT_TRUE(f.Is("a 1,2", "Q")) << "the cell holds \"" << f.State().cells["a 1,2"] << "\"";
+    } else if (name == "the window moved from under the resting pointer, which stays over the grid") {
+      // Back where it stood, for the roads after.
+      MoveWindowBack(*w, home);
+    } else if (name == "the program's other window raised over the cell") {
+      MoveWindowBack(*other, otherHome);
+    } else if (name == "another program's window raised over the cell") {
+      MoveWindowBack(foreign.Id(), foreignHome);
+    } else if (name == "another window taking the keys") {
+      D().Type("k");
+      EXPECT_TRUE(f.Is("other", "k")) << "the key went to " << f.State().cells["focusName"];
+      D().Click(at("a 4,4").first, at("a 4,4").second);
+      ASSERT_TRUE(f.Is("focusName", "a")) << "the click did not bring the keys back to grid a";
+    }
   }
 }
 

@@ -17,6 +17,51 @@ bool OnTheScreen(Window w) {
   return std::find(s.begin(), s.end(), "_NET_WM_STATE_HIDDEN") == s.end();
 }
 
+// The report writer's formatting bar shown by the "F" box of its caption
+// (beside "+"), and the last of the bar's small buttons right of the
+// font's name and size ("sub", "sup", "n", "ab", "dir"): the folder
+// chooser. Empty, and the check fails saying why, where none shows.
+Rect FolderButton(Window writer) {
+  const Rect wr = D().RootRectOf(writer);
+  const Image before = D().WaitStill(wr, 30s);
+  const std::vector<Rect> boxes = CaptionBoxesOf(before, wr);
+  if (boxes.size() < 5) {
+    ADD_FAILURE() << "the report writer's caption shows too few boxes" << Shot("writer-caption-boxes");
+    return {};
+  }
+  D().MoveTo(boxes[1].CentreX(), boxes[1].CentreY());
+  D().Click(boxes[1].CentreX(), boxes[1].CentreY());
+  // The bar comes in under the writer's menu and tools: the first row of the
+  // window that changed, under its caption.
+  const int captionBottom = CaptionBand(before, wr) ? CaptionBand(before, wr)->second : wr.y + 20;
+  int barTop = -1;
+  D().WaitPixels(
+      [&](const Image& now) {
+        barTop = -1;
+        for (int y = captionBottom + 2; y < wr.y + wr.h / 2 && barTop < 0; ++y) {
+          int differs = 0;
+          for (int x = wr.x + 200; x < wr.x + std::min(wr.w, 520); ++x) differs += now.At(x, y) != before.At(x, y);
+          if (differs > 20) barTop = y;
+        }
+        return barTop >= 0;
+      },
+      30s);
+  if (barTop < 0) {
+    ADD_FAILURE() << "the writer's \"F\" box showed no formatting bar" << Shot("writer-no-formatting-bar");
+    return {};
+  }
+  const Image shot = D().WaitStill(wr, 30s);
+  std::vector<Rect> small;
+  for (const Rect& c : Clusters(shot, {wr.x + 200, barTop + 6, std::min(wr.w - 200, 200), 16}, true, 5, Dark))
+    if (c.w >= 3) small.push_back(c);
+  if (small.size() < 5) {
+    ADD_FAILURE() << "the formatting bar shows no row of small buttons (" << small.size() << ")"
+                  << Shot("writer-formatting-bar");
+    return {};
+  }
+  return small[4];
+}
+
 // The rows of text of a dialog's area, each at least 5 pixels high.
 std::vector<Rect> ChoiceRows(const Image& img, const Rect& area) {
   std::vector<Rect> rows;
@@ -288,8 +333,9 @@ TEST_F(DefaultSizeDocking, TheDialogKeepsTheKeysOverTheDockedToolBoxAndCancelUnd
 // Single Views > Add Existing) never leaves the user with nothing: under a
 // window manager (which takes every window of the program along) the picker
 // and the program's windows come back at once and the picker keeps the
-// keys; where no window manager runs, the picker goes as cancelled and the
-// main window has the keys. The user starts in the main window.
+// keys; where no window manager runs, the box the picker draws stands
+// greyed while it runs and a click on it leaves the picker on the screen
+// with the keys. The user starts in the main window.
 TEST_F(SampleApplication, AModalPickersMinimiseBoxLeavesTheProgramOnTheScreen) {
   TCloseNewWindows leftovers;
   ASSERT_TRUE(ClickMainWindow(*main_, mainRect_));
@@ -334,11 +380,197 @@ TEST_F(SampleApplication, AModalPickersMinimiseBoxLeavesTheProgramOnTheScreen) {
     EXPECT_TRUE(D().WaitGone(*picker, 30s)) << "Escape did not close the picker";
     EXPECT_TRUE(KeyLandsIn(main_, "Shift_L", "the main window after the picker"));
   } else {
-    EXPECT_TRUE(D().WaitGone(*picker, 30s)) << "the picker's minimise box left it on the screen";
+    SettleProgram();
+    EXPECT_TRUE(OnTheScreen(*picker)) << "the picker's minimise box took it off the screen" << Shot("picker-bare");
     EXPECT_EQ(hidden(), "") << "went with the picker";
-    EXPECT_TRUE(KeyLandsInTheProgram("Shift_L", "after the picker went"));
+    EXPECT_TRUE(KeyLandsIn(picker, "Down", "the picker after its minimise box"));
+    D().Key("Escape");
+    EXPECT_TRUE(D().WaitGone(*picker, 30s)) << "Escape did not close the picker";
+    EXPECT_TRUE(KeyLandsIn(main_, "Shift_L", "the main window after the picker"));
   }
   if (graph) {
     EXPECT_TRUE(OnTheScreen(*graph)) << "the time graph is not on the screen after the picker";
   }
+}
+
+// ---- the minimise box of every modal window ------------------------------------------
+
+// No modal window takes the program off the screen by its minimise box,
+// the toolkit's dialogs (open, save, print, font, folder, and the question
+// a save dialog raises by itself) as the program's own windows (Setup, the
+// Application Manager, the object editor): each opened the user's way, its
+// minimise box (the window manager's where it offers one, else the one its
+// own caption draws) is clicked where there is one, and the window, the
+// window it was opened from, the main window and the view bar are on the
+// screen after it, the window with the keys. The window left by the keys
+// (Escape, or the window manager's close), the keys go back where the user
+// was.
+TEST_F(SampleApplication, NoModalWindowsMinimiseBoxTakesTheProgramOffTheScreen) {
+  TCloseNewWindows leftovers;
+  auto writer = OpenReportWriter(barRect_);
+  ASSERT_TRUE(writer);
+  const Rect wr = D().RootRectOf(*writer);
+  const auto inWriter = [&]() -> std::optional<Window> {
+    const Rect text{wr.x + 8, wr.y + 80, wr.w - 40, wr.h - 100};
+    D().MoveTo(text.CentreX(), text.CentreY());
+    D().Click(text.CentreX(), text.CentreY());
+    return writer;
+  };
+  std::optional<Window> grid;
+  const auto inGrid = [&]() -> std::optional<Window> {
+    if (!grid) {
+      const std::vector<Rect> buttons = ViewBarButtons(D().WaitStill(barRect_, 30s), barRect_);
+      if (buttons.size() < 4) return std::nullopt;
+      D().Click(buttons[3].CentreX(), buttons[3].CentreY());
+      grid = WaitDataGrid();
+      if (grid) WaitPaintedWindow(*grid);
+    }
+    if (grid) ClickInto(*grid, "the data grid");
+    return grid;
+  };
+  const auto inMain = [&]() -> std::optional<Window> {
+    if (!ClickMainWindow(*main_, mainRect_)) return std::nullopt;
+    return main_;
+  };
+  const auto newWindow = [](const std::function<void()>& act, const std::string& name) {
+    const std::vector<Window> known = D().NamedWindows();
+    act();
+    return WaitNew(known, name, 30s);
+  };
+  const auto escape = [](Window w) {
+    const Rect r = D().RootRectOf(w);
+    D().MoveTo(r.CentreX(), r.y + std::min(40, r.h / 2));
+    D().Key("Escape");
+  };
+  // The grid's "Copy Numbers to File": the save dialog "Save As".
+  const auto copyNumbersToFile = [&]() -> std::optional<Window> {
+    auto menu = ViewMenu(*grid);
+    if (!menu) return std::nullopt;
+    auto copy = OpenSubMenu(*menu, 4, "Copy Information");
+    if (!copy) return std::nullopt;
+    return newWindow([&] { ChooseRow(*copy, 3, "Copy Numbers to File"); }, "Save As");
+  };
+  std::optional<Window> saveAs;
+  struct Row {
+    std::string what;
+    std::function<std::optional<Window>()> from;  // where the user is
+    std::function<std::optional<Window>()> open;
+    std::function<void(Window)> leave;
+    std::function<std::optional<Window>()> back;  // the window the keys go back to
+  };
+  const std::vector<Row> rows{
+      {"the report writer's open dialog (Ctrl+O)", inWriter,
+       [&] { return newWindow([] { D().Key("o", {"Control_L"}); }, "Quorlix Documents"); }, escape,
+       [&] { return writer; }},
+      {"the report writer's print dialog (Ctrl+P)", inWriter,
+       [&] { return newWindow([] { D().Key("p", {"Control_L"}); }, "Print"); }, escape, [&] { return writer; }},
+      {"the report writer's font dialog (Alt+O, t)", inWriter,
+       [&] {
+         const std::vector<Window> known = D().NamedWindows();
+         D().Key("o", {"Alt_L"});
+         if (!WaitMenuPopup()) return std::optional<Window>();
+         D().Key("t");
+         return WaitNewWindow(known, 30s);
+       },
+       escape, [&] { return writer; }},
+      {"the report writer's folder dialog (the last button of its formatting bar)", inWriter,
+       [&]() -> std::optional<Window> {
+         const Rect folder = FolderButton(*writer);
+         if (folder.Empty()) return std::nullopt;
+         const std::vector<Window> known = D().NamedWindows();
+         D().MoveTo(folder.CentreX(), folder.CentreY());
+         D().Click(folder.CentreX(), folder.CentreY());
+         return WaitNewWindow(known, 30s);
+       },
+       escape, [&] { return writer; }},
+      {"the data grid's Copy Numbers to File", inGrid, copyNumbersToFile, escape, [&] { return grid; }},
+      {"the question of the save dialog on a file that exists", inGrid,
+       [&]() -> std::optional<Window> {
+         saveAs = copyNumbersToFile();
+         if (!saveAs) return std::nullopt;
+         WaitPaintedWindow(*saveAs);
+         if (!TakesTheKeys(saveAs, "the save dialog")) return std::nullopt;
+         D().Key("a", {"Control_L"});
+         D().Type("macro");
+         D().Key("period");
+         D().Type("QX1");
+         const std::vector<Window> known = D().NamedWindows();
+         D().Key("Return");
+         return WaitNewWindow(known, 30s);
+       },
+       [&](Window w) {
+         // No: the file stays, the save dialog shows again; Escape leaves it.
+         escape(w);
+         EXPECT_TRUE(D().WaitGone(w, 30s)) << "Escape did not answer the question";
+         EXPECT_TRUE(TakesTheKeys(saveAs, "the save dialog after its question"));
+         escape(*saveAs);
+         EXPECT_TRUE(D().WaitGone(*saveAs, 30s)) << "Escape did not close the save dialog";
+       },
+       [&] { return grid; }},
+      {"Setup", inMain,
+       [&]() -> std::optional<Window> {
+         auto setup = OpenMenu(1, "Setup");
+         if (!setup) return std::nullopt;
+         return newWindow([&] { ChooseRow(*setup, 0, "Quorlix Setup"); }, "Setup");
+       },
+       escape, [&] { return main_; }},
+      {"the Application Manager", inMain,
+       [&]() -> std::optional<Window> {
+         auto setup = OpenMenu(1, "Setup");
+         if (!setup) return std::nullopt;
+         return newWindow([&] { ChooseRow(*setup, 1, "Application Manager"); }, "Application Manager");
+       },
+       escape, [&] { return main_; }},
+      {"the object editor (the view bar's \"E\")", inMain,
+       [&]() -> std::optional<Window> {
+         return newWindow([&] { D().Click(barRect_.Right() - 57, barRect_.CentreY()); }, "Object Editor");
+       },
+       [](Window w) { D().SendDeleteWindow(w); }, [&] { return main_; }},
+  };
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.what);
+    const std::optional<Window> from = row.from();
+    ASSERT_TRUE(from) << "the window " << row.what << " is opened from did not show";
+    ASSERT_TRUE(TakesTheKeys(from, "the window " + row.what + " is opened from"));
+    const std::optional<Window> w = row.open();
+    ASSERT_TRUE(w) << row.what << " did not open; windows:\n" << D().WindowList() << Shot("minimise-open");
+    WaitPaintedWindow(*w);
+    ASSERT_TRUE(TakesTheKeys(w, row.what));
+    // Its minimise box, where its frame shows one.
+    std::optional<Rect> minimise;
+    const Rect frame = D().FrameRectOf(*w), client = D().RootRectOf(*w);
+    if (WithWm() && client.y - frame.y > 8) {
+      std::vector<std::string> actions;
+      WaitFor([&] { return !(actions = D().AtomsOf(*w, "_NET_WM_ALLOWED_ACTIONS")).empty(); }, 30s);
+      if (std::find(actions.begin(), actions.end(), "_NET_WM_ACTION_MINIMIZE") != actions.end()) {
+        minimise = WindowManagerMinimiseBox(*w);
+        EXPECT_TRUE(minimise) << "the window manager offers to minimise " << row.what
+                              << " and its title bar shows no minimise box" << Shot("minimise-no-box");
+      }
+    } else {
+      const std::vector<Rect> boxes = CaptionBoxesBesideTheBar(WaitPaintedWindow(*w), client, barRect_);
+      if (boxes.size() >= 3) minimise = boxes[boxes.size() - 3];
+    }
+    if (minimise) {
+      D().MoveTo(minimise->CentreX(), minimise->CentreY());
+      D().Click(minimise->CentreX(), minimise->CentreY());
+    }
+    const std::vector<std::pair<std::string, Window>> program{
+        {row.what, *w}, {"the window it was opened from", *from}, {"the main window", *main_}, {"the view bar", *bar_}};
+    const auto notShown = [&] {
+      std::string gone;
+      for (const auto& [what, window] : program)
+        if (!OnTheScreen(window)) gone += " " + what;
+      return gone;
+    };
+    SettleProgram();
+    EXPECT_TRUE(WaitFor([&] { return notShown().empty(); }, 30s))
+        << "not on the screen after " << (minimise ? "the minimise box of " : "") << row.what << ":" << notShown()
+        << Shot("minimise-took-the-program");
+    EXPECT_TRUE(KeyLandsIn(w, "Shift_L", row.what + (minimise ? " after its minimise box" : "")));
+    row.leave(*w);
+    EXPECT_TRUE(D().WaitGone(*w, 30s)) << row.what << " did not go";
+    EXPECT_TRUE(KeyLandsIn(row.back(), "Shift_L", "the window the user was in after " + row.what));
+  }
+  CloseNewWriter(leftovers, *writer);
 }

@@ -1,4 +1,5 @@
-// The desktop test: the program's start and end: the closing screen, Exit during a computation, a new application.
+// The desktop test: the program's start and end: the closing screen, Exit during a computation, a new application,
+// the tool box's docking kept to the next start.
 #include "tests/desktop/desktop_fixture.h"
 
 namespace {
@@ -24,6 +25,16 @@ class ClosingScreenRun : public SampleApplication {
 // once (not when the period's iterations are through), and the closing
 // screen's "Exit" ends it.
 class ExitDuringAComputation : public ProgramPerTest {};
+
+// The sample in a run of its own, ended and started again in its folder:
+// the settings the first run wrote are those the second reads.
+class PlaceKeptToTheNextStart : public SampleApplication {
+ protected:
+  static void SetUpTestSuite() {
+    if (!Session::Get().Up()) return;
+    Session::Get().StartSample("place-kept");
+  }
+};
 
 // The new application's directory choice: after the file dialog's
 // "Directory not found" box the keys are the dialog's again, so the path
@@ -227,4 +238,48 @@ TEST_F(NewApplication, ThePathTypedAfterTheNotFoundBoxIsTheOneWrittenTo) {
   if (!rootHadOne) {
     EXPECT_FALSE(fs::exists("/qx.qx1") || fs::exists("/qx.QX1")) << "the new model file went to the root";
   }
+}
+
+// The tool box docked at the screen's bottom by its own menu, then the
+// program left (Alt+F4, the closing screen's "Exit") and started again: "T"
+// shows the tool box docked there, as the user left it, not floating as
+// the run began.
+TEST_F(PlaceKeptToTheNextStart, TheToolBoxComesBackWhereItsOwnMenuDockedIt) {
+  const Rect screen = D().Screen();
+  auto box = ShownToolBox();
+  ASSERT_TRUE(box) << "the view bar's \"T\" showed no tool box";
+  ASSERT_GT(D().RootRectOf(*box).h, 80) << "the tool box does not float as the run begins";
+  ChooseToolBoxMenuRow(*box, 1, "Docked to Screen Bottom");
+  const auto docked = [](const Rect& r, const Rect& screen) {
+    return r.h < 60 && r.w == screen.w && std::abs(r.Bottom() - screen.Bottom()) <= 4;
+  };
+  ASSERT_TRUE(WaitFor([&] { return docked(D().RootRectOf(*box), screen); }, 30s))
+      << "its menu did not dock the tool box at the screen's bottom: " << D().RootRectOf(*box).Text();
+  ClosingScreen closing = OpenClosingScreen();
+  ASSERT_TRUE(closing.window) << "Alt+F4 on the main window showed no closing screen";
+  ASSERT_EQ(closing.buttons.size(), 3u);
+  D().MoveTo(closing.buttons[0].CentreX(), closing.buttons[0].CentreY());
+  D().Click(closing.buttons[0].CentreX(), closing.buttons[0].CentreY());
+  ASSERT_TRUE(WaitFor([] { return !Session::Get().ProgramRunning(); }, 90s)) << "\"Exit\" did not end the program";
+
+  Session::Get().StartProgram({Session::SampleIn("place-kept").string(), "+macro"}, "place-kept", true);
+  bar_ = D().WaitNamed("View Bar", 60s);
+  auto page = D().WaitNamed("Index Page", 60s);
+  ASSERT_TRUE(bar_ && page) << "the program started again showed no view bar and index page";
+  WaitPaintedWindow(*page);
+  D().WaitPixels([&](const Image& img) { return !ViewBarButtons(img, D().RootRectOf(*bar_)).empty(); }, 60s);
+  barRect_ = D().RootRectOf(*bar_);
+  // "T" (a docked tool box is captioned "Tool Box", a floating one by the
+  // project's name).
+  const std::vector<Rect> buttons = ViewBarButtons(D().WaitStill(barRect_, 30s), barRect_);
+  ASSERT_FALSE(buttons.empty()) << "the view bar shows no buttons after the new start";
+  D().MoveTo(buttons[0].CentreX(), buttons[0].CentreY());
+  D().Click(buttons[0].CentreX(), buttons[0].CentreY());
+  box = D().WaitNamed([](const std::string& n) { return n == "Tool Box" || n == "Multiplier-Accelerator"; }, 30s);
+  ASSERT_TRUE(box) << "the view bar's \"T\" showed no tool box after the new start";
+  D().WaitStill(30s);
+  EXPECT_TRUE(docked(D().RootRectOf(*box), screen))
+      << "the tool box shows at " << D().RootRectOf(*box).Text() << " after the new start, not docked at the bottom"
+      << Shot("tool-box-place-not-kept");
+  EXPECT_TRUE(KeyLandsIn(box, "Shift_L", "the tool box after the new start"));
 }

@@ -590,6 +590,77 @@ TEST_F(SampleApplication, TheToolBoxHiddenOrMinimisedStaysAwayAndTShowsItAtOneCl
   EXPECT_TRUE(TakesTheKeys(ToolBoxShown(), "the tool box brought back by \"T\""));
 }
 
+// A tool box the user put away (by the view bar's "T", its own menu's
+// "Hide", Alt+F4 in it, its close box) stays away when a dialog the user
+// opens from the main window or the view bar closes (the new XY view's
+// editor, the object editor, "Convergence Parameters", each left by
+// Escape): the keys go back to the main window, and the tool box comes
+// back only by "T".
+TEST_F(SampleApplication, AToolBoxTheUserPutAwayStaysAwayWhenADialogCloses) {
+  TCloseNewWindows leftovers;
+  const std::vector<Rect> buttons = ViewBarButtons(D().WaitStill(barRect_, 30s), barRect_);
+  ASSERT_FALSE(buttons.empty()) << "the view bar shows no buttons";
+  const Rect t = buttons[0];
+  auto byT = [&](Window) {
+    D().MoveTo(t.CentreX(), t.CentreY());
+    D().Click(t.CentreX(), t.CentreY());
+  };
+  auto byHide = [](Window box) { ChooseToolBoxMenuRow(box, 3, "Hide"); };
+  auto byAltF4 = [](Window box) {
+    ASSERT_TRUE(TakesTheKeys(box, "the tool box"));
+    D().Key("F4", {"Alt_L"});
+  };
+  auto byCloseBox = [](Window box) { ASSERT_TRUE(ClickCloseBox(box, "the tool box")); };
+  auto createXYView = [&] {
+    auto views = OpenMenu(2, "Views");
+    ASSERT_TRUE(views);
+    auto single = OpenSubMenu(*views, 1, "Single Views");
+    ASSERT_TRUE(single);
+    auto createNew = OpenSubMenu(*single, 1, "Create New");
+    ASSERT_TRUE(createNew);
+    ChooseRow(*createNew, 1, "XY View");
+  };
+  auto objectEditor = [&] { D().Click(barRect_.Right() - 57, barRect_.CentreY()); };
+  auto convergence = [&] {
+    auto setup = OpenMenu(1, "Setup");
+    ASSERT_TRUE(setup);
+    ChooseRow(*setup, 4, "Convergence");
+  };
+  struct Row {
+    std::string what;
+    std::function<void(Window box)> putAway;
+    std::function<void()> open;  // the dialog, from the main window
+  };
+  const std::vector<Row> rows{
+      {"\"T\", then Create New > XY View", byT, createXYView},
+      {"\"T\", then the view bar's \"E\"", byT, objectEditor},
+      {"\"T\", then Setup > Convergence", byT, convergence},
+      {"its menu's \"Hide\", then the view bar's \"E\"", byHide, objectEditor},
+      {"Alt+F4, then Setup > Convergence", byAltF4, convergence},
+      {"its close box, then Create New > XY View", byCloseBox, createXYView},
+  };
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.what);
+    auto box = ShownToolBox();
+    ASSERT_TRUE(box) << "\"T\" showed no tool box";
+    ASSERT_TRUE(TakesTheKeys(box, "the tool box shown by \"T\""));
+    row.putAway(*box);
+    ASSERT_TRUE(WaitFor([] { return !ToolBoxShown(); }, 30s)) << "the tool box stayed on the screen";
+    ASSERT_TRUE(ClickMainWindow(*main_, mainRect_));
+    const std::vector<Window> known = D().NamedWindows();
+    row.open();
+    auto dialog = WaitNewWindow(known, 30s);
+    ASSERT_TRUE(dialog) << "no dialog opened";
+    WaitPaintedWindow(*dialog, true);
+    ASSERT_TRUE(TakesTheKeys(dialog, "the dialog"));
+    D().Key("Escape");
+    EXPECT_TRUE(D().WaitGone(*dialog, 30s)) << "Escape did not close the dialog";
+    EXPECT_TRUE(KeyLandsIn(main_, "Shift_L", "the main window after the dialog closed"));
+    EXPECT_FALSE(ToolBoxShown()) << "the tool box the user put away came back as the dialog closed"
+                                 << Shot("tool-box-back-after-dialog");
+  }
+}
+
 // The floating tool box has one size and place however it came to float:
 // first shown floating by "T", or made to float again from a docked place
 // by its own menu.

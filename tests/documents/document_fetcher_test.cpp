@@ -180,6 +180,16 @@ TEST_F(DocumentFetcherTest, WebAddresses) {
   EXPECT_EQ(f.Status, FetchStatus::Ok);
   EXPECT_EQ(fetcher.History.Lines, (std::vector<std::string>{"", "get>host//a\\b.htm", "get>host/a/b.htm",
                                                              "hdr>HTTP/1.0 200 OK", "hdr>Content-Type: text/html"}));
+  // Whoever names it (the model loader, a program's own address), the server
+  // is asked for an address as addresses are written: a blank and a letter
+  // beyond ASCII as escapes, an escape as it stands.
+  for (const auto& [address, asked] : std::vector<std::pair<std::string, std::string>>{
+           {"http://host/my pic.png", "host/my%20pic.png"},
+           {"http://host/my%20pic.png", "host/my%20pic.png"},
+           {"http://host/caf\xE9.htm?q=\xE9 x", "host/caf%C3%A9.htm?q=%E9%20x"}}) {
+    Fetch(fetcher, address, dir, "App.QX0");
+    EXPECT_EQ(web.Asked.back(), asked) << address;
+  }
 
   web.Reply = TWebReply{};
   web.Reply.StatusCode = 500;

@@ -105,6 +105,18 @@ TEST_F(FormsTest, WebFormShowsTheDocumentAndTheBlackPresetWritesItsFontSpec) {
   EXPECT_TRUE(document_.IndexIcon);
 }
 
+// The form comes up with the keys in its folder tree, not in the preview of
+// the page it loads as it becomes active.
+TEST_F(FormsTest, WebFormComesUpWithTheKeysInItsFolderTree) {
+  WriteFile(work() / "index.htm", "<p>Hello</p>");
+  document_.FileName = "index.htm";
+  TDoc1eForm form(&document_);
+  ShowActive(form);
+  QApplication::processEvents();
+  ASSERT_NE(form.FrameViewer1->GetViewer(0), nullptr);
+  EXPECT_EQ(QApplication::focusWidget(), form.FsShellTree1);
+}
+
 // The preview reads the page the model file names only inside the
 // application's folder; one outside shows why instead. A page the user picks
 // in the list is the user's choice and is shown wherever it lies.

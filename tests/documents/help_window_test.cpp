@@ -389,43 +389,123 @@ TEST_F(HelpWindowTest, TheColourSchemeShowsReadableTextAtOnce) {
   EXPECT_GT(dark, 10) << "no dark text on the white page";
 }
 
-// In the dark scheme a visited link reads on the black; back from it the
-// tab has its own colours again (red links on white), not the scheme's blue.
-TEST_F(HelpWindowTest, VisitedLinksReadInTheDarkSchemeAndBackGivesTheTabsOwnColours) {
+// In the dark scheme a visited link reads on the black. Back from it the
+// page has the white scheme's colours (black text, blue links on white),
+// drawn so, whatever colours the tab began with (red links).
+TEST_F(HelpWindowTest, VisitedLinksReadInTheDarkSchemeAndBackGivesTheWhiteSchemesBlueLinks) {
   THelp1Form* form = Shown();
   form->OpenHelpPage(folder, "index.htm");
   qx::ProcessMessagesNow();
   Caption(form, "+");
   THelpTabSheet* tab = form->HelpTab(0);
   html::TFrameSetViewer* v = tab->Viewer;
-  const TColor font = v->DefFontColor(), link = v->DefHotSpotColor(), visited = v->DefVisitedLinkColor(),
-               background = v->DefBackground();
-  ASSERT_EQ(link, 255u);
+  ASSERT_EQ(v->DefHotSpotColor(), 255u) << "the tab begins with red links";
   ClickText(tab, "Equations");
   ASSERT_EQ(v->GetDocumentTitle(), "Equation Editor");
   Click(form->BtnPrevious);
   ASSERT_EQ(v->GetDocumentTitle(), "Help Index");
-  // The brightest ink of the visited link, the pointer away from it.
-  auto linkInk = [&] {
+  // The ink of a link: its pixels farthest from grey, the pointer away.
+  auto linkInk = [&](const std::string& text) {
     html::TPageViewerWidget* page = Page(tab);
     QTest::mouseMove(page->PaintPanelWidget(), QPoint(400, 400));
     qx::ProcessMessagesNow();
-    const QPoint at = PointOfText(page, "Equations");
+    const QPoint at = PointOfText(page, text);
     const QImage shot = page->PaintPanelWidget()->grab().toImage();
-    int best = 0;
+    QColor best;
+    int bestSpread = -1, brightest = 0;
     for (int y = at.y() - 8; y <= at.y() + 8; ++y)
-      for (int x = at.x() - 3; x < at.x() + 50; ++x)
-        if (shot.rect().contains(x, y)) best = std::max(best, qGray(shot.pixel(x, y)));
-    return best;
+      for (int x = at.x() - 3; x < at.x() + 50; ++x) {
+        if (!shot.rect().contains(x, y)) continue;
+        const QColor c = shot.pixelColor(x, y);
+        brightest = std::max(brightest, qGray(c.rgb()));
+        const int spread = std::max({c.red(), c.green(), c.blue()}) - std::min({c.red(), c.green(), c.blue()});
+        if (spread > bestSpread) bestSpread = spread, best = c;
+      }
+    return std::pair<QColor, int>(best, brightest);
   };
   Click(form->DockButton("Color Scheme"));
   ASSERT_EQ(v->DefBackground(), 0x000000u);
-  EXPECT_GT(linkInk(), 140) << "the visited link is too dark to read on black";
+  EXPECT_GT(linkInk("Equations").second, 140) << "the visited link is too dark to read on black";
   Click(form->DockButton("Color Scheme"));
-  EXPECT_EQ(v->DefFontColor(), font);
-  EXPECT_EQ(v->DefHotSpotColor(), link) << "the links are not the tab's own colour again";
-  EXPECT_EQ(v->DefVisitedLinkColor(), visited);
-  EXPECT_EQ(v->DefBackground(), background);
+  EXPECT_EQ(v->DefFontColor(), 0x000000u);
+  EXPECT_EQ(v->DefHotSpotColor(), 0xFF0000u) << "the links are not the white scheme's blue";
+  EXPECT_EQ(v->DefBackground(), 0xFFFFFFu);
+  const QColor ink = linkInk("lower web").first;
+  EXPECT_TRUE(ink.blue() > 180 && ink.red() < 80 && ink.green() < 80)
+      << "the link is drawn in " << ink.name().toStdString() << ", not blue";
+}
+
+// Every road that shows a help page leaves the keys with the page shown:
+// End, typed where the window sends it, shows the page's end (a magenta
+// band below three screens of lines), Home its top. A tab opened by a
+// command, a link, Previous and Next, Index and a contents entry each show
+// another page; the page that had the keys may be gone or hidden.
+TEST_F(HelpWindowTest, ThePageShownTakesTheKeysOnEveryRoad) {
+  std::string lines;
+  for (int i = 0; i < 120; ++i) lines += "line<br>";
+  const std::string end = "<table width=100% bgcolor=#ff00ff><tr><td height=60>end</td></tr></table>";
+  Write("index.htm", "<html><head><title>Help Index</title></head><body><p><a href=\"eq.htm\">Equations</a></p>" +
+                         lines + end + "</body></html>");
+  Write("eq.htm",
+        "<html><head><title>Equation Editor</title></head><body><p>formulas</p>" + lines + end + "</body></html>");
+  THelp1Form* form = Shown();
+  form->activateWindow();
+  ASSERT_TRUE(QTest::qWaitForWindowActive(form));
+  auto viewer = [&] { return form->HelpTab(form->HelpTabCount() - 1)->Viewer; };
+  auto type = [&](Qt::Key key) {
+    QWidget* f = QApplication::focusWidget();
+    QTest::keyClick(f != nullptr && f->window() == form ? f : static_cast<QWidget*>(form), key);
+    qx::ProcessMessagesNow();
+  };
+  auto pageEndShows = [&] {
+    const QImage img = form->PageControl1->currentWidget()->grab().toImage();
+    for (int y = 0; y < img.height(); y += 3)
+      for (int x = 0; x < img.width(); x += 3)
+        if ((img.pixel(x, y) & 0xFFFFFF) == 0xFF00FFu) return true;
+    return false;
+  };
+  struct Road {
+    const char* name;
+    std::function<void()> take;
+    const char* shows;
+  };
+  const Road roads[] = {
+      {"a tab opened by Open", [&] { Click(form->BtnOpen); }, "Equation Editor"},
+      {"a tab opened by New", [&] { Click(form->BtnNew); }, "Frames"},
+      {"the Index of the dock bar",
+       [&] {
+         Caption(form, "+");
+         Click(form->DockButton("Index"));
+         Caption(form, "+");
+       },
+       "Frames"},
+      {"a link", [&] { ClickText(form->HelpTab(form->HelpTabCount() - 1), "Equations"); }, "Frames"},
+      {"Previous", [&] { Click(form->BtnPrevious); }, "Frames"},
+      {"Next", [&] { Click(form->BtnNext); }, "Frames"},
+      {"a tab opened by the context's Open again", [&] { Click(form->BtnOpen); }, "Equation Editor"},
+      {"a contents entry",
+       [&] {
+         THelpTabSheet* tab = form->HelpTab(form->HelpTabCount() - 1);
+         QTest::mouseClick(Page(tab)->PaintPanelWidget(), Qt::RightButton, {}, QPoint(200, 200));
+         qx::ProcessMessagesNow();
+         auto* menu = dynamic_cast<TMenuWindow*>(tab->Menu->Menu());
+         ASSERT_TRUE(menu != nullptr && menu->isVisible());
+         QTest::keyClick(menu, Qt::Key_Down);
+         QTest::keyClick(menu, Qt::Key_Return);
+         qx::ProcessMessagesNow();
+       },
+       "Help Index"},
+  };
+  for (const Road& road : roads) {
+    SCOPED_TRACE(road.name);
+    road.take();
+    ASSERT_EQ(viewer()->GetDocumentTitle(), road.shows);
+    ASSERT_FALSE(pageEndShows()) << "the page shows its end before any key";
+    type(Qt::Key_End);
+    EXPECT_TRUE(pageEndShows()) << "End did not reach the page";
+    type(Qt::Key_Home);
+    EXPECT_FALSE(pageEndShows()) << "Home did not reach the page";
+  }
 }
 
 // Escape puts the help window away as its Exit button does, with the page
@@ -464,11 +544,10 @@ TEST_F(HelpWindowTest, AFailedPrintIsReportedAndTheDarkSchemeStays) {
   html::TFrameSetViewer* v = form->HelpTab(0)->Viewer;
   EXPECT_EQ(v->DefBackground(), 0x000000u);
   EXPECT_EQ(v->DefFontColor(), 0xFFFFFFu);
-  // The scheme goes back to white on a second click, with the tab's own
-  // red links.
+  // The scheme goes back to white on a second click, with blue links.
   Click(form->DockButton("Color Scheme"));
   EXPECT_EQ(v->DefBackground(), 0xFFFFFFu);
-  EXPECT_EQ(v->DefHotSpotColor(), 255u);
+  EXPECT_EQ(v->DefHotSpotColor(), 0xFF0000u);
 }
 
 // A file from the disk loads into the current tab; a missing one is

@@ -11,6 +11,7 @@
 #include <QImage>
 #include <QTemporaryDir>
 #include <QTest>
+#include <functional>
 
 #include <filesystem>
 #include <fstream>
@@ -376,6 +377,92 @@ TEST_F(StartPageTest, DockBarGraphicButtonsDoTheirCommands) {
   QApplication::processEvents();
   EXPECT_FALSE(form->oxDockBar1->isVisible());
   EXPECT_EQ(form->FrameViewer1->geometry().top(), 0);
+}
+
+// Every road that shows a page in the start page leaves the keys with the
+// page shown: End, typed where the window sends it, shows the page's end (a
+// magenta band below three screens of lines), Home its top. A step of the
+// history replaces the page that had the keys.
+TEST_F(StartPageTest, ThePageShownTakesTheKeysOnEveryRoad) {
+  std::string lines;
+  for (int i = 0; i < 120; ++i) lines += "line<br>";
+  const std::string end = "<table width=100% bgcolor=#ff00ff><tr><td height=60>end</td></tr></table>";
+  Write("next.htm", "<title>Next</title><body><p>The next page</p>" + lines + end + "</body>");
+  Write("index.htm",
+        "<title>Start</title><body><a href=\"next.htm\">Go there</a><p>" + lines + "</p>" + end + "</body>");
+  form = std::make_unique<TPrefaceForm>();
+  form->Show();
+  form->activateWindow();
+  ASSERT_TRUE(QTest::qWaitForWindowActive(form.get()));
+  auto caption = [&](int i) {
+    const skin::TNCButton* b = form->oxForm1->CustomButton(i);
+    qx::testing::ClickAt(form.get(), QPoint(b->Left + b->Width / 2, b->Top + b->Height / 2));
+    QApplication::processEvents();
+  };
+  auto type = [&](Qt::Key key) {
+    QWidget* f = QApplication::focusWidget();
+    QTest::keyClick(f != nullptr && f->window() == form.get() ? f : form.get(), key);
+    QApplication::processEvents();
+  };
+  auto pageEndShows = [&] {
+    const QImage img = form->FrameViewer1->grab().toImage();
+    for (int y = 0; y < img.height(); y += 3)
+      for (int x = 0; x < img.width(); x += 3)
+        if ((img.pixel(x, y) & 0xFFFFFF) == 0xFF00FFu) return true;
+    return false;
+  };
+  auto chooseInHistory = [&](int row) {
+    interaction.AnswerModal(mrOk,
+                            [row](TForm& f) { static_cast<TBrowserXForm&>(f).ListBox1->item(row)->setSelected(true); });
+  };
+  struct Road {
+    const char* name;
+    std::function<void()> take;
+    const char* shows;
+  };
+  const Road roads[] = {
+      {"a link", [&] { ClickLink(); }, "next.htm"},
+      {"the Left key", [&] { type(Qt::Key_Left); }, "index.htm"},
+      {"the Right key", [&] { type(Qt::Key_Right); }, "next.htm"},
+      {"the caption's \"<\"", [&] { caption(1); }, "index.htm"},
+      {"the caption's \">\"", [&] { caption(0); }, "next.htm"},
+      {"a choice in the History form by \"H\"",
+       [&] {
+         chooseInHistory(1);
+         caption(2);
+       },
+       "index.htm"},
+      {"the tool bar's forward",
+       [&] {
+         if (!form->oxDockBar1->isVisible()) caption(4);
+         qx::testing::ClickOn(form->ForwardButton);
+         QApplication::processEvents();
+       },
+       "next.htm"},
+      {"the tool bar's back",
+       [&] {
+         qx::testing::ClickOn(form->BackButton);
+         QApplication::processEvents();
+       },
+       "index.htm"},
+      {"a choice in the History form by the tool bar",
+       [&] {
+         chooseInHistory(0);
+         qx::testing::ClickOn(form->HistoryButton);
+         QApplication::processEvents();
+       },
+       "next.htm"},
+  };
+  for (const Road& road : roads) {
+    SCOPED_TRACE(road.name);
+    road.take();
+    ASSERT_EQ(ShownFile(), road.shows);
+    ASSERT_FALSE(pageEndShows()) << "the page shows its end before any key";
+    type(Qt::Key_End);
+    EXPECT_TRUE(pageEndShows()) << "End did not reach the page";
+    type(Qt::Key_Home);
+    EXPECT_FALSE(pageEndShows()) << "Home did not reach the page";
+  }
 }
 
 // F2 shows the history form as it stands: the fetcher's trace of its web

@@ -799,6 +799,47 @@ TEST_F(WebWindowBrowsing, ArrowKeysGoBackAndForwardWhileThePageHasTheFocus) {
   EXPECT_GE(lists[0]->currentRow(), 0) << "Down did not reach the list";
 }
 
+// A local page's names are addresses: a link to "dir%20x/in.htm" opens the
+// file "dir x/in.htm", a picture named "my%20pic.png" is the file "my
+// pic.png", and the link written with the blank is the same page.
+TEST_F(WebWindowBrowsing, ALocalPagesEscapedNamesAreItsFiles) {
+  std::filesystem::create_directories(dir + "dir x");
+  std::ofstream(dir + "dir x/in.htm") << "<html><head><title>Inside</title></head><body><p>inside</p></body></html>";
+  QImage red(24, 24, QImage::Format_RGB32);
+  red.fill(qRgb(220, 30, 30));
+  ASSERT_TRUE(red.save(QString::fromStdString(dir + "my pic.png"), "PNG"));
+  std::ofstream(dir + "names.htm") << "<html><head><title>Names</title></head><body>"
+                                      "<p><img src=\"my%20pic.png\"></p><p><a href=\"dir%20x/in.htm\">Escaped</a></p>"
+                                      "<p><a href=\"dir x/in.htm\">Plain</a></p></body></html>";
+  form->FrameViewer1->LoadURL(dir + "names.htm");
+  qx::ProcessMessagesNow();
+  ASSERT_EQ(Title(), "Names");
+  const auto redPixels = [&] {
+    int n = 0;
+    const QImage shot = Panel()->grab().toImage();
+    for (int y = 0; y < shot.height(); ++y)
+      for (int x = 0; x < shot.width(); ++x) n += (shot.pixel(x, y) & 0xFFFFFF) == 0xDC1E1Eu;
+    return n;
+  };
+  // (Pictures are decoded after the page's text shows; a hang fails here.)
+  QDeadlineTimer hang(30000);
+  while (redPixels() < 24 * 24 && !hang.hasExpired()) qx::ProcessMessagesNow();
+  EXPECT_GE(redPixels(), 24 * 24) << "the picture named with an escape is not drawn";
+  for (const char* link : {"Escaped", "Plain"}) {
+    SCOPED_TRACE(link);
+    const QPoint at = PointOfText(form->FrameViewer1->GetViewer(0), link);
+    QTest::mouseMove(Panel(), at);
+    QTest::mouseClick(Panel(), Qt::LeftButton, {}, at);
+    qx::ProcessMessagesNow();
+    EXPECT_EQ(Title(), "Inside");
+    EXPECT_EQ(form->FrameViewer1->History().front().Name, dir + "dir x/in.htm");
+    EXPECT_TRUE(ui.Texts(qx::ScriptedInteraction::kMessage).empty());
+    form->Backward();
+    qx::ProcessMessagesNow();
+    ASSERT_EQ(Title(), "Names");
+  }
+}
+
 // The status bar ("@") stands on the black window in the face of the
 // controls: every panel's text can be read.
 TEST_F(WebWindowBrowsing, TheStatusBarsPanelsCanBeRead) {
@@ -1319,6 +1360,149 @@ TEST_F(WebWindowBrowsing, ThePointerOverAPageMakesNoToolBox) {
   QTest::mouseMove(top->windowHandle(), middle + QPoint(10, 5));
   qx::ProcessMessagesNow();
   EXPECT_FALSE(shell::ToolBoxFormExists());
+}
+
+// Pages three windows tall, each a link at its top and a magenta band at its
+// end, by which the checks see where the page stands.
+class WebWindowKeys : public WebWindowLinks {
+ protected:
+  static std::string Tall(const std::string& title, const std::string& links) {
+    std::string lines;
+    for (int i = 0; i < 90; ++i) lines += "line<br>";
+    return "<html><head><title>" + title + "</title></head><body>" + links + "<p>" + lines +
+           "</p><table width=100% bgcolor=#ff00ff><tr><td height=60>end</td></tr></table></body></html>";
+  }
+  void SetUp() override {
+    WebWindowLinks::SetUp();
+    dir = ScratchFolder("qx_web_keys");
+    std::filesystem::create_directories(dir);
+    std::ofstream(dir + "one.htm") << Tall("One", "<a href=\"two.htm\">Second</a>");
+    std::ofstream(dir + "two.htm") << Tall("Two", "<a href=\"one.htm\">First</a>");
+    std::ofstream(dir + "fs.htm") << "<html><head><title>Set</title></head><frameset cols=\"*,*\">"
+                                     "<frame name=a src=\"fa.htm\"><frame name=b src=\"two.htm\"></frameset></html>";
+    std::ofstream(dir + "fa.htm") << Tall("FA", "<a href=\"inner.htm\">Inner</a>");
+    std::ofstream(dir + "inner.htm") << "<html><frameset rows=\"*\"><frame src=\"one.htm\"></frameset></html>";
+    eng::ModelDirectory = dir;
+    doc.Directory = dir;
+    doc.FileName = "one.htm";
+    host.handles = false;
+    favorites.handles = false;
+    SetWebWindowHost(&favorites);
+    form->SetBounds(0, 0, 500, 400);
+    form->Show();
+    form->OpenDocument();
+    form->activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(form.get()));
+    qx::ProcessMessagesNow();
+  }
+  void TearDown() override {
+    SetWebWindowHost(&host);
+    eng::ModelDirectory.clear();
+    WebWindowLinks::TearDown();
+    std::filesystem::remove_all(dir);
+  }
+  std::string Title() const { return form->FrameViewer1->GetDocumentTitle(); }
+  // A click on a link's text in the first viewer that shows it.
+  void ClickLink(const std::string& text) {
+    for (int i = 0; i < form->FrameViewer1->GetViewerCount(); ++i) {
+      html::TPageViewerWidget* v = form->FrameViewer1->GetViewer(i);
+      if (!v->isVisible() || v->Document->FindText(0, text, true) < 0) continue;
+      const QPoint at = PointOfText(v, text);
+      QTest::mouseMove(v->PaintPanelWidget(), at);
+      QTest::mouseClick(v->PaintPanelWidget(), Qt::LeftButton, {}, at);
+      qx::ProcessMessagesNow();
+      return;
+    }
+    ADD_FAILURE() << "no link " << text;
+  }
+  void Caption(const std::string& letter) {
+    for (int i = 0; i < form->oxForm1->CustomButtonCount(); ++i) {
+      const skin::TNCButton* b = form->oxForm1->CustomButton(i);
+      if (b->Caption != letter) continue;
+      qx::testing::ClickAt(form.get(), QPoint(b->Left + b->Width / 2, b->Top + b->Height / 2));
+      qx::ProcessMessagesNow();
+      return;
+    }
+    ADD_FAILURE() << "no caption button " << letter;
+  }
+  void Tool(const std::string& hint) {
+    if (!form->oxDockBar1->isVisible()) Caption("+");
+    auto* b = form->ToolButton(hint);
+    ASSERT_NE(b, nullptr) << hint;
+    qx::testing::ClickOn(b);
+    qx::ProcessMessagesNow();
+  }
+  // A key typed where the window sends it: to the focused control, else
+  // to the window.
+  void Type(Qt::Key key) {
+    QWidget* f = QApplication::focusWidget();
+    QTest::keyClick(f != nullptr && f->window() == form.get() ? f : form.get(), key);
+    qx::ProcessMessagesNow();
+  }
+  bool PageEndShows() const {
+    const QImage img = form->FrameViewer1->grab().toImage();
+    for (int y = 0; y < img.height(); y += 3)
+      for (int x = 0; x < img.width(); x += 3)
+        if ((img.pixel(x, y) & 0xFFFFFF) == 0xFF00FFu) return true;
+    return false;
+  }
+  FavoriteHost favorites;
+  std::string dir;
+};
+
+// Every road that shows a page in the web window leaves the keys with the
+// page shown: End, typed where the window sends it, shows the page's end,
+// Home its top. A step of the history replaces the page that had the keys.
+TEST_F(WebWindowKeys, ThePageShownTakesTheKeysOnEveryRoad) {
+  struct Road {
+    const char* name;
+    std::function<void()> take;
+    const char* shows;
+  };
+  const Road roads[] = {
+      {"a link", [&] { ClickLink("Second"); }, "Two"},
+      {"the Left key", [&] { Type(Qt::Key_Left); }, "One"},
+      {"the Right key", [&] { Type(Qt::Key_Right); }, "Two"},
+      {"the caption's \"<\"", [&] { Caption("<"); }, "One"},
+      {"the caption's \">\"", [&] { Caption(">"); }, "Two"},
+      {"a choice in the History form",
+       [&] {
+         ui.AnswerModal(mrOk, [](TForm& f) { static_cast<TBrowserXForm&>(f).ListBox1->item(1)->setSelected(true); });
+         Caption("H");
+       },
+       "One"},
+      {"a link again", [&] { ClickLink("Second"); }, "Two"},
+      {"the caption's home box", [&] { Caption("M"); }, "One"},
+      {"the tool bar's Backward", [&] { Tool("Backward"); }, "Two"},
+      {"the tool bar's Forward", [&] { Tool("Forward"); }, "One"},
+      {"a favourite",
+       [&] {
+         favorites.choice = dir + "two.htm";
+         Tool("Favorites");
+       },
+       "Two"},
+      {"a local file",
+       [&] {
+         ui.AnswerFile(true, dir + "fs.htm");
+         Tool("Local Disk");
+       },
+       "Set"},
+      {"a link that puts a frame set into its frame", [&] { ClickLink("Inner"); }, "Set"},
+      {"the tool bar's Refresh", [&] { Tool("Refresh"); }, "Set"},
+      {"the Left key out of the frame set", [&] { Type(Qt::Key_Left); }, "Two"},
+      {"the Right key back to the frame set", [&] { Type(Qt::Key_Right); }, "Set"},
+  };
+  ASSERT_EQ(Title(), "One");
+  for (const Road& road : roads) {
+    SCOPED_TRACE(road.name);
+    road.take();
+    ASSERT_EQ(Title(), road.shows);
+    ASSERT_FALSE(PageEndShows()) << "the page shows its end before any key";
+    Type(Qt::Key_End);
+    EXPECT_TRUE(PageEndShows()) << "End did not reach the page";
+    Type(Qt::Key_Home);
+    EXPECT_FALSE(PageEndShows()) << "Home did not reach the page";
+  }
 }
 
 TEST_F(WebWindowBrowsing, GifPicturesAreFetchedOnlyWithTheirFeatureOn) {
@@ -2878,6 +3062,84 @@ TEST_F(WebWindowOverHttp, PictureAndTextLinksShowThePictureAndTheText) {
   EXPECT_TRUE(Until([&] { return FrameShowing("first  <b>not bold</b>    wide") != nullptr; }))
       << "the text is not shown as it stands";
   EXPECT_NE(FrameShowing("second line"), nullptr);
+}
+
+// A page names a picture with a blank, a picture with a letter beyond ASCII
+// and a page with a blank, once as written and once with escapes: the server
+// is asked for each by its address as an address is written (the blank as
+// "%20", the letter as its UTF-8 bytes), never for the name cut at the
+// blank, and the pictures show. Both links, and the address typed with its
+// blank in the location box, lead to one page, known by one address in the
+// history and among the visited links.
+TEST_F(WebWindowOverHttp, NamesWithABlankOrALetterBeyondAsciiAreAskedByTheirEscapedAddress) {
+  ASSERT_NO_FATAL_FAILURE(StartOnPage("<html><body bgcolor=white><p>Start</p></body></html>"));
+  const QRgb red = qRgb(220, 30, 30), blue = qRgb(30, 30, 220);
+  site.Put("/d/names.htm",
+           "<html><body bgcolor=white><p><img src=\"my pic.png\"> <img src=\"caf\xE9.png\"></p>"
+           "<p><a href=\"next page.htm\">Onward</a></p><p><a href=\"next%20page.htm\">Again</a></p></body></html>");
+  site.Put("/d/my%20pic.png", Png(red, 32), "image/png");
+  site.Put("/d/caf%C3%A9.png", Png(blue, 32), "image/png");
+  site.Put("/d/next%20page.htm", "<html><body bgcolor=white><p>Arrived</p></body></html>");
+  Visit(site.Address("/d/names.htm"));
+  ASSERT_TRUE(Until([&] { return FrameShowing("Onward") != nullptr; })) << site.LogText();
+  EXPECT_TRUE(Until([&] { return FramePixels(red) >= 32 * 32 && FramePixels(blue) >= 32 * 32; }))
+      << "the pictures are not drawn; the site was asked for:" << site.LogText();
+  EXPECT_EQ(site.Asked("/d/my%20pic.png"), 1) << site.LogText();
+  EXPECT_EQ(site.Asked("/d/caf%C3%A9.png"), 1) << site.LogText();
+
+  const std::string next = site.Url("/d/next%20page.htm");
+  for (const char* link : {"Onward", "Again"}) {
+    SCOPED_TRACE(link);
+    ClickLink(link);
+    ASSERT_TRUE(Until([&] { return FrameShowing("Arrived") != nullptr; })) << site.LogText();
+    EXPECT_EQ(web->FrameViewer1->History().front().Name, next);
+    EXPECT_EQ(std::count(web->FrameViewer1->VisitedList().begin(), web->FrameViewer1->VisitedList().end(), next), 1);
+    web->Backward();
+    ASSERT_TRUE(Until([&] { return FrameShowing("Again") != nullptr; })) << site.LogText();
+  }
+  // The address typed with its blank in the location box is that page too.
+  const int before = site.Asked("/d/next%20page.htm");
+  Visit(site.Address("/d/next page.htm"));
+  ASSERT_TRUE(Until([&] { return FrameShowing("Arrived") != nullptr; })) << site.LogText();
+  EXPECT_EQ(site.Asked("/d/next%20page.htm"), before + 1) << site.LogText();
+  EXPECT_EQ(web->FrameViewer1->History().front().Name, next);
+  for (const std::string& asked : site.Log())
+    EXPECT_EQ(asked.find_first_of(" \xE9"), std::string::npos) << "asked for \"" << asked << "\"";
+  EXPECT_EQ(site.Asked("/d/my"), 0) << "a name cut at its blank";
+  EXPECT_EQ(site.Asked("/d/next"), 0) << "a name cut at its blank";
+}
+
+// A camera's photo (6000 x 4000, 24 megapixels) on a page drawn at 300 x
+// 200 shows in its colour, not as the error picture.
+TEST_F(WebWindowOverHttp, ACamerasPhotoDrawnSmallShows) {
+  ASSERT_NO_FATAL_FAILURE(StartOnPage("<html><body bgcolor=white><p>Start</p></body></html>"));
+  QImage photo(6000, 4000, QImage::Format_RGB32);
+  photo.fill(qRgb(200, 90, 20));
+  QByteArray bytes;
+  QBuffer buffer(&bytes);
+  buffer.open(QIODevice::WriteOnly);
+  ASSERT_TRUE(photo.save(&buffer, "JPG", 90));
+  site.Put("/p/photo.jpg", bytes.toStdString(), "image/jpeg");
+  site.Put("/p/page.htm",
+           "<html><body bgcolor=white><p>Photo</p><p><img src=photo.jpg width=300 height=200 alt=Photo></p>"
+           "</body></html>");
+  Visit(site.Address("/p/page.htm"));
+  ASSERT_TRUE(Until([&] { return FrameShowing("Photo") != nullptr; })) << site.LogText();
+  // The pixels within a few steps of the photo's colour.
+  const auto photoPixels = [&] {
+    const QImage shot =
+        web->FrameViewer1->GetViewer(0)->PaintPanelWidget()->grab().toImage().convertToFormat(QImage::Format_RGB32);
+    int n = 0;
+    for (int y = 0; y < shot.height(); ++y)
+      for (int x = 0; x < shot.width(); ++x) {
+        const QRgb c = shot.pixel(x, y);
+        n += std::abs(qRed(c) - 200) < 12 && std::abs(qGreen(c) - 90) < 12 && std::abs(qBlue(c) - 20) < 12;
+      }
+    return n;
+  };
+  EXPECT_TRUE(Until([&] { return photoPixels() >= 300 * 200 * 9 / 10; }))
+      << "the photo is not drawn; " << photoPixels() << " pixels of its colour";
+  EXPECT_EQ(site.Asked("/p/photo.jpg"), 1) << site.LogText();
 }
 
 // A big picture drawn small and then at its own size on one page is fetched

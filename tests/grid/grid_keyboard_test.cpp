@@ -169,6 +169,50 @@ TEST(GridKeys, TabAroundFixedRightColumns) {
   EXPECT_EQ(g.Row(), 1);
 }
 
+// With goTabs, Tab goes round the normal cells: from the last one of a row
+// on to the first of the next, from the last row to the first data row, and
+// Shift+Tab the other way; never into the fixed columns at the right or the
+// fixed footers; with the editor open it goes along, and the letter typed
+// next lands in the cell Tab went to.
+TEST(GridKeys, TabGoesRoundTheNormalCells) {
+  struct Case {
+    const char* what;
+    int fixedRight, footers;
+    QPoint from;
+    const char* key;
+    QPoint to;
+  };
+  const Case cases[] = {
+      {"last column on to the next row", 0, 0, {4, 1}, "{TAB}", {1, 2}},
+      {"first column back to the row above", 0, 0, {1, 2}, "{S-TAB}", {4, 1}},
+      {"last cell round to the first", 0, 0, {4, 4}, "{TAB}", {1, 1}},
+      {"first cell back to the last", 0, 0, {1, 1}, "{S-TAB}", {4, 4}},
+      {"back past the fixed right column", 1, 0, {1, 2}, "{S-TAB}", {3, 1}},
+      {"back from the first cell past the fixed right column", 1, 0, {1, 1}, "{S-TAB}", {3, 4}},
+      {"the last data row's end round past the footer", 0, 1, {4, 3}, "{TAB}", {1, 1}},
+      {"the first cell back past the footer", 0, 1, {1, 1}, "{S-TAB}", {4, 3}},
+  };
+  for (const bool editing : {false, true}) {
+    for (const Case& c : cases) {
+      SCOPED_TRACE(std::string(c.what) + (editing ? ", editor open" : ""));
+      EditGrid w(5, 5);
+      TExtStringGrid& g = w.g();
+      g.SetOptions(g.Options() | goTabs);
+      g.SetFixedRightCols(c.fixedRight);
+      g.SetFixedFooters(c.footers);
+      g.FocusCell(c.from.x(), c.from.y());
+      if (editing) {
+        w.Type("{F2}");
+        ASSERT_TRUE(w.EditorOpen());
+      }
+      w.Type(c.key);
+      EXPECT_EQ(QPoint(g.Col(), g.Row()), c.to);
+      w.Type("q{RET}");
+      EXPECT_EQ(g.Cells(c.to.x(), c.to.y()), "q") << "the letter after Tab landed elsewhere";
+    }
+  }
+}
+
 // A sorted grid without editing goes to the row whose text starts with what
 // is typed.
 TEST(GridKeys, TypedLookupInASortedGrid) {

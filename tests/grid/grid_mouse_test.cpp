@@ -17,6 +17,7 @@
 #include <QLineEdit>
 #include <QScreen>
 #include <QTest>
+#include <QWheelEvent>
 #include <QWindow>
 #include <functional>
 #include <memory>
@@ -30,6 +31,7 @@
 #include "platform/ui/font.h"
 #include "platform/ui/font_metrics_service.h"
 #include "platform/ui/qt_text.h"
+#include "platform/ui/timer.h"
 
 namespace qx::grid {
 namespace {
@@ -432,6 +434,170 @@ TEST(GridHints, AHintStaysOnTheScreen) {
   EXPECT_TRUE(screen.contains(hint)) << hint.x() << "," << hint.y() << " " << hint.width() << "x" << hint.height();
   EXPECT_EQ(hint.right(), screen.right());
   EXPECT_EQ(hint.top(), g.viewport()->mapToGlobal(g.CellRect(last, 2).topLeft()).y());
+}
+
+// Two grids on a form (a: a long text in a(1,1) shown as its hint, rows to
+// scroll; b: short texts) and another window with a line edit, for the
+// roads off a hinted cell. The hint's timer ticks only when a case says.
+struct HintRoads {
+  QtFontMetricsService service;
+  ScopedFontMetricsService scopedService{&service};
+  QWidget form, other;
+  TExtStringGrid *a, *b;
+  QLineEdit* otherEdit;
+  HintRoads() {
+    form.setGeometry(40, 40, 640, 420);
+    a = new TExtStringGrid(&form);
+    a->setGeometry(10, 10, 300, 400);
+    a->SetColCount(5);
+    a->SetRowCount(40);
+    a->SetOptions(a->Options() | goEditing);
+    for (int c = 1; c < 5; ++c) a->SetColWidths(c, 50);
+    a->HintShowLargeText = true;
+    a->SetCells(1, 1, "a text much wider than its narrow column");
+    b = new TExtStringGrid(&form);
+    b->setGeometry(330, 10, 300, 400);
+    b->SetColCount(3);
+    b->SetRowCount(4);
+    b->SetCells(1, 1, "b");
+    other.setGeometry(700, 40, 200, 100);
+    otherEdit = new QLineEdit(&other);
+    otherEdit->setGeometry(10, 10, 180, 24);
+    other.show();
+    form.show();
+    form.activateWindow();
+    EXPECT_TRUE(QTest::qWaitForWindowActive(&form));
+    a->setFocus();
+    QApplication::processEvents();
+  }
+  QPoint On(TExtStringGrid* g, int c, int r) const { return g->viewport()->mapTo(&form, g->CellRect(c, r).center()); }
+  // The pointer comes to rest under the place of a(1,1)'s hint, which shows.
+  bool Rest() {
+    const QPoint p = a->CellRect(1, 1).topLeft() + QPoint(8, 4);
+    QTest::mouseMove(form.windowHandle(), a->viewport()->mapTo(&form, p));
+    // The screen's pointer, which the window system is asked for, is there.
+    QCursor::setPos(a->viewport()->mapToGlobal(p));
+    QApplication::processEvents();
+    RestAt(*a, p);
+    return Shown();
+  }
+  bool Shown() const { return a->HintWindow() != nullptr && a->HintWindow()->isVisible(); }
+  void OpenEditorOn(int c, int r) {
+    a->FocusCell(c, r);
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_F2);
+  }
+};
+
+// A cell's hint goes whenever the pointer leaves the cell, by every road,
+// and when the user turns to something else with the pointer still on it:
+// a key (also typed into an open editor, where it lands), the wheel, a
+// button pressed in another window, another window active, the window
+// hidden, the cells scrolled, the window moved or sized from under the
+// resting pointer, and the pointer gone where no event says so (the
+// pointer's place asked by the hint's timer).
+TEST(GridHints, AHintGoesByEveryRoadOffItsCell) {
+  TTimer::SetManualTicking(true);
+  const struct Road {
+    const char* what;
+    std::function<void(HintRoads&)> before, go;
+  } roads[] = {
+      {"a key typed", nullptr, [](HintRoads&) { QTest::keyClick(QApplication::focusWidget(), Qt::Key_Right); }},
+      {"a key typed into the editor open below", [](HintRoads& f) { f.OpenEditorOn(1, 2); },
+       [](HintRoads&) { QTest::keyClick(QApplication::focusWidget(), 'Q'); }},
+      {"the wheel turned", nullptr,
+       [](HintRoads& f) {
+         const QPoint at = f.a->CellRect(1, 1).topLeft() + QPoint(8, 4);
+         QWheelEvent e(QPointF(at), QPointF(f.a->viewport()->mapToGlobal(at)), QPoint(), QPoint(0, -120), Qt::NoButton,
+                       Qt::NoModifier, Qt::NoScrollPhase, false);
+         QApplication::sendEvent(f.a->viewport(), &e);
+       }},
+      {"a button pressed in another window", nullptr,
+       [](HintRoads& f) { QTest::mouseClick(f.other.windowHandle(), Qt::LeftButton, {}, QPoint(50, 60)); }},
+      {"the pointer into another window", nullptr,
+       [](HintRoads& f) { QTest::mouseMove(f.other.windowHandle(), QPoint(50, 60)); }},
+      {"the pointer into the other grid", nullptr,
+       [](HintRoads& f) { QTest::mouseMove(f.form.windowHandle(), f.On(f.b, 2, 2)); }},
+      {"the pointer onto the editor open below", [](HintRoads& f) { f.OpenEditorOn(1, 2); },
+       [](HintRoads& f) { QTest::mouseMove(f.form.windowHandle(), f.On(f.a, 1, 2)); }},
+      {"another window active", nullptr,
+       [](HintRoads& f) {
+         f.other.activateWindow();
+         EXPECT_TRUE(QTest::qWaitForWindowActive(&f.other));
+       }},
+      {"the window hidden", nullptr, [](HintRoads& f) { f.form.hide(); }},
+      {"the cells scrolled", nullptr, [](HintRoads& f) { f.a->SetTopRow(10); }},
+      {"the window moved from under the resting pointer", nullptr,
+       [](HintRoads& f) { f.form.move(f.form.pos() + QPoint(0, 200)); }},
+      {"the window sized smaller than the cell's place", nullptr, [](HintRoads& f) { f.form.resize(40, 40); }},
+      {"the pointer gone without a word", nullptr,
+       [](HintRoads&) {
+         QCursor::setPos(QPoint(5, 700));
+         TTimer::FireTimer("GridHintWatch");
+       }},
+  };
+  for (const Road& road : roads) {
+    SCOPED_TRACE(road.what);
+    HintRoads f;
+    if (road.before) road.before(f);
+    ASSERT_TRUE(f.Rest()) << "no hint over a(1,1)";
+    road.go(f);
+    QApplication::processEvents();
+    EXPECT_FALSE(f.Shown()) << "the hint stays";
+    if (std::string(road.what) == "a key typed into the editor open below") {
+      QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
+      EXPECT_EQ(f.a->Cells(1, 2), "Q");
+    }
+  }
+  // The pointer still over the cell: the hint stays through the timer's ticks.
+  HintRoads f;
+  ASSERT_TRUE(f.Rest());
+  for (int i = 0; i < 3; ++i) TTimer::FireTimer("GridHintWatch");
+  EXPECT_TRUE(f.Shown()) << "the hint went with the pointer on its cell";
+  TTimer::SetManualTicking(false);
+}
+
+// No hint of a cell comes up over an editor open beside it (a long text's
+// hint running over the next cell, a cell's text with the editor always
+// open on the next cell), and a letter typed goes into that editor; the
+// same hint shows where no editor lies under it.
+TEST(GridHints, NoHintOfANeighbourStandsOverAnOpenEditor) {
+  const std::string text = "a text much wider than its narrow column";
+  for (const bool alwaysEdit : {false, true}) {
+    for (const bool under : {true, false}) {
+      SCOPED_TRACE(std::string(alwaysEdit ? "HintShowCells, AlwaysEdit" : "HintShowLargeText") +
+                   (under ? ", editor under the hint" : ", editor elsewhere"));
+      MouseGrid w(5, 5);
+      TExtStringGrid& g = w.g();
+      g.SetOptions(g.Options() | goEditing);
+      g.SetCells(1, 1, text);
+      for (int c = 1; c < 5; ++c) g.SetColWidths(c, 60);
+      if (alwaysEdit) {
+        g.HintShowCells = true;
+        g.Navigation.AlwaysEdit = true;
+      } else {
+        g.HintShowLargeText = true;
+      }
+      // The editor on the next cell along, under the hint's text, or on a
+      // cell away from it.
+      const QPoint cell = under ? QPoint(2, 1) : QPoint(3, 3);
+      g.FocusCell(cell.x(), cell.y());
+      // The grid entered afresh (with AlwaysEdit its editor opens).
+      g.clearFocus();
+      g.setFocus();
+      if (!alwaysEdit) QTest::keyClick(QApplication::focusWidget(), Qt::Key_F2);
+      QApplication::processEvents();
+      ASSERT_TRUE(g.EditorMode() && g.TextEditor()->isVisible()) << "no editor opened";
+      const QPoint p = g.CellRect(1, 1).topLeft() + QPoint(8, 4);
+      w.Move(p);
+      RestAt(g, p);
+      EXPECT_EQ(g.HintShown(), !under);
+      if (!under) continue;
+      QTest::keyClick(QApplication::focusWidget(), 'R');
+      QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
+      QApplication::processEvents();
+      EXPECT_EQ(g.Cells(cell.x(), cell.y()), "R");
+    }
+  }
 }
 
 // ---- the caret where the click was --------------------------------------------------------

@@ -15,6 +15,7 @@
 #include "html/builtin_pictures.h"
 #include "html/gif_image.h"
 #include "html/image_map.h"
+#include "html/page_budget.h"
 #include "html/rules_and_breaks.h"
 #include "html/section_list.h"
 #include "html/text_section.h"
@@ -954,7 +955,12 @@ TEST(BlockBackgroundTest, AnEmptyOrMissingPictureLeavesTheBoxItsColour) {
   BoxPage wide(std::make_shared<TBitmap>(0, 3, 24));
   EXPECT_EQ(wide.Paint()->At(5, 3), 0x808080u);
 
-  // A box too large for one picture keeps its colour.
+  // A box too large for one picture (past what the page's byte ceiling
+  // holds of one) keeps its colour.
+  TPageBudget budget;
+  budget.Bytes = 40 << 20;
+  ScopedPageBudget small(budget);
+  ASSERT_EQ(PicturePixelCeiling(), budget.Bytes / kPictureByteFactor);
   BoxPage tall(Checker());
   tall.block->SourceBox.Height = 2000000;
   EXPECT_EQ(tall.Paint()->At(5, 3), 0x808080u);

@@ -13,6 +13,7 @@
 #include "tests/doubles/recording_html_canvas.h"
 #include "tests/html/gif_fixture.h"
 #include "tests/html/picture_fixtures.h"
+#include "tests/imaging/png_fixture.h"
 
 using namespace qx;
 using namespace qx::html;
@@ -247,6 +248,77 @@ TEST(HtmlImageFetch, PicturesBeyondTheBudgetAreRefusedUnlessIdleOnesMakeRoom) {
   EXPECT_TRUE(images.FetchImage("b", again));
   EXPECT_EQ(images.ImageCache->IndexOf("A"), -1);
   EXPECT_EQ(images.ImageCache->HeldPixels(), 4096);
+}
+
+// A palette PNG of one colour, W x H.
+std::string OneColourPng(int w, int h, png_byte r, png_byte g, png_byte b) {
+  qx::imaging::test::PngSpec spec;
+  spec.width = w;
+  spec.height = h;
+  spec.colorType = PNG_COLOR_TYPE_PALETTE;
+  spec.plte = {png_color{r, g, b}};
+  spec.rows.assign(static_cast<std::size_t>(h), std::vector<png_byte>(static_cast<std::size_t>(w), 0));
+  return qx::imaging::test::MakePng(spec);
+}
+
+// A picture is decoded within what the page's byte ceiling holds of one:
+// a camera's photo (a 6000 x 4000 JPEG) drawn small shows, decoded at the
+// size it is drawn (libjpeg's 1/8), and so does a PNG past 16 megapixels;
+// past the ceiling a picture drawn whole is refused (its image shows the
+// error picture), while a JPEG drawn small is still decoded small enough.
+TEST(HtmlImageFetch, PicturesAreDecodedWithinThePagesCeilingAndPhotosDrawnSmallShow) {
+  std::map<std::string, std::string> served;
+  TDocumentImages images;
+  TMemoryStream answer;
+  images.ImageRequest = [&](void*, const std::string& name, TStream*& stream) {
+    answer.Clear();
+    answer.WriteString(served.at(name));
+    stream = &answer;
+  };
+  auto fetch = [&](const std::string& name, int drawW, int drawH) {
+    TImageFetch f;
+    if (drawW > 0)
+      f.DrawSize = [drawW, drawH](int, int, int& rw, int& rh) {
+        rw = drawW;
+        rh = drawH;
+        return true;
+      };
+    auto picture = std::dynamic_pointer_cast<TBitmap>(images.FetchImage(name, f));
+    return std::make_pair(picture, f);
+  };
+  const auto colourOf = [](const TBitmap& b) { return b.Pixel(b.Width() / 2, b.Height() / 2); };
+
+  served["photo.jpg"] = MakeJpeg(6000, 4000, 200, 40, 40);
+  auto [photo, photoFetch] = fetch("photo.jpg", 300, 200);
+  ASSERT_TRUE(photo) << "a camera's photo drawn small shows";
+  EXPECT_EQ(photo->Width(), 300);
+  EXPECT_EQ(photo->Height(), 200);
+  EXPECT_NEAR(RedOfRef(colourOf(*photo)), 200, 6);
+  EXPECT_EQ(photoFetch.NaturalWidth, 6000) << "known by the size its file has";
+  EXPECT_EQ(images.ImageCache->HeldPixels(), 300 * 200) << "only the picture as it is drawn is held";
+  served["big.png"] = OneColourPng(4200, 4000, 40, 40, 200);
+  auto [png, pngFetch] = fetch("big.png", 210, 200);
+  ASSERT_TRUE(png) << "a PNG past 16 megapixels drawn small shows";
+  EXPECT_EQ(png->Width(), 210);
+  EXPECT_NEAR(BlueOfRef(colourOf(*png)), 200, 6);
+
+  // A page whose byte ceiling holds 100,000 pixels of a picture.
+  TPageBudget budget;
+  budget.Bytes = 100'000 * kPictureByteFactor;
+  ScopedPageBudget scoped(budget);
+  ASSERT_EQ(PicturePixelCeiling(), 100'000);
+  served["past.jpg"] = MakeJpeg(400, 300, 40, 200, 40);
+  served["past.png"] = OneColourPng(400, 300, 40, 200, 40);
+  served["within.png"] = OneColourPng(300, 300, 40, 200, 40);
+  EXPECT_FALSE(fetch("past.jpg", 0, 0).first) << "a JPEG past the ceiling drawn whole";
+  EXPECT_FALSE(fetch("past.png", 40, 30).first) << "a PNG past the ceiling is decoded whole or not at all";
+  auto [small, smallFetch] = fetch("past.jpg", 40, 30);
+  ASSERT_TRUE(small) << "a JPEG past the ceiling drawn small is decoded small";
+  EXPECT_EQ(small->Width(), 40);
+  EXPECT_NEAR(GreenOfRef(colourOf(*small)), 200, 6);
+  auto [within, withinFetch] = fetch("within.png", 0, 0);
+  ASSERT_TRUE(within) << "a PNG within the ceiling drawn whole";
+  EXPECT_EQ(within->Width(), 300);
 }
 
 // The reader is chosen by a file's first bytes, whatever its name says.

@@ -22,6 +22,7 @@ TEST(DockBarOrder, ReadingOrderOfRowsAndColumns) {
       {"a clearly lower button comes after the row above", {Button(0, 40), Button(100, 0), Button(50, 0)}, {2, 1, 0}},
       {"two rows", {Button(40, 40), Button(0, 40), Button(40, 0), Button(0, 0)}, {3, 2, 1, 0}},
       {"a hidden control keeps its place in the order", {Button(60, 0), {30, 0, 32, 32, false, false, false}, Button(0, 0)}, {2, 1, 0}},
+      {"controls scrolled out of a column keep their order", {Button(0, -494), Button(0, -500), Button(0, -497)}, {1, 2, 0}},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);

@@ -546,6 +546,68 @@ TEST(DockBarOverflow, HeldScrollButtonRepeats) {
   TTimer::SetManualTicking(false);
 }
 
+// A scroll button held down steps as far as single clicks go and no
+// further, docked along and across: the layout disables the forward button
+// once the last control shows, and the held button stops there, leaving the
+// bar as the clicks leave it; the back button held goes back to the start,
+// every control in its place.
+// The presses come through the window, held while the timer's ticks pass.
+TEST(DockBarOverflow, AHeldScrollButtonStopsWhereClicksStop) {
+  TTimer::SetManualTicking(true);
+  for (const TDockAlign dock : {dkTop, dkLeft}) {
+    SCOPED_TRACE(dock == dkTop ? "along the top" : "down the left side");
+    const QRect place = dock == dkTop ? QRect{100, 100, 158, 200} : QRect{100, 100, 200, 158};
+    const auto scrolling = [&] {
+      auto f = std::make_unique<BarForm>(dock, place);
+      f->bar->SetScrollButtons(true);
+      QApplication::processEvents();
+      return f;
+    };
+    const auto at = [](BarForm& f, QWidget* b) { return b->mapTo(f.home.get(), b->rect().center()); };
+    // By single clicks, until the forward button is disabled.
+    int stop = 0;
+    QImage byClicks;
+    {
+      auto f = scrolling();
+      ToxScrollBtn* fwd = f->bar->ForwardButton();
+      for (int i = 0; i < 20 && fwd->isEnabled(); ++i)
+        QTest::mouseClick(f->home->windowHandle(), Qt::LeftButton, {}, at(*f, fwd));
+      ASSERT_FALSE(fwd->isEnabled()) << "the clicks never reached the end";
+      stop = f->bar->ScrollOffset();
+      ASSERT_GT(stop, 0);
+      byClicks = f->bar->grab().toImage();
+    }
+    // Held down: the same stop, and the same bar.
+    auto f = scrolling();
+    const auto places = [&] {
+      std::vector<QRect> r;
+      for (const QPushButton* b : f->buttons) r.push_back(b->geometry());
+      return r;
+    };
+    const std::vector<QRect> start = places();
+    ToxScrollBtn* fwd = f->bar->ForwardButton();
+    QTest::mousePress(f->home->windowHandle(), Qt::LeftButton, {}, at(*f, fwd));
+    TTimer::AdvanceTimers(300);
+    for (int tick = 0; tick < 20; ++tick) TTimer::AdvanceTimers(200);
+    EXPECT_EQ(f->bar->ScrollOffset(), stop);
+    QTest::mouseRelease(f->home->windowHandle(), Qt::LeftButton, {}, at(*f, fwd));
+    EXPECT_EQ(f->bar->ScrollOffset(), stop);
+    EXPECT_EQ(f->bar->grab().toImage(), byClicks) << "the held button left the bar otherwise than the clicks";
+    // The back button held goes back to the start and stops.
+    ToxScrollBtn* back = f->bar->BackButton();
+    QTest::mousePress(f->home->windowHandle(), Qt::LeftButton, {}, at(*f, back));
+    TTimer::AdvanceTimers(300);
+    for (int tick = 0; tick < 20; ++tick) TTimer::AdvanceTimers(200);
+    QTest::mouseRelease(f->home->windowHandle(), Qt::LeftButton, {}, at(*f, back));
+    EXPECT_EQ(f->bar->ScrollOffset(), 0);
+    EXPECT_EQ(places(), start) << "the controls came back elsewhere";
+    // A click after the hold still steps.
+    QTest::mouseClick(f->home->windowHandle(), Qt::LeftButton, {}, at(*f, fwd));
+    EXPECT_EQ(f->bar->ScrollOffset(), 1);
+  }
+  TTimer::SetManualTicking(false);
+}
+
 }  // namespace
 }  // namespace qx
 

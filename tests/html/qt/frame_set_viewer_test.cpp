@@ -15,6 +15,7 @@
 #include <QEventLoop>
 #include <QImage>
 #include <QPrinter>
+#include <QPushButton>
 #include <QTemporaryDir>
 #include <QTest>
 
@@ -1317,6 +1318,90 @@ TEST_F(FrameViewerTest, ACutPagesBoxWaitsUntilTheFramesPagesAreIn) {
   QTRY_COMPARE_WITH_TIMEOUT(boxes.whileReading.size(), std::size_t{1}, 10000);
   EXPECT_EQ(boxes.whileReading, std::vector<bool>{false});
   EXPECT_EQ(boxes.Texts(ScriptedInteraction::kMessage), std::vector<std::string>{PageCutMessage(pcMemory)});
+}
+
+}  // namespace
+
+namespace {
+
+// A page three windows tall: a link at its top, a magenta band at its end.
+constexpr QRgb kPageEnd = 0xFF00FF;
+std::string TallPage(const std::string& title, const std::string& link) {
+  std::string lines;
+  for (int i = 0; i < 90; ++i) lines += "line<br>";
+  return "<title>" + title + "</title><body bgcolor=white><p>" + link + "</p>" + lines +
+         "<table width=100% bgcolor=#ff00ff><tr><td height=60>end</td></tr></table></body>";
+}
+
+// After every step that shows another page, the keys typed where the window
+// sends them move the page shown: End shows its end, Home its top again. The
+// step may hide or free the viewer that had them (a page replaced by the
+// next, a frame's page by a frame set, a history step to a set kept from
+// before), and a viewer of the page shown takes them on, not a control of
+// the window beside the pages (here a button, as a window's tool bar has).
+TEST_F(FrameViewerTest, ThePageShownTakesTheKeysAfterEveryStepThatShowsIt) {
+  QWidget window;
+  window.resize(kFramesW, kFramesH + 30);
+  fv->setParent(&window);
+  fv->move(0, 0);
+  QPushButton beside("Beside", &window);
+  beside.setGeometry(0, kFramesH, 80, 30);
+  window.show();
+  ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
+  fv->SetHistoryMaxCount(20);
+  Write("t1.htm", TallPage("T1", "<a href=t2.htm>two</a>"));
+  Write("t2.htm", TallPage("T2", "<a href=fs.htm>set</a>"));
+  Write("fs.htm", "<frameset cols=\"*,*\"><frame name=a src=fa.htm><frame name=b src=fb.htm></frameset>");
+  Write("fa.htm", TallPage("FA", "<a href=inner.htm>inner</a>"));
+  Write("fb.htm", TallPage("FB", "<a href=fa.htm>fa</a>"));
+  Write("inner.htm", "<frameset rows=\"*\"><frame src=ia.htm></frameset>");
+  Write("ia.htm", TallPage("IA", "<a href=t1.htm>one</a>"));
+  fv->LoadFromFile(Path("t1.htm"));
+  window.activateWindow();
+  ASSERT_TRUE(QTest::qWaitForWindowActive(&window));
+  // The user clicks into the page.
+  QTest::mouseClick(fv->GetViewer(0)->PaintPanelWidget(), Qt::LeftButton, {}, QPoint(200, 150));
+  auto pageEndShows = [&] {
+    const QImage img = Grab();
+    for (int y = 0; y < img.height(); y += 3)
+      for (int x = 0; x < img.width(); x += 3)
+        if (Rgb(img, x, y) == kPageEnd) return true;
+    return false;
+  };
+  auto type = [](Qt::Key key) {
+    QWidget* target = QApplication::focusWidget();
+    ASSERT_NE(target, nullptr) << "the keys go nowhere";
+    QTest::keyClick(target, key);
+    QApplication::processEvents();
+  };
+  struct Road {
+    const char* name;
+    std::function<void()> take;
+    const char* shows;
+  };
+  const Road roads[] = {
+      {"a link", [&] { ClickLink("", 1); }, "t2.htm"},
+      {"back", [&] { fv->GoBack(); }, "t1.htm"},
+      {"forward", [&] { fv->GoForward(); }, "t2.htm"},
+      {"a step chosen from the history", [&] { fv->SetHistoryIndex(1); }, "t1.htm"},
+      {"a frame set loaded by its name", [&] { fv->LoadFromFile(Path("fs.htm")); }, "fs.htm"},
+      {"a link that puts a frame set into its frame", [&] { ClickLink("a", 1); }, "fs.htm"},
+      {"back in the frame", [&] { fv->GoBack(); }, "fs.htm"},
+      {"a reload", [&] { fv->Reload(); }, "fs.htm"},
+      {"back to a page alone", [&] { fv->GoBack(); }, "t1.htm"},
+  };
+  for (const Road& road : roads) {
+    SCOPED_TRACE(road.name);
+    road.take();
+    const std::string file = fv->GetCurrentFile();
+    ASSERT_EQ(file.substr(file.find_last_of('/') + 1), road.shows);
+    ASSERT_FALSE(pageEndShows()) << "the page shows its end before any key";
+    type(Qt::Key_End);
+    EXPECT_TRUE(pageEndShows()) << "End did not bring the page's end";
+    type(Qt::Key_Home);
+    EXPECT_FALSE(pageEndShows()) << "Home did not bring the page's top";
+  }
+  fv.reset();
 }
 
 }  // namespace

@@ -48,6 +48,25 @@ TEST(HtmlQtCanvas, MaskedPicturesBecomeAlphaAndStretchWithoutBlending) {
   EXPECT_EQ(target.pixel(6, 6), qRgb(255, 255, 255));  // transparent: left as it was
 }
 
+// A picture drawn at its own size past the surface's edges (a picture larger
+// than the window, scrolled) shows each of its pixels where drawing it whole
+// puts it, its mask with it; only that part of it is made ready.
+TEST(HtmlQtCanvas, APictureLargerThanTheSurfaceShowsThePartThatLandsThere) {
+  TBitmap picture(300, 200, 24);
+  for (int y = 0; y < 200; ++y)
+    for (int x = 0; x < 300; ++x) picture.SetPixel(x, y, RGBRef(x % 256, y, (x / 256) * 100));
+  auto mask = TBitmap::NewMask(300, 200);
+  mask->SetIndex(120, 80, 1);
+  QImage target(40, 30, QImage::Format_RGB32);
+  target.fill(Qt::white);
+  TCanvas canvas(&target);
+  THtmlQtCanvas engine(canvas);
+  engine.StretchPicture({-100, -60, 200, 140}, picture, mask.get());
+  for (const auto& [x, y] : {std::pair{0, 0}, {39, 0}, {0, 29}, {39, 29}, {17, 11}})
+    EXPECT_EQ(target.pixel(x, y), qRgb((x + 100) % 256, y + 60, 0)) << x << "," << y;
+  EXPECT_EQ(target.pixel(20, 20), qRgb(255, 255, 255)) << "the masked pixel";
+}
+
 TEST(HtmlQtCanvas, BordersAndFramesDrawThroughTheWindowCanvas) {
   CanvasApp();
   QImage target(20, 20, QImage::Format_RGB32);

@@ -44,6 +44,21 @@ TEST(DocumentAddresses, ANameIsTakenAgainstThePageThatNamesIt) {
       {"FILE:///C:/m/a.htm", "p.png", "FILE:///C:/m/p.png"},
       {"index.htm", "p.png", "p.png"},
       {"", "sub/p.png", "sub/p.png"},
+      // A name as an address is written: blanks and letters beyond ASCII
+      // as escapes on a web page, escapes read on a local page.
+      {"http://h/fs/page.htm", "my pic.png", "http://h/fs/my%20pic.png"},
+      {"http://h/fs/page.htm", "my%20pic.png", "http://h/fs/my%20pic.png"},
+      {"http://h/fs/page.htm", "caf\xE9 \x80.png", "http://h/fs/caf%C3%A9%20%E2%82%AC.png"},
+      {"http://h/fs/page.htm", "p.php?q=caf\xE9 x's", "http://h/fs/p.php?q=caf%E9%20x%27s"},
+      {"http://h/fs/page.htm", "a b.htm#my place", "http://h/fs/a%20b.htm#my place"},
+      {"http://h/fs/page.htm", "<50%off>.htm", "http://h/fs/%3C50%off%3E.htm"},
+      {"http://h/fs/page.htm", "http://o/a b.htm", "http://o/a%20b.htm"},
+      {"/home/m/index.htm", "dir%20x/in.htm", "/home/m/dir x/in.htm"},
+      {"/home/m/index.htm", "caf%C3%A9.png", "/home/m/caf\xE9.png"},
+      {"/home/m/index.htm", "caf%E9.png", "/home/m/caf\xE9.png"},
+      {"/home/m/index.htm", "/dir%20x/in.htm", "/dir x/in.htm"},
+      {"/home/m/index.htm", "a%20b.htm#x%20y", "/home/m/a b.htm#x%20y"},
+      {"/home/m/index.htm", "\xC3\xA9.htm", "/home/m/\xC3\xA9.htm"},
       // Names that are no document of a folder stay.
       {"http://h/fs/page.htm", "#top", "#top"},
       {"http://h/fs/page.htm", "mailto:x@h", "mailto:x@h"},
@@ -58,7 +73,8 @@ TEST(DocumentAddresses, ANameIsTakenAgainstThePageThatNamesIt) {
 // fetched again) is still the one document.
 TEST(DocumentAddresses, AnAddressMadeOnAPageIsItselfThere) {
   for (const char* page : {"/home/m/index.htm", "http://h/fs/sub/p.htm", "http://h", "FILE:///home/m/t.htm"})
-    for (const char* name : {"p.png", "/o.png", "../r.png", "//cdn/x.png", "sub\\s.css", "http://e/x.png"}) {
+    for (const char* name : {"p.png", "/o.png", "../r.png", "//cdn/x.png", "sub\\s.css", "http://e/x.png", "my pic.png",
+                             "caf\xE9.png", "dir%20x/in.htm", "p.php?q=caf\xE9"}) {
       const std::string made = ResolveName(page, name);
       EXPECT_EQ(ResolveName(page, made), made) << name << " on " << page;
     }
@@ -82,6 +98,19 @@ TEST(DocumentAddresses, ALocalFileHasOneAddressAndALinkedFolderKeepsItsDotDot) {
   EXPECT_EQ(ResolveName(back, "sub/two.htm"), two);
   EXPECT_EQ(ResolveName(app + "/app/linked/page.htm", "../x.htm"), app + "/app/linked/../x.htm");
   EXPECT_EQ(ResolveName(app + "/app/linked/page.htm", "./x.htm"), app + "/app/linked/x.htm");
+}
+
+// A name with a blank or a letter beyond ASCII and the same name written
+// with escapes are one document: one address on a web page and on a local
+// one, and a web address typed whole is written as a page's name of it.
+TEST(DocumentAddresses, ANameAndItsEscapedSpellingAreOneAddress) {
+  for (const char* page : {"http://h/fs/page.htm", "/home/m/index.htm"}) {
+    EXPECT_EQ(ResolveName(page, "my pic.png"), ResolveName(page, "my%20pic.png")) << page;
+    EXPECT_EQ(ResolveName(page, "caf\xE9.png"), ResolveName(page, "caf%C3%A9.png")) << page;
+  }
+  EXPECT_EQ(EncodedWebAddress("http://h/fs/my pic.png"), ResolveName("http://h/fs/page.htm", "my pic.png"));
+  for (const char* other : {"/home/m/my pic.png", "file:///m/my pic.png", "CMD:RUN NOW", "my pic.png"})
+    EXPECT_EQ(EncodedWebAddress(other), other);
 }
 
 TEST(DocumentAddresses, OriginFolderAndOwnScheme) {

@@ -11,7 +11,9 @@
 #include <QMenu>
 #include <QPointer>
 #include <QTest>
+#include <QTimer>
 #include <algorithm>
+#include <functional>
 #include <optional>
 
 #include "platform/ui/desktop.h"
@@ -335,6 +337,61 @@ TEST(WithoutAWindowManager, FormsDrawTheirOwnFrameToCloseMoveAndMinimiseBy) {
   bare.SetBorderStyle(bsNone);
   bare.Show();
   EXPECT_FALSE(bare.FrameEmulated());
+}
+
+// A window that holds the input of its modal run is not taken off the
+// screen by its minimise box: nothing but the window leads on from it. The
+// box stands greyed and a click on it does nothing, nor does the system
+// menu's "Minimize" or the command; the run goes on with the window on the
+// screen, and its Cancel still ends it. Shown again without a run, the box
+// answers as before.
+TEST(WithoutAWindowManager, AWindowInItsModalRunKeepsOnTheScreenByItsMinimiseBox) {
+  ScopedFrameMetrics metrics{qx::testing::TestFrameMetrics()};
+  NoWindowManager none;
+  TForm setup;
+  setup.SetBounds(10, 20, 400, 300);
+  const std::vector<std::pair<std::string, std::function<void()>>> roads{
+      {"a click on the minimise box",
+       [&] {
+         const TRect minimise = setup.SystemButtonRect(HTMINBUTTON);
+         ASSERT_GT(minimise.Width(), 0) << "the caption shows no minimise box";
+         QTest::mouseClick(setup.windowHandle(), Qt::LeftButton, {}, Mid(minimise));
+       }},
+      {"the system menu's Minimize",
+       [&] {
+         QTest::keyClick(&setup, Qt::Key_Space, Qt::AltModifier);
+         auto* menu = qobject_cast<QMenu*>(QApplication::activePopupWidget());
+         ASSERT_NE(menu, nullptr) << "Alt+Space opened no system menu";
+         for (QAction* a : menu->actions())
+           if (a->text() == QStringLiteral("Minimize")) {
+             EXPECT_FALSE(a->isEnabled()) << "the system menu offers Minimize";
+             a->trigger();
+           }
+         menu->close();
+       }},
+      {"the minimise command", [&] { setup.SysCommand(SC_MINIMIZE); }},
+  };
+  for (const auto& [what, minimise] : roads) {
+    SCOPED_TRACE(what);
+    bool stayed = false, greyed = false;
+    QTimer::singleShot(0, &setup, [&, minimise = minimise] {
+      ASSERT_TRUE(QTest::qWaitForWindowExposed(&setup));
+      ASSERT_TRUE(setup.FrameEmulated());
+      greyed = !setup.SystemButtonEnabled(HTMINBUTTON);
+      minimise();
+      QCoreApplication::processEvents();
+      stayed = setup.Visible() && !setup.isMinimized();
+      setup.Close();
+    });
+    EXPECT_EQ(setup.ExecModal(), mrCancel);
+    EXPECT_TRUE(greyed) << "the minimise box answers while the window runs modally";
+    EXPECT_TRUE(stayed) << "the window left the screen in its modal run";
+  }
+  setup.Show();
+  ASSERT_TRUE(QTest::qWaitForWindowExposed(&setup));
+  EXPECT_TRUE(setup.SystemButtonEnabled(HTMINBUTTON));
+  QTest::mouseClick(setup.windowHandle(), Qt::LeftButton, {}, Mid(setup.SystemButtonRect(HTMINBUTTON)));
+  EXPECT_FALSE(setup.Visible()) << "out of its run, the minimise box left the window on the screen";
 }
 
 // Alt+F4 closes a window and Ctrl+F4 a child window of the main window, also

@@ -354,4 +354,46 @@ TEST(StringGridTabs, TabRoundAFormStopsOnItsControlsOnly) {
   }
 }
 
+// With goTabs, Tab goes along the row and on to the next row's first cell,
+// from the last cell round to the first; Shift+Tab the other way; with the
+// editor open it goes along.
+TEST(StringGridTabs, GoTabsGoesRoundTheRows) {
+  struct Case {
+    const char* what;
+    QPoint from;
+    bool back;
+    QPoint to;
+  };
+  const Case cases[] = {
+      {"along the row", {1, 1}, false, {2, 1}},
+      {"from the last column to the next row", {3, 1}, false, {1, 2}},
+      {"from the last cell to the first", {3, 3}, false, {1, 1}},
+      {"back along the row", {2, 2}, true, {1, 2}},
+      {"back from the first column to the row above", {1, 2}, true, {3, 1}},
+      {"back from the first cell to the last", {1, 1}, true, {3, 3}},
+  };
+  for (const bool editing : {false, true}) {
+    for (const Case& c : cases) {
+      SCOPED_TRACE(std::string(c.what) + (editing ? ", editor open" : ""));
+      GridOnAForm f(false, false, TGridOptions{goTabs});
+      f.grid->SetColCount(4);
+      f.grid->SetRowCount(4);
+      f.grid->FocusCell(c.from.x(), c.from.y());
+      if (editing) {
+        f.Key(Qt::Key_F2);
+        ASSERT_EQ(f.Focus(), f.grid->InplaceEditor());
+      }
+      if (c.back)
+        f.Key(Qt::Key_Backtab, Qt::ShiftModifier);
+      else
+        f.Key(Qt::Key_Tab);
+      EXPECT_EQ(QPoint(f.grid->Col(), f.grid->Row()), c.to);
+      EXPECT_EQ(f.grid->EditorMode(), editing);
+      f.Type("w");
+      f.Key(Qt::Key_Return);
+      EXPECT_EQ(f.grid->Cells(c.to.x(), c.to.y()), "w") << "the key after Tab went elsewhere";
+    }
+  }
+}
+
 }  // namespace

@@ -15,23 +15,25 @@
 
 #include <cerrno>
 #include <filesystem>
+#include <fstream>
 
+#include "controls/button_3d.h"
+#include "controls/shell_list.h"
+#include "engine/directories.h"
 #include "engine/forms/view_bar.h"
+#include "engine/load_request.h"
+#include "engine/model.h"
+#include "engine/model_file_writer.h"
+#include "engine/object_registry.h"
+#include "engine/periods.h"
+#include "engine/project.h"
 #include "html/qt/frame_set_viewer.h"
 #include "html/qt/page_viewer_widget.h"
 #include "html/section_list.h"
-#include "engine/object_registry.h"
-#include "engine/directories.h"
-#include "engine/load_request.h"
-#include "engine/model.h"
-#include "engine/project.h"
-#include "engine/model_file_writer.h"
-#include "engine/periods.h"
 #include "platform/core/file_replacement.h"
 #include "platform/core/file_types.h"
 #include "platform/core/ini_file.h"
 #include "platform/core/streams.h"
-#include "controls/button_3d.h"
 #include "platform/ui/application.h"
 #include "platform/ui/desktop.h"
 #include "platform/ui/form_frame.h"
@@ -41,8 +43,8 @@
 #include "shell/dialogs/settings_form.h"
 #include "shell/dialogs/style_dialog.h"
 #include "shell/main_window/main_window.h"
-#include "shell/object_editor/object_editor.h"
 #include "shell/main_window/main_window_logic.h"
+#include "shell/object_editor/object_editor.h"
 #include "shell/startup/startup.h"
 #include "shell/toolbox/busy_rule.h"
 #include "shell/toolbox/link_commands.h"
@@ -467,6 +469,33 @@ TEST_F(SettingsForm, OffTheDevelopersMachineOnlyTheInstallationShows) {
     // "Exit" closes with result 1.
     ClickButton(form.BitBtn2);
     EXPECT_EQ(form.ModalResult(), 1);
+  });
+}
+
+// "Refresh" under the file list shows the program's folder as it is now:
+// from a folder entered below it, and when the list shows it already (a file
+// there grown since).
+TEST_F(SettingsForm, RefreshShowsTheProgramsFolderAsItIsNow) {
+  std::filesystem::create_directories(prog_ / "sub");
+  { std::ofstream(prog_ / "grown.txt") << "g"; }
+  StartAndLoad();
+  Open([&](TSetupForm& form) {
+    qx::TFsShellList& list = *form.ShellList1;
+    const auto sizeOf = [&](const std::string& name) {
+      for (int row = 0; row < list.Count(); ++row)
+        if (list.Caption(row) == name) return list.Cell(row, 1);
+      return std::string("<none>");
+    };
+    ASSERT_EQ(sizeOf("grown.txt"), "1KB");
+    { std::ofstream(prog_ / "grown.txt") << std::string(3000, 'g'); }
+    ClickButton(form.oxButton1);
+    EXPECT_EQ(sizeOf("grown.txt"), "3KB") << "the list already there";
+    list.Folder().SetPath((prog_ / "sub").string());
+    ASSERT_EQ(sizeOf("grown.txt"), "<none>");
+    ClickButton(form.oxButton1);
+    EXPECT_EQ(list.Folder().GetPath(), prog_.string());
+    EXPECT_EQ(sizeOf("grown.txt"), "3KB") << "from a folder below";
+    ClickButton(form.BitBtn2);
   });
 }
 

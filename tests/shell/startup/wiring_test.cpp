@@ -16,6 +16,7 @@
 
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <cerrno>
 #include <optional>
 #include <unistd.h>
@@ -159,6 +160,12 @@ class WiredProgram : public ::testing::Test {
   fs::path root_, prog_, models_;
   std::optional<qx::testing::ScopedEnv> configDir_;
   qx::ScriptedInteraction ui_;
+
+ public:
+  void Start() { StartAndLoad(); }
+  // The settings file the program reads at its start (in its settings folder).
+  fs::path Ini() const { return root_ / "cfg" / "quorlix.INI"; }
+  qx::ScriptedInteraction& Ui() { return ui_; }
 };
 
 }  // namespace
@@ -257,6 +264,44 @@ TEST_F(WiredProgram, ViewBarButtonOpensTheTimeGraphAsAChildThatDrawsItsSeries) {
   EXPECT_TRUE(OverMainWindow(*grid->Window()));
 }
 
+// Each view's button brings its open window forward as the active window,
+// whatever kind of view it shows: clicked in turn, the time graph's and the
+// XY graph's buttons each make their own window the active one again.
+TEST_F(WiredProgram, ViewButtonsBringTheirOpenWindowsForwardWhateverTheKindOfView) {
+  {
+    std::string text = Slurp(models_ / "macro.QX1");
+    const std::size_t sketch = text.find("Sketch\r\n  0.000000", text.find("PROJECT\r\n"));
+    ASSERT_NE(sketch, std::string::npos) << "the sample's project lists no sketch";
+    text.insert(text.find("\r\n\r\n", sketch) + 2,
+                "Income-Consumption Path\r\n  0.350000  0.150000  0.850000  0.600000\r\n");
+    std::ofstream(models_ / "macro.QX1", std::ios::binary) << text;
+  }
+  StartAndLoad();
+  auto* graph = dynamic_cast<TGraphObject*>(eng::FindObject("Income and Spending", eng::ObjectType::TimeView));
+  auto* path = dynamic_cast<XYGraphObject*>(eng::FindObject("Income-Consumption Path", eng::ObjectType::XYView));
+  ASSERT_TRUE(graph != nullptr && path != nullptr);
+  ASSERT_NE(ButtonFor("Income-Consumption Path"), nullptr) << "the XY view has no button on the view bar";
+  struct Click {
+    const char* view;
+    std::function<QWidget*()> window;
+  };
+  const std::vector<Click> clicks{
+      {"Income-Consumption Path", [path] { return static_cast<QWidget*>(path->Form1.data()); }},
+      {"Income and Spending", [graph] { return static_cast<QWidget*>(graph->Window()); }},
+      {"Income-Consumption Path", [path] { return static_cast<QWidget*>(path->Form1.data()); }},
+      {"Income and Spending", [graph] { return static_cast<QWidget*>(graph->Window()); }},
+  };
+  for (std::size_t i = 0; i < clicks.size(); ++i) {
+    SCOPED_TRACE(std::string(clicks[i].view) + ", click " + std::to_string(i + 1));
+    eng::IconsForm()->ClickButton(ButtonFor(clicks[i].view));
+    qx::ProcessMessagesNow();
+    QWidget* w = clicks[i].window();
+    ASSERT_NE(w, nullptr);
+    EXPECT_TRUE(w->isVisible());
+    EXPECT_EQ(QApplication::activeWindow(), w->window());
+  }
+}
+
 TEST_F(WiredProgram, CommandLinkOfTheSamplePageRerunsTheModelAndRedraws) {
   StartAndLoad();
   auto* graph = dynamic_cast<TGraphObject*>(eng::FindObject("Income and Spending", eng::ObjectType::TimeView));
@@ -310,6 +355,57 @@ TEST_F(WiredProgram, ExitThroughTheViewBarWritesTheSettings) {
   EXPECT_NE(text.find("ViewBar="), std::string::npos);
   EXPECT_NE(text.find("[LastOpen]"), std::string::npos);
   EXPECT_NE(text.find("LastFile1="), std::string::npos);
+}
+
+// The tool box docked by its own menu (its item chosen with the mouse) keeps
+// that place for the next start: leaving by the view bar's Exit writes the
+// tool box's docking as "ToolBar", though the run's view area kept its
+// height meanwhile (the settings' value stayed); so does a tool box made to
+// float again.
+void ExitAfterTheToolBoxsMenu(WiredProgram& test, int startMode, const std::string& item, int mode) {
+  std::ofstream(test.Ini(), std::ios::binary) << "[Setup]\r\nToolBar=" << startMode << "\r\n";
+  test.Start();
+  ASSERT_EQ(fs::path(IniFileName()), test.Ini());
+  ASSERT_EQ(SetupSettings.ToolBar, startMode);
+  // (The run's tool box outlives a test: it starts where the settings put it.)
+  TToolBoxForm* box = ToolBoxForm();
+  box->SetDockMode(startMode);
+  box->show();
+  box->PopupMenu1->Popup(box->x() + 10, box->y() + 10);
+  qx::ProcessMessagesNow();
+  QMenu* popup = box->PopupMenu1->Menu();
+  ASSERT_TRUE(popup->isVisible());
+  QAction* chosen = nullptr;
+  for (QAction* a : popup->actions())
+    if (a->text() == QString::fromStdString(item)) chosen = a;
+  ASSERT_NE(chosen, nullptr);
+  qx::testing::ClickAt(popup, popup->actionGeometry(chosen).center());
+  qx::ProcessMessagesNow();
+  ASSERT_EQ(box->Box().DockMode, mode);
+  EXPECT_EQ(SetupSettings.ToolBar, startMode) << "the run's view area changed with the tool box's menu";
+
+  bool closing = false;
+  test.Ui().AnswerModal(0, [&closing](qx::TForm& f) {
+    auto* screen = dynamic_cast<TCloseForm*>(&f);
+    ASSERT_NE(screen, nullptr);
+    closing = true;
+    QTest::mouseClick(screen->BvButton1, Qt::LeftButton, {}, screen->BvButton1->rect().center());
+    qx::TTimer::AdvanceTimers(100);
+  });
+  eng::IconsForm()->ExitButtonClick(nullptr);
+  qx::ProcessMessagesNow();
+  ASSERT_TRUE(closing);
+  ASSERT_TRUE(ShutDownDone());
+  const std::string text = Slurp(IniFileName());
+  EXPECT_NE(text.find("ToolBar=" + std::to_string(mode) + "\r\n"), std::string::npos) << text;
+}
+
+TEST_F(WiredProgram, ExitWritesTheDockingTheToolBoxsOwnMenuGaveIt) {
+  ExitAfterTheToolBoxsMenu(*this, 2, "Docked to Screen Bottom", 1);
+}
+
+TEST_F(WiredProgram, ExitWritesTheFloatingTheToolBoxsOwnMenuGaveIt) {
+  ExitAfterTheToolBoxsMenu(*this, 0, "Floating", 2);
 }
 
 // The settings folder refuses new files (a read-only folder): the user who
