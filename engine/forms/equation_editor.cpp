@@ -120,6 +120,7 @@ TEquationForm::TEquationForm() {
   Popup = new TPopupMenu(this);
   Popup->Items()->Add("Help", [] { ShowHelpWindow(); }, "F1");
   for (QAction* a : Popup->Menu()->actions()) addAction(a);
+  PopupMenu = Popup;
 
   PaintBox->OnMouseDown = [this](Qt::MouseButton, Qt::KeyboardModifiers, int x, int y) { ListingClick(x, y); };
   SetKeyPreview(true);

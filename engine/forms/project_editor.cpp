@@ -116,6 +116,7 @@ TProjectForm::TProjectForm() {
   PopupMenu2 = new TPopupMenu(this);
   PopupMenu2->Items()->Add("Help", [] { ShowHelpWindow(); }, "F1");
   for (QAction* a : PopupMenu2->Menu()->actions()) addAction(a);
+  PopupMenu = PopupMenu2;
 
   SpeedButton2->OnClick = [this] { ModelsClick(); };
   SpeedButton3->OnClick = [this] { AddViews(ObjectType::TimeView); };

@@ -131,9 +131,7 @@ TVariableForm::TVariableForm() {
   Popup = new TPopupMenu(this);
   Popup->Items()->Add("Help", [] { ShowHelpWindow(); }, "F1");
   for (QAction* a : Popup->Menu()->actions()) addAction(a);
-  setContextMenuPolicy(Qt::CustomContextMenu);
-  QObject::connect(this, &QWidget::customContextMenuRequested, this,
-                   [this](const QPoint& p) { Popup->Popup(mapToGlobal(p).x(), mapToGlobal(p).y()); });
+  PopupMenu = Popup;
 
   ObsList->OnClick = [this] {
     const int i = ObsList->ItemIndex();

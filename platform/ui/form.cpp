@@ -981,19 +981,6 @@ void TForm::SetKeyPreview(bool on) {
 void TForm::keyPressEvent(QKeyEvent* e) {
   TWindowRules::PressReachedForm(*this, e->key());
   if (!keyPreview_ && KeyHandled(OnKeyDown, e)) return;
-  // Shift+F10 that nothing took opens the pop-up menu of the control with
-  // the focus (an edit's own), as the menu key does.
-  if (e->key() == Qt::Key_F10 && OpensPopupMenu(e->key(), e->modifiers())) {
-    QWidget* focus = QApplication::focusWidget();
-    if (focus && OwningForm(focus) == this && focus->contextMenuPolicy() == Qt::DefaultContextMenu) {
-      const QRect caret = focus->inputMethodQuery(Qt::ImCursorRectangle).toRect();
-      const QPoint at = caret.isValid() ? caret.center() : focus->rect().center();
-      QContextMenuEvent menu(QContextMenuEvent::Keyboard, at, focus->mapToGlobal(at), e->modifiers());
-      QCoreApplication::sendEvent(focus, &menu);
-      e->accept();
-      return;
-    }
-  }
   if (e->key() == Qt::Key_F1 && !(e->modifiers() & (Qt::ShiftModifier | Qt::ControlModifier | Qt::AltModifier))) {
     // F1 that nothing took asks for the context help of the control with the
     // focus, or of the form itself when none of its controls has it.
@@ -1065,6 +1052,18 @@ void TForm::mouseMoveEvent(QMouseEvent* e) {
   if (NCMouse(e, QEvent::MouseMove)) return;
   QPoint p = client_->mapFrom(this, e->position().toPoint());
   if (OnMouseMove) Guarded([&] { OnMouseMove(e->buttons(), e->modifiers(), p.x(), p.y()); });
+}
+
+void TForm::contextMenuEvent(QContextMenuEvent* e) {
+  // (The right button on the frame is the frame's: its system menu.)
+  const bool onFrame = e->reason() == QContextMenuEvent::Mouse && !client_->geometry().contains(e->pos());
+  if (!PopupMenu || !PopupMenu->Menu() || !isEnabled() || onFrame) {
+    e->ignore();
+    return;
+  }
+  e->accept();
+  const QPoint at = e->globalPos();
+  Guarded([&] { PopupMenu->Popup(at.x(), at.y()); });
 }
 
 void TForm::mouseDoubleClickEvent(QMouseEvent* e) {

@@ -26,6 +26,7 @@ namespace qx {
 
 class TMainForm;
 class TMainMenu;
+class TPopupMenu;
 
 // A control that may answer Return or Escape for the form it sits on (a
 // default or cancel button).  The form offers those keys, when no control
@@ -275,6 +276,10 @@ class TForm : public QWidget {
   std::function<void(Qt::MouseButton, Qt::KeyboardModifiers, int x, int y)> OnMouseUp;
   std::function<void(Qt::MouseButtons, Qt::KeyboardModifiers, int x, int y)> OnMouseMove;
   TMessageHandler OnMessage;
+  // The form's pop-up menu (not owned): a request for a menu that no control
+  // of the form takes (the right button, the menu key, Shift+F10) opens it,
+  // at the pointer, or where the keys are.
+  TPopupMenu* PopupMenu = nullptr;
 
   virtual void DoCreate();
   virtual void DoShow();
@@ -303,6 +308,7 @@ class TForm : public QWidget {
   void mouseReleaseEvent(QMouseEvent*) override;
   void mouseMoveEvent(QMouseEvent*) override;
   void mouseDoubleClickEvent(QMouseEvent*) override;
+  void contextMenuEvent(QContextMenuEvent*) override;
   void paintEvent(QPaintEvent*) override;
   bool event(QEvent* e) override;
   bool eventFilter(QObject* watched, QEvent* event) override;

@@ -169,11 +169,7 @@ TToolBoxForm::TToolBoxForm(bool logGrows) : qx::TForm(qx::fsStayOnTop), box_(thi
     key = 0;
     ShowToolBoxHelp();
   };
-  OnMouseDown = [this](Qt::MouseButton button, Qt::KeyboardModifiers, int x, int y) {
-    if (button != Qt::RightButton) return;
-    const QPoint at = mapToGlobal(QPoint(x, y));
-    PopupMenu1->Popup(at.x(), at.y());
-  };
+  PopupMenu = PopupMenu1;
 
   box_.DockMode = SetupSettings.ToolBar >= 0 && SetupSettings.ToolBar <= 2 ? SetupSettings.ToolBar : 2;
   DockScreens1->SetChecked(box_.DockMode == 0);

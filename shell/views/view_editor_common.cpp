@@ -147,11 +147,7 @@ qx::TPopupMenu* AddHelpPopup(qx::TForm& form) {
   auto* menu = new qx::TPopupMenu(&form);
   menu->Items()->Add(
       "Help", [] { eng::ShowHelpWindow(); }, "F1");
-  form.OnMouseDown = [&form, menu](Qt::MouseButton button, Qt::KeyboardModifiers, int x, int y) {
-    if (button != Qt::RightButton) return;
-    const QPoint at = form.mapToGlobal(QPoint(x, y));
-    menu->Popup(at.x(), at.y());
-  };
+  form.PopupMenu = menu;
   return menu;
 }
 
