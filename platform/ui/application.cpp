@@ -53,9 +53,17 @@ TApplication::TApplication(int& argc, char** argv) : QApplication(ChoosePlatform
 }
 
 TApplication::~TApplication() {
-  for (auto it = owned_.rbegin(); it != owned_.rend(); ++it) delete it->data();
-  owned_.clear();
+  FreeOwned();
   if (g_app == this) g_app = nullptr;
+}
+
+void TApplication::FreeOwned() {
+  // (A destructor may own more on its way: those go too.)
+  while (!owned_.empty()) {
+    QPointer<QObject> last = owned_.back();
+    owned_.pop_back();
+    delete last.data();
+  }
 }
 
 TApplication* TApplication::Instance() { return g_app; }
@@ -75,12 +83,19 @@ void TApplication::SetMainForm(TForm* form) {
 int TApplication::Run() {
   if (terminated_) return 0;
   if (TForm* f = MainForm()) f->Show();
-  return exec();
+  running_ = true;
+  const int result = exec();
+  running_ = false;
+  return result;
 }
 
 void TApplication::Terminate() {
   terminated_ = true;
-  quit();
+  // The modal runs end without their close steps: the program is ending.
+  TForm::EndModalRuns();
+  // Not quit(): that closes every window first, each with its close
+  // question.  The loop ends, and with it every loop running inside it.
+  if (running_) exit(0);
 }
 
 void TApplication::Own(QObject* object) {

@@ -111,6 +111,9 @@ bool StartProgram(const std::string& programPath, const std::vector<std::string>
   QApplication::setWindowIcon(QIcon(QPixmap::fromImage(ProgramIcon())));
   TProgramStartupHost startup;
   if (!Preliminaries(startup)) return false;
+  // The start page's "End Quorlix" ended the program while it showed: no
+  // window is made.
+  if (qx::TApplication* app = qx::TApplication::Instance(); app && app->Terminated()) return false;
   qx::TApplication::SetTitle("Quorlix");
   TRtgForm* rtg = qx::CreateForm<TRtgForm>();
   if (qx::TApplication* app = qx::TApplication::Instance()) {
