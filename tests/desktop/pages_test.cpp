@@ -979,6 +979,10 @@ TEST_F(CommunicationsCentre, AWebWindowLeftByTheCentreMaximisesUnderTheViewBar) 
       if (!spot && y >= 0 && (x < wr.x - 2 || x >= wr.Right() + 2 || y < wr.y - 2 || y >= wr.Bottom() + 2))
         spot = std::pair{x, y};
     ASSERT_TRUE(spot) << "the web window covers the communications centre whole";
+    // (A while after the web window came up: the program keeps the keys in
+    // a window it just brought forward for a moment against an activation
+    // the window manager hands elsewhere, as a click on a frame is.)
+    std::this_thread::sleep_for(2s);
     D().MoveTo(spot->first, spot->second);
     D().Click(spot->first, spot->second);
     ASSERT_TRUE(TakesTheKeys(centre, "the communications centre clicked beside the web window"));
