@@ -83,19 +83,25 @@ void TApplication::SetMainForm(TForm* form) {
 int TApplication::Run() {
   if (terminated_) return 0;
   if (TForm* f = MainForm()) f->Show();
-  running_ = true;
-  const int result = exec();
-  running_ = false;
-  return result;
+  return exec();
 }
 
 void TApplication::Terminate() {
   terminated_ = true;
   // The modal runs end without their close steps: the program is ending.
   TForm::EndModalRuns();
-  // Not quit(): that closes every window first, each with its close
-  // question.  The loop ends, and with it every loop running inside it.
-  if (running_) exit(0);
+  // The message loop ends where it runs, and with it every loop running
+  // inside it (see event).
+  quit();
+}
+
+bool TApplication::event(QEvent* event) {
+  // The toolkit's quit closes every window first, each with its close
+  // question, and goes on running when one keeps itself open: the roads
+  // that end the program asked the windows' questions before they came
+  // here.  The loop just ends.
+  if (event->type() == QEvent::Quit) return QCoreApplication::event(event);
+  return QApplication::event(event);
 }
 
 void TApplication::Own(QObject* object) {

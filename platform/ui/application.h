@@ -53,12 +53,15 @@ class TApplication : public QApplication {
   // The exception barrier for every event.
   bool notify(QObject* receiver, QEvent* event) override;
 
+ protected:
+  // The request to quit ends the message loop without closing the windows.
+  bool event(QEvent* event) override;
+
  private:
   TForm* mainForm_ = nullptr;
   QPointer<QObject> mainGuard_;
   std::vector<QPointer<QObject>> owned_;
   bool terminated_ = false;
-  bool running_ = false;  // Run's message loop runs
 };
 
 // The application's hint: the help text of the control or menu item under

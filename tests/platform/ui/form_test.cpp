@@ -538,6 +538,26 @@ TEST(Forms, TheProgramsEndEndsTheModalRunsWithoutTheirCloseQuestions) {
   // A run made afterwards runs as any.
   QTimer::singleShot(0, &outer, [&] { outer.SetModalResult(mrOk); });
   EXPECT_EQ(outer.ExecModal(), mrOk);
+
+  // In the message loop: the loop ends, and the modal run in it, and still
+  // no window is closed on the way (the toolkit's own quit would close each
+  // and ask its question).
+  innerResult = mrNone;
+  asked = 0;
+  QTimer loopRescue;
+  loopRescue.setSingleShot(true);
+  QObject::connect(&loopRescue, &QTimer::timeout, [] { QCoreApplication::exit(1); });
+  loopRescue.start(20000);
+  QTimer::singleShot(0, &inner, [&] {
+    QTimer::singleShot(0, &inner, [app] { app->Terminate(); });
+    innerResult = inner.ExecModal();
+  });
+  EXPECT_EQ(QCoreApplication::exec(), 0) << "the loop ended by its rescue, not by the program's end";
+  loopRescue.stop();
+  EXPECT_EQ(innerResult, mrCancel);
+  EXPECT_EQ(asked, 0) << "a close question was asked as the program ended";
+  EXPECT_TRUE(other.Visible()) << "a window was closed as the program ended";
+  app->ClearTerminated();
   if (wasTerminated) app->Terminate();
 }
 
