@@ -289,6 +289,13 @@ void ClickAt(const Rect& r) {
   D().Click(r.CentreX(), r.CentreY());
 }
 
+// A click that ends the program: nothing waits for the program to answer
+// after it.
+void ClickToEnd(const Rect& r) {
+  D().MoveTo(r.CentreX(), r.CentreY());
+  D().QuickClick(r.CentreX(), r.CentreY());
+}
+
 }  // namespace
 
 // The program's end, taken after the windows that hold sockets were used.
@@ -377,7 +384,7 @@ class ProgramEnd : public CentreOnTheIndexPage {
       return false;
     }
     if (!TakesTheKeys(closing, "the closing screen after " + road)) return false;
-    ClickAt({buttons[0].x, cr.Bottom() - 26, buttons[0].w, 4});
+    ClickToEnd({buttons[0].x, cr.Bottom() - 26, buttons[0].w, 4});
     return true;
   }
   // The main window's File > Exit, chosen by the mouse (New, Open, Save,
@@ -477,7 +484,7 @@ TEST_F(ProgramEnd, EveryRoadEndsTheProgramWithExitStatusZeroAfterTheWindowsHoldi
          std::vector<Rect> links;
          auto page = StartOnTheStartPage("end-start-exit", links);
          if (!page || !UseTheUpdater(*page, links[0])) return false;
-         ClickAt(links[2]);
+         ClickToEnd(links[2]);
          return true;
        }},
       {"the updater, then the start page's X and Alt+F4 on the start window",
