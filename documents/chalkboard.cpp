@@ -211,7 +211,8 @@ void TDrawForm::LoadPicture(bool userPastes) {
 
 bool TDrawForm::AskToDry() {
   if (!model_.HasChanges()) return true;
-  if (MessageDlg(kDryPaintQuestion, mtConfirmation, mbYesNo) == mrYes) DryPaint();
+  if (MessageDlg(kDryPaintQuestion, mtConfirmation, mbYesNo) != mrYes) return false;
+  DryPaint();
   return true;
 }
 
@@ -426,9 +427,11 @@ void TDrawForm::DoActivate() {
 bool TDrawForm::DoCloseQuery() {
   // (A road that closes the window asked on its way.  Closed while
   // minimised, it comes back to ask about its paint.)
-  if (!AnsweredOnTheWay()) {
+  if (AnsweredOnTheWay()) {
+    leftAtClose_ = true;
+  } else {
     if (model_.HasChanges()) ComeBackToAsk(*this);
-    AskToDry();
+    leftAtClose_ = !AskToDry();
   }
   return TForm::DoCloseQuery();
 }

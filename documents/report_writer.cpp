@@ -571,7 +571,7 @@ void TRichEditForm::UpdateEditCommands() {
   const bool canUndo = RichEdit1->document()->isUndoAvailable();
   UndoButton->setEnabled(canUndo);
   Undo1->SetEnabled(canUndo);
-  const bool canPaste = RichEdit1->canPaste();
+  const bool canPaste = RichEdit1->MayPaste();
   PasteButton->setEnabled(canPaste);
   Paste1->SetEnabled(canPaste);
 }

@@ -67,6 +67,12 @@ TUpdate1Form::TUpdate1Form() {
   ListView1->setSelectionMode(QAbstractItemView::MultiSelection);
   ListView1->setHeaderLabels({"Name", "Ext", "Size", "Date", "Time", "Check"});
   for (int c : {kSize, kDate, kTime}) ListView1->headerItem()->setTextAlignment(c, Qt::AlignRight | Qt::AlignVCenter);
+  // The columns stand inside the list, whatever the window's width: each
+  // as wide as what it shows, the names taking the rest, so that the last
+  // ("Check") is seen as the first is.
+  ListView1->header()->setStretchLastSection(false);
+  ListView1->header()->setSectionResizeMode(QHeaderView::ResizeToContents);
+  ListView1->header()->setSectionResizeMode(kName, QHeaderView::Stretch);
   column->addWidget(ListView1, 1);
   auto* row = new QHBoxLayout;
   column->addLayout(row);

@@ -58,6 +58,12 @@ bool FramedByItsBorder(const TForm& f) {
   return !f.SubWindow() && f.isWindow() && !f.FrameEmulated() && b != bsNone && b != bsToolWindow && b != bsSizeToolWin;
 }
 
+// The forms whose modal run runs now, the innermost last.
+std::vector<QPointer<TForm>>& RunningModalForms() {
+  static std::vector<QPointer<TForm>> forms;
+  return forms;
+}
+
 }  // namespace
 
 TForm::TForm(TFormStyle style) : QWidget(nullptr), style_(style) {
@@ -627,23 +633,40 @@ int TForm::ExecModal() {
   // only while it runs.
   liftedForModal_ = TWindowRules::LiftsForModalRun(*this);
   if (liftedForModal_) SetStaysOnTopFlag(true);
+  runEnded_ = false;
+  RunningModalForms().emplace_back(this);
+  struct TLeaveRun {
+    TForm* form;
+    ~TLeaveRun() {
+      std::vector<QPointer<TForm>>& running = RunningModalForms();
+      running.erase(std::remove_if(running.begin(), running.end(),
+                                   [this](const QPointer<TForm>& f) { return f.isNull() || f.data() == form; }),
+                    running.end());
+    }
+  } leave{this};
   StartKeysWhereTheyFirstStarted();
   Show();
-  bool release = false;
+  bool release = false, closedByItsClose = false;
   while (self && Visible()) {
-    if (modalResult_ == mrNone) loop.exec(QEventLoop::DialogExec);
+    if (modalResult_ == mrNone && !runEnded_) loop.exec(QEventLoop::DialogExec);
     if (!self || !Visible()) break;  // closed (its close steps ran) or hidden
+    // The program ends: the run ends with it, its close question not asked.
+    if (runEnded_) break;
     // A modal result ends the run as a close does: the form's close
     // question and its close step run, and either may keep it open.
     if (!RunCloseSteps(caHide, release)) {
       if (self) modalResult_ = mrNone;
       continue;
     }
+    closedByItsClose = true;
     break;
   }
   if (!self) return mrCancel;
   loop_ = nullptr;
-  if (modalResult_ == mrNone) modalResult_ = mrCancel;
+  if (modalResult_ == mrNone || runEnded_) modalResult_ = mrCancel;
+  // Gone by its close steps (its close question answered), as a close by
+  // its close box: not shown again to ask what it asked.
+  if (closedByItsClose) closed_ = true;
   Hide();
   if (release) Release();
   if (liftedForModal_) {
@@ -704,6 +727,14 @@ bool TForm::RunCloseSteps(TCloseAction initial, bool& release, TCloseAction* cho
   if (chosen) *chosen = action;
   release = action == caFree;
   return action != caNone;
+}
+
+void TForm::EndModalRuns() {
+  for (const QPointer<TForm>& f : std::vector<QPointer<TForm>>(RunningModalForms())) {
+    if (!f) continue;
+    f->runEnded_ = true;
+    if (f->loop_) f->loop_->quit();
+  }
 }
 
 void TForm::SetModalResult(int result) {

@@ -151,6 +151,9 @@ class TForm : public QWidget {
   // How many modal runs have started so far (a control that ran one while
   // it handled a key knows the user answered something meanwhile).
   static unsigned ModalRunsStarted();
+  // Ends every modal run now running (the program ends): each window of a
+  // run hides without its close steps and its ExecModal returns mrCancel.
+  static void EndModalRuns();
   int ModalResult() const { return modalResult_; }
   void SetModalResult(int result);
   bool InModal() const { return loop_ != nullptr; }
@@ -377,6 +380,7 @@ class TForm : public QWidget {
   int modalResult_ = mrNone;
   QEventLoop* loop_ = nullptr;
   bool shownInRun_ = false;  // the modal run has had the window on the screen
+  bool runEnded_ = false;    // the modal run was ended by the program's end
   bool closing_ = false;
   bool keyPreview_ = false;
   // The own frame.

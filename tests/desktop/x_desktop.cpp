@@ -215,6 +215,8 @@ Child& Child::operator=(Child&& o) noexcept {
   if (this != &o) {
     Stop();
     pid_ = o.pid_;
+    ended_ = o.ended_;
+    status_ = o.status_;
     o.pid_ = -1;
   }
   return *this;
@@ -225,13 +227,24 @@ bool Child::Running() {
   int status = 0;
   if (waitpid(pid_, &status, WNOHANG) == pid_) {
     pid_ = -1;
+    ended_ = true;
+    status_ = status;
     return false;
   }
   return true;
 }
 
+std::string Child::HowItEnded() const {
+  if (!ended_) return {};
+  if (WIFEXITED(status_)) return "exit status " + std::to_string(WEXITSTATUS(status_));
+  if (WIFSIGNALED(status_))
+    return "signal " + std::to_string(WTERMSIG(status_)) + " (" + strsignal(WTERMSIG(status_)) + ")";
+  return "wait status " + std::to_string(status_);
+}
+
 void Child::Stop() {
   if (pid_ <= 0) return;
+  ended_ = false;
   kill(-pid_, SIGTERM);
   kill(pid_, SIGTERM);
   int status = 0;

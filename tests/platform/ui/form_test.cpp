@@ -541,6 +541,92 @@ TEST(Forms, ClosingTheMainFormEndsTheProgram) {
   app->SetMainForm(nullptr);
 }
 
+// The program's end ends the modal runs that run as it comes, nested ones
+// too, also where the program's message loop has yet to run (a window shown
+// modally at the start: the start page), each with mrCancel; it closes no
+// window on the way, so no close question is asked again.
+TEST(Forms, TheProgramsEndEndsTheModalRunsWithoutTheirCloseQuestions) {
+  TApplication* app = TApplication::Instance();
+  ASSERT_NE(app, nullptr);
+  // (The mark as an earlier test left it comes back at the end.)
+  const bool wasTerminated = app->Terminated();
+  app->ClearTerminated();
+  int asked = 0;
+  TForm outer, inner, other;
+  for (TForm* f : {&outer, &inner, &other}) f->OnCloseQuery = [&asked](bool&) { ++asked; };
+  other.Show();
+  // (Should a run not end, its own close ends it a while later: the check
+  // fails then instead of waiting for ever.)
+  QTimer rescue;
+  rescue.setSingleShot(true);
+  QObject::connect(&rescue, &QTimer::timeout, [&] {
+    inner.Close();
+    outer.Close();
+  });
+  rescue.start(20000);
+  int innerResult = mrNone;
+  QTimer::singleShot(0, &outer, [&] {
+    QTimer::singleShot(0, &inner, [app] { app->Terminate(); });
+    innerResult = inner.ExecModal();
+  });
+  EXPECT_EQ(outer.ExecModal(), mrCancel);
+  EXPECT_TRUE(rescue.isActive()) << "the runs went on until they were closed";
+  rescue.stop();
+  EXPECT_EQ(innerResult, mrCancel);
+  EXPECT_EQ(asked, 0) << "a close question was asked as the program ended";
+  EXPECT_FALSE(outer.Visible());
+  EXPECT_FALSE(inner.Visible());
+  EXPECT_TRUE(other.Visible()) << "a window outside the runs was closed";
+  EXPECT_TRUE(app->Terminated());
+  app->ClearTerminated();
+  // A run made afterwards runs as any.
+  QTimer::singleShot(0, &outer, [&] { outer.SetModalResult(mrOk); });
+  EXPECT_EQ(outer.ExecModal(), mrOk);
+
+  // In the message loop: the loop ends, and the modal run in it, and still
+  // no window is closed on the way (the toolkit's own quit would close each
+  // and ask its question).
+  innerResult = mrNone;
+  asked = 0;
+  QTimer loopRescue;
+  loopRescue.setSingleShot(true);
+  QObject::connect(&loopRescue, &QTimer::timeout, [] { QCoreApplication::exit(1); });
+  loopRescue.start(20000);
+  QTimer::singleShot(0, &inner, [&] {
+    QTimer::singleShot(0, &inner, [app] { app->Terminate(); });
+    innerResult = inner.ExecModal();
+  });
+  EXPECT_EQ(QCoreApplication::exec(), 0) << "the loop ended by its rescue, not by the program's end";
+  loopRescue.stop();
+  EXPECT_EQ(innerResult, mrCancel);
+  EXPECT_EQ(asked, 0) << "a close question was asked as the program ended";
+  EXPECT_TRUE(other.Visible()) << "a window was closed as the program ended";
+  app->ClearTerminated();
+  if (wasTerminated) app->Terminate();
+}
+
+// What the application owns goes when it is told, the last owned first,
+// once: also what goes on the way, and what the application would free
+// again at its own end.
+TEST(Forms, TheApplicationFreesWhatItOwnsLastFirst) {
+  TApplication* app = TApplication::Instance();
+  ASSERT_NE(app, nullptr);
+  std::vector<std::string> freed;
+  auto* first = new QObject;
+  auto* second = new QObject;
+  auto* gone = new QObject;
+  QObject::connect(first, &QObject::destroyed, [&] { freed.push_back("first"); });
+  QObject::connect(second, &QObject::destroyed, [&] { freed.push_back("second"); });
+  app->Own(first);
+  app->Own(gone);
+  app->Own(second);
+  delete gone;
+  app->FreeOwned();
+  EXPECT_EQ(freed, (std::vector<std::string>{"second", "first"}));
+  app->FreeOwned();
+  EXPECT_EQ(freed.size(), 2u);
+}
+
 TEST(Forms, KeyPreviewSeesTheKeysOfTheControlsFirst) {
   TForm f;
   auto* edit = new TEdit(&f);
