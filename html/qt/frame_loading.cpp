@@ -172,7 +172,7 @@ void TfvFrame::LoadFiles(RequestRecord* request) {
 
 void TfvFrame::LoadFromLink(const std::string& source, const std::string& destination, bool reload, bool bump) {
   TFrameSetViewer* control = Viewer();
-  const TFrameSetViewer::TPageKeys keys(*control);
+  const TFrameSetViewer::TPageKeys keys(*control, this);
   StopRefresh();
   const std::string oldName = Source;
   // The name asked for, and the one the document is known by (where its
