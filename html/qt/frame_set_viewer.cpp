@@ -126,6 +126,10 @@ void TFrameSetViewer::GiveKeysToThePage(const QWidget* had, QWidget* shown) {
   if (TPageViewerWidget* v = ViewerForKeys()) v->setFocus(Qt::OtherFocusReason);
 }
 
+void TFrameSetViewer::GiveKeysToThePageShown() {
+  if (TPageViewerWidget* v = ViewerForKeys()) v->setFocus(Qt::OtherFocusReason);
+}
+
 // ---- building
 
 TfvFrame* TFrameSetViewer::AddFrame(TSubFrameSet* set, TAttributeList& attributes, const std::string& documentName) {

@@ -320,6 +320,10 @@ class TFrameSetViewer : public QWidget, public TFrameSetViewerBase {
   TPageViewerWidget* GetViewer(int index) const;
   TPageViewerWidget* GetActiveViewer() const;
   TPageViewerWidget* GetViewerOfFrame(const std::string& name) const;
+  // The page shown takes the window's keys (the active frame's, else the
+  // largest): at once in the active window, else as its window becomes
+  // active.
+  void GiveKeysToThePageShown();
   std::string GetDocumentTitle() const;
   std::string GetCurrentFile() const;
   const std::string& GetClickedURL() const { return ClickedURL; }
