@@ -181,6 +181,10 @@ std::string EncodedWebAddress(std::string_view address) {
         AddressHexDigit(address[i + 2]) >= 0) {
       out.append(address.substr(i, 3));
       i += 2;
+    } else if (c == '%') {
+      // A "%" that begins no escape is a letter of the name: a valid
+      // address writes it as its own escape.
+      PutAddressEscape(out, c);
     } else if (!(query ? EscapedInAddressQuery(c) : EscapedInAddressPath(c))) {
       out += static_cast<char>(c);
     } else if (c >= 0x80 && !query) {

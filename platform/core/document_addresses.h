@@ -30,8 +30,10 @@ bool HasSchemeOrDrive(std::string_view name);
 // whatever the page's encoding), in the query as the page's own byte (the
 // rule for a query: the page's encoding). Blanks, controls, '"', '<', '>',
 // '`', '{' and '}' in the path, and blanks, controls, '"', '\'', '<' and '>'
-// in the query, are written so too; an escape already written stays (so an
-// address written once is itself again), and so does the "#" position.
+// in the query, are written so too, and so is a "%" that begins no escape
+// ("100% off.htm" is "100%25%20off.htm"); an escape already written stays
+// (so an address written once is itself again), and so does the "#"
+// position.
 // Anything but a web address (a path, a "file:" address, a command) stays.
 std::string EncodedWebAddress(std::string_view address);
 // A name as a local page means it: its "%" escapes (up to a "?" or "#")

@@ -5,8 +5,8 @@
 // focused check box, by the bar's arrows, and moved by the wheel, shows every control at its new place, judged by
 // the screen's pixels. After every road that shows a page in the web window (a link, the location box, Left and
 // Right, the caption's boxes, the History form, a frame set put into a frame, where only that frame's page moves)
-// End and Home move the page shown, and so they do in the help F1 shows there. A picture and a link named with a
-// blank are asked for by their escaped addresses, judged by the site's log.
+// End and Home move the page shown, and so they do in the help F1 shows there. Pictures and a link named with a
+// blank or a "%" are asked for by their escaped addresses, judged by the site's log.
 #include "tests/desktop/desktop_fixture.h"
 #include "tests/net/loopback_site.h"
 
@@ -409,10 +409,11 @@ TEST_F(PageInput, ThePageShownTakesTheKeysAfterEveryRoadThatShowsIt) {
 
 // ---- names with a blank over HTTP ------------------------------------------------------------
 
-// A page of the site names its picture "my pic.png" and links "next
-// page.htm": the site is asked for "/n/my%20pic.png" (the picture shows) and,
-// when the user clicks the link, for "/n/next%20page.htm" (its page shows);
-// never for a name cut at its blank.
+// A page of the site names its pictures "my pic.png" and "100% pic.png" and
+// links "next page.htm": the site is asked for "/n/my%20pic.png" and
+// "/n/100%25%20pic.png" (the pictures show) and, when the user clicks the
+// link, for "/n/next%20page.htm" (its page shows); never for a name cut at
+// its blank, nor with a bare "%".
 TEST_F(PageInput, NamesWithABlankAreAskedForByTheirEscapedAddresses) {
   constexpr std::uint32_t kNames = 0xE0FFE0, kNext = 0xFFE0F0, kPicture = 0xC83C14;
   qx::test::LoopbackSite& site = Site();
@@ -422,14 +423,16 @@ TEST_F(PageInput, NamesWithABlankAreAskedForByTheirEscapedAddresses) {
   const std::string file = g_out + "/names-picture.png";
   ASSERT_TRUE(picture.WritePng(file));
   std::ifstream in(file, std::ios::binary);
-  site.Put("/n/my%20pic.png", std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()),
-           "image/png");
+  const std::string png(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>{});
+  site.Put("/n/my%20pic.png", png, "image/png");
+  site.Put("/n/100%25%20pic.png", png, "image/png");
   site.Put("/n/names.htm", "<html><body bgcolor=#" + Hex(kNames) +
                                "><p><a href=\"next page.htm\"><font size=7 color=#" + Hex(kFirstLink) +
-                               ">NEXT</font></a></p><p><img src=\"my pic.png\"></p></body></html>");
+                               ">NEXT</font></a></p><p><img src=\"my pic.png\"> <img src=\"100% pic.png\"></p>"
+                               "</body></html>");
   site.Put("/n/next%20page.htm", Plain(kNext, "The next page."));
   ASSERT_TRUE(Open("/n/names.htm", kNames));
-  EXPECT_TRUE(Shows(kPicture, 48 * 48, "the picture named with a blank"));
+  EXPECT_TRUE(Shows(kPicture, 2 * 48 * 48, "the pictures named with a blank and a \"%\""));
   const Rect r = PageRect();
   const Rect link = ColourBounds(D().WaitStill(r, 30s), r, kFirstLink);
   ASSERT_FALSE(link.Empty()) << Shot("page-input-names-no-link");
@@ -437,6 +440,8 @@ TEST_F(PageInput, NamesWithABlankAreAskedForByTheirEscapedAddresses) {
   D().Click(link.CentreX(), link.CentreY());
   EXPECT_TRUE(Shows(kNext, 5000, "the page linked with a blank"));
   EXPECT_EQ(site.Asked("/n/my%20pic.png"), 1) << "the site was asked for:" << site.LogText();
+  EXPECT_EQ(site.Asked("/n/100%25%20pic.png"), 1) << "the site was asked for:" << site.LogText();
+  EXPECT_EQ(site.Asked("/n/100%%20pic.png"), 0) << "the site was asked for:" << site.LogText();
   EXPECT_EQ(site.Asked("/n/next%20page.htm"), 1) << "the site was asked for:" << site.LogText();
   EXPECT_EQ(site.Asked("/n/my"), 0) << "the site was asked for:" << site.LogText();
   EXPECT_EQ(site.Asked("/n/next"), 0) << "the site was asked for:" << site.LogText();

@@ -28,6 +28,7 @@
 #include <QTimer>
 #include <algorithm>
 #include <atomic>
+#include <cctype>
 #include <cmath>
 #include <filesystem>
 #include <fstream>
@@ -3065,10 +3066,11 @@ TEST_F(WebWindowOverHttp, PictureAndTextLinksShowThePictureAndTheText) {
 }
 
 // A page names a picture with a blank, a picture with a letter beyond ASCII
-// and a page with a blank, once as written and once with escapes: the server
-// is asked for each by its address as an address is written (the blank as
-// "%20", the letter as its UTF-8 bytes), never for the name cut at the
-// blank, and the pictures show. Both links, and the address typed with its
+// and a page with a blank, once as written and once with escapes, and a page
+// with a "%" that begins no escape: the server is asked for each by its
+// address as an address is written (the blank as "%20", the letter as its
+// UTF-8 bytes, the "%" as "%25"), never for the name cut at the blank nor
+// with a bare "%", and the pictures show. Both links, and the address typed with its
 // blank in the location box, lead to one page, known by one address in the
 // history and among the visited links.
 TEST_F(WebWindowOverHttp, NamesWithABlankOrALetterBeyondAsciiAreAskedByTheirEscapedAddress) {
@@ -3076,7 +3078,9 @@ TEST_F(WebWindowOverHttp, NamesWithABlankOrALetterBeyondAsciiAreAskedByTheirEsca
   const QRgb red = qRgb(220, 30, 30), blue = qRgb(30, 30, 220);
   site.Put("/d/names.htm",
            "<html><body bgcolor=white><p><img src=\"my pic.png\"> <img src=\"caf\xE9.png\"></p>"
-           "<p><a href=\"next page.htm\">Onward</a></p><p><a href=\"next%20page.htm\">Again</a></p></body></html>");
+           "<p><a href=\"next page.htm\">Onward</a></p><p><a href=\"next%20page.htm\">Again</a></p>"
+           "<p><a href=\"100% off.htm\">Percent</a></p></body></html>");
+  site.Put("/d/100%25%20off.htm", "<html><body bgcolor=white><p>Reduced</p></body></html>");
   site.Put("/d/my%20pic.png", Png(red, 32), "image/png");
   site.Put("/d/caf%C3%A9.png", Png(blue, 32), "image/png");
   site.Put("/d/next%20page.htm", "<html><body bgcolor=white><p>Arrived</p></body></html>");
@@ -3097,6 +3101,11 @@ TEST_F(WebWindowOverHttp, NamesWithABlankOrALetterBeyondAsciiAreAskedByTheirEsca
     web->Backward();
     ASSERT_TRUE(Until([&] { return FrameShowing("Again") != nullptr; })) << site.LogText();
   }
+  ClickLink("Percent");
+  ASSERT_TRUE(Until([&] { return FrameShowing("Reduced") != nullptr; })) << site.LogText();
+  EXPECT_EQ(site.Asked("/d/100%25%20off.htm"), 1) << site.LogText();
+  web->Backward();
+  ASSERT_TRUE(Until([&] { return FrameShowing("Again") != nullptr; })) << site.LogText();
   // The address typed with its blank in the location box is that page too.
   const int before = site.Asked("/d/next%20page.htm");
   Visit(site.Address("/d/next page.htm"));
@@ -3107,6 +3116,11 @@ TEST_F(WebWindowOverHttp, NamesWithABlankOrALetterBeyondAsciiAreAskedByTheirEsca
     EXPECT_EQ(asked.find_first_of(" \xE9"), std::string::npos) << "asked for \"" << asked << "\"";
   EXPECT_EQ(site.Asked("/d/my"), 0) << "a name cut at its blank";
   EXPECT_EQ(site.Asked("/d/next"), 0) << "a name cut at its blank";
+  for (const std::string& asked : site.Log())
+    for (std::size_t at = asked.find('%'); at != std::string::npos; at = asked.find('%', at + 1))
+      EXPECT_TRUE(at + 2 < asked.size() && std::isxdigit(static_cast<unsigned char>(asked[at + 1])) &&
+                  std::isxdigit(static_cast<unsigned char>(asked[at + 2])))
+          << "asked for \"" << asked << "\" with a bare \"%\"";
 }
 
 // A camera's photo (6000 x 4000, 24 megapixels) on a page drawn at 300 x
