@@ -38,7 +38,8 @@ bool HasSchemeOrDrive(std::string_view name);
 std::string EncodedWebAddress(std::string_view address);
 // A name as a local page means it: its "%" escapes (up to a "?" or "#")
 // read as the bytes they stand for, UTF-8 read as the Windows-1252 letters
-// it writes ("dir%20x/in.htm" is the file "dir x/in.htm").
+// it writes ("dir%20x/in.htm" is the file "dir x/in.htm"), or, for a letter
+// Windows-1252 lacks, as the name of the disk that holds it (ProgramName).
 std::string DecodedLocalName(std::string_view name);
 // Name (trimmed of blanks) as the page at Holder means it:
 //  - a "#" position, an empty name and a name with its own scheme or drive
