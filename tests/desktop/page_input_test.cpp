@@ -15,7 +15,7 @@ namespace {
 // The pages' backgrounds and links, by which the checks find them.
 constexpr std::uint32_t kFirstPage = 0xFFFFE0, kSecondPage = 0xC0FFFF, kMainFrame = 0xE8E8E8, kFence = 0xFFE0E0,
                         kFormPage = 0xE0E0FF, kBoxCell = 0x00C0C0;
-constexpr std::uint32_t kFirstLink = 0xFF00FF, kSecondLink = 0x008000;
+constexpr std::uint32_t kFirstLink = 0xFF00FF, kSecondLink = 0x008000, kCafePage = 0xFFD0A0;
 
 std::string Hex(std::uint32_t colour) {
   char hex[8];
@@ -67,6 +67,10 @@ class PageInput : public SampleApplication {
         std::ofstream(dir / "help" / "webbrowser.htm", std::ios::binary)
             << "<html><head><title>The web browser</title></head><body><p>" << lines
             << "</p><table width=100% bgcolor=#00C000><tr><td height=80>end</td></tr></table></body></html>";
+        // A page of the application's folder named with a letter beyond
+        // ASCII, as the system writes names (UTF-8).
+        std::ofstream(dir / "models" / "macro" / "caf\xC3\xA9.htm", std::ios::binary)
+            << Plain(kCafePage, "The page of the caf&eacute;.");
       });
     site_ = std::make_unique<qx::test::LoopbackSite>();
   }
@@ -445,6 +449,31 @@ TEST_F(PageInput, NamesWithABlankAreAskedForByTheirEscapedAddresses) {
   EXPECT_EQ(site.Asked("/n/next%20page.htm"), 1) << "the site was asked for:" << site.LogText();
   EXPECT_EQ(site.Asked("/n/my"), 0) << "the site was asked for:" << site.LogText();
   EXPECT_EQ(site.Asked("/n/next"), 0) << "the site was asked for:" << site.LogText();
+}
+
+// "Local Disk File" of the web window's pop-up menu: the name "café.htm"
+// typed in its file dialog opens that file of the application's folder (its
+// name on the disk in UTF-8), with no message that it cannot be found.
+TEST_F(PageInput, AFileNamedWithALetterBeyondAsciiOpensByTheLocalDiskFileDialog) {
+  const Rect r = PageRect();
+  auto menu = MenuAt(r.x + r.w / 4, r.y + r.h * 3 / 4);
+  ASSERT_TRUE(menu) << "a right click on the page opened no menu";
+  const std::vector<Window> known = D().NamedWindows();
+  ChooseRow(*menu, 2, "Local Disk File");
+  auto dialog = WaitNewWindow(known, 30s);
+  ASSERT_TRUE(dialog) << "\"Local Disk File\" opened no file dialog";
+  WaitPaintedWindow(*dialog);
+  ASSERT_TRUE(TakesTheKeys(dialog, "the file dialog of \"Local Disk File\""));
+  D().Type("caf");
+  D().Key("eacute");
+  D().Key("period");
+  D().Type("htm");
+  D().Key("Return");
+  EXPECT_TRUE(D().WaitGone(*dialog, 30s)) << "the file dialog stays" << Shot("page-input-cafe-dialog");
+  EXPECT_TRUE(Shows(kCafePage, 20000, "the page named with a letter beyond ASCII"));
+  for (Window w : D().NamedWindows())
+    EXPECT_TRUE(std::find(known.begin(), known.end(), w) != known.end())
+        << "\"" << D().NameOf(w) << "\" opened" << Shot("page-input-cafe-message");
 }
 
 // The start page opens a page of the site by its tool bar's web location
