@@ -119,8 +119,10 @@ int main(int argc, char** argv) {
   // The grid's unit: its class can be made by name.
   qx::grid::StartGridUnit();
 
+  // The command words as the program keeps its text (a file's name in them
+  // as the program names files).
   std::vector<std::string> words;
-  for (int i = 1; i < argc; ++i) words.emplace_back(argv[i]);
+  for (int i = 1; i < argc; ++i) words.push_back(qx::ProgramName(argv[i]));
   // A copy refused at start-up (another one runs) makes no windows.
   if (!qx::shell::StartProgram(qx::ProgramFileName(), words)) return 0;
   return app.Run();

@@ -66,7 +66,7 @@ std::vector<QImage> PicturesOf(const QMimeData* data, bool read) {
     const QString path = url.toLocalFile();
     const QFileInfo info(path);
     if (!info.isFile() || info.size() > kMaxPictureFileBytes) return {};
-    const std::string name = QFile::encodeName(path).toStdString();
+    const std::string name = PathFromQ(path);
     if (!CurrentPictureFileHost().IsPictureFile(name)) return {};
     if (!read) {
       out.emplace_back();

@@ -255,7 +255,8 @@ void TDrawForm::FileNameClick() {
 void TDrawForm::LoadFile1(const std::string& path) {
   DrawingDirectory = ExtractFilePath(path);
   DrawingFileName = ExtractFileName(path);
-  if (!std::filesystem::exists(path)) return;
+  std::error_code ec;
+  if (!std::filesystem::exists(SystemName(path), ec)) return;
   // The file becomes the base picture, so the next redraw keeps it.
   const std::optional<QImage> image = ReadPictureFile(path);
   if (!image) return;

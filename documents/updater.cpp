@@ -42,8 +42,9 @@ std::string WithSlash(std::string dir) {
 // Makes the folder when missing; true when files can be written into it.
 bool WritableFolder(const std::string& dir) {
   std::error_code ec;
-  std::filesystem::create_directories(dir, ec);
-  return std::filesystem::is_directory(dir, ec) && ::access(dir.c_str(), W_OK) == 0;
+  const std::string system = SystemName(dir);
+  std::filesystem::create_directories(system, ec);
+  return std::filesystem::is_directory(system, ec) && ::access(system.c_str(), W_OK) == 0;
 }
 
 enum { kName, kExt, kSize, kDate, kTime, kCheck };
@@ -263,7 +264,7 @@ TUpdate2Form::TUpdate2Form() {
   CancelButton = new TButton(Client(), "Cancel");
   CancelButton->OnClick = [this] {
     HTTP1.Cancel();
-    if (!CachePath.empty()) std::remove(CachePath.c_str());
+    if (!CachePath.empty()) std::remove(SystemName(CachePath).c_str());
   };
   CancelButton->ModalResult = mrCancel;
   BitBtn1 = new TButton(Client(), "OK");
@@ -299,7 +300,7 @@ void TUpdate2Form::DoHide() {
   // file or another) starts a check of its own instead of finding this one
   // busy, whose OK would replace the file this one named.
   HTTP1.Cancel();
-  if (!Replaced && !CachePath.empty()) std::remove(CachePath.c_str());
+  if (!Replaced && !CachePath.empty()) std::remove(SystemName(CachePath).c_str());
 }
 
 void TUpdate2Form::CheckForUpdate() {
@@ -323,7 +324,7 @@ void TUpdate2Form::CheckForUpdate() {
   LocalPath = *local;
   std::string stamp;
   struct stat st {};
-  if (::stat(LocalPath.c_str(), &st) == 0) stamp = HttpDateGMT(st.st_mtime);
+  if (::stat(SystemName(LocalPath).c_str(), &st) == 0) stamp = HttpDateGMT(st.st_mtime);
   Memo2->SetText(stamp);
   if (eng::LogEnabled) eng::LogLine("Check for Update:  " + LocalPath + "  :  " + stamp);
   HTTP1.Cancel();
@@ -331,7 +332,7 @@ void TUpdate2Form::CheckForUpdate() {
   if (!stamp.empty()) HTTP1.AddRequestHeader("If-Modified-Since", stamp);
   // The new copy waits beside the file it is to replace.
   CachePath = LocalPath + ".cache2";
-  std::remove(CachePath.c_str());
+  std::remove(SystemName(CachePath).c_str());
   RemoteAddress = LowerCase(eng::FileHeader[3] + FileName);
   Memo3->SetText("");
   // The address comes from the model file: a server the program was not
@@ -350,7 +351,7 @@ void TUpdate2Form::CheckForUpdate() {
 void TUpdate2Form::ReplaceFile() {
   // One rename puts the new copy in place: the old file stays whole until
   // then.
-  if (std::rename(CachePath.c_str(), LocalPath.c_str()) != 0) {
+  if (std::rename(SystemName(CachePath).c_str(), SystemName(LocalPath).c_str()) != 0) {
     Memo3->SetText("Cannot replace " + LocalPath);
     BitBtn4->SetEnabled(false);
     BitBtn1->SetEnabled(true);

@@ -347,7 +347,7 @@ int QtInteraction::ShowModal(TForm& form) { return form.ExecModal(); }
 
 bool QtInteraction::OpenDocument(const std::string& target) {
   if (target.empty()) return false;
-  QUrl url = HasScheme(target) ? QUrl(ToQ(target)) : QUrl::fromLocalFile(ToQ(target));
+  QUrl url = HasScheme(target) ? QUrl(ToQ(target)) : QUrl::fromLocalFile(PathToQ(target));
   return QDesktopServices::openUrl(url);
 }
 
@@ -394,7 +394,7 @@ class TFormFileDialog : public QFileDialog {
 };
 
 bool RunFileDialog(const TFileDialogRequest& r, std::string& fileName, bool save) {
-  TFormFileDialog dlg(DialogParent(), ToQ(r.Title), ToQ(r.InitialDir));
+  TFormFileDialog dlg(DialogParent(), ToQ(r.Title), PathToQ(r.InitialDir));
   dlg.setAcceptMode(save ? QFileDialog::AcceptSave : QFileDialog::AcceptOpen);
   dlg.setFileMode(save ? QFileDialog::AnyFile : QFileDialog::ExistingFile);
   dlg.setOption(QFileDialog::HideNameFilterDetails, true);
@@ -410,7 +410,7 @@ bool RunFileDialog(const TFileDialogRequest& r, std::string& fileName, bool save
   }
   if (!r.Filter.empty()) dlg.setNameFilter(ToQ(QtFileFilter(r.Filter)));
   if (!r.DefaultExt.empty()) dlg.setDefaultSuffix(ToQ(r.DefaultExt));
-  if (!r.FileName.empty()) dlg.selectFile(ToQ(r.FileName));
+  if (!r.FileName.empty()) dlg.selectFile(PathToQ(r.FileName));
   // Room for the files' details: the columns take the width of what they
   // show, the name the rest.
   dlg.setViewMode(QFileDialog::Detail);
@@ -422,7 +422,7 @@ bool RunFileDialog(const TFileDialogRequest& r, std::string& fileName, bool save
     header->setSectionResizeMode(0, QHeaderView::Stretch);
   }
   if (ExecDialog(dlg) != QDialog::Accepted || dlg.selectedFiles().isEmpty()) return false;
-  fileName = FromQ(dlg.selectedFiles().first());
+  fileName = PathFromQ(dlg.selectedFiles().first());
   return true;
 }
 
@@ -692,12 +692,12 @@ bool QtInteraction::SaveFileName(const TFileDialogRequest& r, std::string& fileN
 }
 
 bool QtInteraction::SelectDirectory(const std::string& caption, std::string& directory) {
-  TFormFileDialog dlg(DialogParent(), ToQ(caption), ToQ(directory));
+  TFormFileDialog dlg(DialogParent(), ToQ(caption), PathToQ(directory));
   dlg.setFileMode(QFileDialog::Directory);
   dlg.setOption(QFileDialog::ShowDirsOnly, true);
   dlg.setOption(QFileDialog::DontUseNativeDialog, true);
   if (ExecDialog(dlg) != QDialog::Accepted || dlg.selectedFiles().isEmpty()) return false;
-  directory = FromQ(dlg.selectedFiles().first());
+  directory = PathFromQ(dlg.selectedFiles().first());
   return true;
 }
 
@@ -745,7 +745,7 @@ bool ScriptedInteraction::PrintSetup(QPrinter& printer, const std::string& docum
     ok = ans.ok;
     if (ok && !ans.text.empty()) {
       printer.setOutputFormat(QPrinter::PdfFormat);
-      printer.setOutputFileName(ToQ(ans.text));
+      printer.setOutputFileName(PathToQ(ans.text));
     }
   } else {
     a.answered = false;

@@ -855,7 +855,24 @@ void Desktop::Key(const std::string& keysym, const std::vector<std::string>& mod
   std::vector<KeyCode> mods;
   for (const std::string& m : modifiers) mods.push_back(XKeysymToKeycode(dpy_, XStringToKeysym(m.c_str())));
   const KeySym sym = XStringToKeysym(keysym.c_str());
-  const KeyCode code = XKeysymToKeycode(dpy_, sym);
+  KeyCode code = XKeysymToKeycode(dpy_, sym);
+  if (code == 0 && sym != NoSymbol) {
+    int low = 0, high = 0, per = 0;
+    XDisplayKeycodes(dpy_, &low, &high);
+    if (KeySym* map = XGetKeyboardMapping(dpy_, static_cast<KeyCode>(low), high - low + 1, &per)) {
+      for (int k = high; k >= low && code == 0; --k) {
+        const KeySym* syms = map + static_cast<std::ptrdiff_t>(k - low) * per;
+        if (std::all_of(syms, syms + per, [](KeySym s) { return s == NoSymbol; })) {
+          KeySym both[2] = {sym, sym};
+          XChangeKeyboardMapping(dpy_, k, 2, both, 1);
+          XSync(dpy_, False);
+          code = static_cast<KeyCode>(k);
+        }
+      }
+      XFree(map);
+    }
+    Settle();
+  }
   if (code == 0) throw std::runtime_error("no key for " + keysym);
   for (KeyCode m : mods) XTestFakeKeyEvent(dpy_, m, True, CurrentTime);
   XTestFakeKeyEvent(dpy_, code, True, CurrentTime);

@@ -171,6 +171,8 @@ class Desktop {
   void Press(unsigned button = 1);
   void Release(unsigned button = 1);
   void DoubleClick(int x, int y);
+  // A keysym the keyboard has no key for (a letter such as "eacute") is put
+  // on a key the keyboard leaves free first, as a user's layout has it.
   void Key(const std::string& keysym, const std::vector<std::string>& modifiers = {});
   void Type(const std::string& text);
   // Types the text as keys that come in together, faster than any program
