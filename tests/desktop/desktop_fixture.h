@@ -651,6 +651,26 @@ inline std::vector<Rect> TextRows(const Image& img, const Rect& area) {
   return rows;
 }
 
+// The web window's History form, shown by its caption's "H": checks it lists
+// `titles` titles (or more, with `orMore`), newest first, chooses the one at
+// `row` by a double click and waits for the form to go. False, with the
+// failure said, where it did not show or listed other titles.
+inline bool ChooseInHistory(size_t row, size_t titles, bool orMore, const std::string& shot) {
+  auto history = D().WaitNamed("History", 30s);
+  EXPECT_TRUE(history) << "\"H\" showed no \"History\"; windows:\n" << D().WindowList();
+  if (!history) return false;
+  const Rect hr = D().RootRectOf(*history);
+  const Image img = WaitPaintedWindow(*history);
+  const int top = ContentTop(img, hr);
+  const std::vector<Rect> rows = TextRows(img, {hr.x + 4, top + 4, hr.w - 24, hr.Bottom() - top - 8});
+  const bool listed = orMore ? rows.size() >= titles : rows.size() == titles;
+  EXPECT_TRUE(listed && row < rows.size()) << "the History form lists " << rows.size() << " titles" << Shot(shot);
+  if (!listed || row >= rows.size()) return false;
+  D().DoubleClick(rows[row].x + 4, rows[row].CentreY());
+  EXPECT_TRUE(D().WaitGone(*history, 30s)) << "the History form stays";
+  return true;
+}
+
 // Waits for a window of the name that was not on the screen before.
 inline std::optional<Window> WaitNew(const std::vector<Window>& known, const std::string& name,
                                      Clock::duration timeout) {
