@@ -1005,6 +1005,34 @@ class SampleApplication : public ::testing::Test {
     ASSERT_GT(rows.size(), row) << "the popup shows " << rows.size() << " rows; \"" << item << "\" not found";
     D().Click(pr.x + pr.w / 3, rows[row].CentreY());
   }
+  // Opens the main window's File menu and gives where its Exit stands
+  // (New, Open, Save, Exit), or nothing, with the failure said.
+  std::optional<Rect> FileExitOfTheMainWindow() {
+    auto menu = OpenMenu(0, "File");
+    if (!menu) return std::nullopt;
+    const Rect pr = D().RootRectOf(*menu);
+    const Image shot = D().WaitStill(pr, 30s);
+    std::vector<Rect> items;
+    for (const Rect& r : Clusters(shot, pr.Inset(3, 2), false, 3, [](std::uint32_t c) { return Luma(c) < 190; }))
+      if (r.h >= 5) items.push_back(r);
+    if (items.size() < 4) {
+      ADD_FAILURE() << "the File menu shows too few items";
+      return std::nullopt;
+    }
+    return Rect{pr.x + pr.w / 3, items[3].CentreY(), 1, 1};
+  }
+  // Where the view bar's X (the dark mark at its right end) stands, or
+  // nothing, with the failure said.
+  std::optional<Rect> ViewBarsX() {
+    const Rect bar = D().RootRectOf(*bar_);
+    const std::vector<Rect> marks =
+        Clusters(D().WaitStill(bar, 30s), {bar.Right() - 24, bar.y + 4, 24, bar.h - 8}, true, 1, Dark);
+    if (marks.empty()) {
+      ADD_FAILURE() << "the view bar shows no X at its right end";
+      return std::nullopt;
+    }
+    return Rect{marks.back().CentreX(), bar.CentreY(), 1, 1};
+  }
   // A window's File > Exit (the sixth row of its File menu, the first
   // title of the menu bar under its caption).
   void ChooseFileExit(Window w) {
