@@ -1540,7 +1540,9 @@ TEST_F(ScreenSize, WindowsShownAgainAreSizedForTheScreenTheyShowOn) {
 // screen's credits, having first scrolled at the old size, their panel
 // framed and the names scrolling centred across its width (judged with the
 // program held, so that the credits do not run out meanwhile), its Exit,
-// Return and Help at its new foot; Style's panel in its middle. Each road
+// Return and Help at its new foot, its exit options (its Help) showing as
+// the screen changes 50 pixels inside the credits' new panel; Style's panel
+// in its middle. Each road
 // back into the program (the closing screen's "Return", Escape and Alt+F4,
 // which act as it, and Style's Escape) finds the view bar on the main
 // window's caption as the screen is now: at its right end, clear of its
@@ -1579,33 +1581,39 @@ TEST_F(ScreenSize, WhatShowsAsTheScreenChangesFollowsItAndEveryRoadBackFindsTheV
     if (closing.buttons.size() != 3) return std::nullopt;
     return closing.window;
   };
+  // The closing screen's Exit, Return or Help (0, 1, 2) clicked where it
+  // stands now, at the closing screen's foot.
+  const auto click = [](Window w, std::size_t which) {
+    const Rect r = D().RootRectOf(w);
+    std::vector<Rect> buttons;
+    D().WaitPixels(
+        [&](const Image& img) {
+          buttons.clear();
+          for (const Rect& b :
+               Clusters(img, {r.x, r.Bottom() - 24, r.w, 1}, true, 4, [](std::uint32_t px) { return Luma(px) > 60; }))
+            if (b.w >= 30) buttons.push_back(b);
+          return buttons.size() == 3;
+        },
+        30s);
+    ASSERT_EQ(buttons.size(), 3u) << "the closing screen shows no Exit, Return and Help at its foot "
+                                  << Shot("closing-screen-buttons");
+    D().MoveTo(buttons[which].CentreX(), buttons[which].CentreY());
+    D().Click(buttons[which].CentreX(), buttons[which].CentreY());
+  };
   struct Road {
     std::string name;
     std::function<std::optional<Window>()> open;
     // What shows judged at the screen's old size and at its new size.
     std::function<void(Window, const Rect& screen)> before, after;
     std::function<void(Window)> leave;
+    // The closing screen's exit options show (by its Help) while the screen
+    // changes, and go by Escape before it is judged.
+    bool options = false;
   };
   const std::vector<Road> roads{
-      {"the closing screen's \"Return\"", closingScreen, credits, credits,
-       [](Window w) {
-         // Return where it stands now, the middle one of Exit, Return and Help.
-         const Rect r = D().RootRectOf(w);
-         std::vector<Rect> buttons;
-         D().WaitPixels(
-             [&](const Image& img) {
-               buttons.clear();
-               for (const Rect& b : Clusters(img, {r.x, r.Bottom() - 24, r.w, 1}, true, 4,
-                                             [](std::uint32_t px) { return Luma(px) > 60; }))
-                 if (b.w >= 30) buttons.push_back(b);
-               return buttons.size() == 3;
-             },
-             30s);
-         ASSERT_EQ(buttons.size(), 3u) << "the closing screen shows no Exit, Return and Help" << Shot("no-return");
-         D().MoveTo(buttons[1].CentreX(), buttons[1].CentreY());
-         D().Click(buttons[1].CentreX(), buttons[1].CentreY());
-       }},
-      {"Escape on the closing screen", closingScreen, {}, {}, [](Window) { D().Key("Escape"); }},
+      {"the closing screen's \"Return\", the exit options shown as the screen changed", closingScreen, credits, credits,
+       [&](Window w) { click(w, 1); }, true},
+      {"Escape on the closing screen", closingScreen, credits, credits, [](Window) { D().Key("Escape"); }},
       {"Alt+F4 on the closing screen", closingScreen, {}, {}, [](Window) { D().Key("F4", {"Alt_L"}); }},
       {"Style's Escape",
        [&]() -> std::optional<Window> {
@@ -1646,8 +1654,29 @@ TEST_F(ScreenSize, WhatShowsAsTheScreenChangesFollowsItAndEveryRoadBackFindsTheV
       ASSERT_TRUE(TakesTheKeys(w, "before the screen changed"));
       if (road.before) road.before(*w, D().Screen());
       ASSERT_FALSE(HasFailure());
+      std::optional<Window> options;
+      if (road.options) {
+        const std::vector<Window> known = D().NamedWindows();
+        click(*w, 2);
+        options = WaitNew(known, "Save / Exit Options", 30s);
+        ASSERT_TRUE(TakesTheKeys(options, "the exit options"));
+      }
       ASSERT_TRUE(SetSize(sw, sh));
       const Rect screen = D().Screen();
+      if (options) {
+        // 50 pixels inside the credits' panel (above the buttons' 48) on
+        // each side.
+        const Rect place{screen.x + 50, screen.y + 50, screen.w - 100, screen.h - 48 - 100};
+        EXPECT_TRUE(WaitFor([&] { return SameRect(D().FrameRectOf(*options), place, 0); }, 10s))
+            << "the exit options at " << D().FrameRectOf(*options).Text() << ", not at " << place.Text()
+            << Shot("exit-options-" + std::to_string(sw));
+        D().Key("Shift_L");
+        SettleProgram();
+        EXPECT_TRUE(TakesTheKeys(options, "the exit options after a key typed"));
+        D().Key("Escape");
+        ASSERT_TRUE(D().WaitGone(*options, 30s)) << "Escape did not put the exit options away";
+        ASSERT_TRUE(TakesTheKeys(w, "the closing screen after the exit options went"));
+      }
       EXPECT_TRUE(WaitFor([&] { return SameRect(D().FrameRectOf(*w), screen, 0); }, 30s))
           << "at " << D().FrameRectOf(*w).Text() << ", not over the screen " << screen.Text();
       if (road.after) road.after(*w, screen);
