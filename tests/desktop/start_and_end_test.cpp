@@ -445,31 +445,15 @@ class ProgramEnd : public CentreOnTheIndexPage {
   // The main window's File > Exit, chosen by the mouse (New, Open, Save,
   // Exit).
   bool ChooseFileExitOfTheMainWindow() {
-    auto menu = OpenMenu(0, "File");
-    if (!menu) return false;
-    const Rect pr = D().RootRectOf(*menu);
-    const Image shot = D().WaitStill(pr, 30s);
-    std::vector<Rect> items;
-    for (const Rect& r : Clusters(shot, pr.Inset(3, 2), false, 3, [](std::uint32_t c) { return Luma(c) < 190; }))
-      if (r.h >= 5) items.push_back(r);
-    if (items.size() < 4) {
-      ADD_FAILURE() << "the File menu shows too few items";
-      return false;
-    }
-    ClickAt({pr.x + pr.w / 3, items[3].CentreY(), 1, 1});
-    return true;
+    const std::optional<Rect> exit = FileExitOfTheMainWindow();
+    if (exit) ClickAt(*exit);
+    return exit.has_value();
   }
   // The view bar's X (the dark mark at its right end).
   bool ClickTheViewBarsX() {
-    const Rect bar = D().RootRectOf(*bar_);
-    const std::vector<Rect> marks =
-        Clusters(D().WaitStill(bar, 30s), {bar.Right() - 24, bar.y + 4, 24, bar.h - 8}, true, 1, Dark);
-    if (marks.empty()) {
-      ADD_FAILURE() << "the view bar shows no X at its right end";
-      return false;
-    }
-    ClickAt({marks.back().CentreX(), bar.CentreY(), 1, 1});
-    return true;
+    const std::optional<Rect> x = ViewBarsX();
+    if (x) ClickAt(*x);
+    return x.has_value();
   }
   // The communications centre opened by the index page's link: its
   // connection check runs (a name lookup, an echo), Escape closes it and
