@@ -1,10 +1,10 @@
 #include "platform/ui/spin_edit.h"
 
+#include <QApplication>
 #include <QKeyEvent>
 #include <QLineEdit>
 #include <QPointer>
 #include <QTimer>
-#include <QApplication>
 #include <QToolButton>
 
 #include "platform/core/text.h"

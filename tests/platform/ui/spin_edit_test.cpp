@@ -97,9 +97,8 @@ TEST_F(SpinEditTest, AClickElsewhereJudgesTheEntryFirst) {
     int value;
     const char* message;  // nullptr: taken at its key, and the click goes on
   };
-  const Case cases[] = {{"7", 7, nullptr},
-                        {"15", 10, "The largest value allowed here is 10."},
-                        {"", 10, "Please enter a whole number."}};
+  const Case cases[] = {
+      {"7", 7, nullptr}, {"15", 10, "The largest value allowed here is 10."}, {"", 10, "Please enter a whole number."}};
   for (const Case& c : cases) {
     SCOPED_TRACE(c.typed);
     ui_.Clear();
