@@ -432,7 +432,7 @@ TEST_F(ToolBoxFormTest, AModelDateTypedIsJudgedAsTheUserEntersIt) {
   struct Case {
     const char* typed;
     std::int32_t date;
-    const char* message;  // said as it is entered (nullptr: nothing)
+    const char* message;   // said as it is entered (nullptr: nothing)
     std::int32_t asTyped;  // the date as typed, before Return (0: as it was)
   };
   // (The "4" of "45" is a date the model has room for.)
