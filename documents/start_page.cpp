@@ -145,6 +145,10 @@ TPanelStatusBar::TPanelStatusBar(QWidget* parent, int panels) : QWidget(parent) 
     panels_.push_back(panel);
     row->addWidget(panels_.back(), i == panels - 1 ? 1 : 0);
   }
+  // The last panel runs to the bar's end and cuts what is longer (an
+  // address, an error's text): however long, its text makes the window no
+  // wider, nor keeps the user from narrowing it.
+  if (!panels_.empty()) panels_.back()->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
   setFixedHeight(sizeHint().height());
 }
 

@@ -6,7 +6,6 @@
 #include <QHBoxLayout>
 #include <QHeaderView>
 #include <QScrollBar>
-#include <QStyle>
 #include <QVBoxLayout>
 #include <algorithm>
 #include <cstdio>
@@ -78,9 +77,11 @@ TUpdate1Form::TUpdate1Form() {
   ListView1->header()->setSectionResizeMode(kName, QHeaderView::Stretch);
   // Nor can the window be made so narrow that they would not: the list is
   // never narrower than the columns need with room for the names' heading.
-  QObject::connect(ListView1->header(), &QHeaderView::sectionResized, ListView1, [this](int section, int, int) {
-    if (section != kName) KeepColumnsInside();
-  });
+  QAbstractItemModel* rows = ListView1->model();
+  const auto keep = [this] { KeepColumnsInside(); };
+  // (Rows put in or changed; the list emptied, as when it goes, leaves it.)
+  QObject::connect(rows, &QAbstractItemModel::rowsInserted, ListView1, keep);
+  QObject::connect(rows, &QAbstractItemModel::dataChanged, ListView1, keep);
   KeepColumnsInside();
   column->addWidget(ListView1, 1);
   auto* row = new QHBoxLayout;
@@ -112,11 +113,13 @@ TUpdate1Form::TUpdate1Form() {
 }
 
 void TUpdate1Form::KeepColumnsInside() {
+  // Each column as wide as its heading or its widest text, the names'
+  // as wide as their heading.
   QHeaderView* header = ListView1->header();
-  int need = header->fontMetrics().horizontalAdvance(ListView1->headerItem()->text(kName)) +
-             4 * header->style()->pixelMetric(QStyle::PM_HeaderMargin, nullptr, header);
+  const QAbstractItemView* view = ListView1;
+  int need = std::max(header->sectionSizeHint(kName), header->minimumSectionSize());
   for (int c = 0; c < header->count(); ++c)
-    if (c != kName) need += header->sectionSize(c);
+    if (c != kName) need += std::max(header->sectionSizeHint(c), view->sizeHintForColumn(c));
   need += 2 * ListView1->frameWidth() + ListView1->verticalScrollBar()->sizeHint().width();
   ListView1->setMinimumWidth(need);
 }

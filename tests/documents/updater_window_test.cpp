@@ -155,11 +155,13 @@ TEST_F(UpdaterWindows, EveryColumnStandsInsideTheList) {
   ASSERT_EQ(Column(f, 0, 5), "Bytes: 12345");
   const int width = f->Width();
   // However narrow the user makes it: the window stays as wide as the
-  // columns need.
+  // columns need, and no wider for a long text in its status line.
+  f->StatusBar1->SetPanel(2, "404 can't reach 127.0.0.1:18744/updates/" + std::string(200, 'y'));
   for (const int w : {width, width * 3 / 4, 200, 80}) {
     SCOPED_TRACE("the window " + std::to_string(w) + " wide");
     f->SetBounds(f->Left(), f->Top(), w, f->Height());
     QApplication::processEvents();
+    EXPECT_LE(f->Width(), std::max(w, width * 3 / 4));
     QTreeWidget* list = f->ListView1;
     const int inside = list->viewport()->width();
     QTreeWidgetItem* item = list->topLevelItem(0);
