@@ -199,6 +199,10 @@ class TWiredViewBarHost : public eng::ViewBarHost {
 // out); before the main window exists, the screen.
 TViewArea ProgramViewArea() {
   TViewArea a;
+  // A view's window keeps room for its caption and boxes.
+  const TFrameSizes frame = FrameSizesFor(bsSizeable);
+  a.LeastWidth = 2 * frame.FrameWidth + 5 * frame.CaptionButtonWidth;
+  a.LeastHeight = 2 * frame.FrameHeight + frame.CaptionHeight;
   TRtgForm* rtg = RtgForm();
   if (rtg != nullptr && ViewAreaWidth > 0 && ViewAreaHeight > 0) {
     a.Width = ViewAreaWidth;

@@ -1,5 +1,6 @@
 #include "shell/views/view_base.h"
 
+#include <algorithm>
 #include <cmath>
 #include <limits>
 
@@ -41,8 +42,8 @@ TPixelPlace PixelsOfFractions(const TFractions& f, const TViewArea& area, bool c
   TPixelPlace p;
   p.X = RoundPixel(area.Width * f.Left);
   p.Y = RoundPixel(area.Height * f.Top);
-  p.W = RoundPixel((f.Right - f.Left) * area.Width);
-  p.H = RoundPixel((f.Bottom - f.Top) * area.Height);
+  p.W = std::max(RoundPixel((f.Right - f.Left) * area.Width), area.LeastWidth);
+  p.H = std::max(RoundPixel((f.Bottom - f.Top) * area.Height), area.LeastHeight);
   if (!childOfMain) {
     p.X = AddClamped(p.X, area.OriginX);
     p.Y = AddClamped(p.Y, area.OriginY);

@@ -37,6 +37,11 @@ struct TViewArea {
   std::int32_t Height = 0;
   std::int32_t OriginX = 0;
   std::int32_t OriginY = 0;
+  // The least a window placed there is, whatever its fractions: room for
+  // its caption and boxes, so that edges that meet (an emptied field of the
+  // placement dialog reads as 0) leave a window the user can still reach.
+  std::int32_t LeastWidth = 0;
+  std::int32_t LeastHeight = 0;
 };
 
 struct TPixelPlace {
@@ -57,7 +62,8 @@ struct TFractions {
 // Pixels of a placement. A child of the main window is placed in view-area
 // pixels; any other window in screen pixels (the client origin added).
 // Results are rounded to the nearest pixel (ties to even) and kept within
-// the 32-bit range, so that wild fractions in a file cannot overflow.
+// the 32-bit range, so that wild fractions in a file cannot overflow; the
+// size is never below the area's least.
 TPixelPlace PixelsOfFractions(const TFractions& f, const TViewArea& area, bool childOfMain);
 
 // The fractions of a window's bounds: the exact inverse of

@@ -21,6 +21,20 @@ TEST(ViewPlacement, FractionsToPixels) {
   EXPECT_EQ(far.W, INT32_MAX);
 }
 
+// Edges that meet, or cross, as the placement dialog lets them (an emptied
+// field reads as 0), place a window of the area's least size.
+TEST(ViewPlacement, EdgesThatMeetStillPlaceAWindowToUse) {
+  const TViewArea area{1000, 600, 30, 70, 88, 26};
+  for (const TFractions f : {TFractions{0.0, 0.0, 0.0, 0.0}, TFractions{0.5, 0.25, 0.5, 0.25},
+                             TFractions{0.6, 0.5, 0.4, 0.3}, TFractions{0.0, 0.0, 0.01, 0.01}}) {
+    const TPixelPlace p = PixelsOfFractions(f, area, false);
+    EXPECT_EQ(p.X, 30 + static_cast<int>(f.Left * 1000));
+    EXPECT_EQ(p.W, 88);
+    EXPECT_EQ(p.H, 26);
+  }
+  EXPECT_EQ(PixelsOfFractions({0.0, 0.0, 0.5, 0.5}, area, true), (TPixelPlace{0, 0, 500, 300}));
+}
+
 TEST(ViewPlacement, ReadingAndPlacingAgainDoesNotMoveTheWindow) {
   const TViewArea area{1019, 641, 13, 57};
   for (bool child : {true, false}) {
