@@ -194,6 +194,13 @@ void DoMenuLetterAnswer(QMenu& menu, TMenuCharCommand command, int index, const 
   }
 }
 
+// The first item of a menu that can be chosen, highlighted as the keys
+// move to it (its sub-menu, if any, stays closed).
+void HighlightFirstAction(QMenu& menu) {
+  QKeyEvent down(QEvent::KeyPress, Qt::Key_Down, Qt::NoModifier);
+  QCoreApplication::sendEvent(&menu, &down);
+}
+
 // The letter rules of every menu, whatever made it: the items' "&"
 // letters, else their first letters (platform/core/menu_letters.h), over
 // the items the menu shows. A separator is never chosen. Highlighted is the
@@ -250,6 +257,19 @@ class TMenuKeyFilter : public QObject {
           if (menu->isVisible() && !menu->activeAction()) HighlightFirst(*menu);
         });
       }
+    // A menu the keys moved in has the keyboard focus: closed over a window
+    // where no control has the focus to take it back, it keeps it, and the
+    // window's keys go to it hidden. They go back to the window.
+    if (event->type() == QEvent::Hide && qobject_cast<QMenu*>(watched) && watched == QApplication::focusWidget() &&
+        !QApplication::activePopupWidget()) {
+      auto* menu = static_cast<QMenu*>(watched);
+      if (QWidget* window = QApplication::activeWindow(); window && window != menu)
+        (window->focusWidget() && window->focusWidget() != menu ? window->focusWidget() : window)
+            ->setFocus(Qt::PopupFocusReason);
+      else
+        menu->clearFocus();
+      return false;
+    }
     if (event->type() != QEvent::KeyPress) return false;
     auto* w = qobject_cast<QWidget*>(watched);
     // A menu of the system's own kind (an edit control's, a window's
@@ -324,8 +344,7 @@ class TMenuKeyFilter : public QObject {
       ours->HighlightFirstItem();
       return;
     }
-    QKeyEvent down(QEvent::KeyPress, Qt::Key_Down, Qt::NoModifier);
-    QCoreApplication::sendEvent(&menu, &down);
+    HighlightFirstAction(menu);
     menu.setProperty(kOpeningHighlight, QVariant::fromValue(menu.activeAction()));
   }
 
@@ -730,12 +749,9 @@ void TMenuBar::OpenItem(QAction* action) {
   // its letters do not go on from: they choose as in a menu opened by the
   // mouse).
   if (popup->isVisible() && !popup->activeAction()) {
-    if (auto* w = dynamic_cast<TMenuWindow*>(popup)) {
-      w->HighlightFirstItem();
-    } else {
-      QKeyEvent down(QEvent::KeyPress, Qt::Key_Down, Qt::NoModifier);
-      QCoreApplication::sendEvent(popup, &down);
-    }
+    QKeyEvent down(QEvent::KeyPress, Qt::Key_Down, Qt::NoModifier);
+    QCoreApplication::sendEvent(popup, &down);
+    if (auto* w = dynamic_cast<TMenuWindow*>(popup)) w->userHighlight_ = false;
   }
 }
 
@@ -1097,8 +1113,7 @@ void TMenuWindow::keyPressEvent(QKeyEvent* event) {
 }
 
 void TMenuWindow::HighlightFirstItem() {
-  QKeyEvent down(QEvent::KeyPress, Qt::Key_Down, Qt::NoModifier);
-  QMenu::keyPressEvent(&down);
+  HighlightFirstAction(*this);
   userHighlight_ = false;
 }
 
