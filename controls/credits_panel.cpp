@@ -3,6 +3,8 @@
 #include <QFontMetrics>
 #include <QPainter>
 #include <QPointer>
+#include <QResizeEvent>
+#include <algorithm>
 
 namespace qx {
 
@@ -65,6 +67,7 @@ void TMarquee::BuildImage() {
   const int imageHeight = lines * lineHeight_ + 2 * height();
   position_ = ScrollDown ? imageHeight - height() : 0;
   image_ = QImage(width(), imageHeight, QImage::Format_RGB32);
+  imageFor_ = size();
   QPainter p;
   if (image_.isNull() || !p.begin(&image_)) throw EMarqueeError(kMarqueeErrorMessage);
   p.fillRect(image_.rect(), palette().color(QPalette::Window));
@@ -99,12 +102,34 @@ void TMarquee::Step() {
   update(WindowRect());
 }
 
-void TMarquee::paintEvent(QPaintEvent* e) {
-  if (!active_) {
-    TPanel::paintEvent(e);
+void TMarquee::resizeEvent(QResizeEvent* e) {
+  TPanel::resizeEvent(e);
+  if (!active_ || size() == imageFor_) return;
+  const QImage before = image_;
+  const QSize beforeFor = imageFor_;
+  const int position = position_, lineHeight = lineHeight_;
+  try {
+    BuildImage();
+  } catch (const EMarqueeError&) {
+    // The picture as it was goes on scrolling.
+    image_ = before;
+    imageFor_ = beforeFor;
+    position_ = position;
+    lineHeight_ = lineHeight;
     return;
   }
+  // The lines keep their distance from the top of the face: the picture
+  // holds one face's height above them, which changed by as much.
+  position_ = std::clamp(position + height() - beforeFor.height(), 0, std::max(0, image_.height() - height()));
+  update();
+}
+
+void TMarquee::paintEvent(QPaintEvent* e) {
+  // The panel with its frame; while scrolling, the lines inside the frame.
+  TPanel::paintEvent(e);
+  if (!active_) return;
   QPainter p(this);
+  p.setClipRect(contentsRect());
   const int w = width() - 2 * bevelWidth_, h = height() - 2 * bevelWidth_;
   p.drawImage(QPoint(0, 0), image_, QRect(0, position_, w, h));
 }

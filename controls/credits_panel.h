@@ -59,6 +59,11 @@ class TMarquee : public TPanel {
   // Draws the lines on the off-screen picture and sets the start position.
   virtual void BuildImage();
   void paintEvent(QPaintEvent* e) override;
+  // Sized while it scrolls (its window follows the screen's size), the
+  // panel draws its lines again for the new size: each line stays as far
+  // from the top of the face as it stood, and the lines take as many steps
+  // to pass as they had left.
+  void resizeEvent(QResizeEvent* e) override;
 
  private:
   void Step();
@@ -70,6 +75,7 @@ class TMarquee : public TPanel {
   int lineHeight_ = 0;
   int position_ = 0;
   QImage image_;
+  QSize imageFor_;  // the panel's size the picture was drawn for
   TTimer* timer_;
 };
 

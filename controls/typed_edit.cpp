@@ -8,6 +8,7 @@
 #include <QToolTip>
 #include <QUrl>
 #include <algorithm>
+#include <utility>
 
 #include "platform/core/ini_file.h"
 #include "platform/core/paths.h"
@@ -536,7 +537,9 @@ void TExtEdit::Change() {
 
 void TExtEdit::focusInEvent(QFocusEvent* e) {
   QLineEdit::focusInEvent(e);
-  if (loading_ || e->reason() == Qt::PopupFocusReason) return;
+  // (Its window getting back the keys it kept is no entering of the edit.)
+  const bool kept = std::exchange(keptThroughWindow_, false) && e->reason() == Qt::ActiveWindowFocusReason;
+  if (loading_ || e->reason() == Qt::PopupFocusReason || kept) return;
   const std::string v = Text();
   escapeText_ = v;
   if (!(errorState_ && showError_)) {
@@ -561,7 +564,13 @@ void TExtEdit::focusInEvent(QFocusEvent* e) {
 }
 
 void TExtEdit::focusOutEvent(QFocusEvent* e) {
-  if (loading_ || e->reason() == Qt::PopupFocusReason) {
+  // Its window losing the keys (to a message about what the user typed, a
+  // menu, another window) is no leaving of the edit: what was typed stays
+  // as typed, not put in the type's form behind the message.
+  // (A window that goes, closed or hidden, is left with the edit.)
+  const bool windowOnly = e->reason() == Qt::ActiveWindowFocusReason && !window()->isHidden();
+  if (windowOnly && !loading_) keptThroughWindow_ = true;
+  if (loading_ || e->reason() == Qt::PopupFocusReason || windowOnly) {
     QLineEdit::focusOutEvent(e);
     return;
   }

@@ -349,6 +349,8 @@ class TExtEdit : public QLineEdit {
 
   // State.
   bool loading_ = false;
+  // The edit kept the focus in its window as the window lost the keys.
+  bool keptThroughWindow_ = false;
   TColor currentColor_ = clWindow;
   TColor currentFontColor_ = clWindowText;
   TColor normalColor_ = clWindow;

@@ -5,6 +5,8 @@
 
 #include <QHBoxLayout>
 #include <QHeaderView>
+#include <QScrollBar>
+#include <QStyle>
 #include <QVBoxLayout>
 #include <algorithm>
 #include <cstdio>
@@ -74,6 +76,12 @@ TUpdate1Form::TUpdate1Form() {
   ListView1->header()->setStretchLastSection(false);
   ListView1->header()->setSectionResizeMode(QHeaderView::ResizeToContents);
   ListView1->header()->setSectionResizeMode(kName, QHeaderView::Stretch);
+  // Nor can the window be made so narrow that they would not: the list is
+  // never narrower than the columns need with room for the names' heading.
+  QObject::connect(ListView1->header(), &QHeaderView::sectionResized, ListView1, [this](int section, int, int) {
+    if (section != kName) KeepColumnsInside();
+  });
+  KeepColumnsInside();
   column->addWidget(ListView1, 1);
   auto* row = new QHBoxLayout;
   column->addLayout(row);
@@ -101,6 +109,16 @@ TUpdate1Form::TUpdate1Form() {
   HTTP1.OnError = [this](THttpGetDoc&, int, const std::string& text) { StatusBar1->SetPanel(2, text); };
   HTTP2.OnError = [this](THttpGetDoc&, int, const std::string& text) { StatusBar1->SetPanel(2, text); };
   SetBounds(40, 40, 560, 420);
+}
+
+void TUpdate1Form::KeepColumnsInside() {
+  QHeaderView* header = ListView1->header();
+  int need = header->fontMetrics().horizontalAdvance(ListView1->headerItem()->text(kName)) +
+             4 * header->style()->pixelMetric(QStyle::PM_HeaderMargin, nullptr, header);
+  for (int c = 0; c < header->count(); ++c)
+    if (c != kName) need += header->sectionSize(c);
+  need += 2 * ListView1->frameWidth() + ListView1->verticalScrollBar()->sizeHint().width();
+  ListView1->setMinimumWidth(need);
 }
 
 void TUpdate1Form::DoShow() {

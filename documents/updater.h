@@ -57,6 +57,8 @@ class TUpdate1Form : public TForm {
   void DoShow() override;
 
  private:
+  // Holds the list as wide as its columns need at least.
+  void KeepColumnsInside();
   void ListingEvent(const THttpGetDoc::TDocOutput& o);
   void DownloadEvent(const THttpGetDoc::TDocOutput& o);
   QTreeWidgetItem* current_ = nullptr;

@@ -561,6 +561,11 @@ BasicObject* TIconsForm::AddWebBrowser(const std::string& url) {
 
 void ResetViewBarSettings() { ViewBarDocked = true; }
 
+void DockViewBar() {
+  ViewBarDocked = true;
+  CurrentViewBarHost().PlaceDockedBar();
+}
+
 // ---- exit ------------------------------------------------------------------------------
 
 void TIconsForm::ExitButtonClick(QObject* sender) {
@@ -594,7 +599,7 @@ void TIconsForm::FinishExit() {
   // writer's text, the chalkboard's paint); an answer that keeps the program
   // running ends the sequence, the bar docked again as before it.
   if (!AskToSaveWorkBeforeProgramEnds()) {
-    ViewBarDocked = true;
+    DockViewBar();
     return;
   }
   ViewBarHost& host = CurrentViewBarHost();

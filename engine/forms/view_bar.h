@@ -79,6 +79,10 @@ class ViewBarHost {
     return left;
   }
   virtual void SetMainCaption(const std::string& caption) { (void)caption; }
+  // The bar follows the main window again (DockViewBar): the main window
+  // puts it at its caption as the window stands now, which may have moved
+  // or changed size (the screen's with it) while the bar kept still.
+  virtual void PlaceDockedBar() {}
 
   // ---- tool box ----
   virtual bool ToolBoxVisible() { return false; }
@@ -154,6 +158,11 @@ inline QObject* ViewBarSender = nullptr;
 // Whether the bar follows the main window (kept at its top right when the
 // main window moves); leaving the program turns it off.
 inline bool ViewBarDocked = true;
+// Docks the bar again after leaving the program was called off (the closing
+// screen's "Return" and every close that acts as it, a question answered
+// Cancel): it follows the main window from here and takes its place on the
+// main window's caption at once.
+void DockViewBar();
 // Puts the bar's settings back to their initial values (docked).
 void ResetViewBarSettings();
 

@@ -71,8 +71,8 @@ void TFrameSetViewer::focusInEvent(QFocusEvent* event) {
 
 // ---- the keys across a step that shows other pages
 
-TFrameSetViewer::TPageKeys::TPageKeys(TFrameSetViewer& control, QWidget* shown)
-    : control_(control), outermost_(control.pageStepDepth_++ == 0), shown_(shown) {
+TFrameSetViewer::TPageKeys::TPageKeys(TFrameSetViewer& control, QWidget* shown, bool stepped)
+    : control_(control), outermost_(control.pageStepDepth_++ == 0), stepped_(stepped), shown_(shown) {
   if (!outermost_) return;
   pages_ = control_.KeysAreThePages();
   had_ = control_.window()->focusWidget();
@@ -80,7 +80,7 @@ TFrameSetViewer::TPageKeys::TPageKeys(TFrameSetViewer& control, QWidget* shown)
 
 TFrameSetViewer::TPageKeys::~TPageKeys() {
   --control_.pageStepDepth_;
-  if (outermost_ && pages_) control_.GiveKeysToThePage(had_, shown_);
+  if (outermost_ && pages_) control_.GiveKeysToThePage(had_, shown_, stepped_);
 }
 
 bool TFrameSetViewer::KeysAreThePages() const {
@@ -108,12 +108,15 @@ TPageViewerWidget* TFrameSetViewer::ViewerForKeys(const QWidget* within) const {
   return largest;
 }
 
-void TFrameSetViewer::GiveKeysToThePage(const QWidget* had, QWidget* shown) {
+void TFrameSetViewer::GiveKeysToThePage(const QWidget* had, QWidget* shown, bool stepped) {
   const QWidget* w = window();
   const QWidget* f = w->focusWidget();
   const bool onAPage = f != nullptr && currentSet_->isAncestorOf(f) && f->isVisibleTo(w);
-  // Still where they were, on a page shown.
-  if (onAPage && f == had) return;
+  // Still where they were, on a page shown (a link that shows its page in
+  // another frame leaves them), unless the step went back or forward in a
+  // frame's history: then that frame's page has them, as after a step in
+  // the window's.
+  if (onAPage && f == had && !(stepped && shown != nullptr && !shown->isAncestorOf(f))) return;
   // The page of the frame the step showed: the toolkit, hiding the viewer
   // that had them, may have handed them to the frame beside it.
   if (shown != nullptr && shown->isVisibleTo(w))

@@ -474,7 +474,11 @@ class TFrameSetViewer : public QWidget, public TFrameSetViewerBase {
   // them) or the active or largest page takes them.
   class TPageKeys {
    public:
-    explicit TPageKeys(TFrameSetViewer& control, QWidget* shown = nullptr);
+    // shown: the frame the step shows a page in, where one frame's page
+    // changes; stepped: the step goes back or forward in that frame's own
+    // history, which the user took for that frame: its page takes the keys
+    // even where they stay on another page shown.
+    explicit TPageKeys(TFrameSetViewer& control, QWidget* shown = nullptr, bool stepped = false);
     ~TPageKeys();
     TPageKeys(const TPageKeys&) = delete;
     TPageKeys& operator=(const TPageKeys&) = delete;
@@ -483,11 +487,12 @@ class TFrameSetViewer : public QWidget, public TFrameSetViewerBase {
     TFrameSetViewer& control_;
     bool outermost_;
     bool pages_ = false;
+    bool stepped_ = false;
     QPointer<QWidget> had_;
     QPointer<QWidget> shown_;
   };
   bool KeysAreThePages() const;
-  void GiveKeysToThePage(const QWidget* had, QWidget* shown);
+  void GiveKeysToThePage(const QWidget* had, QWidget* shown, bool stepped);
   // The viewer that takes the keys among those shown within Within (the
   // whole set when null): the active one, else the largest.
   TPageViewerWidget* ViewerForKeys(const QWidget* within = nullptr) const;

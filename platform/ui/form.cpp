@@ -644,8 +644,14 @@ int TForm::ExecModal() {
                     running.end());
     }
   } leave{this};
+  const bool again = ranModal_;
   StartKeysWhereTheyFirstStarted();
+  QPointer<QWidget> placed = focusWidget();
   Show();
+  // The show step set the controls up afresh (a choice cleared, so that Tab
+  // reaches another of its buttons) and left the keys where they were:
+  // they start where that choice gives them now.
+  if (again && self && Visible() && focusWidget() == placed) StartKeysWhereTheyFirstStarted();
   bool release = false, closedByItsClose = false;
   while (self && Visible()) {
     if (modalResult_ == mrNone && !runEnded_) loop.exec(QEventLoop::DialogExec);

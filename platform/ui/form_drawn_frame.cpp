@@ -227,9 +227,13 @@ QSize TForm::MinTrackSize() {
   // A window the user sizes keeps its caption, with room for a part of its
   // title and its boxes, so it can still be moved, sized and closed.
   const TFrameSizes f = NCSizes();
-  const QSize least = f.CaptionHeight > 0
-                          ? QSize(2 * f.FrameWidth + 5 * f.CaptionButtonWidth, 2 * f.FrameHeight + f.CaptionHeight)
-                          : QSize(0, 0);
+  QSize least = f.CaptionHeight > 0
+                    ? QSize(2 * f.FrameWidth + 5 * f.CaptionButtonWidth, 2 * f.FrameHeight + f.CaptionHeight)
+                    : QSize(0, 0);
+  // Nor smaller than its controls need, as the window system keeps it when
+  // it sizes the window: a list whose columns must stand inside it, buttons
+  // whose captions must show whole.
+  if (!SubWindow()) least = least.expandedTo(layout_->totalMinimumSize());
   TMinMaxInfoEvent ev(least, QSize(QWIDGETSIZE_MAX, QWIDGETSIZE_MAX));
   QCoreApplication::sendEvent(this, &ev);
   return ev.MinTrackSize;

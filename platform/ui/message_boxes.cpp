@@ -902,14 +902,27 @@ void SetInteraction(IInteraction* service) { g_service = service; }
 ScopedInteraction::ScopedInteraction(IInteraction* s) : previous_(g_service) { g_service = s; }
 ScopedInteraction::~ScopedInteraction() { g_service = previous_; }
 
-void ShowMessage(const std::string& text) { Interaction().MessageBox({{}, text, mtCustom, mbOK}); }
+namespace {
+unsigned g_messagesShown = 0;
+}  // namespace
+
+unsigned MessagesShown() { return g_messagesShown; }
+
+void ShowMessage(const std::string& text) {
+  ++g_messagesShown;
+  Interaction().MessageBox({{}, text, mtCustom, mbOK});
+}
 
 int MessageDlg(const std::string& text, TMsgDlgType type, TMsgDlgButtons buttons) {
+  ++g_messagesShown;
   static const char* const kCaptions[] = {"Warning", "Error", "Information", "Confirm", ""};
   return Interaction().MessageBox({kCaptions[type], text, type, buttons});
 }
 
-void ShowError(const std::string& text) { Interaction().MessageBox({{}, text, mtError, mbOK}); }
+void ShowError(const std::string& text) {
+  ++g_messagesShown;
+  Interaction().MessageBox({{}, text, mtError, mbOK});
+}
 
 void FatalErrorBox(const std::string& text) { Interaction().MessageBox({{}, text, mtError, mbAbort}); }
 

@@ -230,6 +230,9 @@ int ExecDialog(QDialog& dialog);
 void ShowMessage(const std::string& text);  // information, OK, application title
 int MessageDlg(const std::string& text, TMsgDlgType type, TMsgDlgButtons buttons);
 void ShowError(const std::string& text);      // error, OK
+// How many of the short forms' messages have been shown so far (a control
+// that judged what the user typed knows whether it was said something of).
+unsigned MessagesShown();
 void FatalErrorBox(const std::string& text);  // error with the single button "Abort"
 bool InputQuery(const std::string& caption, const std::string& prompt, std::string& value);
 bool InputValue(const TInputRequest& request, std::string& value);

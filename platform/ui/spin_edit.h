@@ -13,27 +13,52 @@ class QToolButton;
 
 namespace qx {
 
-// A number typed into it is taken as the user enters it (Return, leaving
-// the field, the modal window it is in closing), not at each key, so that a change that
-// says something about the number is said once, of the number the user
-// meant; the arrows step at once.  A number typed past the field's range
-// is held at its end, with a word of why.  It takes no drops.
+// A number typed into it that the field takes (within its range and, where
+// its owner gives one, the owner's test) is taken at each key, so what
+// shows it follows at once; one it does not take, or a text that is no
+// number, waits until the user enters it: Return, Tab, an arrow, leaving
+// the field, or any click or key elsewhere in the program (a command that
+// reads the value) judges it first, and says why it holds it (a number
+// past the range is held at its end) or refuses it.  The message is shown
+// while the field still shows what the user typed; after it the user is
+// back in the field, and the click or key that judged it goes no further.
+// It takes no drops.
 class TSpinEdit : public TControlOf<QSpinBox> {
  public:
   explicit TSpinEdit(QWidget* parent);
+  ~TSpinEdit() override;
   int Value() const { return value(); }
   // Setting the value from the program fires OnChange as well.
   void SetValue(int v) { setValue(v); }
   void SetRange(int min, int max) { setRange(min, max); }
   std::function<void()> OnChange;
+  // The owner's test of a number typed within the range: false keeps it
+  // waiting for its entry (OnChange then judges it).  None: every one.
+  std::function<bool(int)> TakesAsTyped;
+  // Judges what the user typed and has not entered yet; true when the
+  // program said something about it (the keys are then back in the field).
+  bool Enter();
+  // Whether what the field shows waits for its entry.
+  bool Waiting() const;
 
  protected:
   void keyPressEvent(QKeyEvent* e) override;
+  void focusInEvent(QFocusEvent* e) override;
+  void focusOutEvent(QFocusEvent* e) override;
+  void hideEvent(QHideEvent* e) override;
   QValidator::State validate(QString& input, int& pos) const override;
   void fixup(QString& input) const override;
 
  private:
+  void Typed();
+  void WatchWhileWaiting();
+  QString ShownValue() const;
+  // A text that is no number, said once: it stays until the user types or
+  // leaves the field.
+  QString refused_;
+  bool refusedSaid_ = false;
   mutable bool heldSaid_ = false;  // a limit's message is on its way
+  bool entering_ = false;
 };
 
 class TUpDown : public TControlOf<QWidget> {

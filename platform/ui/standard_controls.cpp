@@ -431,6 +431,13 @@ void TRadioGroup::SetItemIndex(int i) {
   for (QRadioButton* b : buttons_) b->setAutoExclusive(false);
   for (int k = 0; k < Count(); ++k) buttons_[static_cast<size_t>(k)]->setChecked(k == i);
   for (QRadioButton* b : buttons_) b->setAutoExclusive(true);
+  // Tab reaches the group at its chosen button, or at its first when none
+  // is chosen; the others take the keys by a click or the arrows.
+  const int tabStop = i >= 0 && i < Count() ? i : 0;
+  for (int k = 0; k < Count(); ++k) {
+    QRadioButton* b = buttons_[static_cast<size_t>(k)];
+    b->setFocusPolicy(k == tabStop ? Qt::StrongFocus : Qt::ClickFocus);
+  }
 }
 
 }  // namespace qx

@@ -60,7 +60,10 @@ void rules::BringForwardByClick(TForm& form) {
   if (!form.isWindow() || !form.isVisible() || form.SubWindow()) return;
   form.raise();
   rules::RaiseOwned(form, true);
-  if (!form.isActiveWindow() && !form.testAttribute(Qt::WA_ShowWithoutActivating) && form.TakesKeys()) {
+  // (Active for the toolkit a moment after another program took the keys:
+  // the window system says where they are.)
+  const bool holdsKeys = form.isActiveWindow() && HoldsKeysNow(&form);
+  if (!holdsKeys && !form.testAttribute(Qt::WA_ShowWithoutActivating) && form.TakesKeys()) {
     rules::ResumeTarget() = nullptr;
     rules::ActivationAsked() = &form;
     rules::ActivationAskedClock().start();

@@ -157,11 +157,43 @@ std::vector<TForm*> ToolWindowsUnderDuringModalRun() {
   return under;
 }
 
+// A window manager may stack the windows anew by its own rules as the
+// screen changes size (openbox takes a window that fills the screen and the
+// windows that belong to it into a layer of their own, and stacks each anew
+// there): a modal window may come to lie under windows its run keeps from
+// the input (the closing screen and Style under the views).  The modal
+// windows that lie under a part of such a window now; not under the
+// program's tool windows or the bar over the captions, which keep their
+// places, nor under a window that belongs to a modal window (those keep
+// the places the rules above give them).
+std::vector<TForm*> ModalWindowsUnderOthers() {
+  std::vector<TForm*> under;
+  const std::vector<QWidget*> chain = rules::ModalChain();
+  const auto ofTheRun = [&chain](const QWidget* w) {
+    return std::any_of(chain.begin(), chain.end(),
+                       [w](const QWidget* modal) { return w == modal || rules::OwnedBy(w, modal); });
+  };
+  for (QWidget* w : chain) {
+    auto* modal = dynamic_cast<TForm*>(w);
+    if (!modal || !rules::ShowsAsWindow(modal) || modal->SubWindow()) continue;
+    for (QWidget* o : QApplication::topLevelWidgets()) {
+      if (!rules::ShowsAsWindow(o) || ofTheRun(o) || !o->frameGeometry().intersects(modal->frameGeometry())) continue;
+      if (const auto* f = dynamic_cast<const TForm*>(o); f && (IsToolWindow(*f) || CaptionBarStaysOver(*f, *modal)))
+        continue;
+      if (InStackingOrder({modal, o}).front() != modal) continue;
+      under.push_back(modal);
+      break;
+    }
+  }
+  return under;
+}
+
 // The windows a window manager stacked under a window they stay over.
 std::vector<TForm*> WindowsOutOfTheirPlace() {
   std::vector<TForm*> under = StayOnTopWindowsUnderOwners();
-  for (TForm* f : ToolWindowsUnderDuringModalRun())
-    if (std::find(under.begin(), under.end(), f) == under.end()) under.push_back(f);
+  for (const std::vector<TForm*>& more : {ToolWindowsUnderDuringModalRun(), ModalWindowsUnderOthers()})
+    for (TForm* f : more)
+      if (std::find(under.begin(), under.end(), f) == under.end()) under.push_back(f);
   return under;
 }
 

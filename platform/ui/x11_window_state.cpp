@@ -310,6 +310,22 @@ void WaitForWindowSystem() {
 #endif
 }
 
+bool HoldsKeysNow(QWidget* window) {
+#ifdef QX_HAVE_XCB
+  if (!window || !window->isWindow() || !window->testAttribute(Qt::WA_WState_Created)) return true;
+  xcb_connection_t* c = Connection();
+  if (!c) return true;
+  xcb_get_input_focus_reply_t* reply = xcb_get_input_focus_reply(c, xcb_get_input_focus(c), nullptr);
+  if (!reply) return true;
+  const bool holds = reply->focus == XWindowOf(window);
+  std::free(reply);
+  return holds;
+#else
+  (void)window;
+  return true;
+#endif
+}
+
 void AskIconic(QWidget* window) {
 #ifdef QX_HAVE_XCB
   if (!window || !window->isWindow() || !window->testAttribute(Qt::WA_WState_Created)) return;

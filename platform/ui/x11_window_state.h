@@ -41,6 +41,11 @@ void SetTransientForHint(QWidget* window, QWidget* owner);
 // it so far (a round trip).
 void WaitForWindowSystem();
 
+// Whether the window system has the keys in the shown top-level window now
+// (the toolkit learns it has lost them to another program only a moment
+// later).  True where the window system cannot be asked.
+bool HoldsKeysNow(QWidget* window);
+
 // Asks the window manager to minimise the shown top-level window, as the
 // window system's conventions say (the state change a window asks for).
 void AskIconic(QWidget* window);

@@ -130,6 +130,12 @@ TAppManForm::TAppManForm() : TForm(qx::fsNormal) {
   ModelDateEdit->SetRange(-1000000, 1000000);
   ModelDateEdit->setGeometry(8, 86, 80, 22);
   ModelDateEdit->OnChange = [this] { ModelDateChange(); };
+  // A date the model has room for is taken as typed; any other waits until
+  // the user enters it, and is clamped then with its message.
+  ModelDateEdit->TakesAsTyped = [](int date) {
+    std::string message;
+    return ClampModelDate(date, message) == date && message.empty();
+  };
 
   SaveDataButton = new qx::TButton(FilesPage, "Save Data");
   SaveDataButton->setGeometry(12, 190, 120, 24);

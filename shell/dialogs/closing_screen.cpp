@@ -147,6 +147,14 @@ void TCloseForm::DoResize() {
   BvButton1->setGeometry(left, 10, 100, 28);
   BvButton2->setGeometry(left + 116, 10, 100, 28);
   BvButton3->setGeometry(left + 232, 10, 100, 28);
+  // The exit options showing keep their place inside the credits' panel.
+  if (close2_ != nullptr && close2_->Visible()) PlaceOptions();
+}
+
+void TCloseForm::PlaceOptions() {
+  const QPoint origin = Panel1->mapToGlobal(QPoint(0, 0));
+  close2_->SetBounds(origin.x() + 50, origin.y() + 50, std::max(0, Panel1->width() - 100),
+                     std::max(0, Panel1->height() - 100));
 }
 
 void TCloseForm::MarqueeDone() {
@@ -213,7 +221,7 @@ void TCloseForm::BvButton1Click() {
 }
 
 void TCloseForm::BvButton2Click() {
-  eng::ViewBarDocked = true;
+  eng::DockViewBar();
   GoBack();
   SetModalResult(1);
 }
@@ -232,7 +240,7 @@ void TCloseForm::DoHide() {
   // manager's close): that is "Return", the view bar keeps to the main
   // window again, and the credits do not run on unseen to end the program.
   if (exiting_) return;
-  eng::ViewBarDocked = true;
+  eng::DockViewBar();
   GoBack();
 }
 
@@ -240,9 +248,7 @@ void TCloseForm::BvButton3Click() {
   const bool scrolling = Marquee->Timer()->Enabled();
   Marquee->Timer()->SetEnabled(false);
   if (close2_ == nullptr) close2_ = new TClose2Form();
-  const QPoint origin = Panel1->mapToGlobal(QPoint(0, 0));
-  close2_->SetBounds(origin.x() + 50, origin.y() + 50, std::max(0, Panel1->width() - 100),
-                     std::max(0, Panel1->height() - 100));
+  PlaceOptions();
   close2_->ShowModal();
   if (scrolling && Marquee->Active()) Marquee->Timer()->SetEnabled(true);
 }

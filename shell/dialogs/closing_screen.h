@@ -73,6 +73,8 @@ class TCloseForm : public qx::TForm {
 
  private:
   void MarqueeDone();
+  // The exit options 50 pixels inside the credits' panel on each side.
+  void PlaceOptions();
   // Stops the credits and what would end the program: the screen goes back.
   void GoBack();
   TClose2Form* close2_ = nullptr;

@@ -126,6 +126,9 @@ class TWiredViewBarHost : public eng::ViewBarHost {
     else if (rtg->WindowState() == qx::wsMinimized)
       rtg->SetWindowState(qx::wsNormal);
   }
+  void PlaceDockedBar() override {
+    if (TRtgForm* rtg = RtgForm(); rtg != nullptr && rtg->Visible()) rtg->FollowSize();
+  }
   void SetMainCaption(const std::string& caption) override {
     if (TRtgForm* rtg = RtgForm()) rtg->SetCaption(caption);
   }

@@ -25,6 +25,7 @@
 #include "shell/start_menu/start_menu_window.h"
 #include "shell/startup/program_start.h"
 #include "shell/startup/startup.h"
+#include "shell/toolbox/busy_rule.h"
 #include "shell/toolbox/solution_log.h"
 #include "shell/toolbox/toolbox_pictures.h"
 #include "shell/views/redraw.h"
@@ -138,6 +139,13 @@ TToolBoxForm::TToolBoxForm(bool logGrows) : qx::TForm(qx::fsStayOnTop), box_(thi
   // The field takes any number; the tool box's clamp decides what is kept.
   SpinEdit1->SetRange(-1000000000, 1000000000);
   SpinEdit1->OnChange = [this] { box_.ModelDateChanged(SpinEdit1->Value()); };
+  // A date the model has room for is taken as typed, so the views' date
+  // marks follow the keys; any other waits until the user enters it, and
+  // is clamped then with its message.
+  SpinEdit1->TakesAsTyped = [](int date) {
+    std::string message;
+    return ClampModelDate(date, message) == date && message.empty();
+  };
 
   for (auto& light : Lights) light = new qx::TLabel(c);
   PaintBox3 = new qx::TPaintBox(c);

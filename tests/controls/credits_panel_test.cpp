@@ -103,6 +103,83 @@ TEST_F(CreditsPanel, ScrollsDownFromTheFootOfItsPicture) {
   EXPECT_EQ(marquee_->Position(), 0);
 }
 
+// Sized while it scrolls (its window follows the screen), the panel shows
+// what a panel made at the new size shows at the same point of its credits:
+// the lines drawn for the new width, reaching down to the new foot, each as
+// far from the top of the face as it stood, inside the panel's frame; and
+// they take as many steps to pass as they had left.
+TEST_F(CreditsPanel, SizedWhileItScrollsItIsLaidOutForItsNewSize) {
+  const struct {
+    const char* what;
+    QSize to;
+    bool down;
+  } cases[] = {
+      {"wider and taller", {260, 150}, false},
+      {"narrower and lower", {110, 50}, false},
+      {"taller, scrolling down", {200, 140}, true},
+      {"lower, scrolling down", {160, 60}, true},
+  };
+  const std::vector<std::string> lines{"Quorlix", "Models of the economy", "", "Thanks", "to all"};
+  // A panel as the fixture's, of a size.
+  const auto like = [this](TMarquee& m, const QSize& size) {
+    m.SetBounds(10, 10, size.width(), size.height());
+    m.SetBevelOuter(bvLowered);
+    m.setPalette(marquee_->palette());
+    m.setAutoFillBackground(true);
+    m.setFont(marquee_->font());
+    m.show();
+  };
+  marquee_->SetBevelOuter(bvLowered);
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    marquee_->Deactivate();
+    done_ = 0;
+    marquee_->SetBounds(10, 10, 160, 75);
+    marquee_->ScrollDown = c.down;
+    marquee_->SetItems(lines);
+    marquee_->Activate();
+    // Some lines on the face.
+    TTimer::AdvanceTimers(std::int64_t{kMarqueeStepInterval} * (75 / 2 + marquee_->LineHeight()));
+    ASSERT_GT(TextPixels(), 10);
+    const int before = marquee_->Position();
+    marquee_->SetBounds(10, 10, c.to.width(), c.to.height());
+    QApplication::processEvents();
+    ASSERT_TRUE(marquee_->Active());
+    EXPECT_EQ(marquee_->Position(), before + c.to.height() - 75) << "the lines moved up or down the face";
+    // One made at the new size, scrolled to the same point of its credits
+    // (the sized one held meanwhile).
+    TMarquee fresh(form_);
+    like(fresh, c.to);
+    fresh.ScrollDown = c.down;
+    fresh.SetItems(lines);
+    fresh.Activate();
+    marquee_->Timer()->SetEnabled(false);
+    for (int i = 0; i < 1000 && fresh.Active() && fresh.Position() != marquee_->Position(); ++i)
+      TTimer::AdvanceTimers(kMarqueeStepInterval);
+    marquee_->Timer()->SetEnabled(true);
+    ASSERT_EQ(fresh.Position(), marquee_->Position());
+    QApplication::processEvents();
+    EXPECT_TRUE(marquee_->grab().toImage() == fresh.grab().toImage()) << "not what a panel made at this size shows";
+    // Its frame as a stopped panel of that size shows it.
+    TMarquee still(form_);
+    like(still, c.to);
+    const QImage face = marquee_->grab().toImage(), frame = still.grab().toImage();
+    int differ = 0;
+    const int right = face.width() - 1, bottom = face.height() - 1;
+    for (int x = 0; x <= right; ++x)
+      differ += (face.pixel(x, 0) != frame.pixel(x, 0)) + (face.pixel(x, bottom) != frame.pixel(x, bottom));
+    for (int y = 0; y <= bottom; ++y)
+      differ += (face.pixel(0, y) != frame.pixel(0, y)) + (face.pixel(right, y) != frame.pixel(right, y));
+    EXPECT_EQ(differ, 0) << "the frame is not drawn round the scrolling lines";
+    // As many steps left as the one made at this size.
+    int steps = 0;
+    for (; fresh.Active() && marquee_->Active() && steps < 10000; ++steps) TTimer::AdvanceTimers(kMarqueeStepInterval);
+    EXPECT_FALSE(fresh.Active()) << "it ended " << steps << " steps after it was sized, before the other";
+    EXPECT_FALSE(marquee_->Active()) << "it scrolled on after the other's credits had passed";
+    EXPECT_EQ(done_, 1);
+  }
+}
+
 TEST_F(CreditsPanel, WithoutLinesNothingStarts) {
   marquee_->Activate();
   EXPECT_FALSE(marquee_->Active());

@@ -651,6 +651,26 @@ inline std::vector<Rect> TextRows(const Image& img, const Rect& area) {
   return rows;
 }
 
+// The web window's History form, shown by its caption's "H": checks it lists
+// `titles` titles (or more, with `orMore`), newest first, chooses the one at
+// `row` by a double click and waits for the form to go. False, with the
+// failure said, where it did not show or listed other titles.
+inline bool ChooseInHistory(size_t row, size_t titles, bool orMore, const std::string& shot) {
+  auto history = D().WaitNamed("History", 30s);
+  EXPECT_TRUE(history) << "\"H\" showed no \"History\"; windows:\n" << D().WindowList();
+  if (!history) return false;
+  const Rect hr = D().RootRectOf(*history);
+  const Image img = WaitPaintedWindow(*history);
+  const int top = ContentTop(img, hr);
+  const std::vector<Rect> rows = TextRows(img, {hr.x + 4, top + 4, hr.w - 24, hr.Bottom() - top - 8});
+  const bool listed = orMore ? rows.size() >= titles : rows.size() == titles;
+  EXPECT_TRUE(listed && row < rows.size()) << "the History form lists " << rows.size() << " titles" << Shot(shot);
+  if (!listed || row >= rows.size()) return false;
+  D().DoubleClick(rows[row].x + 4, rows[row].CentreY());
+  EXPECT_TRUE(D().WaitGone(*history, 30s)) << "the History form stays";
+  return true;
+}
+
 // Waits for a window of the name that was not on the screen before.
 inline std::optional<Window> WaitNew(const std::vector<Window>& known, const std::string& name,
                                      Clock::duration timeout) {
@@ -984,6 +1004,34 @@ class SampleApplication : public ::testing::Test {
     const std::vector<Rect> rows = MenuRows(img, pr);
     ASSERT_GT(rows.size(), row) << "the popup shows " << rows.size() << " rows; \"" << item << "\" not found";
     D().Click(pr.x + pr.w / 3, rows[row].CentreY());
+  }
+  // Opens the main window's File menu and gives where its Exit stands
+  // (New, Open, Save, Exit), or nothing, with the failure said.
+  std::optional<Rect> FileExitOfTheMainWindow() {
+    auto menu = OpenMenu(0, "File");
+    if (!menu) return std::nullopt;
+    const Rect pr = D().RootRectOf(*menu);
+    const Image shot = D().WaitStill(pr, 30s);
+    std::vector<Rect> items;
+    for (const Rect& r : Clusters(shot, pr.Inset(3, 2), false, 3, [](std::uint32_t c) { return Luma(c) < 190; }))
+      if (r.h >= 5) items.push_back(r);
+    if (items.size() < 4) {
+      ADD_FAILURE() << "the File menu shows too few items";
+      return std::nullopt;
+    }
+    return Rect{pr.x + pr.w / 3, items[3].CentreY(), 1, 1};
+  }
+  // Where the view bar's X (the dark mark at its right end) stands, or
+  // nothing, with the failure said.
+  std::optional<Rect> ViewBarsX() {
+    const Rect bar = D().RootRectOf(*bar_);
+    const std::vector<Rect> marks =
+        Clusters(D().WaitStill(bar, 30s), {bar.Right() - 24, bar.y + 4, 24, bar.h - 8}, true, 1, Dark);
+    if (marks.empty()) {
+      ADD_FAILURE() << "the view bar shows no X at its right end";
+      return std::nullopt;
+    }
+    return Rect{marks.back().CentreX(), bar.CentreY(), 1, 1};
   }
   // A window's File > Exit (the sixth row of its File menu, the first
   // title of the menu bar under its caption).

@@ -1,5 +1,7 @@
 // The desktop test: frames and boxes: minimise and maximise, the size grip, every kind of box's caption, fixed dialogs, where
 // placed windows stand by their frames, a smaller screen, the first window a window manager frames.
+#include <signal.h>
+
 #include "tests/desktop/desktop_fixture.h"
 
 namespace {
@@ -183,6 +185,72 @@ class ScreenSize : public FramePlacement {
     return CaptionReads(D().WaitStill(30s), w, what);
   }
 };
+
+// The program held still (stopped) for as long as a picture of the screen
+// is judged: the closing screen's credits, which end the program when they
+// run out, do not run on meanwhile, however long the judging takes.
+class HeldProgram {
+ public:
+  HeldProgram() : pid_(Session::Get().ProgramPid()) {
+    if (pid_ <= 0 || kill(pid_, SIGSTOP) != 0) return;
+    held_ = WaitFor([this] { return Stopped(); }, 10s);
+  }
+  ~HeldProgram() {
+    if (pid_ > 0) kill(pid_, SIGCONT);
+  }
+  HeldProgram(const HeldProgram&) = delete;
+  HeldProgram& operator=(const HeldProgram&) = delete;
+  bool Held() const { return held_; }
+
+ private:
+  bool Stopped() const {
+    std::ifstream in("/proc/" + std::to_string(pid_) + "/stat");
+    const std::string stat((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    // The state follows the program's name in brackets, which may hold blanks.
+    const std::size_t close = stat.rfind(')');
+    return close != std::string::npos && close + 2 < stat.size() && (stat[close + 2] == 'T' || stat[close + 2] == 't');
+  }
+  int pid_;
+  bool held_ = false;
+};
+
+// The closing screen's credits on the screen as they stand, laid out for a
+// screen of Screen's size as when the closing screen opens at that size:
+// their panel's frame 20 pixels inside the panel above the buttons' 48
+// pixels, and the names scrolling inside it centred across its width.
+::testing::AssertionResult CreditsLaidOutFor(const Image& img, const Rect& screen) {
+  const Rect panel{screen.x + 20, screen.y + 20, screen.w - 40, screen.h - 48 - 40};
+  const auto black = [](std::uint32_t c) { return Luma(c) < 24; };
+  // The frame: each edge a line of light and shade, black on its outer side.
+  const auto edge = [&](int x0, int y0, int dx, int dy, int n, int ox, int oy) {
+    int line = 0, outside = 0;
+    for (int i = 2; i < n - 2; ++i) {
+      const int x = x0 + dx * i, y = y0 + dy * i;
+      line += !black(img.At(x, y));
+      outside += black(img.At(x + ox, y + oy));
+    }
+    return line >= (n - 4) * 9 / 10 && outside >= (n - 4) * 9 / 10;
+  };
+  const bool framed =
+      edge(panel.x, panel.y, 0, 1, panel.h, -2, 0) && edge(panel.Right() - 1, panel.y, 0, 1, panel.h, 2, 0) &&
+      edge(panel.x, panel.y, 1, 0, panel.w, 0, -2) && edge(panel.x, panel.Bottom() - 1, 1, 0, panel.w, 0, 2);
+  if (!framed) return ::testing::AssertionFailure() << "the credits' panel shows no frame at " << panel.Text();
+  // The names: the lines of light ink inside the frame.
+  const Rect inside{panel.x + 4, panel.y + 4, panel.w - 8, panel.h - 8};
+  const auto ink = [](std::uint32_t c) { return Luma(c) > 128; };
+  const int centre = panel.x + panel.w / 2;
+  int names = 0;
+  for (const Rect& row : Clusters(img, inside, false, 1, ink)) {
+    const Rect name = Union(Clusters(img, row, true, 12, ink));
+    if (name.Empty() || row.h < 3) continue;
+    ++names;
+    if (std::abs(name.CentreX() - centre) > 6)
+      return ::testing::AssertionFailure()
+             << "a name at " << name.Text() << " is not centred across the credits' panel " << panel.Text();
+  }
+  if (names == 0) return ::testing::AssertionFailure() << "the credits' panel " << panel.Text() << " shows no names";
+  return ::testing::AssertionSuccess();
+}
 
 // The sample in a run of its own whose first window framed by a window
 // manager is "Convergence Parameters" (the program's first windows draw
@@ -1464,4 +1532,189 @@ TEST_F(ScreenSize, WindowsShownAgainAreSizedForTheScreenTheyShowOn) {
       EXPECT_TRUE(KeyLandsInTheProgram("Shift_L", "after " + shown.what + " went"));
     }
   }
+}
+
+// The screen made smaller (1024 x 768) and larger again (1280 x 1024) while
+// the closing screen or Style shows, each laid out for the new size as when
+// it opens at that size, over the program's other windows: the closing
+// screen's credits, having first scrolled at the old size, their panel
+// framed and the names scrolling centred across its width (judged with the
+// program held, so that the credits do not run out meanwhile), its Exit,
+// Return and Help at its new foot, its exit options (its Help) showing as
+// the screen changes 50 pixels inside the credits' new panel; Style's panel
+// in its middle. Each road
+// back into the program (the closing screen's "Return", Escape and Alt+F4,
+// which act as it, and Style's Escape) finds the view bar on the main
+// window's caption as the screen is now: at its right end, clear of its
+// roll-up, minimise, maximise and close boxes; its index-page button brings
+// the index page forward with the keys. After each step a key lands where
+// it belongs.
+TEST_F(ScreenSize, WhatShowsAsTheScreenChangesFollowsItAndEveryRoadBackFindsTheViewBarOnTheMainCaption) {
+#ifndef QX_DESKTOP_RANDR
+  GTEST_SKIP() << "the desktop test was built without RandR (libxrandr-dev)";
+#endif
+  TCloseNewWindows leftovers;
+  ASSERT_EQ(D().Screen().w, 1280);
+  // The credits laid out for the screen, judged on pictures taken with the
+  // program held; it runs on between them.
+  const auto credits = [](Window, const Rect& screen) {
+    ::testing::AssertionResult laidOut = ::testing::AssertionFailure() << "not judged";
+    Image last;
+    WaitFor(
+        [&] {
+          const HeldProgram held;
+          if (!held.Held()) return false;
+          last = D().Grab();
+          laidOut = CreditsLaidOutFor(last, screen);
+          return static_cast<bool>(laidOut);
+        },
+        30s);
+    if (!laidOut) {
+      const std::string name = "credits-" + std::to_string(screen.w) + "x" + std::to_string(screen.h);
+      last.WritePng(g_out + "/" + name + ".png");
+      laidOut << " (the screen as judged: " << name << ".png)";
+    }
+    EXPECT_TRUE(laidOut);
+  };
+  const auto closingScreen = [&]() -> std::optional<Window> {
+    const ClosingScreen closing = OpenClosingScreen();
+    if (closing.buttons.size() != 3) return std::nullopt;
+    return closing.window;
+  };
+  // The closing screen's Exit, Return or Help (0, 1, 2) clicked where it
+  // stands now, at the closing screen's foot.
+  const auto click = [](Window w, std::size_t which) {
+    const Rect r = D().RootRectOf(w);
+    std::vector<Rect> buttons;
+    D().WaitPixels(
+        [&](const Image& img) {
+          buttons.clear();
+          for (const Rect& b :
+               Clusters(img, {r.x, r.Bottom() - 24, r.w, 1}, true, 4, [](std::uint32_t px) { return Luma(px) > 60; }))
+            if (b.w >= 30) buttons.push_back(b);
+          return buttons.size() == 3;
+        },
+        30s);
+    ASSERT_EQ(buttons.size(), 3u) << "the closing screen shows no Exit, Return and Help at its foot "
+                                  << Shot("closing-screen-buttons");
+    D().MoveTo(buttons[which].CentreX(), buttons[which].CentreY());
+    D().Click(buttons[which].CentreX(), buttons[which].CentreY());
+  };
+  struct Road {
+    std::string name;
+    std::function<std::optional<Window>()> open;
+    // What shows judged at the screen's old size and at its new size.
+    std::function<void(Window, const Rect& screen)> before, after;
+    std::function<void(Window)> leave;
+    // The closing screen's exit options show (by its Help) while the screen
+    // changes, and go by Escape before it is judged.
+    bool options = false;
+  };
+  const std::vector<Road> roads{
+      {"the closing screen's \"Return\", the exit options shown as the screen changed", closingScreen, credits, credits,
+       [&](Window w) { click(w, 1); }, true},
+      {"Escape on the closing screen", closingScreen, credits, credits, [](Window) { D().Key("Escape"); }},
+      {"Alt+F4 on the closing screen", closingScreen, {}, {}, [](Window) { D().Key("F4", {"Alt_L"}); }},
+      {"Style's Escape",
+       [&]() -> std::optional<Window> {
+         auto setup = OpenMenu(1, "Setup");
+         if (!setup) return std::nullopt;
+         const std::vector<Window> known = D().NamedWindows();
+         ChooseRow(*setup, 6, "Lines Styles");
+         return WaitNew(known, "Style", 30s);
+       },
+       {},
+       [](Window, const Rect& screen) {
+         // Its panel (its edges and what it holds) in the middle of the
+         // screen, nothing over it.
+         Rect panel;
+         const bool centred = WaitFor(
+             [&] {
+               const Image img = D().WaitStill(30s);
+               const Rect area{screen.x, screen.y + 40, screen.w, screen.h - 40};
+               const Rect xs = Union(Clusters(img, area, true, 400, Dark));
+               const Rect ys = Union(Clusters(img, area, false, 400, Dark));
+               panel = Rect{xs.x, ys.y, xs.w, ys.h};
+               return std::abs(panel.CentreX() - screen.CentreX()) <= 12 &&
+                      std::abs(panel.CentreY() - screen.CentreY()) <= 12;
+             },
+             30s);
+         EXPECT_TRUE(centred) << "Style's panel at " << panel.Text() << " on the screen " << screen.Text()
+                              << Shot("style-after-the-change");
+       },
+       [](Window) { D().Key("Escape"); }},
+  };
+  for (const Road& road : roads)
+    for (const std::pair<int, int>& size2 : {std::pair{1024, 768}, std::pair{1280, 1024}}) {
+      const int sw = size2.first, sh = size2.second;
+      const std::string size = std::to_string(sw) + " x " + std::to_string(sh);
+      SCOPED_TRACE(road.name + ", the screen made " + size);
+      const std::optional<Window> w = road.open();
+      ASSERT_TRUE(w) << "did not show; windows:\n" << D().WindowList();
+      ASSERT_TRUE(TakesTheKeys(w, "before the screen changed"));
+      if (road.before) road.before(*w, D().Screen());
+      ASSERT_FALSE(HasFailure());
+      std::optional<Window> options;
+      if (road.options) {
+        const std::vector<Window> known = D().NamedWindows();
+        click(*w, 2);
+        options = WaitNew(known, "Save / Exit Options", 30s);
+        ASSERT_TRUE(TakesTheKeys(options, "the exit options"));
+      }
+      ASSERT_TRUE(SetSize(sw, sh));
+      const Rect screen = D().Screen();
+      if (options) {
+        // 50 pixels inside the credits' panel (above the buttons' 48) on
+        // each side.
+        const Rect place{screen.x + 50, screen.y + 50, screen.w - 100, screen.h - 48 - 100};
+        EXPECT_TRUE(WaitFor([&] { return SameRect(D().FrameRectOf(*options), place, 0); }, 10s))
+            << "the exit options at " << D().FrameRectOf(*options).Text() << ", not at " << place.Text()
+            << Shot("exit-options-" + std::to_string(sw));
+        D().Key("Shift_L");
+        SettleProgram();
+        EXPECT_TRUE(TakesTheKeys(options, "the exit options after a key typed"));
+        D().Key("Escape");
+        ASSERT_TRUE(D().WaitGone(*options, 30s)) << "Escape did not put the exit options away";
+        ASSERT_TRUE(TakesTheKeys(w, "the closing screen after the exit options went"));
+      }
+      EXPECT_TRUE(WaitFor([&] { return SameRect(D().FrameRectOf(*w), screen, 0); }, 30s))
+          << "at " << D().FrameRectOf(*w).Text() << ", not over the screen " << screen.Text();
+      if (road.after) road.after(*w, screen);
+      ASSERT_TRUE(D().Viewable(*w)) << "went before it was left";
+      // (The credits scroll: the program is settled, the screen never
+      // waited still.)
+      D().Key("Shift_L");
+      SettleProgram();
+      EXPECT_TRUE(TakesTheKeys(w, "after a key typed on the screen of " + size));
+      road.leave(*w);
+      ASSERT_TRUE(D().WaitGone(*w, 30s)) << "did not go";
+      EXPECT_TRUE(KeyLandsInTheProgram("Shift_L", "back in the program"));
+      EXPECT_TRUE(WaitFor([&] { return D().RootRectOf(*main_).w == sw && D().RootRectOf(*main_).h == sh; }, 30s));
+      mainRect_ = D().RootRectOf(*main_);
+      // The view bar at the right end of the main window's caption, clear
+      // of its four boxes.
+      const auto onTheCaption = [&]() -> ::testing::AssertionResult {
+        const Image img = D().WaitStill(30s);
+        const Rect bar = D().RootRectOf(*bar_);
+        const std::vector<Rect> boxes = CaptionBoxesOf(img, mainRect_);
+        if (boxes.size() < 4)
+          return ::testing::AssertionFailure() << "the main window's caption shows " << boxes.size()
+                                               << " of its 4 boxes (the view bar at " << bar.Text() << ")";
+        for (const Rect& b : boxes)
+          if (!b.Intersect(bar).Empty())
+            return ::testing::AssertionFailure()
+                   << "the view bar at " << bar.Text() << " covers the caption's box at " << b.Text();
+        if (bar.Right() < boxes.front().x - 60 || bar.y > mainRect_.y + 30)
+          return ::testing::AssertionFailure() << "the view bar at " << bar.Text()
+                                               << " stands away from the caption's boxes at " << boxes.front().Text();
+        return ::testing::AssertionSuccess();
+      };
+      WaitFor([&] { return static_cast<bool>(onTheCaption()); }, 10s);
+      EXPECT_TRUE(onTheCaption()) << Shot("view-bar-after-" + SafeName(road.name) + "-" + std::to_string(sw));
+      // Its index-page button answers.
+      barRect_ = D().RootRectOf(*bar_);
+      auto page = ShowIndexPageByItsButton();
+      EXPECT_TRUE(TakesTheKeys(page, "the index page brought forward by the view bar's button"));
+      EXPECT_TRUE(KeyLandsIn(page, "Shift_L", "the index page"));
+    }
 }

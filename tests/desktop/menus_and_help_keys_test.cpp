@@ -400,6 +400,13 @@ TEST_F(MenusAndHelpKeys, F1InAMenuOpenedByEachRoadGivesTheKeysBackWhenTheHelpClo
   ASSERT_TRUE(writer);
   const Rect wr = D().RootRectOf(*writer);
   const Rect text = *WriterText(wr);
+  // The letters typed go a good way into the text's first line: the start
+  // of it may lie under a bar of another window (the budget sheet's Links
+  // bar floats there when no earlier check moved it).
+  D().MoveTo(text.CentreX(), text.CentreY());
+  D().Click(text.CentreX(), text.CentreY());
+  ASSERT_TRUE(TakesTheKeys(writer, "the report writer"));
+  for (int i = 0; i < 40; ++i) D().Key("space");
   const std::vector<Rect> writerTitles = BarTitles(*writer, 5);
   ASSERT_EQ(writerTitles.size(), 5u) << "the report writer's menu bar shows other titles" << Shot("writer-bar");
   const std::vector<Rect> mainTitles = BarTitles(*main_, 6);

@@ -355,18 +355,8 @@ TEST_F(PageInput, ThePageShownTakesTheKeysAfterEveryRoadThatShowsIt) {
       {"a choice in the History form",
        [&] {
          caption(5);
-         auto history = D().WaitNamed("History", 30s);
-         ASSERT_TRUE(history) << "\"H\" showed no \"History\"; windows:\n" << D().WindowList();
-         const Rect hr = D().RootRectOf(*history);
-         const Image img = WaitPaintedWindow(*history);
-         const int top = ContentTop(img, hr);
          // The titles, newest first: "Two", "One", the index page's.
-         const std::vector<Rect> rows = TextRows(img, {hr.x + 4, top + 4, hr.w - 24, hr.Bottom() - top - 8});
-         ASSERT_GE(rows.size(), 2u) << "the History form lists " << rows.size() << " titles"
-                                    << Shot("page-keys-history");
-         D().DoubleClick(rows[1].x + 4, rows[1].CentreY());
-         EXPECT_TRUE(D().WaitGone(*history, 30s)) << "the History form stays";
-         shows(kOne, "one");
+         if (ChooseInHistory(1, 2, true, "page-keys-history")) shows(kOne, "one");
        }},
       {"the caption's home box",
        [&] {

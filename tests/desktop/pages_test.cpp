@@ -1405,17 +1405,9 @@ TEST_F(StartPageOverHttp, ItsFramesByTheirAddressesAndEveryRoadBackShowItsOwnPag
       {"a choice in the History form",
        [&] {
          caption(2);
-         auto history = D().WaitNamed("History", 30s);
-         ASSERT_TRUE(history) << "\"H\" showed no \"History\"; windows:\n" << D().WindowList();
-         const Rect hr = D().RootRectOf(*history);
-         const Image img = WaitPaintedWindow(*history);
-         const int top = ContentTop(img, hr);
-         const std::vector<Rect> rows = TextRows(img, {hr.x + 4, top + 4, hr.w - 24, hr.Bottom() - top - 8});
          // The lines: the frame set (it has no title), then the page before,
          // "Own": chosen by a double click.
-         ASSERT_EQ(rows.size(), 1u) << "the History form lists " << rows.size() << " titles" << Shot("start-history");
-         D().DoubleClick(rows[0].x + 4, rows[0].CentreY());
-         EXPECT_TRUE(D().WaitGone(*history, 30s)) << "the History form stays";
+         ChooseInHistory(0, 1, false, "start-history");
        }},
   };
   EveryRoadBackShowsTheOwnPage(
@@ -1492,18 +1484,8 @@ TEST_F(StartPageKeys, ThePageShownTakesTheKeysAfterEveryRoad) {
       {"a choice in the History form",
        [&] {
          caption(2);
-         auto history = D().WaitNamed("History", 30s);
-         ASSERT_TRUE(history) << "\"H\" showed no \"History\"; windows:\n" << D().WindowList();
-         const Rect hr = D().RootRectOf(*history);
-         const Image img = WaitPaintedWindow(*history);
-         const int top = ContentTop(img, hr);
          // The titles, newest first: "Next", "Own".
-         const std::vector<Rect> rows = TextRows(img, {hr.x + 4, top + 4, hr.w - 24, hr.Bottom() - top - 8});
-         ASSERT_EQ(rows.size(), 2u) << "the History form lists " << rows.size() << " titles"
-                                    << Shot("start-keys-history");
-         D().DoubleClick(rows[1].x + 4, rows[1].CentreY());
-         EXPECT_TRUE(D().WaitGone(*history, 30s)) << "the History form stays";
-         showing(kOwn, "own");
+         if (ChooseInHistory(1, 2, false, "start-keys-history")) showing(kOwn, "own");
        }},
   };
   for (const auto& [name, take] : roads) {

@@ -445,31 +445,15 @@ class ProgramEnd : public CentreOnTheIndexPage {
   // The main window's File > Exit, chosen by the mouse (New, Open, Save,
   // Exit).
   bool ChooseFileExitOfTheMainWindow() {
-    auto menu = OpenMenu(0, "File");
-    if (!menu) return false;
-    const Rect pr = D().RootRectOf(*menu);
-    const Image shot = D().WaitStill(pr, 30s);
-    std::vector<Rect> items;
-    for (const Rect& r : Clusters(shot, pr.Inset(3, 2), false, 3, [](std::uint32_t c) { return Luma(c) < 190; }))
-      if (r.h >= 5) items.push_back(r);
-    if (items.size() < 4) {
-      ADD_FAILURE() << "the File menu shows too few items";
-      return false;
-    }
-    ClickAt({pr.x + pr.w / 3, items[3].CentreY(), 1, 1});
-    return true;
+    const std::optional<Rect> exit = FileExitOfTheMainWindow();
+    if (exit) ClickAt(*exit);
+    return exit.has_value();
   }
   // The view bar's X (the dark mark at its right end).
   bool ClickTheViewBarsX() {
-    const Rect bar = D().RootRectOf(*bar_);
-    const std::vector<Rect> marks =
-        Clusters(D().WaitStill(bar, 30s), {bar.Right() - 24, bar.y + 4, 24, bar.h - 8}, true, 1, Dark);
-    if (marks.empty()) {
-      ADD_FAILURE() << "the view bar shows no X at its right end";
-      return false;
-    }
-    ClickAt({marks.back().CentreX(), bar.CentreY(), 1, 1});
-    return true;
+    const std::optional<Rect> x = ViewBarsX();
+    if (x) ClickAt(*x);
+    return x.has_value();
   }
   // The communications centre opened by the index page's link: its
   // connection check runs (a name lookup, an echo), Escape closes it and
@@ -601,4 +585,48 @@ TEST_F(ProgramEnd, EveryRoadEndsTheProgramWithExitStatusZeroAfterTheWindowsHoldi
     }
     Session::Get().StopProgram();
   }
+}
+
+// The updater opened from the start page and narrowed by its right edge as
+// far as the pointer goes: the window stops where its list still shows its
+// six headings ("Name" to "Check") side by side; before, it went on until
+// only "Name" and "Ext" showed.
+TEST_F(ProgramEnd, TheUpdaterNarrowedByItsEdgeKeepsEveryColumnInside) {
+  std::vector<Rect> links;
+  auto page = StartOnTheStartPage("updater-narrowed", links);
+  ASSERT_TRUE(page);
+  const std::vector<Window> known = D().NamedWindows();
+  ClickAt(links[0]);
+  auto updater = WaitNew(known, "Update Model Directory", 30s);
+  ASSERT_TRUE(updater) << "the start page's updater link opened no updater";
+  // The headings' row: the row of text in the window's upper half that
+  // holds most words.
+  const auto headings = [&](Rect& row) {
+    const Rect r = D().RootRectOf(*updater);
+    const Image img = WaitPaintedWindow(*updater);
+    const int top = ContentTop(img, r);
+    size_t most = 0;
+    for (const Rect& line : TextRows(img, {r.x + 2, top, r.w - 4, r.h / 2})) {
+      const size_t words = Clusters(img, {r.x + 2, line.y, r.w - 4, line.h}, true, 4, Dark).size();
+      if (words > most) most = words, row = line;
+    }
+    return most;
+  };
+  Rect row;
+  ASSERT_EQ(headings(row), 6u) << "the updater shows no six headings" << Shot("updater-headings");
+  const Rect f = D().FrameRectOf(*updater);
+  const int x = f.Right() - 1, y = f.y + f.h / 2;
+  D().MoveTo(x, y);
+  D().Press(1);
+  for (int step = 1; step <= 8; ++step) {
+    D().MoveTo(x - (f.w - 40) * step / 8, y);
+    std::this_thread::sleep_for(50ms);
+  }
+  D().Release(1);
+  WaitFor([&] { return D().FrameRectOf(*updater).w < f.w; }, 30s);
+  EXPECT_LT(D().FrameRectOf(*updater).w, f.w) << "the drag did not narrow the updater";
+  EXPECT_EQ(headings(row), 6u) << "narrowed, the updater shows " << D().FrameRectOf(*updater).Text()
+                               << " and not its six headings" << Shot("updater-narrowed");
+  D().Key("Escape");
+  EXPECT_TRUE(D().WaitGone(*updater, 30s));
 }

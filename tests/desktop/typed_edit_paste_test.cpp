@@ -58,6 +58,7 @@ class DragSource {
     if (window_) D().WaitStill(D().RootRectOf(*window_), 10s);
   }
   bool Up() const { return window_.has_value(); }
+  std::optional<Window> Face() const { return window_; }
   // Drags from its face to the point as a hand does (moving on, and a few
   // moves where it stops) and drops there; what its drag was told, "" when
   // the drag never ended.
@@ -462,12 +463,25 @@ TEST_F(SampleApplication, NumberQuestionsTakeNoLettersAndSayWhyTheyRefuse) {
     D().Key("End");
     D().Key("Home", {"Shift_L"});
     D().Key("BackSpace");
+    const Image cleared = D().WaitStill(field, 30s);
     const std::vector<Window> known = D().NamedWindows();
     D().Key("Return");
     const std::optional<Window> message = NewWindowSince(known, 30s);
     ASSERT_TRUE(message) << "OK with nothing in the field said nothing" << Shot("number-question-silent");
     EXPECT_TRUE(D().Viewable(*question)) << "the question went with an answer that is no number";
     EXPECT_TRUE(TakesTheKeys(message, "the message of the refused answer"));
+    // Behind the message the field is as the user left it (empty), not
+    // filled with a number he did not give: seen left of the message where
+    // it covers the field.
+    {
+      const Rect mr = D().RootRectOf(*message);
+      // (Inside the field's frame, which greys as its window loses the keys.)
+      const Rect seen{field.x + 6, field.y + 3, std::min(field.Right(), mr.x) - field.x - 6, field.h - 6};
+      if (!seen.Empty() && seen.w >= 12) {
+        EXPECT_TRUE(SameText(cleared, D().WaitStill(seen, 30s), seen))
+            << "the field showed something else behind the message" << Shot("number-question-behind-message");
+      }
+    }
     D().WaitStill(30s);
     EXPECT_TRUE(D().Viewable(*message)) << "the message went before it was answered";
     D().Key("Return");
@@ -570,6 +584,167 @@ TEST_F(SampleApplication, TheModelDateIsJudgedAsItIsEnteredAndTakesNoLetters) {
   D().Key("Return");
   D().WaitStill(30s);
   EXPECT_TRUE(TakesTheKeys(box, "the tool box after the date was put back"));
+}
+
+// The tool box's Model Date follows the keys: a date the model has room
+// for moves the graph's date mark as it is typed, with no Return. A date
+// past the last period waits until the user enters it, on every road that
+// enters it or reads it: Return, Tab, a click on a tool box button (which
+// takes no focus), a click on a view. Each says "You cannot go past the
+// maximum observation number." while the field still shows what was typed,
+// and after the message the keys are back in the field (a digit typed moves
+// the date mark), not with another program the user was in before.
+TEST_F(SampleApplication, TheModelDateFollowsTheKeysAndAWaitingDateIsJudgedOnEveryRoad) {
+  TCloseNewWindows leftovers;
+  D().WaitStill(30s);
+  auto box = ShownToolBox();
+  ASSERT_TRUE(box) << "the view bar's \"T\" showed no tool box";
+  const Rect r = D().RootRectOf(*box);
+  const Image img = WaitPaintedWindow(*box);
+  const std::vector<Rect> red = Clusters(img, {r.Right() - 120, r.y, 120, r.h}, true, 4, Reddish);
+  ASSERT_FALSE(red.empty()) << "the tool box shows no clear button";
+  const Rect clearGlyph = Clusters(img, red.back(), false, 4, Reddish).front();
+  const int cx = red.back().CentreX(), cy = clearGlyph.CentreY();
+  // The Model Date's spin edit under the clear button, its text left of its
+  // arrows.
+  const int spinRight = cx + 12, spinTop = cy + 12;
+  const int x = spinRight - 40, y = spinTop + 11;
+  const Rect field{spinRight - 60, spinTop + 4, 40, 15};
+  auto graph = Largest(" ");
+  ASSERT_TRUE(graph);
+  const Rect gr = D().RootRectOf(*graph);
+  // Another program, the window the user was in before each step.
+  DragSource other("text", "x");
+  ASSERT_TRUE(other.Up()) << "the other program did not show";
+  const std::optional<Window> otherWindow = other.Face();
+  const auto enter = [&](const std::string& number) {
+    if (otherWindow) {
+      const Rect o = D().RootRectOf(*otherWindow);
+      D().MoveTo(o.CentreX(), o.y + 10);
+      D().Click(o.CentreX(), o.y + 10);
+      SettleProgram();
+    }
+    D().MoveTo(x, y);
+    D().Click(x, y);
+    EXPECT_TRUE(TakesTheKeys(box, "the tool box clicked"));
+    D().Key("a", {"Control_L"});
+    D().Type(number);
+  };
+
+  // 12 moves the date mark from 5 as it is typed, without a word.
+  const Image at5 = D().WaitStill(gr, 30s);
+  std::vector<Window> known = D().NamedWindows();
+  enter("12");
+  EXPECT_TRUE(WaitFor([&] { return ChangedPixels(at5, D().Grab(), gr) > 0; }, 10s))
+      << "the graph's date mark did not follow the keys to 12" << Shot("date-12-not-followed");
+  EXPECT_TRUE(NoNewWindowSince(known)) << "12 brought a message" << Shot("date-12-message");
+  D().Key("Return");
+  SettleProgram();
+
+  struct Step {
+    const char* road;
+    std::function<void()> act;
+  };
+  const std::vector<Step> roads{
+      {"Return", [] { D().Key("Return"); }},
+      {"Tab", [] { D().Key("Tab"); }},
+      {"a click on the tool box's clear button",
+       [&] {
+         D().MoveTo(cx, cy);
+         D().Click(cx, cy);
+       }},
+      {"a click on the time graph",
+       [&] {
+         D().MoveTo(gr.x + gr.w / 2, gr.y + gr.h / 2);
+         D().Click(gr.x + gr.w / 2, gr.y + gr.h / 2);
+       }},
+  };
+  for (const Step& step : roads) {
+    SCOPED_TRACE(step.road);
+    enter("45");
+    const Image typed = D().WaitStill(field, 30s);
+    known = D().NamedWindows();
+    step.act();
+    const std::optional<Window> message = NewWindowSince(known, 30s);
+    ASSERT_TRUE(message) << "45 was not judged before " << step.road << Shot("date-45-unjudged");
+    EXPECT_TRUE(TakesTheKeys(message, "the Model Date's message"));
+    const Rect mr = D().RootRectOf(*message);
+    if (mr.Intersect(field).Empty()) {
+      EXPECT_TRUE(SameText(typed, D().WaitStill(field, 30s), field))
+          << "the field did not show what was typed behind the message" << Shot("date-45-behind-message");
+    }
+    D().Key("Return");
+    ASSERT_TRUE(D().WaitGone(*message, 30s)) << "Return did not answer the message";
+    EXPECT_TRUE(TakesTheKeys(box, "the tool box after the Model Date's message"));
+    // The keys are in the field: 7 typed moves the mark from the last period.
+    const Image at40 = D().WaitStill(gr, 30s);
+    D().Type("7");
+    EXPECT_TRUE(WaitFor([&] { return ChangedPixels(at40, D().Grab(), gr) > 0; }, 10s))
+        << "a digit typed after the message did not reach the Model Date" << Shot("date-keys-lost");
+    D().Key("Return");
+    SettleProgram();
+  }
+  // The date back at 5, as the sample starts.
+  enter("5");
+  D().Key("Return");
+  D().WaitStill(30s);
+}
+
+// "Screen Location" shown a second time starts with the keys where it
+// started them the first time (the first preset, as no preset is chosen),
+// not on the preset the user clicked last time: Space chooses the same one.
+TEST_F(SampleApplication, ScreenLocationShownAgainStartsWithTheKeysInItsFirstField) {
+  TCloseNewWindows leftovers;
+  auto graph = Largest(" ");
+  ASSERT_TRUE(graph);
+  const Rect gr = D().RootRectOf(*graph);
+  const auto open = [&]() -> std::optional<Window> {
+    D().MoveTo(gr.x + gr.w / 2, gr.y + gr.h / 2);
+    D().Click(gr.x + gr.w / 2, gr.y + gr.h / 2);
+    EXPECT_TRUE(TakesTheKeys(graph, "the time graph clicked"));
+    const size_t menus = MenuPopups().size();
+    D().Key("Menu");
+    if (!WaitFor([&] { return MenuPopups().size() > menus; }, 30s)) {
+      ADD_FAILURE() << "the menu key in the time graph opened no pop-up menu";
+      return std::nullopt;
+    }
+    ChooseRow(MenuPopups().back(), 3, "Screen Location");
+    auto place = D().WaitNamed("Screen Location", 30s);
+    if (!place) {
+      ADD_FAILURE() << "\"Screen Location\" did not open";
+      return place;
+    }
+    WaitPaintedWindow(*place);
+    EXPECT_TRUE(TakesTheKeys(place, "\"Screen Location\""));
+    return place;
+  };
+  // Space on the control with the keys; the presets as they show then.
+  const auto spaceAndLook = [&](Window place) {
+    const Rect pr = D().RootRectOf(place);
+    const Rect presets{pr.x, ContentTop(D().WaitStill(pr, 30s), pr), pr.w, 204};
+    D().Key("space");
+    SettleProgram();
+    return std::pair<Image, Rect>{D().WaitStill(presets, 30s), presets};
+  };
+  auto place = open();
+  ASSERT_TRUE(place);
+  const auto [first, presets] = spaceAndLook(*place);
+  // "Middle 90%", the last horizontal preset, clicked; the dialog left.
+  const Rect pr = D().RootRectOf(*place);
+  const int mx = pr.x + 299, my = ContentTop(D().WaitStill(pr, 30s), pr) + 84;
+  D().MoveTo(mx, my);
+  D().Click(mx, my);
+  SettleProgram();
+  D().Key("Escape");
+  ASSERT_TRUE(D().WaitGone(*place, 30s)) << "Escape did not leave \"Screen Location\"";
+  place = open();
+  ASSERT_TRUE(place);
+  const auto [second, again] = spaceAndLook(*place);
+  EXPECT_EQ(ChangedPixels(first, second, again), 0)
+      << "Space chose another preset the second time: the keys started elsewhere"
+      << Shot("screen-location-keys-elsewhere");
+  D().Key("Escape");
+  EXPECT_TRUE(D().WaitGone(*place, 30s)) << "Escape did not leave \"Screen Location\"";
 }
 
 // A typed edit that takes drops, another program's file dragged onto it:

@@ -154,15 +154,15 @@ class UserWork : public SampleApplication {
   }
   // The main window's File > Exit, chosen by the mouse.
   void ChooseFileExitOfTheMainWindow() {
-    auto menu = OpenMenu(0, "File");
-    ASSERT_TRUE(menu);
-    const Rect pr = D().RootRectOf(*menu);
-    const Image shot = D().WaitStill(pr, 30s);
-    std::vector<Rect> rows;
-    for (const Rect& r : Clusters(shot, pr.Inset(3, 2), false, 3, [](std::uint32_t c) { return Luma(c) < 190; }))
-      if (r.h >= 5) rows.push_back(r);
-    ASSERT_GE(rows.size(), 4u) << "the File menu shows too few items";
-    D().Click(pr.x + pr.w / 3, rows[3].CentreY());  // New, Open, Save, Exit
+    const std::optional<Rect> exit = FileExitOfTheMainWindow();
+    ASSERT_TRUE(exit);
+    D().Click(exit->x, exit->y);
+  }
+  // The view bar's X, clicked.
+  void ClickTheViewBarsX() {
+    const std::optional<Rect> x = ViewBarsX();
+    ASSERT_TRUE(x);
+    D().Click(x->x, x->y);
   }
   // Views > Restart Project, chosen by the mouse.
   void RestartFromTheViewsMenu() {
@@ -468,15 +468,7 @@ TEST_F(UserWork, EveryRoadThatEndsTheProgramAsksAndCancelKeepsTheWork) {
   };
   const std::vector<Road> roads = {
       {"File > Exit", [&] { ChooseFileExitOfTheMainWindow(); }, false},
-      {"the view bar's X",
-       [&] {
-         const Rect bar = D().RootRectOf(*bar_);
-         const std::vector<Rect> marks =
-             Clusters(D().WaitStill(bar, 30s), {bar.Right() - 24, bar.y + 4, 24, bar.h - 8}, true, 1, Dark);
-         ASSERT_FALSE(marks.empty()) << "the view bar shows no X at its right end";
-         D().Click(marks.back().CentreX(), bar.CentreY());
-       },
-       true},
+      {"the view bar's X", [&] { ClickTheViewBarsX(); }, true},
       {"Alt+F4 on the main window",
        [&] {
          const auto spot = FreeSpotOf(*main_);
@@ -925,15 +917,7 @@ TEST_F(UserWork, ABoardClosedWithNoIsNeitherAskedNorShownOnAnyRoad) {
   };
   const std::vector<Road> roads = {
       {"File > Exit", [&] { ChooseFileExitOfTheMainWindow(); }, false},
-      {"the view bar's X",
-       [&] {
-         const Rect bar = D().RootRectOf(*bar_);
-         const std::vector<Rect> marks =
-             Clusters(D().WaitStill(bar, 30s), {bar.Right() - 24, bar.y + 4, 24, bar.h - 8}, true, 1, Dark);
-         ASSERT_FALSE(marks.empty()) << "the view bar shows no X at its right end";
-         D().Click(marks.back().CentreX(), bar.CentreY());
-       },
-       false},
+      {"the view bar's X", [&] { ClickTheViewBarsX(); }, false},
       {"Alt+F4 on the main window",
        [&] {
          const auto spot = FreeSpotOf(*main_);

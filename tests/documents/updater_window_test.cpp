@@ -142,8 +142,8 @@ TEST_F(UpdaterWindows, EveryListedFileIsDownloadedAndOnlyWholeOnesReplaceTheOld)
 }
 
 // The list's six columns, "Check" last, stand inside the list with what
-// they show, at the window's own size and narrower: no column needs the
-// horizontal scroll bar to be seen.
+// they show, at the window's own size, narrower and as narrow as it goes:
+// no column needs the horizontal scroll bar to be seen.
 TEST_F(UpdaterWindows, EveryColumnStandsInsideTheList) {
   LoopbackPeer peer(
       {AnswerOnce(Ok("README   TXT    12,345 01-02-99  10:30a\r\n")), AnswerOnce(Ok(std::string(12345, 'x')))});
@@ -154,7 +154,9 @@ TEST_F(UpdaterWindows, EveryColumnStandsInsideTheList) {
   ASSERT_TRUE(PumpUntil([&] { return f->StatusBar1->Panel(1) == "Done"; }));
   ASSERT_EQ(Column(f, 0, 5), "Bytes: 12345");
   const int width = f->Width();
-  for (const int w : {width, width * 3 / 4}) {
+  // However narrow the user makes it: the window stays as wide as the
+  // columns need.
+  for (const int w : {width, width * 3 / 4, 200, 80}) {
     SCOPED_TRACE("the window " + std::to_string(w) + " wide");
     f->SetBounds(f->Left(), f->Top(), w, f->Height());
     QApplication::processEvents();

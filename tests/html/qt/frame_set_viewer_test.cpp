@@ -1340,7 +1340,8 @@ std::string TallPage(const std::string& title, const std::string& link) {
 // before), and a viewer of the page shown takes them on, not a control of
 // the window beside the pages (here a button, as a window's tool bar has).
 // Where the step showed one frame's page (a frame set put into the left
-// frame, and back), that page moves and the frame beside it stays.
+// frame, and back; a link in the right frame, and back there while the
+// user was in the left one), that page moves and the frame beside it stays.
 TEST_F(FrameViewerTest, ThePageShownTakesTheKeysAfterEveryStepThatShowsIt) {
   QWidget window;
   window.resize(kFramesW, kFramesH + 30);
@@ -1382,7 +1383,8 @@ TEST_F(FrameViewerTest, ThePageShownTakesTheKeysAfterEveryStepThatShowsIt) {
     const char* name;
     std::function<void()> take;
     const char* shows;
-    bool leftFrame = false;  // the page shown is the left frame's: the right one stays
+    bool leftFrame = false;   // the page shown is the left frame's: the right one stays
+    bool rightFrame = false;  // the page shown is the right frame's: the left one stays
   };
   const Road roads[] = {
       {"a link", [&] { ClickLink("", 1); }, "t2.htm"},
@@ -1390,6 +1392,16 @@ TEST_F(FrameViewerTest, ThePageShownTakesTheKeysAfterEveryStepThatShowsIt) {
       {"forward", [&] { fv->GoForward(); }, "t2.htm"},
       {"a step chosen from the history", [&] { fv->SetHistoryIndex(1); }, "t1.htm"},
       {"a frame set loaded by its name", [&] { fv->LoadFromFile(Path("fs.htm")); }, "fs.htm"},
+      {"a link in the right frame", [&] { ClickLink("b", 1); }, "fs.htm", false, true},
+      {"back in the right frame, the keys put in the left one",
+       [&] {
+         TPageViewerWidget* left = fv->GetViewerOfFrame("a");
+         ASSERT_NE(left, nullptr);
+         QTest::mouseClick(left->PaintPanelWidget(), Qt::LeftButton, {}, QPoint(100, 150));
+         QApplication::processEvents();
+         fv->GoBack();
+       },
+       "fs.htm", false, true},
       {"a link that puts a frame set into its frame", [&] { ClickLink("a", 1); }, "fs.htm", true},
       {"back in the frame", [&] { fv->GoBack(); }, "fs.htm", true},
       {"a reload", [&] { fv->Reload(); }, "fs.htm"},
@@ -1405,6 +1417,10 @@ TEST_F(FrameViewerTest, ThePageShownTakesTheKeysAfterEveryStepThatShowsIt) {
     if (road.leftFrame) {
       EXPECT_TRUE(endShows(0, kFramesW / 2)) << "End did not bring the end of the page shown";
       EXPECT_FALSE(endShows(kFramesW / 2, kFramesW)) << "End moved the page beside the one shown";
+    }
+    if (road.rightFrame) {
+      EXPECT_TRUE(endShows(kFramesW / 2, kFramesW)) << "End did not bring the end of the page shown";
+      EXPECT_FALSE(endShows(0, kFramesW / 2)) << "End moved the page beside the one shown";
     }
     EXPECT_TRUE(pageEndShows()) << "End did not bring the page's end";
     type(Qt::Key_Home);

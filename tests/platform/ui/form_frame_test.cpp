@@ -12,6 +12,7 @@
 #include <QPointer>
 #include <QTest>
 #include <QTimer>
+#include <QVBoxLayout>
 #include <algorithm>
 #include <functional>
 #include <optional>
@@ -165,6 +166,24 @@ TEST_F(FramedForm, DraggingAnEdgeSizesTheWindowWithinTheHooksLimits) {
   QTest::mouseMove(Win(), QPoint(150, 40));
   QTest::mouseRelease(Win(), Qt::LeftButton, {}, QPoint(150, 40));
   EXPECT_EQ(form.Height(), 100);
+}
+
+// A window the user narrows by its edge stops where its controls would no
+// longer fit (a list whose columns must stand inside it), also after a drag
+// handed to a window system that takes none.
+TEST_F(FramedForm, DraggingAnEdgeStopsWhereTheControlsStillFit) {
+  auto* column = new QVBoxLayout(form.Client());
+  auto* wide = new QWidget(form.Client());
+  wide->setMinimumWidth(260);
+  column->addWidget(wide);
+  QApplication::processEvents();
+  QTest::mousePress(Win(), Qt::LeftButton, {}, QPoint(298, 100));
+  QTest::mouseMove(Win(), QPoint(20, 100));
+  QTest::mouseRelease(Win(), Qt::LeftButton, {}, QPoint(20, 100));
+  QApplication::processEvents();
+  EXPECT_GE(wide->width(), 260);
+  EXPECT_GE(form.ClientWidth(), 260);
+  EXPECT_LT(form.Width(), 300) << "the edge moved at all";
 }
 
 TEST_F(FramedForm, ADoubleClickOnTheCaptionMaximizesAndRestores) {

@@ -1,5 +1,7 @@
-// The spin edit: a typed number is taken once, as the user enters it, and
-// one typed past the field's range is held at its end with a word of why.
+// The spin edit: a typed number the field takes is taken at each key; one
+// it does not take waits until the user enters it (Return, Tab, leaving the
+// field, a click or key elsewhere), is held at the range's end or refused
+// with a word of why, and the user is back in the field after it.
 #include "platform/ui/spin_edit.h"
 
 #include <gtest/gtest.h>
@@ -45,28 +47,78 @@ class SpinEditTest : public ::testing::Test {
   std::vector<int> changes_;
 };
 
-// The change of a typed number comes once, with the whole number, as the
-// user enters it by Return or by leaving the field; the arrows step at once.
-TEST_F(SpinEditTest, ATypedNumberIsTakenAsTheUserEntersIt) {
+// A number the field takes is taken at each key (what shows it follows the
+// keys); one its owner does not take at once waits for Return or for the
+// user leaving the field, and is judged whole then; the arrows step at once.
+TEST_F(SpinEditTest, ATypedNumberIsTakenAtOnceOrAsTheUserEntersIt) {
   spin_->SetRange(0, 100);
   spin_->SetValue(5);
   form_.Show();
   ASSERT_TRUE(QTest::qWaitForWindowActive(&form_));
   changes_.clear();
   Type("12");
-  EXPECT_TRUE(changes_.empty()) << "the field changed at a key of the number";
+  EXPECT_EQ(changes_, (std::vector<int>{1, 12})) << "the field did not follow the keys";
   QTest::keyClick(spin_, Qt::Key_Return);
-  EXPECT_EQ(changes_, std::vector<int>{12});
+  EXPECT_EQ(changes_, (std::vector<int>{1, 12})) << "Return took the number again";
 
+  // The owner takes only numbers from 10: "3" of "34" waits.
+  spin_->TakesAsTyped = [](int v) { return v >= 10; };
   changes_.clear();
   Type("34");
-  other_->setFocus();
-  EXPECT_EQ(changes_, std::vector<int>{34}) << "leaving the field";
+  EXPECT_EQ(changes_, std::vector<int>{34});
+  changes_.clear();
+  Type("7");
+  EXPECT_TRUE(changes_.empty()) << "a number the owner does not take at once was taken at its key";
+  QTest::keyClick(spin_, Qt::Key_Tab);
+  EXPECT_EQ(changes_, std::vector<int>{7}) << "leaving the field by Tab";
 
   changes_.clear();
   spin_->setFocus();
   QTest::keyClick(spin_, Qt::Key_Up);
-  EXPECT_EQ(changes_, std::vector<int>{35}) << "the up arrow";
+  EXPECT_EQ(changes_, std::vector<int>{8}) << "the up arrow";
+}
+
+// A click elsewhere in the program (a button that takes no focus, whose
+// command may read the value) judges a waiting entry first; when the
+// program says something of it, the click goes no further and the user is
+// back in the field.
+TEST_F(SpinEditTest, AClickElsewhereJudgesTheEntryFirst) {
+  spin_->SetRange(1, 10);
+  spin_->SetValue(5);
+  auto* button = new TButton(form_.Client(), "Go");
+  button->SetBounds(120, 8, 80, 26);
+  button->setFocusPolicy(Qt::NoFocus);
+  std::vector<int> seenByCommand;
+  QObject::connect(button, &QPushButton::clicked, [&] { seenByCommand.push_back(spin_->Value()); });
+  form_.Show();
+  ASSERT_TRUE(QTest::qWaitForWindowActive(&form_));
+  struct Case {
+    const char* typed;
+    int value;
+    const char* message;  // nullptr: taken at its key, and the click goes on
+  };
+  const Case cases[] = {
+      {"7", 7, nullptr}, {"15", 10, "The largest value allowed here is 10."}, {"", 10, "Please enter a whole number."}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.typed);
+    ui_.Clear();
+    seenByCommand.clear();
+    Type(c.typed);
+    if (!*c.typed) QTest::keyClick(spin_, Qt::Key_Backspace);
+    QTest::mouseClick(button, Qt::LeftButton);
+    EXPECT_EQ(spin_->Value(), c.value);
+    EXPECT_EQ(Messages(), c.message ? std::vector<std::string>{c.message} : std::vector<std::string>{});
+    EXPECT_EQ(seenByCommand, c.message ? std::vector<int>{} : std::vector<int>{c.value});
+    QApplication::processEvents();
+    EXPECT_EQ(QApplication::focusWidget(), spin_) << "the keys are not back in the field";
+  }
+  // The text that is no number stays as typed after its message; leaving
+  // the field then shows the value again without a second word.
+  EXPECT_EQ(spin_->text().toStdString(), "");
+  ui_.Clear();
+  other_->setFocus();
+  EXPECT_EQ(spin_->text().toStdString(), "10");
+  EXPECT_TRUE(Messages().empty());
 }
 
 // Escape or the close box ending the modal run of the field's window takes
@@ -81,7 +133,9 @@ TEST_F(SpinEditTest, TheNumberTypedIsTakenAsItsModalWindowCloses) {
     form_.Close();
   });
   form_.ExecModal();
-  EXPECT_EQ(changes_, std::vector<int>{77});
+  ASSERT_FALSE(changes_.empty());
+  EXPECT_EQ(changes_.back(), 77);
+  EXPECT_EQ(spin_->Value(), 77);
 }
 
 // A number past the range can be typed; as it is entered it is held at the
@@ -112,6 +166,7 @@ TEST_F(SpinEditTest, ANumberPastTheRangeIsHeldAtItsEndWithAWord) {
   ui_.Clear();
   Type("15");
   other_->setFocus();
+  QApplication::processEvents();
   EXPECT_EQ(spin_->Value(), 10);
   EXPECT_EQ(Messages(), std::vector<std::string>{"The largest value allowed here is 10."});
   spin_->setFocus();
@@ -132,6 +187,8 @@ TEST_F(SpinEditTest, ReturnThatBroughtABoxGoesNoFurther) {
   QObject::connect(ok, &QPushButton::clicked, [&] { ++pressed; });
   bool askAbout = false;
   spin_->SetRange(0, 100);
+  // (A number the program will say something of waits for its entry.)
+  spin_->TakesAsTyped = [&askAbout](int) { return !askAbout; };
   spin_->OnChange = [&] {
     if (!askAbout) return;
     // A box over the field, answered.

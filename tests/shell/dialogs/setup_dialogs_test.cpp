@@ -38,6 +38,7 @@
 #include "platform/ui/desktop.h"
 #include "platform/ui/form_frame.h"
 #include "platform/ui/timer.h"
+#include "platform/ui/unsaved_work.h"
 #include "shell/dialogs/application_manager.h"
 #include "shell/dialogs/closing_screen.h"
 #include "shell/dialogs/settings_form.h"
@@ -881,6 +882,97 @@ TEST_F(ClosingScreen, HelpShowsTheExitOptionsAndResumesTheScrolling) {
   EXPECT_GT(white, dark);
   EXPECT_FALSE(scrollingMeanwhile);
   EXPECT_TRUE(form.Marquee->Timer()->Enabled());
+  EXPECT_FALSE(ShutDownDone());
+}
+
+// The screen changes size while the exit options show: they keep their
+// place 50 pixels inside the credits' panel of the closing screen's new size.
+TEST_F(ClosingScreen, TheExitOptionsKeepTheirPlaceInsideTheCreditsAsTheScreenChanges) {
+  StartAndLoad();
+  TCloseForm& form = CloseForm();
+  form.ShowActivated();
+  std::vector<QRect> places;
+  ui_.AnswerModal(0, [&](qx::TForm& f) {
+    f.show();
+    for (const QSize size : {QSize(900, 700), QSize(1100, 820)}) {
+      form.SetBounds(0, 0, size.width(), size.height());
+      qx::ProcessMessagesNow();
+      places.emplace_back(f.Left(), f.Top(), f.Width(), f.Height());
+    }
+  });
+  ClickBv(form.BvButton3);  // "Help"
+  // (The buttons' panel, 48 pixels, at the foot.)
+  EXPECT_EQ(places, (std::vector<QRect>{{50, 50, 800, 700 - 48 - 100}, {50, 50, 1000, 820 - 48 - 100}}));
+}
+
+// The main window changed its size while the view bar kept still (the
+// screen changed under the closing screen, or under a question on the way
+// to it): every road back into the program puts the bar on the main
+// window's caption as the window stands now, where a bar that had followed
+// it all along stands.
+TEST_F(ClosingScreen, EveryRoadBackPutsTheViewBarOnTheMainCaptionAsItStandsNow) {
+  StartAndLoad();
+  eng::TIconsForm* bar = eng::IconsForm();
+  ASSERT_NE(bar, nullptr);
+  bar->Show();
+  TCloseForm& form = CloseForm();
+  // A window holding work the user has not saved; its question is answered
+  // Cancel.
+  class TWork : public qx::TForm, public qx::TUnsavedWork {
+   public:
+    bool HoldsUnsavedWork() const override { return holds; }
+    bool AskToSaveWork() override {
+      asked();
+      return false;
+    }
+    bool holds = false;
+    std::function<void()> asked;
+  } work;
+  work.Show();
+  int step = 0;
+  const auto screenChanges = [&] {
+    ++step;
+    rtg_->SetBounds(rtg_->Left(), rtg_->Top(), rtg_->Width() + (step % 2 == 1 ? -150 : 100), rtg_->Height() - 20);
+    qx::ProcessMessagesNow();
+  };
+  const struct {
+    const char* name;
+    std::function<void()> take;
+  } roads[] = {
+      {"\"Return\"",
+       [&] {
+         ui_.AnswerModal(0, [&](qx::TForm&) {
+           screenChanges();
+           ClickBv(form.BvButton2);
+         });
+       }},
+      {"closed by the window system",
+       [&] {
+         ui_.AnswerModal(0, [&](qx::TForm&) {
+           screenChanges();
+           form.Close();
+         });
+       }},
+      {"the question about unsaved work answered Cancel",
+       [&] {
+         work.holds = true;
+         work.asked = screenChanges;
+       }},
+  };
+  for (const auto& road : roads) {
+    SCOPED_TRACE(road.name);
+    const QPoint before(bar->Left(), bar->Top());
+    road.take();
+    Menu({"File", "Exit"});
+    qx::ProcessMessagesNow();
+    EXPECT_TRUE(eng::ViewBarDocked);
+    const QPoint after(bar->Left(), bar->Top());
+    EXPECT_NE(after, before) << "the main window's change of size was not followed";
+    rtg_->FollowSize();
+    EXPECT_EQ(after, QPoint(bar->Left(), bar->Top())) << "not where the bar that follows the main window stands";
+  }
+  EXPECT_EQ(step, 3);
+  work.holds = false;
   EXPECT_FALSE(ShutDownDone());
 }
 

@@ -420,10 +420,11 @@ void ClickSpinArrow(QSpinBox* spin, bool up) {
   QCoreApplication::processEvents();
 }
 
-// A Model Date typed into the field is judged once the user enters it (by
-// Return or by leaving the field): a number whose first digit alone would
-// be refused is taken whole, and a refused one is said once it is entered,
-// where the Return that enters it cannot dismiss the message unseen.
+// A Model Date the model has room for is taken as it is typed (the views'
+// date marks follow the keys); any other is judged once the user enters it
+// (by Return or by leaving the field): a number whose first digit alone
+// would be refused is taken whole, and a refused one is said once it is
+// entered, where the Return that enters it cannot dismiss the message unseen.
 TEST_F(ToolBoxFormTest, AModelDateTypedIsJudgedAsTheUserEntersIt) {
   StartSample();
   form->show();
@@ -431,18 +432,22 @@ TEST_F(ToolBoxFormTest, AModelDateTypedIsJudgedAsTheUserEntersIt) {
   struct Case {
     const char* typed;
     std::int32_t date;
-    const char* message;  // said as it is entered (nullptr: nothing)
+    const char* message;   // said as it is entered (nullptr: nothing)
+    std::int32_t asTyped;  // the date as typed, before Return (0: as it was)
   };
-  const Case cases[] = {{"12", 12, nullptr},
-                        {"45", 40, "You cannot go past the maximum observation number."},
-                        {"1", 3, "You need room for 2 lags."}};
+  // (The "4" of "45" is a date the model has room for.)
+  const Case cases[] = {{"12", 12, nullptr, 12},
+                        {"45", 40, "You cannot go past the maximum observation number.", 4},
+                        {"1", 3, "You need room for 2 lags.", 0}};
   for (const Case& c : cases) {
     SCOPED_TRACE(c.typed);
     dialogs.Clear();
+    const std::int32_t before = eng::ModelDate;
     form->SpinEdit1->setFocus();
     QTest::keyClick(form->SpinEdit1, Qt::Key_A, Qt::ControlModifier);
     QTest::keyClicks(form->SpinEdit1, QString::fromLatin1(c.typed));
     EXPECT_TRUE(dialogs.Texts(qx::ScriptedInteraction::kMessage).empty()) << "a message came up while typing";
+    EXPECT_EQ(eng::ModelDate, c.asTyped ? c.asTyped : before) << "before Return";
     QTest::keyClick(form->SpinEdit1, Qt::Key_Return);
     EXPECT_EQ(eng::ModelDate, c.date);
     EXPECT_EQ(form->SpinEdit1->Value(), c.date);
