@@ -194,6 +194,13 @@ void DoMenuLetterAnswer(QMenu& menu, TMenuCharCommand command, int index, const 
   }
 }
 
+// A menu that opens while the keys' request for one is handled (until the
+// events already on their way have been) opens as by the keys.
+void ArmKeysRequest() {
+  g_keysRequest = true;
+  QTimer::singleShot(0, qApp, [] { g_keysRequest = false; });
+}
+
 // The first item of a menu that can be chosen, highlighted as the keys
 // move to it (its sub-menu, if any, stays closed).
 void HighlightFirstAction(QMenu& menu) {
@@ -248,6 +255,13 @@ class TMenuKeyFilter : public QObject {
         return false;
       AskForContextMenu(w);
       return true;
+    }
+    // The keys that ask for a menu: whatever menu opens as the window or a
+    // control answers them (by the request below, or by a key handler of
+    // its own) opens as by the keys.
+    if (event->type() == QEvent::KeyPress && !QApplication::activePopupWidget()) {
+      const auto* k = static_cast<QKeyEvent*>(event);
+      if (OpensPopupMenu(k->key(), k->modifiers())) ArmKeysRequest();
     }
     // The menu a request of the keys opens shows its first item highlighted.
     if (event->type() == QEvent::Show && g_keysRequest)
@@ -328,15 +342,7 @@ class TMenuKeyFilter : public QObject {
   // event from the keyboard to the control with the focus, at its caret (or
   // its middle), going on to the controls around it that it leaves. True
   // when one took it.
-  static bool AskForContextMenu(QWidget* w) {
-    if (!w->isEnabled()) return false;
-    const QPoint at = KeysMenuPoint(w);
-    QContextMenuEvent request(QContextMenuEvent::Keyboard, at, w->mapToGlobal(at), Qt::NoModifier);
-    g_keysRequest = true;
-    QCoreApplication::sendEvent(w, &request);
-    g_keysRequest = false;
-    return request.isAccepted();
-  }
+  static bool AskForContextMenu(QWidget* w) { return AskForMenuByKeys(w); }
 
   // The first item highlighted, as the keys' opening shows it.
   static void HighlightFirst(QMenu& menu) {
@@ -439,6 +445,15 @@ QPoint KeysMenuPoint(QWidget* control) {
   if (!place.isValid()) return control->rect().center();
   // (A caret's middle; a wide row's near its text.)
   return {place.left() + std::min(place.width() / 2, 2 * place.height()), place.center().y()};
+}
+
+bool AskForMenuByKeys(QWidget* control) {
+  if (!control || !control->isEnabled()) return false;
+  const QPoint at = KeysMenuPoint(control);
+  QContextMenuEvent request(QContextMenuEvent::Keyboard, at, control->mapToGlobal(at), Qt::NoModifier);
+  ArmKeysRequest();
+  QCoreApplication::sendEvent(control, &request);
+  return request.isAccepted();
 }
 
 void ShowPopupAt(QMenu* menu, QPoint at) {

@@ -286,6 +286,10 @@ QRect KeysPlace(QWidget* control);
 // The point in a control where a menu the keys open there opens: inside the
 // place of the keys, near its start; the control's middle where it has none.
 QPoint KeysMenuPoint(QWidget* control);
+// Asks a control for a menu as the menu key does: from where the keys are,
+// going on to the controls around it until one takes it; the menu that
+// opens shows its first item highlighted. True when one took it.
+bool AskForMenuByKeys(QWidget* control);
 
 // Shows a popup at a screen point (QMenu::popup).  Tests replace it to see
 // the point asked for; nullptr restores the default.  Returns the previous.

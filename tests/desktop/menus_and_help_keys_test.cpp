@@ -215,10 +215,14 @@ void ExpectPopupByEachRoad(Window w, const PopupPlace& place) {
     if (way == "the right button") {
       D().MoveTo(place.rightAt.first, place.rightAt.second);
       D().Click(place.rightAt.first, place.rightAt.second, 3);
-    } else if (way == "the menu key") {
-      D().Key("Menu");
     } else {
-      D().Key("F10", {"Shift_L"});
+      // (The pointer out of the way: over the menu the keys open, it would
+      // choose the item it rests on.)
+      D().MoveTo(D().Screen().Right() - 2, D().Screen().Bottom() - 2);
+      if (way == "the menu key")
+        D().Key("Menu");
+      else
+        D().Key("F10", {"Shift_L"});
     }
     const std::optional<Window> popup = WaitNewPopup(before);
     EXPECT_TRUE(popup) << way << " opened no menu in " << place.what << Shot("popup-" + place.what + "-" + way);
