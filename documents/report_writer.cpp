@@ -301,8 +301,9 @@ TRichEditForm::TRichEditForm(shell::DocumentObjectX* document) : document_(docum
       ShowMessage("F2 pushed.");
       key = 0;
     } else if (OpensPopupMenu(key, shift)) {
+      // (The text's request, which opens the menu at the caret.)
       key = 0;
-      PopUpAtTheCaret();
+      AskForMenuByKeys(RichEdit1);
     }
   };
 

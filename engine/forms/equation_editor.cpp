@@ -121,6 +121,17 @@ TEquationForm::TEquationForm() {
   Popup->Items()->Add("Help", [] { ShowHelpWindow(); }, "F1");
   for (QAction* a : Popup->Menu()->actions()) addAction(a);
   PopupMenu = Popup;
+  // The keys work on the token at the cursor: a menu they open opens there.
+  OnKeysPlace = [this]() -> QRect {
+    if (!CursorOnToken()) return {};
+    const TEquationToken& t = Equation->Tokens[static_cast<size_t>(Equation->Cursor)];
+    const std::string text = TokenText(t, false);
+    const int w = PaintBox->Canvas().TextWidth(text), h = PaintBox->Canvas().TextHeight(text);
+    const QRect token(PaintBox->mapTo(Client(), QPoint(t.RightX - 1 - w, t.BottomY - 1 - h)), QSize(w, h));
+    const QWidget* shown = ScrollBox->viewport();
+    const QRect visible = token.intersected(QRect(shown->mapTo(Client(), QPoint(0, 0)), shown->size()));
+    return visible.isEmpty() ? QRect() : visible;
+  };
 
   PaintBox->OnMouseDown = [this](Qt::MouseButton, Qt::KeyboardModifiers, int x, int y) { ListingClick(x, y); };
   SetKeyPreview(true);

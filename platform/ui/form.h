@@ -283,6 +283,10 @@ class TForm : public QWidget {
   // of the form takes (the right button, the menu key, Shift+F10) opens it,
   // at the pointer, or where the keys are.
   TPopupMenu* PopupMenu = nullptr;
+  // The item the form's keys work on, in client coordinates, where the
+  // control with the keys has no place of its own (a caret, a current row):
+  // a menu the keys open opens there. An invalid rectangle: none.
+  std::function<QRect()> OnKeysPlace;
 
   virtual void DoCreate();
   virtual void DoShow();

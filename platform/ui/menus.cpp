@@ -1,5 +1,6 @@
 #include "platform/ui/menus.h"
 
+#include <QAbstractItemView>
 #include <QAbstractSpinBox>
 #include <QApplication>
 #include <QComboBox>
@@ -65,6 +66,11 @@ constexpr const char* kColumnSpacerHeight = "qxColumnSpacerHeight";
 TMenuHelpHost g_defaultHelpHost;
 TMenuHelpHost* g_helpHost = nullptr;
 TPopupShower g_shower;
+// A request of the keys for a menu is on its way: the menu it opens shows
+// its first item highlighted.
+bool g_keysRequest = false;
+// (The item a menu of the system's own kind highlighted as it opened.)
+constexpr const char* kOpeningHighlight = "qxOpeningHighlight";
 
 // Asks the popup's hooks for the size of each item and takes the frame and
 // margins away, so that the items lie where the hooks expect them.
@@ -188,6 +194,20 @@ void DoMenuLetterAnswer(QMenu& menu, TMenuCharCommand command, int index, const 
   }
 }
 
+// A menu that opens while the keys' request for one is handled (until the
+// events already on their way have been) opens as by the keys.
+void ArmKeysRequest() {
+  g_keysRequest = true;
+  QTimer::singleShot(0, qApp, [] { g_keysRequest = false; });
+}
+
+// The first item of a menu that can be chosen, highlighted as the keys
+// move to it (its sub-menu, if any, stays closed).
+void HighlightFirstAction(QMenu& menu) {
+  QKeyEvent down(QEvent::KeyPress, Qt::Key_Down, Qt::NoModifier);
+  QCoreApplication::sendEvent(&menu, &down);
+}
+
 // The letter rules of every menu, whatever made it: the items' "&"
 // letters, else their first letters (platform/core/menu_letters.h), over
 // the items the menu shows. A separator is never chosen. Highlighted is the
@@ -226,12 +246,59 @@ class TMenuKeyFilter : public QObject {
 
  protected:
   bool eventFilter(QObject* watched, QEvent* event) override {
+    // The menu key's request as the window system makes it, to the control
+    // with the keys, goes as Shift+F10's does: from where the keys are.
+    if (event->type() == QEvent::ContextMenu) {
+      auto* w = qobject_cast<QWidget*>(watched);
+      if (!w || !event->spontaneous() || QApplication::activePopupWidget() ||
+          static_cast<QContextMenuEvent*>(event)->reason() != QContextMenuEvent::Keyboard)
+        return false;
+      AskForContextMenu(w);
+      return true;
+    }
+    // The keys that ask for a menu: whatever menu opens as the window or a
+    // control answers them (by the request below, or by a key handler of
+    // its own) opens as by the keys.
+    if (event->type() == QEvent::KeyPress && !QApplication::activePopupWidget()) {
+      const auto* k = static_cast<QKeyEvent*>(event);
+      if (OpensPopupMenu(k->key(), k->modifiers())) ArmKeysRequest();
+    }
+    // The menu a request of the keys opens shows its first item highlighted.
+    if (event->type() == QEvent::Show && g_keysRequest)
+      if (auto* menu = qobject_cast<QMenu*>(watched)) {
+        g_keysRequest = false;
+        QTimer::singleShot(0, menu, [menu] {
+          if (menu->isVisible() && !menu->activeAction()) HighlightFirst(*menu);
+        });
+      }
+    // A menu the keys moved in has the keyboard focus: closed over a window
+    // where no control has the focus to take it back, it keeps it, and the
+    // window's keys go to it hidden. They go back to the window.
+    if (event->type() == QEvent::Hide && qobject_cast<QMenu*>(watched) && watched == QApplication::focusWidget() &&
+        !QApplication::activePopupWidget()) {
+      auto* menu = static_cast<QMenu*>(watched);
+      if (QWidget* window = QApplication::activeWindow(); window && window != menu)
+        (window->focusWidget() && window->focusWidget() != menu ? window->focusWidget() : window)
+            ->setFocus(Qt::PopupFocusReason);
+      else
+        menu->clearFocus();
+      return false;
+    }
     if (event->type() != QEvent::KeyPress) return false;
     auto* w = qobject_cast<QWidget*>(watched);
     // A menu of the system's own kind (an edit control's, a window's
-    // system menu) answers its letters as ours do.
-    if (auto* menu = qobject_cast<QMenu*>(w); menu && !dynamic_cast<TMenuWindow*>(menu))
-      return AnswerMenuLetter(*menu, *static_cast<QKeyEvent*>(event), menu->activeAction());
+    // system menu) answers its letters as ours do; they go on from an item
+    // the user highlighted, not from the one its opening highlighted.
+    if (auto* menu = qobject_cast<QMenu*>(w); menu && !dynamic_cast<TMenuWindow*>(menu)) {
+      const QAction* opening = menu->property(kOpeningHighlight).value<QAction*>();
+      const QAction* from = menu->activeAction() == opening ? nullptr : menu->activeAction();
+      if (AnswerMenuLetter(*menu, *static_cast<QKeyEvent*>(event), from)) {
+        menu->setProperty(kOpeningHighlight, QVariant());
+        return true;
+      }
+      menu->setProperty(kOpeningHighlight, QVariant());
+      return false;
+    }
     if (!w || qobject_cast<QMenu*>(w) || QApplication::activePopupWidget()) return false;
     // Once per key: at the widget that receives it first.
     QWidget* focus = QApplication::focusWidget();
@@ -275,13 +342,16 @@ class TMenuKeyFilter : public QObject {
   // event from the keyboard to the control with the focus, at its caret (or
   // its middle), going on to the controls around it that it leaves. True
   // when one took it.
-  static bool AskForContextMenu(QWidget* w) {
-    if (!w->isEnabled()) return false;
-    const QRect caret = w->inputMethodQuery(Qt::ImCursorRectangle).toRect();
-    const QPoint at = caret.isValid() ? caret.center() : w->rect().center();
-    QContextMenuEvent request(QContextMenuEvent::Keyboard, at, w->mapToGlobal(at), Qt::NoModifier);
-    QCoreApplication::sendEvent(w, &request);
-    return request.isAccepted();
+  static bool AskForContextMenu(QWidget* w) { return AskForMenuByKeys(w); }
+
+  // The first item highlighted, as the keys' opening shows it.
+  static void HighlightFirst(QMenu& menu) {
+    if (auto* ours = dynamic_cast<TMenuWindow*>(&menu)) {
+      ours->HighlightFirstItem();
+      return;
+    }
+    HighlightFirstAction(menu);
+    menu.setProperty(kOpeningHighlight, QVariant::fromValue(menu.activeAction()));
   }
 
   // The keys of a menu bar that no short cut took: F10, and Alt with a
@@ -341,6 +411,49 @@ TPopupShower SetPopupShower(TPopupShower shower) {
 bool OpensPopupMenu(int key, Qt::KeyboardModifiers modifiers) {
   const auto mods = modifiers & (Qt::ShiftModifier | Qt::ControlModifier | Qt::AltModifier | Qt::MetaModifier);
   return (key == Qt::Key_Menu && mods == Qt::NoModifier) || (key == Qt::Key_F10 && mods == Qt::ShiftModifier);
+}
+
+QRect KeysPlace(QWidget* control) {
+  if (!control) return {};
+  if (auto* view = qobject_cast<QAbstractItemView*>(control)) {
+    // A list's or a tree's current row, as far as it shows.
+    const QModelIndex current = view->currentIndex();
+    const QRect row = current.isValid() ? view->visualRect(current).intersected(view->viewport()->rect()) : QRect();
+    if (!row.isEmpty()) return row.translated(view->viewport()->mapTo(view, QPoint(0, 0)));
+  } else {
+    // A caret, or a current item told as the input method's cursor (not
+    // the toolkit's stand-in for a control without one: a line down its
+    // middle).
+    const QRect caret = control->inputMethodQuery(Qt::ImCursorRectangle).toRect();
+    if (caret.isValid() && caret != QRect(control->width() / 2, 0, 1, control->height())) return caret;
+  }
+  for (QWidget* c = control; c; c = c->parentWidget()) {
+    if (auto* form = dynamic_cast<TForm*>(c); form && form->OnKeysPlace) {
+      QRect place;
+      Guarded([&] { place = form->OnKeysPlace(); });
+      if (!place.isValid()) return {};
+      return {control->mapFromGlobal(form->Client()->mapToGlobal(place.topLeft())), place.size()};
+    }
+    if (c->isWindow()) break;
+  }
+  return {};
+}
+
+QPoint KeysMenuPoint(QWidget* control) {
+  if (!control) return {};
+  const QRect place = KeysPlace(control);
+  if (!place.isValid()) return control->rect().center();
+  // (A caret's middle; a wide row's near its text.)
+  return {place.left() + std::min(place.width() / 2, 2 * place.height()), place.center().y()};
+}
+
+bool AskForMenuByKeys(QWidget* control) {
+  if (!control || !control->isEnabled()) return false;
+  const QPoint at = KeysMenuPoint(control);
+  QContextMenuEvent request(QContextMenuEvent::Keyboard, at, control->mapToGlobal(at), Qt::NoModifier);
+  ArmKeysRequest();
+  QCoreApplication::sendEvent(control, &request);
+  return request.isAccepted();
 }
 
 void ShowPopupAt(QMenu* menu, QPoint at) {
@@ -1012,6 +1125,11 @@ void TMenuWindow::keyPressEvent(QKeyEvent* event) {
   }
   QMenu::keyPressEvent(event);
   userHighlight_ = true;
+}
+
+void TMenuWindow::HighlightFirstItem() {
+  HighlightFirstAction(*this);
+  userHighlight_ = false;
 }
 
 void TMenuWindow::mouseMoveEvent(QMouseEvent* event) {

@@ -278,6 +278,19 @@ class TPopupMenu : public TMenu {
 // menu key, and Shift+F10.
 bool OpensPopupMenu(int key, Qt::KeyboardModifiers modifiers);
 
+// Where the keys are in a control, in its coordinates: its caret, its
+// current row or cell (a list's, a tree's; a control of our own tells it as
+// the input method's cursor rectangle), else the item the keys of its window
+// work on (TForm::OnKeysPlace); an invalid rectangle when it has none.
+QRect KeysPlace(QWidget* control);
+// The point in a control where a menu the keys open there opens: inside the
+// place of the keys, near its start; the control's middle where it has none.
+QPoint KeysMenuPoint(QWidget* control);
+// Asks a control for a menu as the menu key does: from where the keys are,
+// going on to the controls around it until one takes it; the menu that
+// opens shows its first item highlighted. True when one took it.
+bool AskForMenuByKeys(QWidget* control);
+
 // Shows a popup at a screen point (QMenu::popup).  Tests replace it to see
 // the point asked for; nullptr restores the default.  Returns the previous.
 using TPopupShower = std::function<void(QMenu* menu, QPoint at)>;
@@ -315,6 +328,9 @@ class TMenuWindow : public QMenu {
   const std::vector<QPointer<TMenuItem>>& WindowListItems() const { return windowList_; }
   // Lays the items out again and repaints.
   void Relayout();
+  // Highlights the first item that can be chosen, as a menu opened by the
+  // keys shows it (its letters still choose from the top).
+  void HighlightFirstItem();
 
  protected:
   void initStyleOption(QStyleOptionMenuItem* option, const QAction* action) const override;

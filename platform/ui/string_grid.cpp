@@ -222,6 +222,14 @@ void TStringGrid::CellDrawState(int col, int row, bool& selected, bool& focused,
              (!focused || (options_ & goDrawFocusSelected) || (options_ & goRowSelect));
 }
 
+QVariant TStringGrid::inputMethodQuery(Qt::InputMethodQuery query) const {
+  if (query == Qt::ImCursorRectangle) {
+    const QRect cell = CellRect(Col(), Row()).intersected(viewport()->rect());
+    if (!cell.isEmpty()) return cell.translated(viewport()->mapTo(this, QPoint(0, 0)));
+  }
+  return TControlOf<QAbstractScrollArea>::inputMethodQuery(query);
+}
+
 TGridCoord TStringGrid::MouseCoord(int x, int y) const {
   TGridCoord c{-1, -1};
   if (x < 0 || y < 0) return c;

@@ -234,6 +234,9 @@ class TStringGrid : public TControlOf<QAbstractScrollArea> {
   void resizeEvent(QResizeEvent* e) override;
   void scrollContentsBy(int dx, int dy) override;
   bool viewportEvent(QEvent* e) override;
+  // The current cell, as far as it shows, is where the keys are (a menu the
+  // keys open opens at it).
+  QVariant inputMethodQuery(Qt::InputMethodQuery query) const override;
 
  private:
   enum class Drag { None, Selecting, ColSizing, RowSizing, ColMoving, RowMoving };

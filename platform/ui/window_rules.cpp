@@ -369,6 +369,11 @@ class TInputWindowWatch : public QObject {
       rules::NoteUserInput();
       rules::WentByTheUser() = nullptr;
     }
+    // (A key or a click an open menu passes on to its menu bar, Left or
+    // Right to the title beside, is the menu's: the user is still in the
+    // window he opened it from, a view whose keys opened the main window's
+    // menu.)
+    if (!event->spontaneous() && QApplication::activePopupWidget() && qobject_cast<QMenuBar*>(w)) return false;
     QWidget* window = w->window();
     if (t == QEvent::KeyPress) rules::NoteKeyPress(static_cast<QKeyEvent*>(event)->key(), window);
     if (rules::ResumeTarget()) {

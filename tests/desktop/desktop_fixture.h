@@ -326,6 +326,26 @@ inline std::vector<Rect> MenuRows(const Image& img, const Rect& popup) {
   std::vector<Rect> rows;
   for (const Rect& r : Clusters(img, popup.Inset(3, 2), false, 3, Dark))
     if (r.h >= 5) rows.push_back(r);
+  // A highlighted item shows light text on the selection's blue (a menu
+  // opened by the keys highlights its first): the band is its row.
+  const auto blue = [](std::uint32_t c) { return (c & 0xff) > ((c >> 16) & 0xff) + 60 && (c & 0xff) > 120; };
+  int top = -1, bottom = -1;
+  for (int y = popup.y + 2; y < popup.Bottom() - 2; ++y) {
+    int n = 0;
+    for (int x = popup.x + 3; x < popup.Right() - 3; ++x) n += blue(img.At(x, y)) ? 1 : 0;
+    if (n > popup.w / 2) {
+      if (top < 0) top = y;
+      bottom = y;
+    } else if (top >= 0) {
+      break;
+    }
+  }
+  if (top >= 0 && bottom - top >= 4) {
+    const Rect band{popup.x + 3, top, popup.w - 6, bottom - top + 1};
+    const bool shown = std::any_of(rows.begin(), rows.end(),
+                                   [&](const Rect& r) { return r.y < band.Bottom() && band.y < r.Bottom(); });
+    if (!shown) rows.insert(std::find_if(rows.begin(), rows.end(), [&](const Rect& r) { return r.y > band.y; }), band);
+  }
   return rows;
 }
 

@@ -178,16 +178,36 @@ struct PopupPlace {
   // (One key a road, in turn: a list's Down and Up walk its rows to and fro.)
   std::vector<std::string> keys = {"Shift_L"};
   std::optional<Rect> changes = {};
+  // The item the keys work on there (the current cell, row or token): a
+  // menu the keys open opens on it (none: anywhere).
+  std::optional<Rect> item = {};
+  // (Whether the right button opens the same menu there.)
+  bool rightButton = true;
+  // (Whether the menu key's menu shows its first item highlighted: the
+  // report writer's does not yet.)
+  bool menuKeyHighlights = true;
 };
+
+// Whether a menu shows its first item highlighted: the selection's blue in
+// one band of an item's height at the top of its items, and nowhere else.
+bool FirstItemHighlighted(const Image& img, const Rect& popup) {
+  std::vector<int> lines;
+  for (int y = popup.y + 1; y < popup.Bottom() - 1; ++y)
+    if (HighlightPixels(img, {popup.x + 3, y, popup.w - 6, 1}) > popup.w / 3) lines.push_back(y);
+  return !lines.empty() && lines.front() - popup.y <= 8 && lines.back() - lines.front() < 30 &&
+         static_cast<int>(lines.size()) == lines.back() - lines.front() + 1;
+}
 
 // The window's pop-up menu by the right button, then by the menu key and by
 // Shift+F10 where the user clicked: the same menu each time (as large as the
-// right button's), closed by Escape, and the keys where the user was: a key
-// typed then lands there.
+// right button's), the keys' showing its first item highlighted, and on the
+// item the keys work on; closed by Escape, and the keys where the user was:
+// a key typed then lands there.
 void ExpectPopupByEachRoad(Window w, const PopupPlace& place) {
   std::optional<Rect> byButton;
   size_t road = 0;
   for (const std::string way : {"the right button", "the menu key", "Shift+F10"}) {
+    if (way == "the right button" && !place.rightButton) continue;
     SCOPED_TRACE(place.what + ", " + way);
     const std::string key = place.keys[road++ % place.keys.size()];
     const auto [x, y] = place.keysAt;
@@ -198,10 +218,14 @@ void ExpectPopupByEachRoad(Window w, const PopupPlace& place) {
     if (way == "the right button") {
       D().MoveTo(place.rightAt.first, place.rightAt.second);
       D().Click(place.rightAt.first, place.rightAt.second, 3);
-    } else if (way == "the menu key") {
-      D().Key("Menu");
     } else {
-      D().Key("F10", {"Shift_L"});
+      // (The pointer out of the way: over the menu the keys open, it would
+      // choose the item it rests on.)
+      D().MoveTo(D().Screen().Right() - 2, D().Screen().Bottom() - 2);
+      if (way == "the menu key")
+        D().Key("Menu");
+      else
+        D().Key("F10", {"Shift_L"});
     }
     const std::optional<Window> popup = WaitNewPopup(before);
     EXPECT_TRUE(popup) << way << " opened no menu in " << place.what << Shot("popup-" + place.what + "-" + way);
@@ -212,6 +236,17 @@ void ExpectPopupByEachRoad(Window w, const PopupPlace& place) {
       EXPECT_EQ(pr.w, byButton->w) << way << " opened another menu than the right button's"
                                    << Shot("popup-" + place.what + "-" + way);
       EXPECT_EQ(pr.h, byButton->h) << way << " opened another menu than the right button's";
+      if (way != "the right button" && (way != "the menu key" || place.menuKeyHighlights)) {
+        const Image img = D().WaitPixels([&](const Image& i) { return FirstItemHighlighted(i, pr); }, 10s);
+        EXPECT_TRUE(FirstItemHighlighted(img, pr)) << way << " opened a menu without its first item highlighted"
+                                                   << Shot("popup-first-" + place.what + "-" + way);
+        if (place.item) {
+          const Rect on = place.item->Inset(-3, -3);
+          EXPECT_TRUE(on.x <= pr.x && pr.x < on.Right() && on.y <= pr.y && pr.y < on.Bottom())
+              << way << " opened the menu at " << pr.x << "," << pr.y << ", not on the item the keys work on ("
+              << place.item->Text() << ")" << Shot("popup-at-" + place.what + "-" + way);
+        }
+      }
     }
     for (int i = 0; i < 3 && D().Popups().size() > before; ++i) D().Key("Escape");
     EXPECT_TRUE(WaitFor([&] { return D().Popups().size() <= before; }, 30s)) << "Escape left the menu open";
@@ -355,7 +390,11 @@ TEST_F(MenusAndHelpKeys, EveryMenuOfEveryBarOpensByEachRoadAndTheKeysComeBack) {
         for (int i = 0; i < 3 && D().Popups().size() > before; ++i) D().Key("Escape");
       }
     }
-    if (win.popupAt) ExpectPopupByEachRoad(*w, {win.what, {x, y}, *win.popupAt(r)});
+    if (win.popupAt) {
+      PopupPlace place{win.what, {x, y}, *win.popupAt(r)};
+      place.menuKeyHighlights = win.what != "the report writer";
+      ExpectPopupByEachRoad(*w, place);
+    }
     if (win.close) win.close(*w);
   }
 }
@@ -928,12 +967,15 @@ TEST_F(MenusAndHelpKeys, EveryKindOfMenuChoosesAnItemByItsLetter) {
 
 // Every window's pop-up menu opens by the right button, by the menu key and
 // by Shift+F10, the same menu each time, where the user works in it: the
-// tool box's (on its log), the editors' "Help" (the equation editor's
-// listing, the model editor's members list and its face, the project
-// editor's experiments, the experiment editor, the time view's editor and
-// its grid), and the object editor's: its tree's, its cross-reference
-// list's and, by the right button on its face, its own "Help". After each,
-// the keys are where the user was: a key typed there shows.
+// tool box's (on its log), the data grid's (on a cell), the editors' "Help"
+// (the equation editor's listing, the model editor's members list and its
+// face, the project editor's experiments, the experiment editor, the time
+// view's editor and its grid), the project editor's views' (by the keys on
+// a row), and the object editor's: its tree's, its cross-reference list's
+// and, by the right button on its face, its own "Help". The keys' menu
+// shows its first item highlighted, and opens on the current cell, the
+// current row, the token at the equation editor's cursor. After each, the
+// keys are where the user was: a key typed there shows.
 TEST_F(MenusAndHelpKeys, EveryWindowsPopUpMenuOpensByTheRightButtonTheMenuKeyAndShiftF10) {
   TCloseNewWindows leftovers;
   // The tool box, shown by the view bar's "T" where it is not on the screen.
@@ -951,6 +993,24 @@ TEST_F(MenusAndHelpKeys, EveryWindowsPopUpMenuOpensByTheRightButtonTheMenuKeyAnd
     // floating, below the strips.)
     const std::pair<int, int> log{r.x + r.w / 2 + 120, top + (r.h > 100 ? 64 : 24)};
     ExpectPopupByEachRoad(box, {"the tool box's log", log, log});
+  }
+  // A cell of the data grid "National Accounts" (the view bar's fourth
+  // button): Govt of the third period.
+  {
+    const std::vector<Rect> buttons = ViewBarButtons(D().WaitStill(barRect_, 30s), barRect_);
+    ASSERT_GE(buttons.size(), 4u) << "the view bar shows too few buttons";
+    D().Click(buttons[3].CentreX(), buttons[3].CentreY());
+    const std::optional<Window> grid = WaitDataGrid();
+    ASSERT_TRUE(grid) << "the view bar's fourth button showed no data grid";
+    DataGridSeen cells;
+    ASSERT_TRUE(SeeDataGrid(WaitPaintedWindow(*grid), D().RootRectOf(*grid), cells));
+    const Rect govt = cells.TextArea(4, 2);
+    const std::pair<int, int> cell{govt.CentreX(), govt.CentreY()};
+    // (A click on the current cell opens its editor, whose menu is its own:
+    // the right button asks on another cell, and Down and Up move off it.)
+    const Rect income = cells.TextArea(1, 0);
+    ExpectPopupByEachRoad(
+        *grid, {"a cell of the data grid", cell, {income.CentreX(), income.CentreY()}, {"Down", "Up"}, {}, govt});
   }
 
   const ObjectEditorSeen seen = OpenObjectEditor(barRect_);
@@ -998,7 +1058,8 @@ TEST_F(MenusAndHelpKeys, EveryWindowsPopUpMenuOpensByTheRightButtonTheMenuKeyAnd
          }
          const std::vector<Rect> rows = Clusters(img, columns.front(), false, 1, yellow);
          const std::pair<int, int> token{columns.front().CentreX(), rows.front().CentreY()};
-         return {{"the equation editor's listing", token, token, {"a"}, listing}};
+         const Rect tokenArea{columns.front().x, rows.front().y, columns.front().w, rows.front().h};
+         return {{"the equation editor's listing", token, token, {"a"}, listing, tokenArea}};
        }},
       {"the model editor", 2,
        [](Window, const Rect& r, int top) -> std::vector<PopupPlace> {
@@ -1013,8 +1074,28 @@ TEST_F(MenusAndHelpKeys, EveryWindowsPopUpMenuOpensByTheRightButtonTheMenuKeyAnd
        [](Window, const Rect& r, int top) -> std::vector<PopupPlace> {
          // Its experiments list, a quarter of its width right of the views.
          const std::pair<int, int> list{r.x + r.w / 2 + r.w / 8, top + 300};
-         return {
+         std::vector<PopupPlace> places{
              {"the project editor's experiments", list, list, {"Down", "Up"}, Rect{r.x + r.w / 2, top, r.w / 4, 160}}};
+         // Its rows, the views' and the experiments', each with its coloured
+         // letter at its left: the second of each clicked, the keys' menu
+         // opens on it (the right button on a view places the view instead).
+         const Image img = D().WaitStill(r, 30s);
+         const auto coloured = [](std::uint32_t c) {
+           const int red = (c >> 16) & 0xff, green = (c >> 8) & 0xff, blue = c & 0xff;
+           return std::max({red, green, blue}) - std::min({red, green, blue}) > 60;
+         };
+         for (const auto& [what, x] : {std::pair<std::string, int>{"the project editor's views, a row", r.x + 2},
+                                       {"the project editor's experiments, a row", r.x + r.w / 2 + 2}}) {
+           const std::vector<Rect> icons = Clusters(img, {x, top + 40, 24, 200}, false, 1, coloured);
+           if (icons.size() < 2) {
+             ADD_FAILURE() << what << ": the list shows too few rows" << Shot("popup-project-rows");
+             continue;
+           }
+           const Rect row{x, icons[1].y - 2, r.w / 4 - 8, icons[1].h + 4};
+           const std::pair<int, int> at{icons[1].Right() + 30, icons[1].CentreY()};
+           places.push_back({what, at, at, {"Down", "Up"}, {}, row, what.find("views") == std::string::npos});
+         }
+         return places;
        }},
       {"the experiment editor", 1,
        [](Window, const Rect& r, int top) -> std::vector<PopupPlace> {
@@ -1079,8 +1160,11 @@ TEST_F(MenusAndHelpKeys, EveryWindowsPopUpMenuOpensByTheRightButtonTheMenuKeyAnd
 // it had (the cell opens no editor holding the letter), Escape closes the
 // menu, the main window's bar does not keep the keyboard (no title
 // highlighted), and a key typed then lands where the user was: in the grid
-// it starts the cell's editor. From the grid, Alt+S and "a" open the
-// Application Manager; left by Escape, the keys are the grid's again.
+// it starts the cell's editor. So also after Alt+F and Right to Setup, and
+// from the grid after Left and Right, Escape twice, and a click beside the cells
+// that closes the menu; the bar then opens its menus by a click and by Alt
+// and a letter. From the grid, Alt+S and "a" open the Application Manager;
+// left by Escape, the keys are the grid's again.
 TEST_F(MenusAndHelpKeys, AltAndALetterOpenTheMainWindowsMenuWhereverTheKeysAre) {
   TCloseNewWindows leftovers;
   const std::vector<Rect> mainTitles = BarTitles(*main_, 6);
@@ -1133,40 +1217,114 @@ TEST_F(MenusAndHelpKeys, AltAndALetterOpenTheMainWindowsMenuWhereverTheKeysAre) 
       {"the index page", *page, {pr.x + pr.w / 2, pr.Bottom() - 40}},
       {"a cell of the data grid", *grid, {govt.CentreX(), govt.CentreY()}, govt, "7", govt},
   };
-  for (const Place& place : places) {
-    SCOPED_TRACE(place.what);
-    D().MoveTo(place.at.first, place.at.second);
-    D().Click(place.at.first, place.at.second);
-    ASSERT_TRUE(TakesTheKeys(place.w, place.what + " after a click in it"));
-    const Image before = D().WaitStill(30s);
+  // The roads: Alt+S; Alt+F and Right to the title beside it (the toolkit's
+  // own way there gave the main window the keys); from the grid also Left
+  // and Right again, Escape twice, and a click in the grid's window (beside
+  // its cells) that closes it.
+  struct AltRoad {
+    std::string what, letter;
+    std::vector<std::string> then;
+    std::string close = "Escape";
+    bool gridOnly = false;
+  };
+  const std::vector<AltRoad> roads{
+      {"Alt+S", "s", {}},
+      {"Alt+F, Right", "f", {"Right"}},
+      {"Alt+F, Right, Left, Right, Escape twice", "f", {"Right", "Left", "Right"}, "Escape twice", true},
+      {"Alt+F, Right, a click beside the cells", "f", {"Right"}, "click", true},
+  };
+  for (const Place& place : places)
+    for (const AltRoad& road : roads) {
+      if (road.gridOnly && !place.keeps) continue;
+      SCOPED_TRACE(place.what + ", " + road.what);
+      // (The first road from a click there; the next ones from where the
+      // keys are after it: a click on the grid's current cell opens its
+      // editor.)
+      if (&road == &roads.front()) {
+        D().MoveTo(place.at.first, place.at.second);
+        D().Click(place.at.first, place.at.second);
+      }
+      ASSERT_TRUE(TakesTheKeys(place.w, place.what + " with the keys"));
+      const Image before = D().WaitStill(30s);
+      const size_t popups = D().Popups().size();
+      // (Each key once the menu it goes to shows: the keys go to the menu
+      // only while one is open.)
+      const auto menuUnder = [&](int title) {
+        std::optional<Window> menu;
+        WaitFor(
+            [&] {
+              const std::vector<Window> open = D().Popups();
+              menu = open.size() > popups ? std::optional<Window>(open.back()) : std::nullopt;
+              return menu && TitleUnder(*menu, mainTitles) == title;
+            },
+            30s);
+        return menu;
+      };
+      D().Key(road.letter, {"Alt_L"});
+      int title = road.letter == "s" ? 1 : 0;
+      for (const std::string& k : road.then) {
+        menuUnder(title);
+        D().Key(k);
+        title += k == "Right" ? 1 : -1;
+      }
+      const std::optional<Window> menu = menuUnder(title);
+      EXPECT_TRUE(menu) << road.what << " opened no menu" << Shot("alt-s-" + place.what);
+      if (menu) {
+        WaitPaintedWindow(*menu);
+        EXPECT_EQ(TitleUnder(*menu, mainTitles), 1)
+            << road.what << " opened a menu at " << D().RootRectOf(*menu).Text();
+      }
+      if (place.keeps) {
+        EXPECT_LT(ChangedPixels(before, D().Grab(), *place.keeps), 5)
+            << place.what << " changed as " << road.what << " was typed" << Shot("alt-s-changed-" + place.what);
+      }
+      if (road.close == "click") {
+        // (On the grid's empty part right of its columns.)
+        D().MoveTo(gr.x + gr.w * 3 / 4, place.at.second);
+        D().Click(gr.x + gr.w * 3 / 4, place.at.second);
+      } else {
+        for (int i = 0; i < 3 && D().Popups().size() > popups; ++i) D().Key("Escape");
+      }
+      EXPECT_TRUE(WaitFor([&] { return D().Popups().size() <= popups; }, 30s)) << "the menu stayed open";
+      if (road.close == "Escape twice") D().Key("Escape");
+      EXPECT_TRUE(TakesTheKeys(place.w, place.what + " after the menu closed"));
+      const Image still = D().WaitStill(30s);
+      EXPECT_LT(HighlightPixels(still, setupTitle), 10)
+          << "the main window's bar kept the keyboard" << Shot("alt-s-bar-" + place.what);
+      if (place.changes) {
+        D().Key(place.key);
+        EXPECT_TRUE(WaitFor([&] { return ChangedPixels(still, D().Grab(), *place.changes) > 10; }, 10s))
+            << "\"" << place.key << "\" typed after the menu closed did not reach " << place.what
+            << Shot("alt-s-typed-" + place.what);
+        D().Key("Escape");  // (the cell's editor leaves the cell as it was)
+        EXPECT_TRUE(WaitFor([&] { return ChangedPixels(still, D().Grab(), *place.changes) < 5; }, 10s));
+      } else {
+        EXPECT_TRUE(KeyLandsIn(place.w, place.key, place.what + " after the menu closed"));
+      }
+    }
+
+  // The main window's bar works on: a click on its Views title opens that
+  // menu, and so does Alt+V from the grid's cell.
+  {
     const size_t popups = D().Popups().size();
-    D().Key("s", {"Alt_L"});
-    const std::optional<Window> menu = WaitNewPopup(popups);
-    EXPECT_TRUE(menu) << "Alt+S opened no menu" << Shot("alt-s-" + place.what);
-    if (menu) {
-      WaitPaintedWindow(*menu);
-      EXPECT_EQ(TitleUnder(*menu, mainTitles), 1) << "Alt+S opened a menu at " << D().RootRectOf(*menu).Text();
-    }
-    if (place.keeps) {
-      EXPECT_LT(ChangedPixels(before, D().Grab(), *place.keeps), 5)
-          << place.what << " changed as Alt+S was typed" << Shot("alt-s-changed-" + place.what);
-    }
+    D().MoveTo(mainTitles[2].CentreX(), mainTitles[2].CentreY());
+    D().Click(mainTitles[2].CentreX(), mainTitles[2].CentreY());
+    const std::optional<Window> views = WaitNewPopup(popups);
+    EXPECT_TRUE(views && TitleUnder(*views, mainTitles) == 2)
+        << "a click on Views opened no menu under it" << Shot("bar-dead-click");
     for (int i = 0; i < 3 && D().Popups().size() > popups; ++i) D().Key("Escape");
-    EXPECT_TRUE(WaitFor([&] { return D().Popups().size() <= popups; }, 30s)) << "Escape left the menu open";
-    EXPECT_TRUE(TakesTheKeys(place.w, place.what + " after the menu closed"));
-    const Image still = D().WaitStill(30s);
-    EXPECT_LT(HighlightPixels(still, setupTitle), 10)
-        << "the main window's bar kept the keyboard" << Shot("alt-s-bar-" + place.what);
-    if (place.changes) {
-      D().Key(place.key);
-      EXPECT_TRUE(WaitFor([&] { return ChangedPixels(still, D().Grab(), *place.changes) > 10; }, 10s))
-          << "\"" << place.key << "\" typed after the menu closed did not reach " << place.what
-          << Shot("alt-s-typed-" + place.what);
-      D().Key("Escape");  // (the cell's editor leaves the cell as it was)
-      EXPECT_TRUE(WaitFor([&] { return ChangedPixels(still, D().Grab(), *place.changes) < 5; }, 10s));
-    } else {
-      EXPECT_TRUE(KeyLandsIn(place.w, place.key, place.what + " after the menu closed"));
-    }
+    EXPECT_TRUE(WaitFor([&] { return D().Popups().size() <= popups; }, 30s)) << "Escape left Views open";
+    D().Key("Escape");
+    D().MoveTo(govt.CentreX(), govt.CentreY());
+    D().Click(govt.CentreX(), govt.CentreY());
+    ASSERT_TRUE(TakesTheKeys(grid, "the data grid after a click in its cell"));
+    D().Key("v", {"Alt_L"});
+    const std::optional<Window> again = WaitNewPopup(popups);
+    EXPECT_TRUE(again && TitleUnder(*again, mainTitles) == 2)
+        << "Alt+V in the grid opened no menu under Views" << Shot("bar-dead-alt-v");
+    for (int i = 0; i < 3 && D().Popups().size() > popups; ++i) D().Key("Escape");
+    EXPECT_TRUE(WaitFor([&] { return D().Popups().size() <= popups; }, 30s)) << "Escape left Views open";
+    EXPECT_TRUE(TakesTheKeys(grid, "the data grid after Views closed"));
   }
 
   // Alt+S, "a" from the grid's cell: the Application Manager, with the keys.

@@ -903,3 +903,78 @@ TEST(PopupMenus, ARequestNoControlTakesOpensTheWindowsMenu) {
   EXPECT_EQ(keys, 1);
   SetPopupShower(std::move(old));
 }
+
+// A menu the keys open (Shift+F10, the menu key's request) opens where the
+// keys are: on a grid's current cell, on a list's current row, at an edit's
+// caret, on the item a window's keys work on where the control with the
+// keys has no place of its own (a button), and in the middle of a control
+// that has none at all.
+TEST(PopupMenus, AMenuTheKeysOpenOpensWhereTheKeysAre) {
+  std::vector<QPoint> shown;
+  TPopupShower old = SetPopupShower([&](QMenu*, QPoint at) { shown.push_back(at); });
+  TForm form;
+  auto* menu = new TPopupMenu(&form);
+  menu->Items()->Add("Help");
+  form.PopupMenu = menu;
+  auto* grid = new TStringGrid(form.Client());
+  grid->setGeometry(10, 10, 300, 120);
+  grid->SetColCount(5);
+  grid->SetRowCount(8);
+  grid->setContextMenuPolicy(Qt::CustomContextMenu);
+  QObject::connect(grid, &QWidget::customContextMenuRequested, grid,
+                   [&](const QPoint& p) { menu->Popup(grid->mapToGlobal(p).x(), grid->mapToGlobal(p).y()); });
+  auto* list = new TListView(form.Client());
+  list->setGeometry(10, 140, 200, 120);
+  list->SetColumns({"Name"});
+  for (const char* row : {"First", "Second", "Third", "Fourth"}) list->Add(row);
+  list->OnContextMenu = [&](bool, QPoint at) { menu->Popup(at.x(), at.y()); };
+  auto* edit = new TEdit(form.Client());
+  edit->setGeometry(10, 270, 200, 24);
+  auto* button = new TButton(form.Client(), "Go");
+  button->setGeometry(220, 270, 80, 24);
+  form.resize(400, 320);
+  form.Show();
+  QApplication::setActiveWindow(&form);
+  grid->FocusCell(3, 5);
+  list->SetFocused(2);
+  edit->setText("abcdef");
+  edit->setCursorPosition(3);
+
+  struct Place {
+    const char* what;
+    QWidget* control;
+    std::function<QRect()> area;  // in the control
+  };
+  const std::vector<Place> places{
+      {"a grid's current cell", grid,
+       [&] {
+         return QRect(grid->viewport()->mapTo(grid, grid->CellRect(3, 5).topLeft()), grid->CellRect(3, 5).size());
+       }},
+      {"a list's current row", list,
+       [&] {
+         const QRect row = list->visualItemRect(list->topLevelItem(2));
+         return QRect(list->viewport()->mapTo(list, row.topLeft()), row.size());
+       }},
+      {"an edit's caret", edit,
+       [&] { return edit->inputMethodQuery(Qt::ImCursorRectangle).toRect().adjusted(-1, 0, 1, 0); }},
+      {"the item the window's keys work on", button,
+       [&] { return QRect(button->mapFrom(&form, form.Client()->mapTo(&form, QPoint(300, 20))), QSize(40, 16)); }},
+      {"a button, where the window tells no item", button, [&] { return QRect(button->rect().center(), QSize(1, 1)); }},
+  };
+  form.OnKeysPlace = [] { return QRect(300, 20, 40, 16); };
+  for (const Place& place : places) {
+    SCOPED_TRACE(place.what);
+    if (std::string(place.what).find("tells no item") != std::string::npos) form.OnKeysPlace = nullptr;
+    shown.clear();
+    place.control->setFocus();
+    QTest::keyClick(place.control, Qt::Key_F10, Qt::ShiftModifier);
+    // (The edit shows its own menu itself.)
+    if (QWidget* popup = QApplication::activePopupWidget(); popup && shown.empty()) shown.push_back(popup->pos());
+    for (int i = 0; i < 3 && QApplication::activePopupWidget(); ++i) QApplication::activePopupWidget()->close();
+    ASSERT_EQ(shown.size(), 1u);
+    const QRect area(place.control->mapToGlobal(place.area().topLeft()), place.area().size());
+    EXPECT_TRUE(area.contains(shown[0])) << "opened at " << shown[0].x() << "," << shown[0].y() << ", not in "
+                                         << area.x() << "," << area.y() << " " << area.width() << "x" << area.height();
+  }
+  SetPopupShower(std::move(old));
+}
