@@ -591,11 +591,13 @@ TEST_F(SampleApplication, TheToolBoxHiddenOrMinimisedStaysAwayAndTShowsItAtOneCl
 }
 
 // A tool box the user put away (by the view bar's "T", its own menu's
-// "Hide", Alt+F4 in it, its close box) stays away when a dialog the user
+// "Hide", Alt+F4 in it, its close box, its minimise box: the window
+// manager's where one runs, else its own) stays away when a dialog the user
 // opens from the main window or the view bar closes (the new XY view's
 // editor, the object editor, "Convergence Parameters", each left by
-// Escape): the keys go back to the main window, and the tool box comes
-// back only by "T".
+// Escape), and when the time graph's button ("V") brings the graph
+// forward: the keys go back to the main window, then to the graph, and the
+// tool box comes back only by "T", with the keys.
 TEST_F(SampleApplication, AToolBoxTheUserPutAwayStaysAwayWhenADialogCloses) {
   TCloseNewWindows leftovers;
   const std::vector<Rect> buttons = ViewBarButtons(D().WaitStill(barRect_, 30s), barRect_);
@@ -611,6 +613,22 @@ TEST_F(SampleApplication, AToolBoxTheUserPutAwayStaysAwayWhenADialogCloses) {
     D().Key("F4", {"Alt_L"});
   };
   auto byCloseBox = [](Window box) { ASSERT_TRUE(ClickCloseBox(box, "the tool box")); };
+  auto byMinimise = [](Window box) {
+    ASSERT_TRUE(TakesTheKeys(box, "the tool box"));
+    std::optional<Rect> minimise;
+    // (The window manager's title bar as it is drawn once the box shows.)
+    if (WithWm()) {
+      WaitFor([&] { return (minimise = WindowManagerMinimiseBox(box)).has_value(); }, 30s);
+    } else {
+      // (Minimise, a greyed maximise, close.)
+      const Rect br = D().RootRectOf(box);
+      const std::vector<Rect> boxes = CaptionBoxesOf(D().WaitStill(br, 30s), br);
+      if (boxes.size() >= 3) minimise = boxes[boxes.size() - 3];
+    }
+    ASSERT_TRUE(minimise) << "the tool box shows no minimise box" << Shot("tool-box-no-minimise-box");
+    D().MoveTo(minimise->CentreX(), minimise->CentreY());
+    D().Click(minimise->CentreX(), minimise->CentreY());
+  };
   auto createXYView = [&] {
     auto views = OpenMenu(2, "Views");
     ASSERT_TRUE(views);
@@ -638,6 +656,16 @@ TEST_F(SampleApplication, AToolBoxTheUserPutAwayStaysAwayWhenADialogCloses) {
       {"its menu's \"Hide\", then the view bar's \"E\"", byHide, objectEditor},
       {"Alt+F4, then Setup > Convergence", byAltF4, convergence},
       {"its close box, then Create New > XY View", byCloseBox, createXYView},
+      {"its minimise box, then the view bar's \"E\"", byMinimise, objectEditor},
+      {"its minimise box, then Setup > Convergence", byMinimise, convergence},
+      {"its minimise box, then Create New > XY View", byMinimise, createXYView},
+  };
+  // The time graph: the captionless view at the view area's top left.
+  auto graph = [this] {
+    std::optional<Window> found;
+    for (Window w : CaptionlessViews())
+      if (const Rect r = D().RootRectOf(w); r.x < mainRect_.x + 60 && r.w > 200) found = w;
+    return found;
   };
   for (const Row& row : rows) {
     SCOPED_TRACE(row.what);
@@ -658,7 +686,22 @@ TEST_F(SampleApplication, AToolBoxTheUserPutAwayStaysAwayWhenADialogCloses) {
     EXPECT_TRUE(KeyLandsIn(main_, "Shift_L", "the main window after the dialog closed"));
     EXPECT_FALSE(ToolBoxShown()) << "the tool box the user put away came back as the dialog closed"
                                  << Shot("tool-box-back-after-dialog");
+    // "V": the time graph comes forward with the keys, the tool box stays
+    // away.
+    // (Read again: a view the row made may have a button of its own now.)
+    const Rect bar = D().RootRectOf(*bar_);
+    const std::vector<Rect> now = ViewBarButtons(D().WaitStill(bar, 30s), bar);
+    ASSERT_GT(now.size(), 1u) << "the view bar shows no \"V\"";
+    D().MoveTo(now[1].CentreX(), now[1].CentreY());
+    D().Click(now[1].CentreX(), now[1].CentreY());
+    EXPECT_TRUE(KeyLandsIn(graph(), "Shift_L", "the time graph its button brought forward"));
+    EXPECT_FALSE(ToolBoxShown()) << "the tool box the user put away came back with the time graph's button"
+                                 << Shot("tool-box-back-after-v");
   }
+  // "T" brings it back with the keys.
+  const std::optional<Window> box = ShownToolBox();
+  ASSERT_TRUE(box) << "\"T\" did not bring the tool box back";
+  EXPECT_TRUE(KeyLandsIn(box, "Shift_L", "the tool box \"T\" brought back"));
 }
 
 // The floating tool box has one size and place however it came to float:
