@@ -29,7 +29,10 @@
 // window shown with the window it belongs to, before that one reaches the
 // screen (a floating bar), goes over it once it is there.  A stay-on-top
 // window that a window manager stacks under the window it belongs to (by its
-// own rules, as the user clicks that window or its frame) goes back over it.
+// own rules, as the user clicks that window or its frame) goes back over it;
+// so does a window that stays over windows brought forward, stacked under
+// one it stays over (as the window manager takes a change of its owner: the
+// Lists window passing to the main window as the object editor closes).
 //
 // Active (window_rules_active.cpp).  The window the user opens (by a key, a
 // click, a menu item, a button, F1) becomes the active window and takes the

@@ -157,10 +157,45 @@ std::vector<TForm*> ToolWindowsUnderDuringModalRun() {
   return under;
 }
 
+// Outside a modal run, the windows that stay over windows brought forward
+// lie over every window of the program they meet that does not (the
+// program's tool windows, the Lists window among them, over every other
+// window; a dialog that stays on top over every window that does not stay
+// on top), but the windows that belong to them. A window manager stacks a
+// shown window whose owner changes (the Lists window passing to the main
+// window as the object editor that opened it closes) where it sees fit when
+// it takes the change, which may come after the program put the window in
+// its place: the windows it stacked under a window they stay over, then.
+std::vector<TForm*> WindowsUnderWindowsTheyStayOver() {
+  std::vector<TForm*> under;
+  if (!rules::ModalChain().empty()) return under;
+  std::vector<QWidget*> shown;
+  for (QWidget* w : QApplication::topLevelWidgets())
+    if (auto* f = dynamic_cast<TForm*>(w); f && !f->SubWindow() && rules::ShowsAsWindow(f)) shown.push_back(f);
+  // (Bottom first.)
+  shown = InStackingOrder(shown);
+  for (std::size_t i = 0; i < shown.size(); ++i) {
+    auto* f = static_cast<TForm*>(shown[i]);
+    if (!StaysOverWindowsBroughtForward(*f)) continue;
+    const bool tool = IsToolWindow(*f);
+    for (std::size_t j = i + 1; j < shown.size(); ++j) {
+      const auto* o = static_cast<const TForm*>(shown[j]);
+      if (IsToolWindow(*o) || (!tool && (o->windowFlags() & Qt::WindowStaysOnTopHint)) || rules::OwnedBy(o, f) ||
+          !o->frameGeometry().intersects(f->frameGeometry()))
+        continue;
+      under.push_back(f);
+      break;
+    }
+  }
+  return under;
+}
+
 // The windows a window manager stacked under a window they stay over.
 std::vector<TForm*> WindowsOutOfTheirPlace() {
   std::vector<TForm*> under = StayOnTopWindowsUnderOwners();
   for (TForm* f : ToolWindowsUnderDuringModalRun())
+    if (std::find(under.begin(), under.end(), f) == under.end()) under.push_back(f);
+  for (TForm* f : WindowsUnderWindowsTheyStayOver())
     if (std::find(under.begin(), under.end(), f) == under.end()) under.push_back(f);
   return under;
 }
@@ -242,9 +277,11 @@ void rules::KeepWindowsOverBroughtForward(TForm& form) {
 
 // A window manager that restacks the windows by its own rules (openbox
 // raising a modal window's owners with it when the user clicks the modal
-// window, its frame included) may put a window that stays on top under the
-// window it belongs to, and tells the program nothing but its new stacking:
-// each such window goes back over its owner, for as long as both show.
+// window, its frame included; openbox placing a window whose owner changed
+// just over its new owner) may put a window that stays on top under the
+// window it belongs to, or under a window it stays over, and tells the
+// program nothing but its new stacking: each such window goes back over
+// them, for as long as they show.
 // (A window manager that answers each raise with its own restacking does
 // not keep the program raising in a loop: after a few rounds in a row for
 // the same windows, with no click or key of the user between, they go back

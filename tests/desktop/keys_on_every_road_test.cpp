@@ -355,6 +355,56 @@ TEST_F(EveryRoad, TheListsWindowLeftOpenStaysOnTopAndNewListGivesItTheKeysBack) 
   D().WaitGone(*lists, 30s);
 }
 
+// The object editor closes while the Lists window it opened has the keys:
+// the Lists window stays over every window of the program it meets (the
+// time graph under it), with the keys, each time, by every road the editor
+// closes by: its close box clicked slowly and quickly, and the request to
+// close it that a task bar sends. (A window manager restacks the Lists
+// window as it passes to the main window, at a moment of its own.)
+TEST_F(EveryRoad, TheListsWindowStaysOnTopWithTheKeysWhenTheObjectEditorThatOpenedItCloses) {
+  TCloseNewWindows leftovers;
+  auto closeBox = [](bool quick) {
+    return [quick](Window editor) {
+      std::vector<Rect> boxes = WindowManagerTitleBoxes(editor);
+      if (boxes.empty()) {
+        const Rect r = D().RootRectOf(editor);
+        boxes = CaptionBoxesOf(D().WaitStill(r, 30s), r);
+      }
+      ASSERT_FALSE(boxes.empty()) << "the object editor shows no close box";
+      D().MoveTo(boxes.back().CentreX(), boxes.back().CentreY());
+      if (quick)
+        D().QuickClick(boxes.back().CentreX(), boxes.back().CentreY());
+      else
+        D().Click(boxes.back().CentreX(), boxes.back().CentreY());
+    };
+  };
+  struct Road {
+    std::string what;
+    std::function<void(Window editor)> close;
+  };
+  const std::vector<Road> roads{
+      {"its close box", closeBox(false)},
+      {"its close box clicked quickly", closeBox(true)},
+      {"the request to close it", [](Window editor) { D().SendDeleteWindow(editor); }},
+  };
+  for (int round = 1; round <= 2; ++round)
+    for (const Road& road : roads) {
+      SCOPED_TRACE(road.what + ", round " + std::to_string(round));
+      ObjectEditorSeen seen;
+      std::optional<Window> lists;
+      OpenListsOverTheObjectEditor(barRect_, seen, lists);
+      ASSERT_TRUE(seen.editor && lists);
+      ASSERT_TRUE(TakesTheKeys(lists, "the Lists window its button showed"));
+      road.close(*seen.editor);
+      ASSERT_TRUE(D().WaitGone(*seen.editor, 30s)) << "the object editor did not close";
+      ASSERT_TRUE(D().Viewable(*lists)) << "the Lists window went with the object editor";
+      EXPECT_TRUE(NoWindowOfTheProgramCovers(*lists, "the Lists window after the object editor closed"));
+      EXPECT_TRUE(KeyLandsIn(lists, "Down", "the Lists window after the object editor closed"));
+      D().SendDeleteWindow(*lists);
+      ASSERT_TRUE(D().WaitGone(*lists, 30s)) << "the Lists window did not close";
+    }
+}
+
 // The chalkboard opened by the view bar while the report writer shows
 // comes up on top of it, with the keys.
 TEST_F(EveryRoad, TheChalkboardOpenedOverTheReportWriterComesUpOnTopWithTheKeys) {
