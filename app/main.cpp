@@ -59,6 +59,21 @@ class StartedPictureFormats {
   StartedPictureFormats& operator=(const StartedPictureFormats&) = delete;
 };
 
+// The windows the application owns (the main window, the windows made on
+// first use: the updater, the communications centre, the start page) go as
+// the program ends, on every road to its end, while what they use is still
+// there: the sockets they hold leave the message loop before it goes.
+class WindowsFreedFirst {
+ public:
+  explicit WindowsFreedFirst(qx::TApplication& app) : app_(app) {}
+  ~WindowsFreedFirst() { app_.FreeOwned(); }
+  WindowsFreedFirst(const WindowsFreedFirst&) = delete;
+  WindowsFreedFirst& operator=(const WindowsFreedFirst&) = delete;
+
+ private:
+  qx::TApplication& app_;
+};
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -81,6 +96,8 @@ int main(int argc, char** argv) {
   // The shell reads the engine's documents and the help book through it.
   qx::documents::TFetcherDocumentSource documentSource;
   qx::shell::ScopedDocumentSourceHost installedDocumentSource(documentSource);
+  // (Made after everything above, so it runs before any of it goes.)
+  WindowsFreedFirst windowsFreedFirst(app);
 
   qx::shell::StartPageWindow = [] { qx::documents::ShowStartPage(); };
   // The discussion board's windows and the updater.
@@ -102,8 +119,10 @@ int main(int argc, char** argv) {
   // The grid's unit: its class can be made by name.
   qx::grid::StartGridUnit();
 
+  // The command words as the program keeps its text (a file's name in them
+  // as the program names files).
   std::vector<std::string> words;
-  for (int i = 1; i < argc; ++i) words.emplace_back(argv[i]);
+  for (int i = 1; i < argc; ++i) words.push_back(qx::ProgramName(argv[i]));
   // A copy refused at start-up (another one runs) makes no windows.
   if (!qx::shell::StartProgram(qx::ProgramFileName(), words)) return 0;
   return app.Run();

@@ -9,6 +9,7 @@
 #include <algorithm>
 #include <exception>
 
+#include "platform/core/paths.h"
 #include "platform/ui/exception_barrier.h"
 #include "platform/ui/shell_namespace.h"
 

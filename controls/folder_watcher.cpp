@@ -13,6 +13,7 @@
 #include <set>
 #include <vector>
 
+#include "platform/core/paths.h"
 #include "platform/ui/shell_namespace.h"
 
 namespace qx {
@@ -41,10 +42,10 @@ struct FolderState {
 FolderState StateOf(const std::string& path, unsigned filter) {
   FolderState state;
   const bool foldersOnly = (filter & FILE_NOTIFY_CHANGE_FILE_NAME) == 0;
-  DIR* d = ::opendir(path.c_str());
+  DIR* d = ::opendir(SystemName(path).c_str());
   if (!d) return state;
   while (dirent* e = ::readdir(d)) {
-    const std::string name = e->d_name;
+    const std::string name = ProgramName(e->d_name);
     if (name == "." || name == "..") continue;
     bool isDir = e->d_type == DT_DIR;
     if (e->d_type == DT_UNKNOWN || e->d_type == DT_LNK) isDir = IsDirectory(path + "/" + name);
@@ -67,7 +68,7 @@ bool Below(const std::string& path, const std::string& dir) {
 // The device of a real folder (not a link to one); false otherwise.
 bool RealFolderDevice(const std::string& path, dev_t& device) {
   struct stat st {};
-  if (::lstat(path.c_str(), &st) != 0 || !S_ISDIR(st.st_mode)) return false;
+  if (::lstat(SystemName(path).c_str(), &st) != 0 || !S_ISDIR(st.st_mode)) return false;
   device = st.st_dev;
   return true;
 }

@@ -7,6 +7,7 @@
 
 #include "controls/typed_edit.h"
 #include "platform/ui/form.h"
+#include "platform/ui/message_boxes.h"
 #include "platform/ui/qt_text.h"
 #include "platform/ui/standard_controls.h"
 
@@ -119,8 +120,34 @@ int TExtQueryDialog::Execute() {
 
   edit->setFocus(Qt::OtherFocusReason);
 
+  // A number edit's Ok takes only a number: a value that reads as none
+  // (nothing, a lone sign or point) is said, and the user is back in the
+  // edit, instead of the caller dropping it without a word.
+  const bool number = EditType == etNumeric || EditType == etFloat || EditType == etMoney;
+  const TNumberKind kind = EditType == etNumeric ? TNumberKind::Integer : TNumberKind::Real;
+  form->OnCloseQuery = [&](bool& can) {
+    if (form->ModalResult() != mrOk || !number) return;
+    std::string value = edit->Text();
+    const QString typed = edit->text();
+    const std::string refusal = NumberAnswerRefusal(kind, value);
+    if (refusal.empty()) return;
+    can = false;
+    ShowMessage(refusal);
+    // Back in the edit with what was refused (leaving it for the message
+    // shows a number there again).
+    edit->setText(typed);
+    edit->setFocus(Qt::OtherFocusReason);
+    edit->SelectValue();
+  };
+
   const int result = form->ShowModal();
-  if (result == mrOk) Text = edit->Text();
+  if (result == mrOk) {
+    Text = edit->Text();
+    // A float as the callers read it: no thousand separators (a money
+    // amount keeps its groups).
+    std::string value = Text;
+    if ((EditType == etFloat || EditType == etNumeric) && NumberAnswerRefusal(kind, value).empty()) Text = value;
+  }
   return result == mrOk ? mrOk : mrCancel;
 }
 

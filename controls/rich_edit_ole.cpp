@@ -66,7 +66,7 @@ std::vector<QImage> PicturesOf(const QMimeData* data, bool read) {
     const QString path = url.toLocalFile();
     const QFileInfo info(path);
     if (!info.isFile() || info.size() > kMaxPictureFileBytes) return {};
-    const std::string name = QFile::encodeName(path).toStdString();
+    const std::string name = PathFromQ(path);
     if (!CurrentPictureFileHost().IsPictureFile(name)) return {};
     if (!read) {
       out.emplace_back();
@@ -273,6 +273,16 @@ void TRichEditOle::InsertRtf(std::string_view rtf) {
   ensureCursorVisible();
 }
 
+bool TRichEditOle::MayPaste() const {
+  if (isReadOnly()) return false;
+  // (Without a window system's clipboard, as in the tests' offscreen
+  // platform, the clipboard is the program's own.)
+  const QString platform = QGuiApplication::platformName();
+  const bool shared = platform != QLatin1String("offscreen") && platform != QLatin1String("minimal");
+  if (shared && !QGuiApplication::clipboard()->ownsClipboard()) return true;
+  return canPaste();
+}
+
 void TRichEditOle::contextMenuEvent(QContextMenuEvent* e) {
   // One menu per click, gone when it closes.
   QMenu menu(this);
@@ -282,7 +292,7 @@ void TRichEditOle::contextMenuEvent(QContextMenuEvent* e) {
   QAction* copy = menu.addAction(QStringLiteral("&Copy"), this, &QTextEdit::copy);
   copy->setEnabled(selected);
   QAction* paste = menu.addAction(QStringLiteral("&Paste"), this, &QTextEdit::paste);
-  paste->setEnabled(!isReadOnly() && canPaste());
+  paste->setEnabled(MayPaste());
   menu.exec(e->globalPos());
   e->accept();
 }

@@ -51,6 +51,13 @@ class TRichEditOle : public TControlOf<QTextEdit> {
   // Embedded objects in the text.
   int ObjectCount() const;
 
+  // Whether a paste may bring something, answered without reading another
+  // program's clipboard: such a clipboard is read only by the paste itself
+  // (an owner that answers so many requests then has its answers for the
+  // paste), so a paste is offered while the text may change; the program's
+  // own clipboard is looked at.
+  bool MayPaste() const;
+
   // The caret's line (0-based) and the position of that line's first character.
   int CaretLine() const;
   int CaretColumn() const;

@@ -179,7 +179,7 @@ HRESULT TFsContextMenu::InvokeCommand(THandle, int offset) {
         std::string dir = ExtractFileDir(p);
         if (dir.empty()) dir = "/";
         const std::string target = JoinPath(dir, DuplicateName(dir, ExtractFileName(p), TTransferKind::Link));
-        ok = ::symlink(p.c_str(), target.c_str()) == 0 && ok;
+        ok = ::symlink(SystemName(p).c_str(), SystemName(target).c_str()) == 0 && ok;
       }
       return ok ? S_OK : E_FAIL;
     }
@@ -274,7 +274,7 @@ const std::vector<TSendToEntry>& LoadSendToList() {
     if (e.name.empty() || e.name[0] == '.') continue;
     // Links to folders are entries; folders themselves are not.
     struct stat st {};
-    if (::lstat(JoinPath(dir, e.name).c_str(), &st) != 0 || S_ISDIR(st.st_mode)) continue;
+    if (::lstat(SystemName(JoinPath(dir, e.name)).c_str(), &st) != 0 || S_ISDIR(st.st_mode)) continue;
     if (std::any_of(entries.begin(), entries.end(), [&](const TSendToEntry& x) { return x.Name == e.name; })) continue;
     TSendToEntry entry{e.name, -1};
     PItemIDList abs = nullptr;
@@ -338,7 +338,7 @@ void SendToTarget(const std::string& entryName, const std::vector<std::string>& 
   std::string dir = SendToFolderPath();
   std::string entry = JoinPath(dir, entryName);
   struct stat st {};
-  if (dir.empty() || entryName.empty() || ::lstat(entry.c_str(), &st) != 0)
+  if (dir.empty() || entryName.empty() || ::lstat(SystemName(entry).c_str(), &st) != 0)
     throw EShellError("The Send To entry " + entryName + " is not there.");
   TLinkData link;
   std::string target = entry;
@@ -352,7 +352,7 @@ void SendToTarget(const std::string& entryName, const std::vector<std::string>& 
     if (!r.Ok()) throw EShellError(r.Error);
     return;
   }
-  if (::access(target.c_str(), X_OK) == 0 || !FindProgram(target).empty()) {
+  if (::access(SystemName(target).c_str(), X_OK) == 0 || !FindProgram(target).empty()) {
     std::string program = target[0] == '/' ? target : FindProgram(target);
     if (SpawnDetached(program, paths) <= 0) throw EShellError("Cannot start " + program + ".");
     return;

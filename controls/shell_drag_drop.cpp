@@ -12,6 +12,7 @@
 #include "controls/shell_context_menu.h"
 #include "controls/shell_overwrite_question.h"
 #include "controls/shell_popup_menu.h"
+#include "platform/core/paths.h"
 #include "platform/ui/shell_file_operations.h"
 
 namespace qx {
@@ -20,7 +21,7 @@ namespace {
 
 dev_t DeviceOf(const std::string& path) {
   struct stat st {};
-  return ::stat(path.c_str(), &st) == 0 ? st.st_dev : static_cast<dev_t>(-1);
+  return ::stat(SystemName(path).c_str(), &st) == 0 ? st.st_dev : static_cast<dev_t>(-1);
 }
 
 }  // namespace
@@ -139,9 +140,9 @@ std::uint32_t TShellFolderDropTarget::Effect(std::uint32_t keyState, std::uint32
   if (items_.Paths.empty()) return DROPEFFECT_NONE;
   // Nothing goes into itself or its own subtree.
   std::error_code ec;
-  std::filesystem::path target = std::filesystem::weakly_canonical(folder_, ec);
+  std::filesystem::path target = std::filesystem::weakly_canonical(SystemName(folder_), ec);
   for (const auto& p : items_.Paths) {
-    std::filesystem::path src = std::filesystem::weakly_canonical(p, ec);
+    std::filesystem::path src = std::filesystem::weakly_canonical(SystemName(p), ec);
     auto [a, b] = std::mismatch(src.begin(), src.end(), target.begin(), target.end());
     if (a == src.end()) return DROPEFFECT_NONE;
   }
@@ -249,7 +250,7 @@ std::uint32_t TShellFolderDropTarget::Drop(const QMimeData* data, std::uint32_t 
 std::unique_ptr<TShellFolderDropTarget> GetDropTargetOfAbs(PCItemIDList absolute) {
   std::string path = IdListToPath(absolute);
   struct stat st {};
-  if (path.empty() || ::stat(path.c_str(), &st) != 0 || !S_ISDIR(st.st_mode)) return nullptr;
+  if (path.empty() || ::stat(SystemName(path).c_str(), &st) != 0 || !S_ISDIR(st.st_mode)) return nullptr;
   return std::make_unique<TShellFolderDropTarget>(path);
 }
 

@@ -26,6 +26,7 @@
 #include "controls/shell_overwrite_question.h"
 #include "controls/shell_tree.h"
 #include "controls/shell_view_common.h"
+#include "platform/core/paths.h"
 #include "platform/core/registry.h"
 #include "platform/ui/drag_drop.h"
 #include "platform/ui/font.h"
@@ -119,11 +120,12 @@ struct TFileStamp {
 TFileStamp StampOf(const std::string& path) {
   TFileStamp s;
   struct stat l {};
-  if (path.empty() || ::lstat(path.c_str(), &l) != 0) return s;
+  const std::string system = SystemName(path);
+  if (path.empty() || ::lstat(system.c_str(), &l) != 0) return s;
   s.There = true;
   s.Link = S_ISLNK(l.st_mode);
   struct stat st {};
-  if (!s.Link || ::stat(path.c_str(), &st) != 0) st = l;
+  if (!s.Link || ::stat(system.c_str(), &st) != 0) st = l;
   const auto ns = [](const timespec& t) { return std::int64_t(t.tv_sec) * 1000000000 + t.tv_nsec; };
   s.Device = st.st_dev;
   s.Inode = st.st_ino;
@@ -185,7 +187,7 @@ class TFsCustomShellList::Row : public QTreeWidgetItem {
     if (statted_) return;
     statted_ = true;
     struct stat st {};
-    if (::stat(item->GetPath().c_str(), &st) == 0) {
+    if (::stat(SystemName(item->GetPath()).c_str(), &st) == 0) {
       size_ = S_ISDIR(st.st_mode) ? 0 : static_cast<std::int64_t>(st.st_size);
       mtime_ = st.st_mtime;
     }

@@ -193,7 +193,9 @@ void TFsShListData::FetchDetails() {
   PCItemIDList last = LastIdListItem(relIdList_);
   if (path.empty() || path == "/" || (last && IsVirtualItem(last))) return;
   struct stat st {};
-  if (::stat(path.c_str(), &st) != 0 && ::lstat(path.c_str(), &st) != 0) return;
+  if (const std::string system = SystemName(path);
+      ::stat(system.c_str(), &st) != 0 && ::lstat(system.c_str(), &st) != 0)
+    return;
   if (!S_ISDIR(st.st_mode)) sizeText_ = FileSizeText(static_cast<std::int64_t>(st.st_size));
   std::time_t t = st.st_mtime != 0 ? st.st_mtime : st.st_ctime;
   QDateTime local = QDateTime::fromSecsSinceEpoch(static_cast<qint64>(t));

@@ -27,6 +27,7 @@
 #include "controls/shell_list.h"
 #include "controls/shell_overwrite_question.h"
 #include "controls/shell_view_common.h"
+#include "platform/core/paths.h"
 #include "platform/ui/drag_drop.h"
 #include "platform/ui/message_boxes.h"
 #include "platform/ui/qt_text.h"
@@ -103,14 +104,14 @@ std::string JoinPath(const std::string& folder, const std::string& name) {
 
 bool IsFolder(const std::string& path) {
   struct stat st {};
-  return ::stat(path.c_str(), &st) == 0 && S_ISDIR(st.st_mode);
+  return ::stat(SystemName(path).c_str(), &st) == 0 && S_ISDIR(st.st_mode);
 }
 
 // The subfolders (and, when asked, the files) of a folder, sorted by name.
 // Readable is false when the folder cannot be read at all.
 std::vector<std::string> ReadChildren(const std::string& folder, bool files, bool hidden, bool* readable = nullptr) {
   std::vector<std::string> out;
-  DIR* dir = ::opendir(folder.c_str());
+  DIR* dir = ::opendir(SystemName(folder).c_str());
   if (readable) *readable = dir != nullptr;
   if (!dir) return out;
   const int fd = ::dirfd(dir);
@@ -120,14 +121,14 @@ std::vector<std::string> ReadChildren(const std::string& folder, bool files, boo
     if (n[0] == '.' && !hidden) continue;
     struct stat st {};
     if (::fstatat(fd, n, &st, 0) != 0) continue;
-    if (S_ISDIR(st.st_mode) || files) out.emplace_back(n);
+    if (S_ISDIR(st.st_mode) || files) out.push_back(ProgramName(n));
   }
   ::closedir(dir);
   return out;
 }
 
 bool HasSubfolder(const std::string& folder, bool hidden) {
-  DIR* dir = ::opendir(folder.c_str());
+  DIR* dir = ::opendir(SystemName(folder).c_str());
   if (!dir) return false;
   const int fd = ::dirfd(dir);
   bool found = false;

@@ -174,6 +174,13 @@ void TExtEdit::KeyChar(char ch, bool keypad, bool control) {
     return;
   }
   if (ch == 27) return;  // nothing in the edit: Escape either restored the text or goes to the window
+  // The clipboard's keys (Control with C, X, V and Z) are no characters a
+  // type could refuse: they copy, cut, paste and undo in every edit, and
+  // what they paste meets the paste rule of the other roads.
+  if (control && (ch == 3 || ch == 22 || ch == 24 || ch == 26)) {
+    DefaultChar(ch);
+    return;
+  }
   if (excelStyleDecimal_ && keypad && (ch == '.' || ch == ',')) ch = kEditDecimalSeparator;
 
   const char dec = kEditDecimalSeparator;

@@ -116,7 +116,9 @@ void TEditDropTarget::DraggedOver(QPoint pt, bool& allowed) {
   // then keeps it.  (The edit's own selection moved within it is judged
   // when it lands, once the selection has gone.)
   const bool ownMove = edit_->draggingFromSelf_ && edit_->hasSelectedText();
-  if (allowed && !ownMove && !PastedLine(dragged_).empty() && !edit_->TakesPaste(dragged_, pos)) allowed = false;
+  // So is a drag with no text for the edit (files alone): nothing of it
+  // could go in.
+  if (allowed && !ownMove && (PastedLine(dragged_).empty() || !edit_->TakesPaste(dragged_, pos))) allowed = false;
   if (!allowed) {
     edit_->SetDropCaret(QPoint(-1, -1));
     return;
@@ -131,14 +133,19 @@ TDropEffect TEditDropTarget::DoDrop(const TDropData& data, Qt::KeyboardModifiers
   dropKeys_ = keys;
   refused_ = false;
   const TDropEffect effect = TAEDropTarget::DoDrop(data, keys, pt);
-  // A text the edit did not take was not dropped: its source keeps it.
+  // A text the edit did not take, or a drop with no text for it (files
+  // alone), was not dropped: its source keeps what it offered, and a file
+  // manager does not take a file away as moved.
   return refused_ ? deNone : effect;
 }
 
 void TEditDropTarget::TextDropped(QPoint pt, const std::string& dropped) {
   TAEDropTarget::TextDropped(pt, dropped);
   edit_->SetDropCaret(QPoint(-1, -1));
-  if (PastedLine(dropped).empty()) return;  // files alone: nothing comes in
+  if (PastedLine(dropped).empty()) {  // files alone: nothing comes in
+    refused_ = true;
+    return;
+  }
   const QPoint local = edit_->mapFromGlobal(pt);
   if (!edit_->draggingFromSelf_ || !edit_->hasSelectedText()) {
     refused_ = !edit_->PasteText(dropped, edit_->cursorPositionAt(local));

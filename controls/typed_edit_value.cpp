@@ -328,6 +328,33 @@ bool PastedValue(const std::string& value, int start, int end, const std::string
   return true;
 }
 
+std::string NumberAnswerRefusal(TNumberKind kind, std::string& answer) {
+  const std::string text = Trim(answer);
+  if (kind == TNumberKind::Integer) {
+    int n = 0;
+    if (!TryStrToInt(text, n)) return "Please enter a whole number.";
+    answer = text;
+    return {};
+  }
+  const char* const refusal = "Please enter a number.";
+  const int kind_ = ClassifyNumberText(text);
+  if (kind_ != kIntegerText && kind_ != kDecimalText) return refusal;
+  // Each thousand separator stands in front of a group of three digits
+  // that ends at the next separator, the decimal point or the end.
+  const std::size_t integerEnd = std::min(text.find(kEditDecimalSeparator), text.size());
+  for (std::size_t i = text.find(kEditThousandSeparator); i < integerEnd;
+       i = text.find(kEditThousandSeparator, i + 1)) {
+    const std::size_t next = std::min(text.find(kEditThousandSeparator, i + 1), integerEnd);
+    if (next - i != 4 || i == 0 || !IsDigitChar(text[i - 1])) return refusal;
+  }
+  if (text.find(kEditThousandSeparator, integerEnd) != std::string::npos) return refusal;
+  const std::string plain = StripThousandSeparators(text);
+  double x = 0;
+  if (!TryStrToFloat(plain, x)) return refusal;
+  answer = plain;
+  return {};
+}
+
 bool RangeSeparatorFits(const std::string& windowText, int caret, int prefixLen) {
   const std::string& w = windowText;
   const auto isSep = [&w](int i) { return i >= 0 && i < static_cast<int>(w.size()) && IsRangeSeparator(w[i]); };

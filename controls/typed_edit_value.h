@@ -106,6 +106,17 @@ std::string PastedLine(const std::string& text);
 bool PastedValue(const std::string& value, int start, int end, const std::string& line, TExtEditType type,
                  int precision, bool signedValue, std::string& result);
 
+// The kind of number a question asks for.
+enum class TNumberKind { Integer, Real };
+
+// Judges the answer to a question for a number as OK is pressed: an
+// integer, or for Real an integer or decimal number, with a "-" only in
+// front and thousand separators only between groups of three digits.
+// A taken answer loses its blanks and thousand separators and the result
+// is empty; a refused one is left as it was and the result is what to tell
+// the user.
+std::string NumberAnswerRefusal(TNumberKind kind, std::string& answer);
+
 // Whether a range separator ("," "-" ";") fits at the caret of the window
 // text: not at the start of the value and not beside another separator.
 bool RangeSeparatorFits(const std::string& windowText, int caret, int prefixLen);

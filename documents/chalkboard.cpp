@@ -211,7 +211,8 @@ void TDrawForm::LoadPicture(bool userPastes) {
 
 bool TDrawForm::AskToDry() {
   if (!model_.HasChanges()) return true;
-  if (MessageDlg(kDryPaintQuestion, mtConfirmation, mbYesNo) == mrYes) DryPaint();
+  if (MessageDlg(kDryPaintQuestion, mtConfirmation, mbYesNo) != mrYes) return false;
+  DryPaint();
   return true;
 }
 
@@ -254,7 +255,8 @@ void TDrawForm::FileNameClick() {
 void TDrawForm::LoadFile1(const std::string& path) {
   DrawingDirectory = ExtractFilePath(path);
   DrawingFileName = ExtractFileName(path);
-  if (!std::filesystem::exists(path)) return;
+  std::error_code ec;
+  if (!std::filesystem::exists(SystemName(path), ec)) return;
   // The file becomes the base picture, so the next redraw keeps it.
   const std::optional<QImage> image = ReadPictureFile(path);
   if (!image) return;
@@ -426,9 +428,11 @@ void TDrawForm::DoActivate() {
 bool TDrawForm::DoCloseQuery() {
   // (A road that closes the window asked on its way.  Closed while
   // minimised, it comes back to ask about its paint.)
-  if (!AnsweredOnTheWay()) {
+  if (AnsweredOnTheWay()) {
+    leftAtClose_ = true;
+  } else {
     if (model_.HasChanges()) ComeBackToAsk(*this);
-    AskToDry();
+    leftAtClose_ = !AskToDry();
   }
   return TForm::DoCloseQuery();
 }

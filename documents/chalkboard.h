@@ -72,8 +72,10 @@ void DrawShape(QImage& picture, DrawingNotes& shape);
 // pending shapes, or paint dried since the picture was loaded or saved)
 // asks "Do you want to save your changes?  (Dry Paint?)": Yes dries and
 // saves the picture to a file (Save to File), No leaves it, Cancel keeps
-// the program running.  A board closed is asked too: its close asks only
-// to dry the paint, and the paint stays on the board.
+// the program running.  A board closed is asked too when its close left
+// its paint unsaved without a word from the user (nothing to dry, or the
+// paint dried at its close, which is in no file yet); one the user closed
+// answering No to its question is not asked again, nor shown.
 class TDrawForm : public TForm, public TUnsavedWork {
  public:
   explicit TDrawForm(shell::DocumentObjectX* document = nullptr);
@@ -81,7 +83,7 @@ class TDrawForm : public TForm, public TUnsavedWork {
 
   bool HoldsUnsavedWork() const override { return model_.HasChanges() || unsavedPicture_; }
   bool AskToSaveWork() override;
-  bool AsksWhenClosed() const override { return false; }
+  bool AsksWhenClosed() const override { return leftAtClose_; }
 
   // ---- commands ----
   void PasteFromClipboard();
@@ -163,6 +165,8 @@ class TDrawForm : public TForm, public TUnsavedWork {
  private:
   void BuildWindow();
   void SetPanelForTool(int tool);
+  // Asks to dry wet paint and pending shapes (Yes dries them); false when
+  // the user left them wet.
   bool AskToDry();
   void PaintDot(QPoint at, TBoardButton button);
   void SavePicture(const std::string& fileName);
@@ -183,6 +187,9 @@ class TDrawForm : public TForm, public TUnsavedWork {
   // Paint dried into the picture, or a version put back, since the picture
   // was loaded or saved to a file.
   bool unsavedPicture_ = false;
+  // The board's last close asked about its paint and the user left it
+  // (No), or the road that closed it asked its question on the way.
+  bool leftAtClose_ = false;
 };
 
 // The step list of a chalkboard's pending shapes.

@@ -180,7 +180,7 @@ void TDrawForm::BuildWindow() {
   BarButton(InputOutput, "Copy to Clipboard", [this] { SaveToClipboardClick(); });
   BarButton(InputOutput, "Cut to Clipboard", [] { ShowMessage(kNotInServiceMessage); });
   BarButton(InputOutput, "Create a new file", [] { ShowMessage(kNotInServiceMessage); });
-  BarButton(InputOutput, "Open an existing file", {});
+  BarButton(InputOutput, "Open an existing file", [this] { FileNameClick(); });
   BarButton(InputOutput, "Save current file", [this] { SaveToFileClick(); });
   BarButton(InputOutput, "Print current file", {});
   (new ToxSpace(InputOutput))->resize(InputOutput->SpacesSize(), 22);
@@ -321,7 +321,8 @@ void TDrawForm::BuildWindow() {
   MainMenu1 = new TMainMenu(this);
   TMenuItem* file = MainMenu1->Items()->Add("File");
   file->Add("Paste from Clipboard", [this] { PasteFromClipboard(); });
-  file->Add("Load from File");
+  // A picture file, chosen as by "File Name".
+  file->Add("Load from File", [this] { FileNameClick(); });
   file->Add("Save to Clipboard", [this] { SaveToClipboardClick(); });
   file->Add("Save to File", [this] { SaveToFileClick(); });
   file->Add("Print");

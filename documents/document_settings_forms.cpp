@@ -63,11 +63,7 @@ void PlaceEditText(TEdit* edit, const std::string& text) { edit->SetText(text); 
 void AddHelp(TForm& form, TPopupMenu*& menu) {
   menu = new TPopupMenu(&form);
   menu->Items()->Add("Help", [] { engine::ShowHelpWindow(); }, "F1");
-  form.setContextMenuPolicy(Qt::CustomContextMenu);
-  QObject::connect(&form, &QWidget::customContextMenuRequested, &form, [&form, menu](const QPoint& p) {
-    const QPoint at = form.mapToGlobal(p);
-    menu->Popup(at.x(), at.y());
-  });
+  form.PopupMenu = menu;
   form.SetKeyPreview(true);
   form.OnKeyDown = [](int& key, Qt::KeyboardModifiers) {
     if (key != Qt::Key_F1) return;

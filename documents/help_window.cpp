@@ -619,18 +619,28 @@ void THelp1Form::ChooseBook() { ShowMessage(kHelpOneManual); }
 
 void THelp1Form::Exit() { Hide(); }
 
+void THelp1Form::GiveKeysToThePage() {
+  auto* tab = dynamic_cast<THelpTabSheet*>(PageControl1->currentWidget());
+  if (tab != nullptr && tab->Viewer != nullptr) tab->Viewer->GiveKeysToThePageShown();
+}
+
 THelp1Form* Help1Form() { return g_help1Form.IfExists(); }
 
+// Every road that shows the help ends with the keys on the page it shows
+// (the window, hidden or new, would give them to the first control of its
+// tab order, or to what had them before it was put away).
 THelp1Form& ShowHelpWindow() {
   TBusyCursor busy;
   THelp1Form* form = g_help1Form.Get();
   form->Show();
+  form->GiveKeysToThePage();
   return *form;
 }
 
 THelp1Form& ShowContextHelp() {
   THelp1Form& form = ShowHelpWindow();
   form.ShowContextPage();
+  form.GiveKeysToThePage();
   return form;
 }
 
@@ -642,6 +652,7 @@ int ShowContextHelpModally() {
     // A window on the screen cannot turn modal while it shows.
     if (form->isVisible()) form->Hide();
     form->ShowContextPage();
+    form->GiveKeysToThePage();
   }
   return form->ShowModal();
 }
@@ -656,7 +667,9 @@ void OpenHelpPage(const std::string& dir, const std::string& pageName) {
     ShowMessage(HelpPageMissingMessage(dir + pageName));
     return;
   }
-  ShowHelpWindow().OpenHelpPage(dir, pageName);
+  THelp1Form& form = ShowHelpWindow();
+  form.OpenHelpPage(dir, pageName);
+  form.GiveKeysToThePage();
 }
 
 void RegisterHelpWindow() {

@@ -98,6 +98,9 @@ class THelp1Form : public TForm {
   void ChooseBook();
   void Exit();
 
+  // The page of the tab in front takes the keys, as the window comes up.
+  void GiveKeysToThePage();
+
   // The help pages' tabs (the hidden first page is not one of them).
   int HelpTabCount() const;
   THelpTabSheet* HelpTab(int index) const;

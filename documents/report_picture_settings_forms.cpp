@@ -101,7 +101,7 @@ void TDoc4EForm::Activated() {
 }
 
 void TDoc4EForm::LoadPreview(const std::string& path) {
-  std::ifstream in(path, std::ios::binary);
+  std::ifstream in(SystemName(path), std::ios::binary);
   std::stringstream buffer;
   buffer << in.rdbuf();
   // As a rich edit loads a file: RTF when it reads as RTF, else the text as it stands.

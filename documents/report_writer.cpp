@@ -153,7 +153,7 @@ QImage ReportMenuPicture(const std::string& name, int side) {
 // The file's bytes; a file larger than a document may be is not read.
 std::string ReadWholeFile(const std::string& path, bool& ok, bool& tooLarge) {
   tooLarge = false;
-  std::ifstream in(path, std::ios::binary);
+  std::ifstream in(SystemName(path), std::ios::binary);
   ok = static_cast<bool>(in);
   if (!ok) return {};
   in.seekg(0, std::ios::end);
@@ -571,7 +571,7 @@ void TRichEditForm::UpdateEditCommands() {
   const bool canUndo = RichEdit1->document()->isUndoAvailable();
   UndoButton->setEnabled(canUndo);
   Undo1->SetEnabled(canUndo);
-  const bool canPaste = RichEdit1->canPaste();
+  const bool canPaste = RichEdit1->MayPaste();
   PasteButton->setEnabled(canPaste);
   Paste1->SetEnabled(canPaste);
 }
@@ -750,7 +750,7 @@ bool TRichEditForm::CheckFileSave() {
 bool TRichEditForm::IsCutFile(const std::string& path) const {
   if (cutFile_.empty()) return false;
   std::error_code ec;
-  if (std::filesystem::equivalent(path, cutFile_, ec)) return true;
+  if (std::filesystem::equivalent(SystemName(path), SystemName(cutFile_), ec)) return true;
   return !ec ? false : path == cutFile_;
 }
 
@@ -863,7 +863,7 @@ bool TRichEditForm::FileSaveAs() {
     return false;
   }
   std::error_code ec;
-  if (std::filesystem::exists(path, ec) &&
+  if (std::filesystem::exists(SystemName(path), ec) &&
       MessageDlg("OK to overwrite " + path, mtConfirmation, mbYes | mbNo | mbCancel) != mrYes) {
     return false;
   }
@@ -910,7 +910,7 @@ void TRichEditForm::OpenDocument() {
   } else if (!document_->FileName.empty()) {
     const std::string path = *allowed;
     std::error_code ec;
-    if (std::filesystem::exists(path, ec)) {
+    if (std::filesystem::exists(SystemName(path), ec)) {
       GlobalTracer->SendString("RichEdit loading ", path);
       if (LoadFile(path)) {
         SetFileName(path);
@@ -950,7 +950,7 @@ void TRichEditForm::FileChosen(const std::string& path) {
   document_->FileName = ExtractFileName(path);
   RichEdit1->Clear();
   std::error_code ec;
-  if (std::filesystem::exists(path, ec)) LoadFile(path);
+  if (std::filesystem::exists(SystemName(path), ec)) LoadFile(path);
 }
 
 void TRichEditForm::ChooseModelDirectory() {

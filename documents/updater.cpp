@@ -42,8 +42,9 @@ std::string WithSlash(std::string dir) {
 // Makes the folder when missing; true when files can be written into it.
 bool WritableFolder(const std::string& dir) {
   std::error_code ec;
-  std::filesystem::create_directories(dir, ec);
-  return std::filesystem::is_directory(dir, ec) && ::access(dir.c_str(), W_OK) == 0;
+  const std::string system = SystemName(dir);
+  std::filesystem::create_directories(system, ec);
+  return std::filesystem::is_directory(system, ec) && ::access(system.c_str(), W_OK) == 0;
 }
 
 enum { kName, kExt, kSize, kDate, kTime, kCheck };
@@ -67,6 +68,12 @@ TUpdate1Form::TUpdate1Form() {
   ListView1->setSelectionMode(QAbstractItemView::MultiSelection);
   ListView1->setHeaderLabels({"Name", "Ext", "Size", "Date", "Time", "Check"});
   for (int c : {kSize, kDate, kTime}) ListView1->headerItem()->setTextAlignment(c, Qt::AlignRight | Qt::AlignVCenter);
+  // The columns stand inside the list, whatever the window's width: each
+  // as wide as what it shows, the names taking the rest, so that the last
+  // ("Check") is seen as the first is.
+  ListView1->header()->setStretchLastSection(false);
+  ListView1->header()->setSectionResizeMode(QHeaderView::ResizeToContents);
+  ListView1->header()->setSectionResizeMode(kName, QHeaderView::Stretch);
   column->addWidget(ListView1, 1);
   auto* row = new QHBoxLayout;
   column->addLayout(row);
@@ -257,7 +264,7 @@ TUpdate2Form::TUpdate2Form() {
   CancelButton = new TButton(Client(), "Cancel");
   CancelButton->OnClick = [this] {
     HTTP1.Cancel();
-    if (!CachePath.empty()) std::remove(CachePath.c_str());
+    if (!CachePath.empty()) std::remove(SystemName(CachePath).c_str());
   };
   CancelButton->ModalResult = mrCancel;
   BitBtn1 = new TButton(Client(), "OK");
@@ -293,7 +300,7 @@ void TUpdate2Form::DoHide() {
   // file or another) starts a check of its own instead of finding this one
   // busy, whose OK would replace the file this one named.
   HTTP1.Cancel();
-  if (!Replaced && !CachePath.empty()) std::remove(CachePath.c_str());
+  if (!Replaced && !CachePath.empty()) std::remove(SystemName(CachePath).c_str());
 }
 
 void TUpdate2Form::CheckForUpdate() {
@@ -317,7 +324,7 @@ void TUpdate2Form::CheckForUpdate() {
   LocalPath = *local;
   std::string stamp;
   struct stat st {};
-  if (::stat(LocalPath.c_str(), &st) == 0) stamp = HttpDateGMT(st.st_mtime);
+  if (::stat(SystemName(LocalPath).c_str(), &st) == 0) stamp = HttpDateGMT(st.st_mtime);
   Memo2->SetText(stamp);
   if (eng::LogEnabled) eng::LogLine("Check for Update:  " + LocalPath + "  :  " + stamp);
   HTTP1.Cancel();
@@ -325,7 +332,7 @@ void TUpdate2Form::CheckForUpdate() {
   if (!stamp.empty()) HTTP1.AddRequestHeader("If-Modified-Since", stamp);
   // The new copy waits beside the file it is to replace.
   CachePath = LocalPath + ".cache2";
-  std::remove(CachePath.c_str());
+  std::remove(SystemName(CachePath).c_str());
   RemoteAddress = LowerCase(eng::FileHeader[3] + FileName);
   Memo3->SetText("");
   // The address comes from the model file: a server the program was not
@@ -344,7 +351,7 @@ void TUpdate2Form::CheckForUpdate() {
 void TUpdate2Form::ReplaceFile() {
   // One rename puts the new copy in place: the old file stays whole until
   // then.
-  if (std::rename(CachePath.c_str(), LocalPath.c_str()) != 0) {
+  if (std::rename(SystemName(CachePath).c_str(), SystemName(LocalPath).c_str()) != 0) {
     Memo3->SetText("Cannot replace " + LocalPath);
     BitBtn4->SetEnabled(false);
     BitBtn1->SetEnabled(true);

@@ -57,7 +57,7 @@ ShellOpenResult Host::ShellOpen(const std::string& file, const std::string& para
         IsAbsolutePath(path) || directory.empty() ? path : JoinPath(ToSlashes(directory), path));
     if (!found) return ShellOpenResult::FileNotFound;
     target = *found;
-    if (FileExists(target) && ::access(target.c_str(), X_OK) == 0) {
+    if (FileExists(target) && ::access(SystemName(target).c_str(), X_OK) == 0) {
       std::vector<std::string> args;
       std::size_t i = 0;
       while (i < parameters.size()) {

@@ -172,7 +172,7 @@ std::string FileNameFor(const std::string& dir, const std::string& base, const s
 // Gives Backup the contents of Path and leaves Path in place: a second link
 // where the file system allows it, else a copy.
 bool KeepAsBackup(const std::string& path, const std::string& backup) {
-  if (::link(path.c_str(), backup.c_str()) == 0) return true;
+  if (::link(SystemName(path).c_str(), SystemName(backup).c_str()) == 0) return true;
   return CopyFile(path, backup);
 }
 
@@ -194,7 +194,7 @@ void SaveOneFile(const std::string& name, const std::string& bytes) {
   };
 
   struct stat st {};
-  const bool hadFile = ::stat(target.c_str(), &st) == 0;
+  const bool hadFile = ::stat(SystemName(target).c_str(), &st) == 0;
   if (hadFile && !S_ISREG(st.st_mode)) throw fail(std::strerror(S_ISDIR(st.st_mode) ? EISDIR : EINVAL));
 
   // 1. The whole new text goes into a temporary file, through the one

@@ -25,7 +25,7 @@ qx::TColor ToCanvasColor(TColor c) { return static_cast<qx::TColor>(c); }
 
 TRect ToRect(const TCellRect& r) { return {r.Left, r.Top, r.Right, r.Bottom}; }
 
-QString FilePath(std::string_view path) { return ToQ(ResolveFileCase(ToSlashes(path))); }
+QString FilePath(std::string_view path) { return PathToQ(ResolveFileCase(ToSlashes(path))); }
 
 }  // namespace
 

@@ -28,17 +28,19 @@
 #include "platform/ui/exception_barrier.h"
 #include "platform/ui/qt_text.h"
 #include "platform/ui/timer.h"
+#include "platform/ui/x11_window_state.h"
 
 namespace qx::grid {
 
 // While a cell's hint shows, everything the program gets is looked at for
 // the pointer leaving the cell or the user turning to something else: a
 // pointer event anywhere (another window, another grid, an editor open on
-// another cell), a key, the wheel, a button, the grid's window going
-// inactive or hidden, the program going inactive. Where the window system
-// tells the program nothing (the pointer gone in one step from under the
-// hint, out of the window), the pointer's place is asked every
-// kHintWatchPeriod.
+// another cell), the grid or its window moved or sized, a key, the wheel, a
+// button, the grid's window going inactive or hidden, the program going
+// inactive. Where the window system tells the program nothing (the pointer
+// gone in one step from under the hint, out of the window; another window
+// come over the cell), the pointer's place and the window under it are
+// asked every kHintWatchPeriod.
 class TCellHintWatch : public QObject {
  public:
   explicit TCellHintWatch(TExtStringGrid* grid) : QObject(grid), grid_(grid), ticks_(this, "GridHintWatch") {
@@ -72,6 +74,15 @@ class TCellHintWatch : public QObject {
         if (watched->isWidgetType()) {
           auto* w = static_cast<QWidget*>(watched);
           if (w == grid_ || w->isAncestorOf(grid_)) grid_->ReleaseHint();
+        }
+        break;
+      case QEvent::Move:
+      case QEvent::Resize:
+        // The grid's window (or the grid in it) moved or sized under the
+        // pointer, which may rest.
+        if (watched->isWidgetType()) {
+          auto* w = static_cast<QWidget*>(watched);
+          if (w == grid_ || w->isAncestorOf(grid_)) grid_->KeepHintWhileOverItsCell(QCursor::pos(), nullptr);
         }
         break;
       case QEvent::MouseMove:
@@ -963,13 +974,21 @@ void TExtStringGrid::ReleaseHint() {
 
 void TExtStringGrid::KeepHintWhileOverItsCell(QPoint global, QObject* receiver) {
   if (hintCell_.X < 0) return;
-  // A pointer that has not moved since the hint came up is still over its
-  // cell (the hint coming up under it is no leaving).
-  if (receiver == nullptr && global == hintPointer_ && isVisible()) return;
+  // A window's own share of a pointer event: its widget's comes next.
+  if (receiver != nullptr && !receiver->isWidgetType()) return;
   bool keep = isVisible();
-  // The pointer in another window of the program (the hint's own aside).
-  if (keep && receiver != nullptr && receiver != hintWindow_ && receiver->isWidgetType())
+  if (keep && receiver != nullptr && receiver != hintWindow_) {
+    // The window system gave the pointer to that widget's window: the grid's
+    // or another of the program.
     keep = static_cast<QWidget*>(receiver)->window() == window();
+  } else if (keep) {
+    // The window the user sees under the pointer, as the window system
+    // stacks them now: the grid's window moved or lowered from under a
+    // resting pointer, or another window (of this program or another) come
+    // over the cell, no longer shows the cell there. The hint's own window
+    // is looked through, also where the window system gives it the pointer.
+    keep = TopLevelWindowAt(global) == window();
+  }
   if (keep) {
     const QPoint at = viewport()->mapFromGlobal(global);
     const TGridCoord c = MouseCoord(at.x(), at.y());
@@ -1010,7 +1029,6 @@ bool TExtStringGrid::viewportEvent(QEvent* e) {
         hintWindow_->show();
         hintShown_ = true;
         hintCell_ = MouseCoord(at.x(), at.y());
-        hintPointer_ = QCursor::pos();
         if (hintWatch_ == nullptr) hintWatch_ = new TCellHintWatch(this);
         hintWatch_->Start();
         shown = true;

@@ -697,11 +697,10 @@ class TExtStringGrid : public TStringGrid {
   // cell and for the user turning to anything else (TCellHintWatch).
   friend class TCellHintWatch;
   TCellHintWatch* hintWatch_ = nullptr;
-  // Where the pointer stood as the cell's hint came up.
-  QPoint hintPointer_;
   // The hint goes unless the pointer, at Global on the screen, stands over
-  // the hint's cell in this grid's window; Receiver is the widget a pointer
-  // event at Global went to (nullptr when the window system was asked).
+  // the hint's cell in this grid's window as the user sees it; Receiver is
+  // what a pointer event at Global went to (nullptr: the window under the
+  // pointer is asked of the window system).
   void KeepHintWhileOverItsCell(QPoint global, QObject* receiver);
   // Whether a rectangle of the screen covers an editor open on the cells.
   bool CoversAnOpenEditor(const QRect& screenRect) const;

@@ -10,6 +10,7 @@
 #include "grid/grid_utilities.h"
 #include "platform/core/code_pages.h"
 #include "platform/core/number_text.h"
+#include "platform/core/paths.h"
 #include "platform/core/streams.h"
 #include "platform/core/string_list.h"
 
@@ -239,7 +240,7 @@ void TGridImporter::ImportCSV(const std::string& fileName, bool append) {
   TImportFlag running(state_);
   const int startCol = IncludeFixedCells ? 0 : FixedCols;
   const int startRow = IncludeFixedCells ? 0 : model_.FixedRows;
-  std::ifstream in(fileName, std::ios::binary);
+  std::ifstream in(SystemName(fileName), std::ios::binary);
   if (!in) throw EExtGridError("Cannot open file " + fileName);
   std::string content((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
   if (in.bad()) throw EReadError("Read error in file " + fileName);

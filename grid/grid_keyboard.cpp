@@ -298,7 +298,9 @@ void TExtStringGrid::keyReleaseEvent(QKeyEvent* e) {
   if (OnKeyUp) OnKeyUp(key, e->modifiers());
   if (key == 0) return;
   TStringGrid::keyReleaseEvent(e);
-  if (Navigation.AlwaysEdit && (IsArrow(key) || (key == Qt::Key_Tab && (Options() & goTabs)))) ShowEditor();
+  // Shift+Tab comes as a key of its own: it goes on in the editor as Tab does.
+  const bool tab = key == Qt::Key_Tab || key == Qt::Key_Backtab;
+  if (Navigation.AlwaysEdit && (IsArrow(key) || (tab && (Options() & goTabs)))) ShowEditor();
 }
 
 void TExtStringGrid::EditorKeyToGrid(int key, Qt::KeyboardModifiers shift) {

@@ -14,6 +14,7 @@
 #include "html/gif_image.h"
 #include "html/page_budget.h"
 #include "html/png_image.h"
+#include "platform/core/paths.h"
 
 namespace qx::html {
 
@@ -189,7 +190,7 @@ void TStringBitmapList::SetKeepCount(int n) {
 // ---- sniffing --------------------------------------------------------------------
 
 int SniffImageFile(const std::string& fileName) {
-  std::ifstream file(std::filesystem::path(fileName), std::ios::binary);
+  std::ifstream file(SystemName(fileName), std::ios::binary);
   char head[8] = {};
   if (!file.read(head, sizeof head) && file.gcount() <= 0) return 0;
   return SniffImageFormat(head, static_cast<std::size_t>(file.gcount()));
@@ -548,7 +549,7 @@ std::unique_ptr<TBitmap> LoadImageFromFile(const std::string& fileName, std::uin
                                            std::unique_ptr<TBitmap>& mask, TDecodeSize* decode) {
   mask.reset();
   std::error_code ec;
-  if (!std::filesystem::is_regular_file(fileName, ec)) return nullptr;
+  if (!std::filesystem::is_regular_file(SystemName(fileName), ec)) return nullptr;
   try {
     TMemoryStream m;
     m.LoadFromFile(fileName);

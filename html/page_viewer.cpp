@@ -44,7 +44,7 @@ bool ParseInteger(const std::string& text, int& value) {
 // went on.
 std::string ReadPageFile(const std::string& path, bool& cut) {
   cut = false;
-  std::ifstream in(path, std::ios::binary);
+  std::ifstream in(SystemName(path), std::ios::binary);
   if (!in) throw EInOutError("Can't locate file: " + path);
   const std::int64_t room = DocumentRoom();
   if (room >= kMaxDocumentBytes)

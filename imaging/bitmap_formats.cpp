@@ -13,6 +13,7 @@
 
 #include "imaging/bitmap_formats_internal.h"
 #include "platform/core/file_replacement.h"
+#include "platform/core/paths.h"
 #include "platform/core/streams.h"
 
 namespace qx::imaging::gbm {
@@ -32,7 +33,8 @@ std::map<int, std::unique_ptr<TFileReplacement>>& Created() {
 
 GbmIo DefaultIo() {
   GbmIo io;
-  io.open = [](const char* name, int mode) { return ::open(name, mode); };
+  // Names are the program's, as every file's: the system has them in its own encoding.
+  io.open = [](const char* name, int mode) { return ::open(SystemName(name).c_str(), mode); };
   io.create = [](const char* name, int) {
     try {
       auto file = std::make_unique<TFileReplacement>(name);

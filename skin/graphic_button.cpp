@@ -6,10 +6,11 @@
 #include <QMouseEvent>
 #include <QPainter>
 
-#include "platform/ui/qt_text.h"
 #include "platform/ui/application.h"
+#include "platform/ui/qt_text.h"
 #include "skin/button_menu_list.h"
 #include "skin/owner_drawn_menus.h"
+#include "skin/windowed_button.h"
 
 namespace qx::skin {
 
@@ -287,6 +288,9 @@ std::intptr_t ToxCustomGraphicButton::Perform(unsigned msg, std::intptr_t wParam
 }
 
 bool ToxCustomGraphicButton::DialogChar() {
+  // The face of a windowed button: the caption's letter is that button's
+  // accelerator (a menu button drops its menu).
+  if (auto* owner = dynamic_cast<ToxCustomButton*>(ownerButton_.data())) return owner->Accelerator();
   if (!isEnabled()) return false;
   if (type_ == oxbToggle) SetValue(!value_);
   Click();

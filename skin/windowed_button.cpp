@@ -24,11 +24,12 @@ constexpr KindRow kKinds[] = {
 ToxCustomButton::ToxCustomButton(QWidget* parent) : TControlOf<QWidget>(parent) {
   setFocusPolicy(Qt::StrongFocus);
   // The window paints nothing itself: its face covers it, and a clear face
-  // lets the parent show through.
-  resize(75, 25);
+  // lets the parent show through. (The face is there before the first size:
+  // on a parent on the screen the size reaches it at once.)
   inner_ = new ToxCustomGraphicButton(this);
   inner_->SetOwnerButton(this);
   inner_->FocusStyle = fsDefault | fsText;
+  resize(75, 25);
   inner_->setGeometry(rect());
   inner_->OnClick = [this] { Click(); };
   inner_->OnChange = [this] {

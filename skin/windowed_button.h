@@ -49,6 +49,11 @@ class ToxCustomButton : public TControlOf<QWidget>, public TDialogKeyControl, pu
   std::function<void()> OnMouseLeave;
 
   bool DialogKey(int key) override;
+  // The caption's accelerator (Alt and its "&" letter, wherever the keys
+  // are in the window), Return on the default look, Escape on a cancel
+  // button: a toggle toggles and clicks, a menu button drops its menu, any
+  // other clicks. False for a button that cannot take the focus.
+  bool Accelerator();
   std::intptr_t ForwardMessage(unsigned msg, std::intptr_t wParam, std::intptr_t lParam) override;
 
  protected:
@@ -60,7 +65,6 @@ class ToxCustomButton : public TControlOf<QWidget>, public TDialogKeyControl, pu
   void changeEvent(QEvent*) override;
 
  private:
-  bool Accelerator();
   void UpdateDefaultLook();
   ToxCustomGraphicButton* inner_;
   std::unique_ptr<TCaptionStrings> lines_;

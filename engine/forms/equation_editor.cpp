@@ -4,6 +4,7 @@
 #include <QPixmap>
 #include <QScrollBar>
 
+#include "controls/number_box.h"
 #include "engine/forms/object_picker.h"
 #include "engine/periods.h"
 #include "engine/variable.h"
@@ -119,6 +120,7 @@ TEquationForm::TEquationForm() {
   Popup = new TPopupMenu(this);
   Popup->Items()->Add("Help", [] { ShowHelpWindow(); }, "F1");
   for (QAction* a : Popup->Menu()->actions()) addAction(a);
+  PopupMenu = Popup;
 
   PaintBox->OnMouseDown = [this](Qt::MouseButton, Qt::KeyboardModifiers, int x, int y) { ListingClick(x, y); };
   SetKeyPreview(true);
@@ -258,7 +260,7 @@ void TEquationForm::LagClick() {
   TEquationToken& t = e.Tokens[static_cast<size_t>(e.Cursor)];
   for (;;) {
     std::string answer = IntText(t.Lag, 4);
-    if (!qx::InputQuery("Parameter Value", "Enter lag:  ", answer)) break;
+    if (!qx::InputNumber("Parameter Value", "Enter lag:  ", answer, TNumberKind::Integer)) break;
     int lag = 0;
     if (TryStrToInt(Trim(answer), lag)) {
       t.Lag = lag;

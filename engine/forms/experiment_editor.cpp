@@ -205,11 +205,7 @@ TExpForm::TExpForm() {
   };
   Popup = new TPopupMenu(this);
   Popup->Items()->Add("Help", [] { ShowHelpWindow(); });
-  setContextMenuPolicy(Qt::CustomContextMenu);
-  QObject::connect(this, &QWidget::customContextMenuRequested, this, [this](const QPoint& p) {
-    const QPoint g = mapToGlobal(p);
-    Popup->Popup(g.x(), g.y());
-  });
+  PopupMenu = Popup;
 
   // ---- handlers ----
   VariableButton->OnClick = [this] { VariableClick(); };

@@ -166,6 +166,7 @@ TModelForm::TModelForm() {
   Popup = new TPopupMenu(this);
   Popup->Items()->Add("Help", [] { ShowHelpWindow(); }, "F1");
   for (QAction* a : Popup->Menu()->actions()) addAction(a);
+  PopupMenu = Popup;
 
   ModelsButton->OnClick = [this] { ModelsClick(); };
   EquationsButton->OnClick = [this] { EquationsClick(); };

@@ -25,9 +25,11 @@ namespace qx::engine {
 namespace {
 TGlobalForm<TNewMdlForm> g_newMdlForm;
 
-int IntegerOr1(const std::string& text) {
+// An empty field is no number in the range: its message says what the
+// field takes.
+int IntegerOr0(const std::string& text) {
   int n = 0;
-  return TryStrToInt(TrimBlanks(text), n) ? n : 1;
+  return TryStrToInt(TrimBlanks(text), n) ? n : 0;
 }
 }  // namespace
 
@@ -37,17 +39,26 @@ TNewMdlForm::TNewMdlForm() {
   struct Row {
     const char* label;
     TEdit** edit;
+    TExtEdit** number;
     const char* text;
   };
-  const Row rows[] = {{"Name of Project", &Edit2, "Project 1"},
-                      {"Name of Model", &Edit5, "Model 1"},
-                      {"Maximum Number of Time Periods", &Edit1, "10"},
-                      {"Model Date", &Edit3, "1"}};
+  const Row rows[] = {{"Name of Project", &Edit2, nullptr, "Project 1"},
+                      {"Name of Model", &Edit5, nullptr, "Model 1"},
+                      {"Maximum Number of Time Periods", nullptr, &Edit1, "10"},
+                      {"Model Date", nullptr, &Edit3, "1"}};
   int y = 10;
   for (const Row& r : rows) {
     (new TLabel(this, r.label))->SetBounds(10, y, 220, 22);
-    *r.edit = new TEdit(this, r.text);
-    (*r.edit)->SetBounds(235, y, 160, 22);
+    if (r.edit) {
+      *r.edit = new TEdit(this, r.text);
+      (*r.edit)->SetBounds(235, y, 160, 22);
+    } else {
+      auto* edit = new TExtEdit(Client());
+      edit->SetEditType(etNumeric);
+      edit->SetText(r.text);
+      edit->setGeometry(235, y, 160, 22);
+      *r.number = edit;
+    }
     y += 30;
   }
   NamesLabel = new TLabel(this, "Names of Variables (separate with commas)");
@@ -64,8 +75,8 @@ TNewMdlForm::TNewMdlForm() {
 }
 
 bool TNewMdlForm::OkClick() {
-  const int periods = IntegerOr1(Edit1->Text());
-  const int date = IntegerOr1(Edit3->Text());
+  const int periods = IntegerOr0(Edit1->Text());
+  const int date = IntegerOr0(Edit3->Text());
   if (periods < 1 || periods > kMaxObservations) {
     ShowMessage(kPeriodsOutOfRange);
     return false;

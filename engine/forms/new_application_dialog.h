@@ -7,6 +7,7 @@
 #include <functional>
 #include <string>
 
+#include "controls/typed_edit.h"
 #include "engine/forms/forms_environment.h"
 #include "platform/ui/standard_controls.h"
 
@@ -28,8 +29,9 @@ class TNewMdlForm : public TEngineForm {
 
   TEdit* Edit2;  // "Name of Project"
   TEdit* Edit5;  // "Name of Model"
-  TEdit* Edit1;  // "Maximum Number of Time Periods"
-  TEdit* Edit3;  // "Model Date"
+  // Whole numbers: typed edits that take no other characters.
+  TExtEdit* Edit1;  // "Maximum Number of Time Periods"
+  TExtEdit* Edit3;  // "Model Date"
   TLabel* NamesLabel;
   TEdit* NamesEdit;  // hidden, not used
   TButton* OkButton;

@@ -5,6 +5,7 @@
 #include <QTimer>
 #include <algorithm>
 
+#include "controls/number_box.h"
 #include "engine/engine_host.h"
 #include "engine/forms/lists_window.h"
 #include "engine/forms/object_picker.h"
@@ -115,6 +116,7 @@ TProjectForm::TProjectForm() {
   PopupMenu2 = new TPopupMenu(this);
   PopupMenu2->Items()->Add("Help", [] { ShowHelpWindow(); }, "F1");
   for (QAction* a : PopupMenu2->Menu()->actions()) addAction(a);
+  PopupMenu = PopupMenu2;
 
   SpeedButton2->OnClick = [this] { ModelsClick(); };
   SpeedButton3->OnClick = [this] { AddViews(ObjectType::TimeView); };
@@ -312,7 +314,7 @@ bool TProjectForm::AskFraction(const std::string& title, const std::string& def,
                                std::string& text, double& value) {
   for (;;) {
     std::string answer = def;
-    const bool ok = InputQuery(title, kFractionPrompt, answer);
+    const bool ok = InputNumber(title, kFractionPrompt, answer, TNumberKind::Real);
     if (!ok) answer = def;
     const bool number = TryStrToFloat(answer, value);
     if (number && accept(value)) {

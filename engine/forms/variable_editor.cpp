@@ -6,6 +6,7 @@
 #include <QStyledItemDelegate>
 #include <cmath>
 
+#include "controls/number_box.h"
 #include "engine/name_tables.h"
 #include "engine/object_factory.h"
 #include "engine/periods.h"
@@ -130,9 +131,7 @@ TVariableForm::TVariableForm() {
   Popup = new TPopupMenu(this);
   Popup->Items()->Add("Help", [] { ShowHelpWindow(); }, "F1");
   for (QAction* a : Popup->Menu()->actions()) addAction(a);
-  setContextMenuPolicy(Qt::CustomContextMenu);
-  QObject::connect(this, &QWidget::customContextMenuRequested, this,
-                   [this](const QPoint& p) { Popup->Popup(mapToGlobal(p).x(), mapToGlobal(p).y()); });
+  PopupMenu = Popup;
 
   ObsList->OnClick = [this] {
     const int i = ObsList->ItemIndex();
@@ -438,7 +437,7 @@ void TVarsForm::ColumnClick(int column) {
   double value = 0;
   for (;;) {
     answer = current;
-    const bool ok = InputQuery("Short Name", prompt, answer);
+    const bool ok = InputNumber("Short Name", prompt, answer, integer ? TNumberKind::Integer : TNumberKind::Real);
     if (!ok) answer = current;
     int n = 0;
     const bool valid = integer ? TryStrToInt(Trim(answer), n) : TryStrToFloat(Trim(answer), value);

@@ -183,11 +183,7 @@ TIconsForm::TIconsForm() : TEngineForm(fsStayOnTop) {
   tool->Add("Bottom of Screen");
   tool->Add("Float");
   PopupMenu1->Items()->Add("Proj2");
-  setContextMenuPolicy(Qt::CustomContextMenu);
-  QObject::connect(this, &QWidget::customContextMenuRequested, this, [this](const QPoint& p) {
-    const QPoint g = mapToGlobal(p);
-    PopupMenu1->Popup(g.x(), g.y());
-  });
+  PopupMenu = PopupMenu1;
 
   AddFreeListener(this);
   Lists().AddObserver(this);

@@ -38,7 +38,7 @@ void TfvFrame::AddFrameHistory(const std::string& name, std::int32_t newPosition
 void TfvFrame::SetFrameHistoryIndex(int index) {
   if (index == FrameHistoryIndex || index < 0 || index >= static_cast<int>(FrameHistory.size())) return;
   TFrameSetViewer* control = Viewer();
-  const TFrameSetViewer::TPageKeys keys(*control);
+  const TFrameSetViewer::TPageKeys keys(*control, this);
   StopRefresh();
   THistoryEntry& current = FrameHistory[static_cast<std::size_t>(FrameHistoryIndex)];
   if (viewer) {

@@ -17,6 +17,7 @@
 #include "platform/core/streams.h"
 #include "platform/core/string_list.h"
 #include "platform/core/text.h"
+#include "platform/ui/qt_text.h"
 
 namespace qx::html {
 
@@ -24,7 +25,7 @@ namespace {
 
 std::string FullPath(const std::string& name) {
   if (name.empty()) return name;
-  return QFileInfo(QString::fromStdString(name)).absoluteFilePath().toStdString();
+  return PathFromQ(QFileInfo(PathToQ(name)).absoluteFilePath());
 }
 
 std::vector<std::string> ListLines(const TStringList& list) {
@@ -51,7 +52,7 @@ TFrameDocumentSource SourceOf(const RequestRecord& r, const std::string& fileNam
 
 bool FileExists(const std::string& name) {
   std::error_code ec;
-  return !name.empty() && std::filesystem::is_regular_file(name, ec);
+  return !name.empty() && std::filesystem::is_regular_file(SystemName(name), ec);
 }
 
 // ================================================================ TfvFrame
@@ -172,7 +173,7 @@ void TfvFrame::LoadFiles(RequestRecord* request) {
 
 void TfvFrame::LoadFromLink(const std::string& source, const std::string& destination, bool reload, bool bump) {
   TFrameSetViewer* control = Viewer();
-  const TFrameSetViewer::TPageKeys keys(*control);
+  const TFrameSetViewer::TPageKeys keys(*control, this);
   StopRefresh();
   const std::string oldName = Source;
   // The name asked for, and the one the document is known by (where its

@@ -71,14 +71,16 @@ void TFrameSetViewer::focusInEvent(QFocusEvent* event) {
 
 // ---- the keys across a step that shows other pages
 
-TFrameSetViewer::TPageKeys::TPageKeys(TFrameSetViewer& control)
-    : control_(control), outermost_(control.pageStepDepth_++ == 0) {
-  if (outermost_) pages_ = control_.KeysAreThePages();
+TFrameSetViewer::TPageKeys::TPageKeys(TFrameSetViewer& control, QWidget* shown)
+    : control_(control), outermost_(control.pageStepDepth_++ == 0), shown_(shown) {
+  if (!outermost_) return;
+  pages_ = control_.KeysAreThePages();
+  had_ = control_.window()->focusWidget();
 }
 
 TFrameSetViewer::TPageKeys::~TPageKeys() {
   --control_.pageStepDepth_;
-  if (outermost_ && pages_) control_.GiveKeysToThePage();
+  if (outermost_ && pages_) control_.GiveKeysToThePage(had_, shown_);
 }
 
 bool TFrameSetViewer::KeysAreThePages() const {
@@ -92,21 +94,39 @@ bool TFrameSetViewer::KeysAreThePages() const {
          (f == w || f == this || isAncestorOf(f) || f->isAncestorOf(this) || f->focusPolicy() == Qt::NoFocus);
 }
 
-TPageViewerWidget* TFrameSetViewer::ViewerForKeys() const {
+TPageViewerWidget* TFrameSetViewer::ViewerForKeys(const QWidget* within) const {
   const QWidget* w = window();
+  const auto candidate = [&](const TPageViewerWidget* v) {
+    return v != nullptr && v->isVisibleTo(w) && (within == nullptr || within == v || within->isAncestorOf(v));
+  };
   TPageViewerWidget* active = GetActiveViewer();
-  if (active != nullptr && active->isVisibleTo(w)) return active;
+  if (candidate(active)) return active;
   TPageViewerWidget* largest = nullptr;
   for (TPageViewerWidget* v : currentSet_->Viewers)
-    if (v->isVisibleTo(w) && (largest == nullptr || v->width() * v->height() > largest->width() * largest->height()))
+    if (candidate(v) && (largest == nullptr || v->width() * v->height() > largest->width() * largest->height()))
       largest = v;
   return largest;
 }
 
-void TFrameSetViewer::GiveKeysToThePage() {
+void TFrameSetViewer::GiveKeysToThePage(const QWidget* had, QWidget* shown) {
   const QWidget* w = window();
+  const QWidget* f = w->focusWidget();
+  const bool onAPage = f != nullptr && currentSet_->isAncestorOf(f) && f->isVisibleTo(w);
+  // Still where they were, on a page shown.
+  if (onAPage && f == had) return;
+  // The page of the frame the step showed: the toolkit, hiding the viewer
+  // that had them, may have handed them to the frame beside it.
+  if (shown != nullptr && shown->isVisibleTo(w))
+    if (TPageViewerWidget* v = ViewerForKeys(shown)) {
+      v->setFocus(Qt::OtherFocusReason);
+      return;
+    }
   // A page shown, or a control of one, has them already.
-  if (const QWidget* f = w->focusWidget(); f != nullptr && currentSet_->isAncestorOf(f) && f->isVisibleTo(w)) return;
+  if (onAPage) return;
+  if (TPageViewerWidget* v = ViewerForKeys()) v->setFocus(Qt::OtherFocusReason);
+}
+
+void TFrameSetViewer::GiveKeysToThePageShown() {
   if (TPageViewerWidget* v = ViewerForKeys()) v->setFocus(Qt::OtherFocusReason);
 }
 

@@ -8,6 +8,7 @@
 #pragma once
 
 #include <QFrame>
+#include <QPointer>
 #include <QWidget>
 #include <cstdint>
 #include <functional>
@@ -319,6 +320,10 @@ class TFrameSetViewer : public QWidget, public TFrameSetViewerBase {
   TPageViewerWidget* GetViewer(int index) const;
   TPageViewerWidget* GetActiveViewer() const;
   TPageViewerWidget* GetViewerOfFrame(const std::string& name) const;
+  // The page shown takes the window's keys (the active frame's, else the
+  // largest): at once in the active window, else as its window becomes
+  // active.
+  void GiveKeysToThePageShown();
   std::string GetDocumentTitle() const;
   std::string GetCurrentFile() const;
   const std::string& GetClickedURL() const { return ClickedURL; }
@@ -460,11 +465,16 @@ class TFrameSetViewer : public QWidget, public TFrameSetViewerBase {
   // One is held across each step: when the keys were the pages' as the
   // outermost step began (on a viewer or a control of a page, on the control
   // or a container of it, on the window itself, or on a button that takes no
-  // keys of its own and holds them only for being pressed), the page shown
-  // has them as it ends, unless a page shown already has them.
+  // keys of its own and holds them only for being pressed), they stay where
+  // they were when that is still a page shown (a link into another frame
+  // leaves them in the frame clicked); else the page the step showed takes
+  // them: the page of Shown, the frame whose page the step replaced, where
+  // the step showed one frame's page, else a page shown keeps them where one
+  // has them (the toolkit hands them on as it hides the viewer that had
+  // them) or the active or largest page takes them.
   class TPageKeys {
    public:
-    explicit TPageKeys(TFrameSetViewer& control);
+    explicit TPageKeys(TFrameSetViewer& control, QWidget* shown = nullptr);
     ~TPageKeys();
     TPageKeys(const TPageKeys&) = delete;
     TPageKeys& operator=(const TPageKeys&) = delete;
@@ -473,11 +483,14 @@ class TFrameSetViewer : public QWidget, public TFrameSetViewerBase {
     TFrameSetViewer& control_;
     bool outermost_;
     bool pages_ = false;
+    QPointer<QWidget> had_;
+    QPointer<QWidget> shown_;
   };
   bool KeysAreThePages() const;
-  void GiveKeysToThePage();
-  // The viewer that takes the keys: the active one, else the largest shown.
-  TPageViewerWidget* ViewerForKeys() const;
+  void GiveKeysToThePage(const QWidget* had, QWidget* shown);
+  // The viewer that takes the keys among those shown within Within (the
+  // whole set when null): the active one, else the largest.
+  TPageViewerWidget* ViewerForKeys(const QWidget* within = nullptr) const;
   int pageStepDepth_ = 0;
   void CopyEvents(TPageViewerWidget* v);
   // The relays of a frame viewer's drags to the handlers above.

@@ -114,7 +114,7 @@ std::string LocalWithoutDotSteps(const std::string& whole) {
       std::string prefix = rooted ? "/" : "";
       for (std::size_t i = 0; i < kept.size(); ++i) prefix += (i ? "/" : "") + kept[i];
       std::error_code ec;
-      const bool link = !kept.empty() && std::filesystem::is_symlink(prefix, ec);
+      const bool link = !kept.empty() && std::filesystem::is_symlink(SystemName(prefix), ec);
       if (kept.empty() && rooted) {
         // Above the root is the root.
       } else if (kept.empty() || kept.back() == ".." || link) {
@@ -181,6 +181,10 @@ std::string EncodedWebAddress(std::string_view address) {
         AddressHexDigit(address[i + 2]) >= 0) {
       out.append(address.substr(i, 3));
       i += 2;
+    } else if (c == '%') {
+      // A "%" that begins no escape is a letter of the name: a valid
+      // address writes it as its own escape.
+      PutAddressEscape(out, c);
     } else if (!(query ? EscapedInAddressQuery(c) : EscapedInAddressPath(c))) {
       out += static_cast<char>(c);
     } else if (c >= 0x80 && !query) {
@@ -196,10 +200,21 @@ std::string DecodedLocalName(std::string_view name) {
   const std::size_t end = std::min(name.find_first_of("?#"), name.size());
   std::string out;
   out.reserve(name.size());
-  // The bytes of a run of escapes: UTF-8 there writes a letter.
+  // The bytes of a run of escapes: UTF-8 there writes a letter, kept as a
+  // name on the disk is kept (a letter the program's text lacks as the
+  // system's bytes, marked); a byte that is no UTF-8 is the page's own.
   std::string run;
   const auto endRun = [&] {
-    out += Utf8ToAnsi(run);
+    for (std::size_t i = 0; i < run.size();) {
+      char32_t c = 0;
+      const std::size_t length = DecodeUtf8(run, i, c);
+      if (length == 0) {
+        out += run[i++];
+      } else {
+        out += ProgramName(std::string_view(run).substr(i, length));
+        i += length;
+      }
+    }
     run.clear();
   };
   for (std::size_t i = 0; i < end; ++i) {

@@ -30,13 +30,16 @@ bool HasSchemeOrDrive(std::string_view name);
 // whatever the page's encoding), in the query as the page's own byte (the
 // rule for a query: the page's encoding). Blanks, controls, '"', '<', '>',
 // '`', '{' and '}' in the path, and blanks, controls, '"', '\'', '<' and '>'
-// in the query, are written so too; an escape already written stays (so an
-// address written once is itself again), and so does the "#" position.
+// in the query, are written so too, and so is a "%" that begins no escape
+// ("100% off.htm" is "100%25%20off.htm"); an escape already written stays
+// (so an address written once is itself again), and so does the "#"
+// position.
 // Anything but a web address (a path, a "file:" address, a command) stays.
 std::string EncodedWebAddress(std::string_view address);
 // A name as a local page means it: its "%" escapes (up to a "?" or "#")
 // read as the bytes they stand for, UTF-8 read as the Windows-1252 letters
-// it writes ("dir%20x/in.htm" is the file "dir x/in.htm").
+// it writes ("dir%20x/in.htm" is the file "dir x/in.htm"), or, for a letter
+// Windows-1252 lacks, as the name of the disk that holds it (ProgramName).
 std::string DecodedLocalName(std::string_view name);
 // Name (trimmed of blanks) as the page at Holder means it:
 //  - a "#" position, an empty name and a name with its own scheme or drive

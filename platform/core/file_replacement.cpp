@@ -13,6 +13,7 @@
 #include <random>
 #include <set>
 
+#include "platform/core/paths.h"
 #include "platform/core/streams.h"
 
 namespace qx {
@@ -96,7 +97,7 @@ bool ProcessRuns(long pid) {
 }
 
 void SyncFolder(const std::string& dir) {
-  const int fd = ::open(dir.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  const int fd = ::open(SystemName(dir).c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
   if (fd < 0) return;
   ::fsync(fd);  // a folder that cannot be synced still holds the rename
   ::close(fd);
@@ -130,14 +131,15 @@ std::string TemporaryNameBeside(const std::string& target, std::string_view kind
 void RemoveStaleTemporaries(const std::string& target) {
   const std::string dir = DirOf(target);
   const std::string base = BaseOf(target);
-  DIR* d = ::opendir(dir.c_str());
+  DIR* d = ::opendir(SystemName(dir).c_str());
   if (d == nullptr) return;
   std::set<std::string> stale;
   const long self = static_cast<long>(::getpid());
   while (const dirent* e = ::readdir(d)) {
-    const long owner = OwnerOf(e->d_name, base);
+    const std::string name = ProgramName(e->d_name);
+    const long owner = OwnerOf(name, base);
     if (owner == 0) continue;
-    const std::string path = Beside(target, e->d_name);
+    const std::string path = Beside(target, name);
     if (owner == self) {
       std::lock_guard<std::mutex> g(Lock());
       if (Active().count(path) != 0) continue;
@@ -149,7 +151,8 @@ void RemoveStaleTemporaries(const std::string& target) {
   ::closedir(d);
   for (const std::string& path : stale) {
     struct stat st {};
-    if (::lstat(path.c_str(), &st) == 0 && S_ISREG(st.st_mode)) ::unlink(path.c_str());
+    if (const std::string p = SystemName(path); ::lstat(p.c_str(), &st) == 0 && S_ISREG(st.st_mode))
+      ::unlink(p.c_str());
   }
 }
 
@@ -157,8 +160,8 @@ void RemoveStaleTemporaries(const std::string& target) {
 
 TFileReplacement::TFileReplacement(const std::string& fileName) : fileName_(fileName), target_(fileName) {
   // Beside the real file when the name is a symbolic link, so the link stays.
-  if (char* real = ::realpath(fileName.c_str(), nullptr)) {
-    target_ = real;
+  if (char* real = ::realpath(SystemName(fileName).c_str(), nullptr)) {
+    target_ = ProgramName(real);
     std::free(real);
   }
   const std::string cannot = "Cannot create file \"" + fileName + "\". ";
@@ -170,7 +173,7 @@ TFileReplacement::TFileReplacement(const std::string& fileName) : fileName_(file
     return e;
   };
   struct stat st {};
-  const bool exists = ::stat(target_.c_str(), &st) == 0;
+  const bool exists = ::stat(SystemName(target_).c_str(), &st) == 0;
   if (exists && S_ISDIR(st.st_mode)) throw refuse(EISDIR);
   if (const int err = Injected(FileWriteStep::Create, fileName_)) throw refuse(err);
   if (exists && (S_ISCHR(st.st_mode) || S_ISFIFO(st.st_mode) || S_ISSOCK(st.st_mode))) {
@@ -178,7 +181,7 @@ TFileReplacement::TFileReplacement(const std::string& fileName) : fileName_(file
     // over: it is written as it is.
     direct_ = true;
     do {
-      fd_ = ::open(target_.c_str(), O_WRONLY | O_CLOEXEC);
+      fd_ = ::open(SystemName(target_).c_str(), O_WRONLY | O_CLOEXEC);
     } while (fd_ < 0 && errno == EINTR);
     if (fd_ < 0) throw refuse(errno);
     return;
@@ -190,7 +193,7 @@ TFileReplacement::TFileReplacement(const std::string& fileName) : fileName_(file
       std::lock_guard<std::mutex> g(Lock());
       Active().insert(temp_);
     }
-    fd_ = ::open(temp_.c_str(), O_RDWR | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
+    fd_ = ::open(SystemName(temp_).c_str(), O_RDWR | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
     if (fd_ >= 0) break;
     const int err = errno;
     {
@@ -219,7 +222,7 @@ void TFileReplacement::Abandon() noexcept {
   if (fd_ >= 0) ::close(fd_);
   fd_ = -1;
   if (!temp_.empty()) {
-    ::unlink(temp_.c_str());
+    ::unlink(SystemName(temp_).c_str());
     std::lock_guard<std::mutex> g(Lock());
     Active().erase(temp_);
     temp_.clear();
@@ -271,7 +274,7 @@ void TFileReplacement::Commit() {
     return;
   }
   if (const int err = Injected(FileWriteStep::Rename, fileName_)) Raise(err);
-  if (::rename(temp_.c_str(), target_.c_str()) != 0) Raise(errno);
+  if (::rename(SystemName(temp_).c_str(), SystemName(target_).c_str()) != 0) Raise(errno);
   {
     std::lock_guard<std::mutex> g(Lock());
     Active().erase(temp_);

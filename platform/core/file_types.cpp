@@ -6,6 +6,7 @@
 #include <fstream>
 #include <sstream>
 
+#include "platform/core/paths.h"
 #include "platform/core/text.h"
 
 namespace qx {
@@ -116,7 +117,7 @@ namespace {
 
 std::string Env(const char* name) {
   const char* v = std::getenv(name);
-  return v != nullptr ? std::string(v) : std::string();
+  return v != nullptr ? ProgramName(v) : std::string();
 }
 
 std::vector<std::string> SplitList(const std::string& text, char sep) {
@@ -135,7 +136,7 @@ std::string WithSlash(std::string dir) {
 
 std::vector<std::string> ReadLines(const std::string& fileName) {
   std::vector<std::string> lines;
-  std::ifstream in(fileName, std::ios::binary);
+  std::ifstream in(SystemName(fileName), std::ios::binary);
   std::string line;
   while (std::getline(in, line)) {
     if (!line.empty() && line.back() == '\r') line.pop_back();
@@ -166,7 +167,7 @@ std::map<std::string, std::string> ReadSection(const std::string& fileName, cons
 
 // The text of the first <comment> element without a language.
 std::string XmlComment(const std::string& fileName) {
-  std::ifstream in(fileName, std::ios::binary);
+  std::ifstream in(SystemName(fileName), std::ios::binary);
   std::stringstream buffer;
   buffer << in.rdbuf();
   const std::string xml = buffer.str();
@@ -220,7 +221,7 @@ TMimeClassesRegistry::TMimeClassesRegistry(TMimeRoots roots) : roots_(std::move(
   for (const std::string& dir : roots_.DataDirs) {
     const std::string mime = dir + "mime/";
     std::error_code ec;
-    if (fs::exists(mime + "globs2", ec)) {
+    if (fs::exists(SystemName(mime + "globs2"), ec)) {
       for (const std::string& line : ReadLines(mime + "globs2")) {
         if (line.empty() || line[0] == '#') continue;
         const std::vector<std::string> f = SplitList(line, ':');
@@ -275,7 +276,7 @@ bool TMimeClassesRegistry::KnownType(const std::string& type) const {
   if (types_.count(type) != 0) return true;
   std::error_code ec;
   for (const std::string& dir : roots_.DataDirs)
-    if (fs::exists(dir + "mime/" + type + ".xml", ec)) return true;
+    if (fs::exists(SystemName(dir + "mime/" + type + ".xml"), ec)) return true;
   return false;
 }
 
@@ -283,7 +284,7 @@ std::string TMimeClassesRegistry::Comment(const std::string& type) const {
   std::error_code ec;
   for (const std::string& dir : roots_.DataDirs) {
     const std::string file = dir + "mime/" + type + ".xml";
-    if (fs::exists(file, ec)) return XmlComment(file);
+    if (fs::exists(SystemName(file), ec)) return XmlComment(file);
   }
   return {};
 }
@@ -305,13 +306,13 @@ const TMimeClassesRegistry::Handler* TMimeClassesRegistry::HandlerOf(const std::
   if (ids.empty()) {
     for (const std::string& dir : roots_.DataDirs) {
       std::error_code ec;
-      for (fs::directory_iterator it(dir + "applications", ec), end; !ec && it != end; it.increment(ec)) {
+      for (fs::directory_iterator it(SystemName(dir + "applications"), ec), end; !ec && it != end; it.increment(ec)) {
         if (it->path().extension() != ".desktop") continue;
-        const auto entry = ReadSection(it->path().string(), "Desktop Entry");
+        const auto entry = ReadSection(ProgramName(it->path().string()), "Desktop Entry");
         auto mt = entry.find("MimeType");
         if (mt == entry.end()) continue;
         for (const std::string& t : SplitList(mt->second, ';'))
-          if (SameText(t, type)) ids.push_back(it->path().filename().string());
+          if (SameText(t, type)) ids.push_back(ProgramName(it->path().filename().string()));
       }
     }
     std::sort(ids.begin(), ids.end());

@@ -64,7 +64,7 @@ TIniFile::TIniFile(std::string fileName) : fileName_(std::move(fileName)) {}
 
 void TIniFile::Load() const {
   struct stat st {};
-  const bool exists = ::stat(fileName_.c_str(), &st) == 0 && !S_ISDIR(st.st_mode);
+  const bool exists = ::stat(SystemName(fileName_).c_str(), &st) == 0 && !S_ISDIR(st.st_mode);
   const std::int64_t size = exists ? st.st_size : -1;
   const std::int64_t mtime = exists ? static_cast<std::int64_t>(st.st_mtim.tv_sec) * 1000000000 + st.st_mtim.tv_nsec : 0;
   const std::uint64_t ino = exists ? st.st_ino : 0;

@@ -7,16 +7,47 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <array>
 #include <cerrno>
 #include <cstdlib>
 #include <filesystem>
 
+#include "platform/core/code_pages.h"
 #include "platform/core/streams.h"
 #include "platform/core/text.h"
 
 namespace qx {
 
 namespace {
+
+// The Windows-1252 byte of a letter from U+0080 up, 0 where there is none
+// (and for U+0081, whose byte marks a foreign name's bytes).
+unsigned char Cp1252ByteOf(char32_t c) {
+  static const std::array<char32_t, 128> letters = [] {
+    std::array<char32_t, 128> t{};
+    for (int b = 0x80; b <= 0xFF; ++b)
+      t[static_cast<std::size_t>(b - 0x80)] = Cp1252ToUnicode(static_cast<unsigned char>(b));
+    return t;
+  }();
+  if (c >= 0xA0 && c <= 0xFF) return static_cast<unsigned char>(c);  // Latin-1's letters stand as they are
+  for (std::size_t i = 0; i < letters.size(); ++i)
+    if (letters[i] == c && i + 0x80 != static_cast<unsigned char>(kForeignNameByte))
+      return static_cast<unsigned char>(i + 0x80);
+  return 0;
+}
+
+void PutUtf8(std::string& out, char32_t c) {
+  if (c < 0x80) {
+    out += static_cast<char>(c);
+  } else if (c < 0x800) {
+    out += static_cast<char>(0xC0 | (c >> 6));
+    out += static_cast<char>(0x80 | (c & 0x3F));
+  } else {
+    out += static_cast<char>(0xE0 | (c >> 12));
+    out += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
+    out += static_cast<char>(0x80 | (c & 0x3F));
+  }
+}
 
 bool IsDelim(char c) { return c == '/' || c == '\\'; }
 
@@ -28,8 +59,7 @@ std::size_t LastDelim(std::string_view p) {
 
 bool StatPath(std::string_view path, struct stat& st) {
   if (path.empty()) return false;
-  const std::string p(path);
-  return ::stat(p.c_str(), &st) == 0;
+  return ::stat(SystemName(path).c_str(), &st) == 0;
 }
 
 std::vector<std::string> SplitComponents(const std::string& p) {
@@ -49,11 +79,11 @@ std::vector<std::string> SplitComponents(const std::string& p) {
 
 std::vector<std::string> FolderNames(const std::string& dir) {
   std::vector<std::string> names;
-  DIR* d = ::opendir(dir.empty() ? "." : dir.c_str());
+  DIR* d = ::opendir(dir.empty() ? "." : SystemName(dir).c_str());
   if (!d) return names;
   while (const dirent* e = ::readdir(d)) {
     const std::string n = e->d_name;
-    if (n != "." && n != "..") names.push_back(n);
+    if (n != "." && n != "..") names.push_back(ProgramName(n));
   }
   ::closedir(d);
   std::sort(names.begin(), names.end());
@@ -61,6 +91,50 @@ std::vector<std::string> FolderNames(const std::string& dir) {
 }
 
 }  // namespace
+
+std::string SystemName(std::string_view name) {
+  std::string out;
+  out.reserve(name.size() + name.size() / 4);
+  for (std::size_t i = 0; i < name.size(); ++i) {
+    const auto b = static_cast<unsigned char>(name[i]);
+    if (b < 0x80) {
+      out += name[i];
+    } else if (name[i] == kForeignNameByte && i + 1 < name.size() && static_cast<unsigned char>(name[i + 1]) >= 0x80) {
+      out += name[++i];  // a byte of a foreign name, as the system has it
+    } else {
+      PutUtf8(out, Cp1252ToUnicode(b));
+    }
+  }
+  return out;
+}
+
+std::string ProgramName(std::string_view systemName) {
+  std::string out;
+  out.reserve(systemName.size());
+  for (std::size_t i = 0; i < systemName.size();) {
+    const auto b = static_cast<unsigned char>(systemName[i]);
+    if (b < 0x80) {
+      out += systemName[i++];
+      continue;
+    }
+    char32_t c = 0;
+    const std::size_t length = DecodeUtf8(systemName, i, c);
+    if (length > 0) {
+      if (const unsigned char ansi = Cp1252ByteOf(c); ansi != 0) {
+        out += static_cast<char>(ansi);
+        i += length;
+        continue;
+      }
+    }
+    // A letter the program's text lacks, or a byte that is no UTF-8: each
+    // byte as it stands, marked.
+    for (const std::size_t end = i + std::max<std::size_t>(length, 1); i < end; ++i) {
+      out += kForeignNameByte;
+      out += systemName[i];
+    }
+  }
+  return out;
+}
 
 std::string ToSlashes(std::string_view path) {
   std::string r(path);
@@ -165,7 +239,7 @@ std::optional<std::string> SystemPathOf(std::string_view path, std::string_view 
       // Under a name that does not exist, or under a file, the system opens nothing.
       if (missing) return std::nullopt;
       struct stat dir {};
-      if (!cur.empty() && (::stat(cur.c_str(), &dir) != 0 || !S_ISDIR(dir.st_mode))) return std::nullopt;
+      if (!cur.empty() && (!StatPath(cur, dir) || !S_ISDIR(dir.st_mode))) return std::nullopt;
       const std::size_t d = cur.rfind('/');
       cur.erase(d == std::string::npos ? 0 : d);
       continue;
@@ -176,12 +250,12 @@ std::optional<std::string> SystemPathOf(std::string_view path, std::string_view 
     }
     std::string candidate = cur + "/" + part;
     struct stat st {};
-    if (::lstat(candidate.c_str(), &st) != 0) {
+    if (::lstat(SystemName(candidate).c_str(), &st) != 0) {
       bool found = false;
       for (const std::string& name : FolderNames(cur.empty() ? "/" : cur))
         if (SameText(name, part)) {
           candidate = cur + "/" + name;
-          found = ::lstat(candidate.c_str(), &st) == 0;
+          found = ::lstat(SystemName(candidate).c_str(), &st) == 0;
           break;
         }
       if (!found) {
@@ -193,9 +267,9 @@ std::optional<std::string> SystemPathOf(std::string_view path, std::string_view 
     if (S_ISLNK(st.st_mode)) {
       // The whole link is resolved by the system: its target, and every link
       // and ".." in that, as opening it would.
-      char* real = ::realpath(candidate.c_str(), nullptr);
+      char* real = ::realpath(SystemName(candidate).c_str(), nullptr);
       if (real == nullptr) return std::nullopt;
-      cur = real;
+      cur = ProgramName(real);
       std::free(real);
       if (cur == "/") cur.clear();
     } else {
@@ -291,19 +365,19 @@ bool ForceDirectories(std::string_view path) {
   if (DirectoryExists(p)) return true;
   const std::string parent = ExtractFileDir(p);
   if (!parent.empty() && parent != p && !ForceDirectories(parent)) return false;
-  if (::mkdir(p.c_str(), 0777) == 0) return true;
+  if (::mkdir(SystemName(p).c_str(), 0777) == 0) return true;
   return errno == EEXIST && DirectoryExists(p);
 }
 
 bool DeleteFile(std::string_view path) {
-  const std::string p(path);
+  const std::string p = SystemName(path);
   struct stat st {};
   if (::lstat(p.c_str(), &st) != 0 || S_ISDIR(st.st_mode)) return false;
   return ::unlink(p.c_str()) == 0;
 }
 
 bool RenameFile(std::string_view oldName, std::string_view newName) {
-  const std::string from(oldName), to(newName);
+  const std::string from = SystemName(oldName), to = SystemName(newName);
   struct stat st {};
   if (::lstat(from.c_str(), &st) != 0) return false;
   if (from != to && ::lstat(to.c_str(), &st) == 0) return false;
@@ -339,19 +413,19 @@ std::string GetCurrentDir() {
     buf.resize(buf.size() * 2);
   }
   buf.resize(std::char_traits<char>::length(buf.c_str()));
-  return buf;
+  return ProgramName(buf);
 }
 
 std::int64_t DiskSize(std::string_view path) {
   struct statvfs vfs {};
-  const std::string p(path.empty() ? std::string_view(".") : path);
+  const std::string p = SystemName(path.empty() ? std::string_view(".") : path);
   if (::statvfs(p.c_str(), &vfs) != 0) return -1;
   return static_cast<std::int64_t>(vfs.f_blocks) * static_cast<std::int64_t>(vfs.f_frsize);
 }
 
 std::int64_t DiskFree(std::string_view path) {
   struct statvfs vfs {};
-  const std::string p(path.empty() ? std::string_view(".") : path);
+  const std::string p = SystemName(path.empty() ? std::string_view(".") : path);
   if (::statvfs(p.c_str(), &vfs) != 0) return -1;
   // The space an ordinary user may still fill.
   return static_cast<std::int64_t>(vfs.f_bavail) * static_cast<std::int64_t>(vfs.f_frsize);
@@ -404,7 +478,7 @@ std::string ProgramFileName() {
   const ssize_t n = ::readlink("/proc/self/exe", buf.data(), buf.size() - 1);
   if (n <= 0) return {};
   buf.resize(static_cast<std::size_t>(n));
-  return buf;
+  return ProgramName(buf);
 }
 
 std::string ProgramDir() {
@@ -416,15 +490,15 @@ std::string ConfigDir() { return ConfigDirFor(ProgramDir()); }
 
 std::string ConfigDirFor(std::string_view programDir) {
   if (const char* over = std::getenv("QX_CONFIG_DIR"); over && *over) {
-    const std::string d = IncludeTrailingPathDelimiter(over);
+    const std::string d = IncludeTrailingPathDelimiter(ProgramName(over));
     ForceDirectories(d);
     return d;
   }
   const std::string prog = IncludeTrailingPathDelimiter(programDir);
-  if (!programDir.empty() && ::access(prog.c_str(), W_OK) == 0) return prog;
+  if (!programDir.empty() && ::access(SystemName(prog).c_str(), W_OK) == 0) return prog;
   std::string base;
   if (const char* xdg = std::getenv("XDG_CONFIG_HOME"); xdg && *xdg == '/') {
-    base = xdg;
+    base = ProgramName(xdg);
   } else {
     const char* home = std::getenv("HOME");
     std::string h = (home && *home) ? home : "";
@@ -432,7 +506,7 @@ std::string ConfigDirFor(std::string_view programDir) {
       if (const passwd* pw = ::getpwuid(::getuid()); pw && pw->pw_dir) h = pw->pw_dir;
     }
     if (h.empty()) h = "/tmp";
-    base = IncludeTrailingPathDelimiter(h) + ".config";
+    base = IncludeTrailingPathDelimiter(ProgramName(h)) + ".config";
   }
   const std::string d = IncludeTrailingPathDelimiter(base) + "quorlix/";
   ForceDirectories(d);

@@ -18,6 +18,23 @@ namespace qx {
 
 inline constexpr char PathDelim = '/';
 
+// ---- names as the system has them -------------------------------------------
+
+// The program keeps a file's name as it keeps all its text, in Windows-1252;
+// the system has it in its own encoding, UTF-8. Every call that hands a path
+// to the system passes SystemName(path), and every name the system hands
+// back (a folder's entries, the current folder, the program's own path, a
+// link's target, the environment, the command line) is kept as
+// ProgramName(name). A letter of a name on the disk that Windows-1252 lacks,
+// and a byte of a name that is no UTF-8, are kept as kForeignNameByte (a byte
+// Windows-1252 leaves undefined) before each of its bytes (all from 0x80
+// up: a name's "/" and "." stay what they are), so that every name
+// on the disk is one name of the program, never another's, and goes back to
+// the system as it came: SystemName(ProgramName(n)) == n for every n.
+inline constexpr char kForeignNameByte = '\x81';
+std::string SystemName(std::string_view name);
+std::string ProgramName(std::string_view systemName);
+
 // ---- path text ------------------------------------------------------------
 
 // Every "\" becomes "/".

@@ -11,6 +11,7 @@
 #include <limits>
 
 #include "platform/core/file_replacement.h"
+#include "platform/core/paths.h"
 
 namespace qx {
 
@@ -98,7 +99,7 @@ TFileStream::TFileStream(const std::string& fileName, FileMode mode) : fileName_
     case FileMode::OpenReadWrite: flags |= O_RDWR; break;
   }
   do {
-    fd_ = ::open(fileName.c_str(), flags, 0666);
+    fd_ = ::open(SystemName(fileName).c_str(), flags, 0666);
   } while (fd_ < 0 && errno == EINTR);
   if (fd_ < 0) {
     const std::string reason = SysError(errno);

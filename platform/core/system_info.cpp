@@ -23,6 +23,8 @@
 #include <random>
 #include <sstream>
 
+#include "platform/core/paths.h"
+
 extern char** environ;
 
 namespace qx {
@@ -204,7 +206,7 @@ std::string OwnProgramPath() {
   char buf[PATH_MAX + 1];
   const ssize_t n = ::readlink("/proc/self/exe", buf, PATH_MAX);
   if (n <= 0) return {};
-  return std::string(buf, static_cast<std::size_t>(n));
+  return ProgramName(std::string_view(buf, static_cast<std::size_t>(n)));
 }
 
 std::string OwnProgramName() {
@@ -223,17 +225,18 @@ std::string ParamStr(int n) {
   std::ifstream in("/proc/self/cmdline", std::ios::binary);
   std::string word;
   for (int i = 0; std::getline(in, word, '\0'); ++i)
-    if (i == n) return word;
+    if (i == n) return ProgramName(word);
   return {};
 }
 
 namespace {
 
 bool IsExecutableFile(const std::string& path) {
+  const std::string p = SystemName(path);
   struct stat st {};
-  if (::stat(path.c_str(), &st) != 0) return false;
+  if (::stat(p.c_str(), &st) != 0) return false;
   if (!S_ISREG(st.st_mode)) return false;
-  return ::access(path.c_str(), X_OK) == 0;
+  return ::access(p.c_str(), X_OK) == 0;
 }
 
 // Spawned processes not yet reaped.
@@ -260,7 +263,7 @@ std::string FindProgram(std::string_view name) {
     std::string_view rest(path);
     while (true) {
       const std::size_t colon = rest.find(':');
-      std::string dir(rest.substr(0, colon));
+      std::string dir = ProgramName(rest.substr(0, colon));
       if (dir.empty()) dir = ".";
       const std::string candidate = dir + "/" + n;
       if (IsExecutableFile(candidate)) return candidate;
@@ -279,10 +282,11 @@ std::string FindProgram(std::string_view name) {
 
 int SpawnDetached(const std::string& path, const std::vector<std::string>& args) {
   if (path.empty()) return 0;
+  // The program's path and its words as the system has text.
   std::vector<std::string> argStore;
   argStore.reserve(args.size() + 1);
-  argStore.push_back(path);
-  argStore.insert(argStore.end(), args.begin(), args.end());
+  argStore.push_back(SystemName(path));
+  for (const std::string& a : args) argStore.push_back(SystemName(a));
   std::vector<char*> argv;
   for (std::string& a : argStore) argv.push_back(a.data());
   argv.push_back(nullptr);
@@ -312,7 +316,7 @@ int SpawnDetached(const std::string& path, const std::vector<std::string>& args)
 
   ReapEnded();
   pid_t pid = 0;
-  const int rc = ::posix_spawn(&pid, path.c_str(), &actions, &attr, argv.data(), environ);
+  const int rc = ::posix_spawn(&pid, argStore.front().c_str(), &actions, &attr, argv.data(), environ);
   ::posix_spawnattr_destroy(&attr);
   ::posix_spawn_file_actions_destroy(&actions);
   if (rc != 0 || pid <= 0) return 0;

@@ -53,9 +53,17 @@ TApplication::TApplication(int& argc, char** argv) : QApplication(ChoosePlatform
 }
 
 TApplication::~TApplication() {
-  for (auto it = owned_.rbegin(); it != owned_.rend(); ++it) delete it->data();
-  owned_.clear();
+  FreeOwned();
   if (g_app == this) g_app = nullptr;
+}
+
+void TApplication::FreeOwned() {
+  // (A destructor may own more on its way: those go too.)
+  while (!owned_.empty()) {
+    QPointer<QObject> last = owned_.back();
+    owned_.pop_back();
+    delete last.data();
+  }
 }
 
 TApplication* TApplication::Instance() { return g_app; }
@@ -80,7 +88,20 @@ int TApplication::Run() {
 
 void TApplication::Terminate() {
   terminated_ = true;
+  // The modal runs end without their close steps: the program is ending.
+  TForm::EndModalRuns();
+  // The message loop ends where it runs, and with it every loop running
+  // inside it (see event).
   quit();
+}
+
+bool TApplication::event(QEvent* event) {
+  // The toolkit's quit closes every window first, each with its close
+  // question, and goes on running when one keeps itself open: the roads
+  // that end the program asked the windows' questions before they came
+  // here.  The loop just ends.
+  if (event->type() == QEvent::Quit) return QCoreApplication::event(event);
+  return QApplication::event(event);
 }
 
 void TApplication::Own(QObject* object) {

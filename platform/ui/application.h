@@ -30,6 +30,11 @@ class TApplication : public QApplication {
 
   // Shows the main window and runs the message loop until Terminate.
   int Run();
+  // Ends the program's run: the message loop and every modal run now
+  // running end, also those of a window shown before the loop started (the
+  // start page); no window is closed on the way (the roads that end the
+  // program asked the windows' questions before they came here), so no close
+  // question is asked again.
   void Terminate();
   bool Terminated() const { return terminated_; }
   // Takes back Terminate's mark, for a process that runs the program more
@@ -40,9 +45,17 @@ class TApplication : public QApplication {
   // Objects the application owns; they are deleted before the application
   // (global dialogs created on first use).
   void Own(QObject* object);
+  // Deletes the objects the application owns now, the last owned first.
+  // The program calls it as it ends, while what the windows use (the
+  // sockets' message loop, the fetcher's client) is still there.
+  void FreeOwned();
 
   // The exception barrier for every event.
   bool notify(QObject* receiver, QEvent* event) override;
+
+ protected:
+  // The request to quit ends the message loop without closing the windows.
+  bool event(QEvent* event) override;
 
  private:
   TForm* mainForm_ = nullptr;

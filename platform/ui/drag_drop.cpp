@@ -86,7 +86,7 @@ TDropData::TDropData(const QMimeData* data) {
   }
   if (data->hasUrls()) {
     for (const QUrl& u : data->urls())
-      if (u.isLocalFile()) files_.push_back(FromQ(u.toLocalFile()));
+      if (u.isLocalFile()) files_.push_back(PathFromQ(u.toLocalFile()));
     if (hasText_ && !files_.empty() && TextIsTheFileList(data->text(), data->urls())) {
       hasText_ = false;
       text_.clear();

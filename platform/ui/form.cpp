@@ -1,5 +1,6 @@
 #include "platform/ui/form.h"
 
+#include <QAbstractSpinBox>
 #include <QApplication>
 #include <QCloseEvent>
 #include <QCursor>
@@ -55,6 +56,12 @@ bool Restricted(const TFrameOffers& o) { return !o.Resize || !o.Minimise || !o.M
 bool FramedByItsBorder(const TForm& f) {
   const TFormBorderStyle b = f.BorderStyle();
   return !f.SubWindow() && f.isWindow() && !f.FrameEmulated() && b != bsNone && b != bsToolWindow && b != bsSizeToolWin;
+}
+
+// The forms whose modal run runs now, the innermost last.
+std::vector<QPointer<TForm>>& RunningModalForms() {
+  static std::vector<QPointer<TForm>> forms;
+  return forms;
 }
 
 }  // namespace
@@ -603,7 +610,14 @@ void TForm::Release() {
 
 int TForm::ShowModal() { return Interaction().ShowModal(*this); }
 
+namespace {
+unsigned g_modalRunsStarted = 0;
+}  // namespace
+
+unsigned TForm::ModalRunsStarted() { return g_modalRunsStarted; }
+
 int TForm::ExecModal() {
+  ++g_modalRunsStarted;
   QPointer<TForm> self(this);
   QPointer<TForm> previous = ActiveForm();
   const std::function<void()> restore = KeepModalState();
@@ -619,22 +633,40 @@ int TForm::ExecModal() {
   // only while it runs.
   liftedForModal_ = TWindowRules::LiftsForModalRun(*this);
   if (liftedForModal_) SetStaysOnTopFlag(true);
+  runEnded_ = false;
+  RunningModalForms().emplace_back(this);
+  struct TLeaveRun {
+    TForm* form;
+    ~TLeaveRun() {
+      std::vector<QPointer<TForm>>& running = RunningModalForms();
+      running.erase(std::remove_if(running.begin(), running.end(),
+                                   [this](const QPointer<TForm>& f) { return f.isNull() || f.data() == form; }),
+                    running.end());
+    }
+  } leave{this};
+  StartKeysWhereTheyFirstStarted();
   Show();
-  bool release = false;
+  bool release = false, closedByItsClose = false;
   while (self && Visible()) {
-    if (modalResult_ == mrNone) loop.exec(QEventLoop::DialogExec);
+    if (modalResult_ == mrNone && !runEnded_) loop.exec(QEventLoop::DialogExec);
     if (!self || !Visible()) break;  // closed (its close steps ran) or hidden
+    // The program ends: the run ends with it, its close question not asked.
+    if (runEnded_) break;
     // A modal result ends the run as a close does: the form's close
     // question and its close step run, and either may keep it open.
     if (!RunCloseSteps(caHide, release)) {
       if (self) modalResult_ = mrNone;
       continue;
     }
+    closedByItsClose = true;
     break;
   }
   if (!self) return mrCancel;
   loop_ = nullptr;
-  if (modalResult_ == mrNone) modalResult_ = mrCancel;
+  if (modalResult_ == mrNone || runEnded_) modalResult_ = mrCancel;
+  // Gone by its close steps (its close question answered), as a close by
+  // its close box: not shown again to ask what it asked.
+  if (closedByItsClose) closed_ = true;
   Hide();
   if (release) Release();
   if (liftedForModal_) {
@@ -646,6 +678,39 @@ int TForm::ExecModal() {
   if (previous && previous != this) ResumeActiveForm(previous);
   if (restore) restore();
   return modalResult_;
+}
+
+void TForm::TakeTypedNumber() {
+  // A spin box takes a typed number as the user enters it: one that has
+  // the keys as its modal window goes (Escape, the close box) takes it now,
+  // as it would had the user left it.
+  for (QWidget* w = QApplication::focusWidget(); w && w != this; w = w->parentWidget()) {
+    if (auto* spin = qobject_cast<QAbstractSpinBox*>(w); spin && isAncestorOf(spin)) {
+      spin->interpretText();
+      return;
+    }
+  }
+}
+
+void TForm::StartKeysWhereTheyFirstStarted() {
+  // A dialog made once and asked again starts each question with the keys
+  // where its first one started them, not in the field the user left them
+  // in last time (its show and activation steps may still place them).
+  if (!ranModal_) {
+    ranModal_ = true;
+    firstModalFocus_ = focusWidget();
+    return;
+  }
+  QWidget* start = firstModalFocus_;
+  if (start && !start->isEnabled()) start = nullptr;
+  // None chosen: the first control the Tab key reaches, where the window
+  // system's activation put them the first time.
+  for (QWidget* w = nextInFocusChain(); !start && w && w != this; w = w->nextInFocusChain())
+    if (isAncestorOf(w) && w->isEnabled() && w->isVisibleTo(this) && (w->focusPolicy() & Qt::TabFocus) &&
+        !w->focusProxy())
+      start = w;
+  if (QWidget* last = focusWidget(); last && last != start) last->clearFocus();
+  if (start) start->setFocus(Qt::OtherFocusReason);
 }
 
 bool TForm::RunCloseSteps(TCloseAction initial, bool& release, TCloseAction* chosen) {
@@ -662,6 +727,14 @@ bool TForm::RunCloseSteps(TCloseAction initial, bool& release, TCloseAction* cho
   if (chosen) *chosen = action;
   release = action == caFree;
   return action != caNone;
+}
+
+void TForm::EndModalRuns() {
+  for (const QPointer<TForm>& f : std::vector<QPointer<TForm>>(RunningModalForms())) {
+    if (!f) continue;
+    f->runEnded_ = true;
+    if (f->loop_) f->loop_->quit();
+  }
 }
 
 void TForm::SetModalResult(int result) {
@@ -768,6 +841,7 @@ void TForm::hideEvent(QHideEvent* e) {
   // The active window goes: the window the user was in before it, or the
   // window it belongs to, is active again.
   QWidget* back = e->spontaneous() ? nullptr : TWindowRules::ActiveGoes(*this);
+  if (loop_ && !e->spontaneous()) TakeTypedNumber();
   QWidget::hideEvent(e);
   if (back) {
     TWindowRules::WentAway(*this);
@@ -938,19 +1012,6 @@ void TForm::SetKeyPreview(bool on) {
 void TForm::keyPressEvent(QKeyEvent* e) {
   TWindowRules::PressReachedForm(*this, e->key());
   if (!keyPreview_ && KeyHandled(OnKeyDown, e)) return;
-  // Shift+F10 that nothing took opens the pop-up menu of the control with
-  // the focus (an edit's own), as the menu key does.
-  if (e->key() == Qt::Key_F10 && OpensPopupMenu(e->key(), e->modifiers())) {
-    QWidget* focus = QApplication::focusWidget();
-    if (focus && OwningForm(focus) == this && focus->contextMenuPolicy() == Qt::DefaultContextMenu) {
-      const QRect caret = focus->inputMethodQuery(Qt::ImCursorRectangle).toRect();
-      const QPoint at = caret.isValid() ? caret.center() : focus->rect().center();
-      QContextMenuEvent menu(QContextMenuEvent::Keyboard, at, focus->mapToGlobal(at), e->modifiers());
-      QCoreApplication::sendEvent(focus, &menu);
-      e->accept();
-      return;
-    }
-  }
   if (e->key() == Qt::Key_F1 && !(e->modifiers() & (Qt::ShiftModifier | Qt::ControlModifier | Qt::AltModifier))) {
     // F1 that nothing took asks for the context help of the control with the
     // focus, or of the form itself when none of its controls has it.
@@ -1022,6 +1083,18 @@ void TForm::mouseMoveEvent(QMouseEvent* e) {
   if (NCMouse(e, QEvent::MouseMove)) return;
   QPoint p = client_->mapFrom(this, e->position().toPoint());
   if (OnMouseMove) Guarded([&] { OnMouseMove(e->buttons(), e->modifiers(), p.x(), p.y()); });
+}
+
+void TForm::contextMenuEvent(QContextMenuEvent* e) {
+  // (The right button on the frame is the frame's: its system menu.)
+  const bool onFrame = e->reason() == QContextMenuEvent::Mouse && !client_->geometry().contains(e->pos());
+  if (!PopupMenu || !PopupMenu->Menu() || !isEnabled() || onFrame) {
+    e->ignore();
+    return;
+  }
+  e->accept();
+  const QPoint at = e->globalPos();
+  Guarded([&] { PopupMenu->Popup(at.x(), at.y()); });
 }
 
 void TForm::mouseDoubleClickEvent(QMouseEvent* e) {

@@ -26,6 +26,7 @@ namespace qx {
 
 class TMainForm;
 class TMainMenu;
+class TPopupMenu;
 
 // A control that may answer Return or Escape for the form it sits on (a
 // default or cancel button).  The form offers those keys, when no control
@@ -147,6 +148,12 @@ class TForm : public QWidget {
   // run, and may keep the form open); closing the form gives mrCancel.
   int ShowModal();
   int ExecModal();
+  // How many modal runs have started so far (a control that ran one while
+  // it handled a key knows the user answered something meanwhile).
+  static unsigned ModalRunsStarted();
+  // Ends every modal run now running (the program ends): each window of a
+  // run hides without its close steps and its ExecModal returns mrCancel.
+  static void EndModalRuns();
   int ModalResult() const { return modalResult_; }
   void SetModalResult(int result);
   bool InModal() const { return loop_ != nullptr; }
@@ -272,6 +279,10 @@ class TForm : public QWidget {
   std::function<void(Qt::MouseButton, Qt::KeyboardModifiers, int x, int y)> OnMouseUp;
   std::function<void(Qt::MouseButtons, Qt::KeyboardModifiers, int x, int y)> OnMouseMove;
   TMessageHandler OnMessage;
+  // The form's pop-up menu (not owned): a request for a menu that no control
+  // of the form takes (the right button, the menu key, Shift+F10) opens it,
+  // at the pointer, or where the keys are.
+  TPopupMenu* PopupMenu = nullptr;
 
   virtual void DoCreate();
   virtual void DoShow();
@@ -300,6 +311,7 @@ class TForm : public QWidget {
   void mouseReleaseEvent(QMouseEvent*) override;
   void mouseMoveEvent(QMouseEvent*) override;
   void mouseDoubleClickEvent(QMouseEvent*) override;
+  void contextMenuEvent(QContextMenuEvent*) override;
   void paintEvent(QPaintEvent*) override;
   bool event(QEvent* e) override;
   bool eventFilter(QObject* watched, QEvent* event) override;
@@ -317,6 +329,8 @@ class TForm : public QWidget {
   // action it starts from; false when either keeps the form open.  release:
   // the action frees the form; chosen: the action taken.
   bool RunCloseSteps(TCloseAction initial, bool& release, TCloseAction* chosen = nullptr);
+  void StartKeysWhereTheyFirstStarted();
+  void TakeTypedNumber();
   // The form becomes the program's active form: the previous one's
   // deactivation step, then this one's activation step (nothing when it is
   // the active form already).
@@ -366,6 +380,7 @@ class TForm : public QWidget {
   int modalResult_ = mrNone;
   QEventLoop* loop_ = nullptr;
   bool shownInRun_ = false;  // the modal run has had the window on the screen
+  bool runEnded_ = false;    // the modal run was ended by the program's end
   bool closing_ = false;
   bool keyPreview_ = false;
   // The own frame.
@@ -403,6 +418,10 @@ class TForm : public QWidget {
   bool liftedForModal_ = false;  // on top while it runs modally
   // The screen (its geometry) the window was last sized or shown for.
   QRect sizedForScreen_;
+  // Where the keys started as the form first ran modally (nullptr: in the
+  // first control of the tab order); each later run starts them there.
+  bool ranModal_ = false;
+  QPointer<QWidget> firstModalFocus_;
   bool overBroughtForward_ = false;
   bool overCaptions_ = false;
   bool staysWithoutMain_ = false;

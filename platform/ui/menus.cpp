@@ -1,19 +1,20 @@
 #include "platform/ui/menus.h"
 
-#include <QApplication>
-#include <QKeyEvent>
 #include <QAbstractSpinBox>
+#include <QApplication>
 #include <QComboBox>
+#include <QContextMenuEvent>
+#include <QKeyEvent>
 #include <QKeySequence>
 #include <QLineEdit>
-#include <QPlainTextEdit>
-#include <QTextEdit>
 #include <QMenuBar>
 #include <QPainter>
+#include <QPlainTextEdit>
 #include <QPointer>
 #include <QProxyStyle>
 #include <QScreen>
 #include <QStyleOptionMenuItem>
+#include <QTextEdit>
 #include <QTimer>
 #include <algorithm>
 #include <utility>
@@ -189,9 +190,10 @@ void DoMenuLetterAnswer(QMenu& menu, TMenuCharCommand command, int index, const 
 
 // The letter rules of every menu, whatever made it: the items' "&"
 // letters, else their first letters (platform/core/menu_letters.h), over
-// the items the menu shows. A separator is never chosen. True when the key
-// was the menu's letter to answer (even where no item matched).
-bool AnswerMenuLetter(QMenu& menu, const QKeyEvent& event) {
+// the items the menu shows. A separator is never chosen. Highlighted is the
+// item the letters go on from (none: they start from the top). True when
+// the key was the menu's letter to answer (even where no item matched).
+bool AnswerMenuLetter(QMenu& menu, const QKeyEvent& event, const QAction* highlighted) {
   const char ch = MenuLetterOf(event);
   if (ch == 0) return false;
   std::vector<QAction*> actions;
@@ -200,8 +202,10 @@ bool AnswerMenuLetter(QMenu& menu, const QKeyEvent& event) {
     if (!a->isVisible() || TMenuWindow::IsColumnSpacer(a)) continue;
     const TMenuItem* item = TMenuWindow::ItemOf(a);
     actions.push_back(a);
-    items.push_back({a->isSeparator() ? std::string() : item ? item->Caption() : FromQ(a->text()),
-                     a->isEnabled() && !a->isSeparator(), a == menu.activeAction()});
+    items.push_back({a->isSeparator() ? std::string()
+                     : item           ? item->Caption()
+                                      : FromQ(a->text()),
+                     a->isEnabled() && !a->isSeparator(), highlighted != nullptr && a == highlighted});
   }
   const TMenuLetterAnswer answer = MenuLetterAnswer(items, ch);
   DoMenuLetterAnswer(menu, static_cast<TMenuCharCommand>(answer.Command), answer.Index, actions);
@@ -227,7 +231,7 @@ class TMenuKeyFilter : public QObject {
     // A menu of the system's own kind (an edit control's, a window's
     // system menu) answers its letters as ours do.
     if (auto* menu = qobject_cast<QMenu*>(w); menu && !dynamic_cast<TMenuWindow*>(menu))
-      return AnswerMenuLetter(*menu, *static_cast<QKeyEvent*>(event));
+      return AnswerMenuLetter(*menu, *static_cast<QKeyEvent*>(event), menu->activeAction());
     if (!w || qobject_cast<QMenu*>(w) || QApplication::activePopupWidget()) return false;
     // Once per key: at the widget that receives it first.
     QWidget* focus = QApplication::focusWidget();
@@ -237,6 +241,9 @@ class TMenuKeyFilter : public QObject {
     if (key == 0 || key == Qt::Key_unknown || key == Qt::Key_Shift || key == Qt::Key_Control || key == Qt::Key_Alt ||
         key == Qt::Key_Meta || key == Qt::Key_AltGr)
       return false;
+    // Shift+F10 asks for the pop-up menu where the keys are, as the menu key
+    // does: the same request, to the same control.
+    if (key == Qt::Key_F10 && OpensPopupMenu(key, k->modifiers()) && AskForContextMenu(w)) return true;
     // Keys that edit text stay with a control that edits text; function
     // keys and Alt combinations are menu keys there too.
     const bool menuKey = (key >= Qt::Key_F1 && key <= Qt::Key_F35) || (k->modifiers() & Qt::AltModifier);
@@ -264,13 +271,36 @@ class TMenuKeyFilter : public QObject {
   }
 
  private:
-  // The keys of the window's own menu bar that no short cut took: F10, and
-  // Alt with a letter its items answer to ("&" letters the window system
-  // serves itself).
+  // The request the window system makes of the menu key: a context menu
+  // event from the keyboard to the control with the focus, at its caret (or
+  // its middle), going on to the controls around it that it leaves. True
+  // when one took it.
+  static bool AskForContextMenu(QWidget* w) {
+    if (!w->isEnabled()) return false;
+    const QRect caret = w->inputMethodQuery(Qt::ImCursorRectangle).toRect();
+    const QPoint at = caret.isValid() ? caret.center() : w->rect().center();
+    QContextMenuEvent request(QContextMenuEvent::Keyboard, at, w->mapToGlobal(at), Qt::NoModifier);
+    QCoreApplication::sendEvent(w, &request);
+    return request.isAccepted();
+  }
+
+  // The keys of a menu bar that no short cut took: F10, and Alt with a
+  // letter its items answer to ("&" letters the window system serves
+  // itself). A window's own bar answers them; Alt and a letter in a window
+  // without one (a view, the index page, the tool box) open the main
+  // window's menus, as in the main window, unless a modal window runs.
   static bool BarKey(QWidget* w, QKeyEvent* k) {
     TMenuBar* bar = TMenuBar::OfWindow(w->window());
-    if (!bar || !bar->isEnabled()) return false;
     const auto mods = k->modifiers() & ~Qt::KeypadModifier;
+    if (!bar) {
+      if (mods != Qt::AltModifier || w->window()->windowModality() != Qt::NonModal) return false;
+      TApplication* app = TApplication::Instance();
+      TForm* main = app ? app->MainForm() : nullptr;
+      if (!main || main->window() == w->window() || !main->window()->isVisible() || main->window()->isMinimized())
+        return false;
+      bar = TMenuBar::OfWindow(main->window());
+    }
+    if (!bar || !bar->isEnabled()) return false;
     if (k->key() == Qt::Key_F10 && mods == Qt::NoModifier) {
       bar->ToggleKeyboard();
       return true;
@@ -588,6 +618,12 @@ bool TMenuBar::MenuLetter(char ch) {
   }
   QAction* target =
       answer.Index >= 0 && answer.Index < count ? items[static_cast<size_t>(answer.Index)]->Action() : nullptr;
+  // From another window (the main window's bar answering Alt and a letter
+  // there) the keyboard does not come over to the bar: a letter that
+  // highlights an item opens it.
+  const bool here = window()->isActiveWindow();
+  if (!here && answer.Command == mcSelect) answer.Command = mcExecute;
+  if (!here && answer.Command == mcClose) return true;
   switch (answer.Command) {
     case mcExecute:
       if (!target) return false;
@@ -611,10 +647,13 @@ void TMenuBar::OpenItem(QAction* action) {
     return;
   }
   setActiveAction(action);
-  // Opened by the keyboard, a menu shows its first item highlighted.
+  // Opened by the keyboard, a menu shows its first item highlighted (which
+  // its letters do not go on from: they choose as in a menu opened by the
+  // mouse).
   if (popup->isVisible() && !popup->activeAction()) {
     QKeyEvent down(QEvent::KeyPress, Qt::Key_Down, Qt::NoModifier);
     QCoreApplication::sendEvent(popup, &down);
+    if (auto* w = dynamic_cast<TMenuWindow*>(popup)) w->userHighlight_ = false;
   }
 }
 
@@ -634,6 +673,23 @@ void TMenuBar::EnterKeyboard() {
   QCoreApplication::sendEvent(window(), &alt);
   QKeyEvent letGo(QEvent::KeyRelease, Qt::Key_Alt, Qt::NoModifier);
   QCoreApplication::sendEvent(this, &letGo);
+}
+
+void TMenuBar::initStyleOption(QStyleOptionMenuItem* option, const QAction* action) const {
+  QMenuBar::initStyleOption(option, action);
+  // The item that has the keyboard shows highlighted as an open one does.
+  if (action != nullptr && action == activeAction() && hasFocus() && isEnabled())
+    option->state |= QStyle::State_Selected | QStyle::State_Sunken;
+}
+
+void TMenuBar::MenuClosed() {
+  // A menu of the bar opened from another window (Alt and a letter there)
+  // and closed by Escape: the keyboard stays where the user is, not on the
+  // bar of a window he is not in.
+  if (isActiveWindow() || !activeAction()) return;
+  if (const QMenu* open = activeAction()->menu(); open && open->isVisible()) return;
+  QKeyEvent escape(QEvent::KeyPress, Qt::Key_Escape, Qt::NoModifier);
+  QMenuBar::keyPressEvent(&escape);
 }
 
 void TMenuBar::LeaveKeyboard() {
@@ -934,26 +990,38 @@ void TMenuWindow::keyPressEvent(QKeyEvent* event) {
   // letter rules answer.
   if (const char ch = MenuLetterOf(*event)) {
     event->accept();
+    // The letters go on from an item the user highlighted, not from the one
+    // the menu's opening highlighted by itself.
+    const QAction* from = userHighlight_ ? activeAction() : nullptr;
+    userHighlight_ = true;
     if (TMenuHooks* hooks = OwnerDrawn() ? Hooks() : nullptr) {
       std::vector<QAction*> actions;
       for (TMenuItem* item : parentItem_->VisibleItems()) actions.push_back(item->Action());
       const int count = static_cast<int>(actions.size());
       int highlighted = -1;
       for (int i = 0; i < count; ++i)
-        if (actions[static_cast<size_t>(i)] == activeAction()) highlighted = i;
+        if (from != nullptr && actions[static_cast<size_t>(i)] == from) highlighted = i;
       const TMenuCharAnswer answer = hooks->MenuChar(*parentItem_, ch, highlighted);
       if (answer.Command != mcDefault) {
         DoMenuLetterAnswer(*this, answer.Command, answer.Index, actions);
         return;
       }
     }
-    AnswerMenuLetter(*this, *event);
+    AnswerMenuLetter(*this, *event, from);
     return;
   }
   QMenu::keyPressEvent(event);
+  userHighlight_ = true;
+}
+
+void TMenuWindow::mouseMoveEvent(QMouseEvent* event) {
+  const QAction* before = activeAction();
+  QMenu::mouseMoveEvent(event);
+  if (activeAction() != before) userHighlight_ = true;
 }
 
 void TMenuWindow::Opening() {
+  userHighlight_ = false;
   if (!parentItem_) return;
   if (auto* main = dynamic_cast<TMainMenu*>(parentItem_->Menu()); main && main->WindowMenu == parentItem_)
     AddWindowList();
@@ -967,6 +1035,12 @@ void TMenuWindow::Closed() {
   if (!qobject_cast<QMenu*>(parentWidget()) || !parentWidget()->isVisible()) SetApplicationHint({});
   if (!parentItem_) return;
   if (TMenuHooks* hooks = Hooks()) Guarded([&] { hooks->PopupClosed(*parentItem_); });
+  if (parentItem_->InMenuBar())
+    if (auto* main = dynamic_cast<TMainMenu*>(parentItem_->Menu()))
+      if (QPointer<TMenuBar> bar = dynamic_cast<TMenuBar*>(main->Bar()))
+        QTimer::singleShot(0, bar, [bar] {
+          if (bar) bar->MenuClosed();
+        });
   // The chosen entry runs after the popup has closed: the entries go later.
   if (!windowList_.empty()) QTimer::singleShot(0, this, [this] { DropWindowList(); });
   if (!spacers_.empty())

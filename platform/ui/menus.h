@@ -219,8 +219,11 @@ class TMainMenu : public TMenu {
 // Alt alone or F10, or Escape out of one of its menus); a letter names the
 // items whose "&" letter it is, else those it begins (the menus' letter
 // rules, asked of the menu's hooks first).  While the keyboard is on the bar
-// it holds the keys; whenever it gives them up, also to another window, the
-// control that had them before has them again.
+// it holds the keys, and its highlighted item shows it; whenever it gives
+// them up, also to another window, the control that had them before has them
+// again. Alt and a letter in a window without a bar of its own (and no modal
+// window running) open the main window's menus the same way, and the keys
+// stay in that window.
 class TMenuBar : public QMenuBar {
  public:
   explicit TMenuBar(TMainMenu& menu);
@@ -237,10 +240,13 @@ class TMenuBar : public QMenuBar {
   bool KeyboardOnBar() const;
   // The bar of a window's main menu, or nullptr.
   static TMenuBar* OfWindow(const QWidget* window);
+  // One of the bar's menus closed.
+  void MenuClosed();
 
  protected:
   void keyPressEvent(QKeyEvent* event) override;
   void focusOutEvent(QFocusEvent* event) override;
+  void initStyleOption(QStyleOptionMenuItem* option, const QAction* action) const override;
 
  private:
   void EnterKeyboard();
@@ -314,9 +320,11 @@ class TMenuWindow : public QMenu {
   void initStyleOption(QStyleOptionMenuItem* option, const QAction* action) const override;
   void paintEvent(QPaintEvent* event) override;
   void keyPressEvent(QKeyEvent* event) override;
+  void mouseMoveEvent(QMouseEvent* event) override;
 
  private:
   friend class TPopupMenu;
+  friend class TMenuBar;
   void Opening();
   void Closed();
   void AddWindowList();
@@ -331,6 +339,9 @@ class TMenuWindow : public QMenu {
   mutable const QAction* inLayoutAction_ = nullptr;
   std::vector<QPointer<QAction>> spacers_;
   std::vector<QPointer<TMenuItem>> windowList_;
+  // The highlighted item is one the user moved to (by a key, a letter or
+  // the pointer), not the one the menu's opening highlighted.
+  bool userHighlight_ = false;
 };
 
 }  // namespace qx

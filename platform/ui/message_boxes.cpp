@@ -294,7 +294,11 @@ int QtInteraction::MessageBox(const TMessageRequest& r) {
 }
 
 bool QtInteraction::InputQuery(const std::string& caption, const std::string& prompt, std::string& value) {
-  TBoxForm form(caption);
+  return InputValue({caption, prompt, {}, {}}, value);
+}
+
+bool QtInteraction::InputValue(const TInputRequest& r, std::string& value) {
+  TBoxForm form(r.Caption);
   form.setObjectName(QStringLiteral("InputBox"));
   auto* column = new QVBoxLayout(form.Client());
   column->setContentsMargins(12, 12, 12, 12);
@@ -302,11 +306,12 @@ bool QtInteraction::InputQuery(const std::string& caption, const std::string& pr
   auto* label = new QLabel(form.Client());
   label->setObjectName(QStringLiteral("Prompt"));
   label->setTextFormat(Qt::PlainText);
-  label->setText(ToQ(prompt));
+  label->setText(ToQ(r.Prompt));
   column->addWidget(label);
-  auto* edit = new TEdit(form.Client(), value);
+  TEdit* plain = r.MakeField ? nullptr : new TEdit(form.Client(), value);
+  QLineEdit* edit = plain ? plain : r.MakeField(form.Client(), value);
   edit->setObjectName(QStringLiteral("Value"));
-  const int width = std::max(320, WidthForTitle(form, caption));
+  const int width = std::max(320, WidthForTitle(form, r.Caption));
   edit->setMinimumWidth(width - 24);
   label->setBuddy(edit);
   column->addWidget(edit);
@@ -315,8 +320,26 @@ bool QtInteraction::InputQuery(const std::string& caption, const std::string& pr
   // The field has the keys, its text chosen: what the user types replaces it.
   edit->selectAll();
   edit->setFocus();
+  // OK takes the answer its judge takes; a refused one is said, and the
+  // user is back in the field to mend it.
+  std::string answer;
+  form.OnCloseQuery = [&](bool& can) {
+    if (form.ModalResult() != mrOk) return;
+    answer = plain ? plain->Text() : FromQ(edit->text());
+    if (!r.Judge) return;
+    const QString typed = edit->text();
+    const std::string refusal = r.Judge(answer);
+    if (refusal.empty()) return;
+    can = false;
+    ShowMessage(refusal);
+    // Back in the field with what was refused (leaving it for the message
+    // may have made the field show something else).
+    edit->setText(typed);
+    edit->setFocus();
+    edit->selectAll();
+  };
   if (RunBox(form, *column, width, false) != mrOk) return false;
-  value = edit->Text();
+  value = answer;
   return true;
 }
 
@@ -324,7 +347,7 @@ int QtInteraction::ShowModal(TForm& form) { return form.ExecModal(); }
 
 bool QtInteraction::OpenDocument(const std::string& target) {
   if (target.empty()) return false;
-  QUrl url = HasScheme(target) ? QUrl(ToQ(target)) : QUrl::fromLocalFile(ToQ(target));
+  QUrl url = HasScheme(target) ? QUrl(ToQ(target)) : QUrl::fromLocalFile(PathToQ(target));
   return QDesktopServices::openUrl(url);
 }
 
@@ -371,7 +394,7 @@ class TFormFileDialog : public QFileDialog {
 };
 
 bool RunFileDialog(const TFileDialogRequest& r, std::string& fileName, bool save) {
-  TFormFileDialog dlg(DialogParent(), ToQ(r.Title), ToQ(r.InitialDir));
+  TFormFileDialog dlg(DialogParent(), ToQ(r.Title), PathToQ(r.InitialDir));
   dlg.setAcceptMode(save ? QFileDialog::AcceptSave : QFileDialog::AcceptOpen);
   dlg.setFileMode(save ? QFileDialog::AnyFile : QFileDialog::ExistingFile);
   dlg.setOption(QFileDialog::HideNameFilterDetails, true);
@@ -387,7 +410,7 @@ bool RunFileDialog(const TFileDialogRequest& r, std::string& fileName, bool save
   }
   if (!r.Filter.empty()) dlg.setNameFilter(ToQ(QtFileFilter(r.Filter)));
   if (!r.DefaultExt.empty()) dlg.setDefaultSuffix(ToQ(r.DefaultExt));
-  if (!r.FileName.empty()) dlg.selectFile(ToQ(r.FileName));
+  if (!r.FileName.empty()) dlg.selectFile(PathToQ(r.FileName));
   // Room for the files' details: the columns take the width of what they
   // show, the name the rest.
   dlg.setViewMode(QFileDialog::Detail);
@@ -399,7 +422,7 @@ bool RunFileDialog(const TFileDialogRequest& r, std::string& fileName, bool save
     header->setSectionResizeMode(0, QHeaderView::Stretch);
   }
   if (ExecDialog(dlg) != QDialog::Accepted || dlg.selectedFiles().isEmpty()) return false;
-  fileName = FromQ(dlg.selectedFiles().first());
+  fileName = PathFromQ(dlg.selectedFiles().first());
   return true;
 }
 
@@ -669,12 +692,12 @@ bool QtInteraction::SaveFileName(const TFileDialogRequest& r, std::string& fileN
 }
 
 bool QtInteraction::SelectDirectory(const std::string& caption, std::string& directory) {
-  TFormFileDialog dlg(DialogParent(), ToQ(caption), ToQ(directory));
+  TFormFileDialog dlg(DialogParent(), ToQ(caption), PathToQ(directory));
   dlg.setFileMode(QFileDialog::Directory);
   dlg.setOption(QFileDialog::ShowDirsOnly, true);
   dlg.setOption(QFileDialog::DontUseNativeDialog, true);
   if (ExecDialog(dlg) != QDialog::Accepted || dlg.selectedFiles().isEmpty()) return false;
-  directory = FromQ(dlg.selectedFiles().first());
+  directory = PathFromQ(dlg.selectedFiles().first());
   return true;
 }
 
@@ -722,7 +745,7 @@ bool ScriptedInteraction::PrintSetup(QPrinter& printer, const std::string& docum
     ok = ans.ok;
     if (ok && !ans.text.empty()) {
       printer.setOutputFormat(QPrinter::PdfFormat);
-      printer.setOutputFileName(ToQ(ans.text));
+      printer.setOutputFileName(PathToQ(ans.text));
     }
   } else {
     a.answered = false;
@@ -893,6 +916,8 @@ void FatalErrorBox(const std::string& text) { Interaction().MessageBox({{}, text
 bool InputQuery(const std::string& caption, const std::string& prompt, std::string& value) {
   return Interaction().InputQuery(caption, prompt, value);
 }
+
+bool InputValue(const TInputRequest& request, std::string& value) { return Interaction().InputValue(request, value); }
 
 std::string InputBox(const std::string& caption, const std::string& prompt, const std::string& defaultValue) {
   std::string value = defaultValue;

@@ -10,7 +10,9 @@
 #include <vector>
 
 class QDialog;
+class QLineEdit;
 class QPrinter;
+class QWidget;
 
 namespace qx {
 
@@ -78,6 +80,20 @@ struct TFileDialogRequest {
 // names written on Windows mix them.
 std::string QtFileFilter(const std::string& filter);
 
+// A question for one value whose field the asker makes (a number's typed
+// edit, which takes only what a number holds) and whose answer it judges
+// as OK is pressed.
+struct TInputRequest {
+  std::string Caption;
+  std::string Prompt;
+  // Makes the box's field holding Value; none: a plain text field.
+  std::function<QLineEdit*(QWidget* parent, const std::string& value)> MakeField;
+  // Judges the answer as OK is pressed and may put it in its proper form:
+  // empty takes it; any other text is said in a message, and the box stays
+  // with the keys in its field.
+  std::function<std::string(std::string& answer)> Judge;
+};
+
 class IInteraction {
  public:
   virtual ~IInteraction() = default;
@@ -85,6 +101,11 @@ class IInteraction {
   virtual int MessageBox(const TMessageRequest& request) = 0;
   // True on OK; `value` holds the default on entry and the text on OK.
   virtual bool InputQuery(const std::string& caption, const std::string& prompt, std::string& value) = 0;
+  // As InputQuery, with the request's field and judge; a service that
+  // scripts the answers asks it as an input query.
+  virtual bool InputValue(const TInputRequest& request, std::string& value) {
+    return InputQuery(request.Caption, request.Prompt, value);
+  }
   // Shows the form modally and returns its modal result.
   virtual int ShowModal(TForm& form) = 0;
   // Opens a link or file with the desktop's default handler.
@@ -108,6 +129,7 @@ class QtInteraction : public IInteraction {
  public:
   int MessageBox(const TMessageRequest& request) override;
   bool InputQuery(const std::string& caption, const std::string& prompt, std::string& value) override;
+  bool InputValue(const TInputRequest& request, std::string& value) override;
   int ShowModal(TForm& form) override;
   bool OpenDocument(const std::string& target) override;
   bool OpenFileName(const TFileDialogRequest& request, std::string& fileName) override;
@@ -210,6 +232,7 @@ int MessageDlg(const std::string& text, TMsgDlgType type, TMsgDlgButtons buttons
 void ShowError(const std::string& text);      // error, OK
 void FatalErrorBox(const std::string& text);  // error with the single button "Abort"
 bool InputQuery(const std::string& caption, const std::string& prompt, std::string& value);
+bool InputValue(const TInputRequest& request, std::string& value);
 // The text entered, or `defaultValue` when the box is cancelled.
 std::string InputBox(const std::string& caption, const std::string& prompt, const std::string& defaultValue);
 bool OpenDocument(const std::string& target);

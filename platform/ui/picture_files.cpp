@@ -1,6 +1,5 @@
 #include "platform/ui/picture_files.h"
 
-#include <QFile>
 #include <QImageReader>
 
 #include "platform/ui/qt_text.h"
@@ -8,13 +7,13 @@
 namespace qx {
 
 bool TPictureFileHost::IsPictureFile(const std::string& path) {
-  QImageReader reader(QFile::decodeName(QByteArray::fromStdString(path)));
+  QImageReader reader(PathToQ(path));
   reader.setDecideFormatFromContent(true);
   return reader.canRead();
 }
 
 QImage TPictureFileHost::ReadPictureFile(const std::string& path, std::string* error) {
-  QImageReader reader(QFile::decodeName(QByteArray::fromStdString(path)));
+  QImageReader reader(PathToQ(path));
   reader.setDecideFormatFromContent(true);
   QImage image = reader.read();
   if (image.isNull() && error) *error = FromQ(reader.errorString());

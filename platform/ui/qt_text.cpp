@@ -1,6 +1,9 @@
 #include "platform/ui/qt_text.h"
 
+#include <QFile>
+
 #include "platform/core/code_pages.h"
+#include "platform/core/paths.h"
 
 namespace qx {
 
@@ -62,5 +65,12 @@ std::string FromQ(const QString& s) {
   }
   return out;
 }
+
+QString PathToQ(std::string_view path) {
+  const std::string system = SystemName(path);
+  return QFile::decodeName(QByteArray(system.data(), static_cast<qsizetype>(system.size())));
+}
+
+std::string PathFromQ(const QString& path) { return ProgramName(QFile::encodeName(path).toStdString()); }
 
 }  // namespace qx

@@ -36,4 +36,13 @@ QString ToQ(std::string_view s, int codePage);
 // QString -> Windows-1252 bytes; characters outside the code page become '?'.
 std::string FromQ(const QString& s);
 
+// A file's path as the program keeps it -> QString, for the toolkit's files,
+// dialogs and lists: the name the system has (SystemName, paths.h), so that
+// a letter beyond Windows-1252 shows and opens as itself.
+QString PathToQ(std::string_view path);
+// QString (a path the toolkit gives: a dialog's choice, a dropped file) ->
+// the path as the program keeps it (ProgramName): never a '?' for a letter
+// beyond Windows-1252, so it names that file and no other.
+std::string PathFromQ(const QString& path);
+
 }  // namespace qx

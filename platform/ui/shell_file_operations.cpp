@@ -9,6 +9,7 @@
 #include <filesystem>
 #include <system_error>
 
+#include "platform/core/paths.h"
 #include "platform/core/streams.h"
 
 namespace qx {
@@ -21,6 +22,11 @@ namespace {
 
 TShellFileOperationHost g_defaultHost;
 TShellFileOperationHost* g_host = nullptr;
+
+// Within this file a path is the system's (SystemName); the callers and the
+// user see the program's names.
+fs::path SysPath(const std::string& name) { return fs::path(SystemName(name)); }
+std::string Named(const fs::path& p) { return ProgramName(p.string()); }
 
 bool Present(const fs::path& p) {
   std::error_code ec;
@@ -46,42 +52,42 @@ bool CopyTree(const fs::path& source, const fs::path& target, TTransferResult& r
   std::error_code ec;
   fs::file_status st = fs::symlink_status(source, ec);
   if (ec) {
-    r.Error = "Cannot read " + source.string() + ": " + ec.message();
+    r.Error = "Cannot read " + Named(source) + ": " + ec.message();
     return false;
   }
   bool exists = Present(target);
   if (fs::is_directory(st)) {
     if (exists && !fs::is_directory(fs::symlink_status(target, ec))) {
-      if (!CurrentShellFileOperationHost().ConfirmOverwrite(source.string(), target.string())) {
+      if (!CurrentShellFileOperationHost().ConfirmOverwrite(Named(source), Named(target))) {
         ++r.Skipped;
         return true;
       }
       fs::remove(target, ec);
-    } else if (exists && !CurrentShellFileOperationHost().ConfirmOverwrite(source.string(), target.string())) {
+    } else if (exists && !CurrentShellFileOperationHost().ConfirmOverwrite(Named(source), Named(target))) {
       ++r.Skipped;
       return true;
     }
     fs::create_directories(target, ec);
     if (ec) {
-      r.Error = "Cannot create " + target.string() + ": " + ec.message();
+      r.Error = "Cannot create " + Named(target) + ": " + ec.message();
       return false;
     }
     for (const auto& e : fs::directory_iterator(source, ec)) {
       if (!CopyTree(e.path(), target / e.path().filename(), r)) return false;
     }
     if (ec) {
-      r.Error = "Cannot read " + source.string() + ": " + ec.message();
+      r.Error = "Cannot read " + Named(source) + ": " + ec.message();
       return false;
     }
     return true;
   }
   if (exists) {
-    if (!CurrentShellFileOperationHost().ConfirmOverwrite(source.string(), target.string())) {
+    if (!CurrentShellFileOperationHost().ConfirmOverwrite(Named(source), Named(target))) {
       ++r.Skipped;
       return true;
     }
     if (fs::is_directory(fs::symlink_status(target, ec))) {
-      r.Error = "Cannot replace the folder " + target.string() + " with a file.";
+      r.Error = "Cannot replace the folder " + Named(target) + " with a file.";
       return false;
     }
   }
@@ -93,16 +99,16 @@ bool CopyTree(const fs::path& source, const fs::path& target, TTransferResult& r
     // full disk) leaves the file it was to replace as it was.
     const int in = ::open(source.c_str(), O_RDONLY | O_CLOEXEC);
     if (in < 0) {
-      r.Error = "Cannot copy " + source.string() + ": " + std::strerror(errno);
+      r.Error = "Cannot copy " + Named(source) + ": " + std::strerror(errno);
       return false;
     }
     try {
-      TFileStream out(target.string(), FileMode::Create);
+      TFileStream out(Named(target), FileMode::Create);
       char buf[64 * 1024];
       while (true) {
         const ssize_t n = ::read(in, buf, sizeof buf);
         if (n < 0 && errno == EINTR) continue;
-        if (n < 0) throw EReadError("Cannot read file \"" + source.string() + "\". " + std::strerror(errno));
+        if (n < 0) throw EReadError("Cannot read file \"" + Named(source) + "\". " + std::strerror(errno));
         if (n == 0) break;
         out.WriteBuffer(buf, n);
       }
@@ -110,14 +116,14 @@ bool CopyTree(const fs::path& source, const fs::path& target, TTransferResult& r
       ::close(in);
     } catch (const EStreamError& e) {
       ::close(in);
-      r.Error = "Cannot copy " + source.string() + ": " + e.what();
+      r.Error = "Cannot copy " + Named(source) + ": " + e.what();
       return false;
     }
     if (!exists) fs::permissions(target, fs::status(source, ec).permissions(), ec);
     ec.clear();
   }
   if (ec) {
-    r.Error = "Cannot copy " + source.string() + ": " + ec.message();
+    r.Error = "Cannot copy " + Named(source) + ": " + ec.message();
     return false;
   }
   return true;
@@ -137,7 +143,7 @@ std::string DuplicateName(const std::string& folder, const std::string& name, TT
       candidate = "Link to " + name + (n == 1 ? "" : " (" + std::to_string(n) + ")");
     else
       candidate = stem + (n == 1 ? " (copy)" : " (copy " + std::to_string(n) + ")") + extension;
-    if (!Present(fs::path(folder) / candidate)) return candidate;
+    if (!Present(SysPath(folder) / SystemName(candidate))) return candidate;
   }
 }
 
@@ -152,13 +158,13 @@ TTransferResult TransferItems(const std::vector<std::string>& sources, const std
                               TTransferKind kind) {
   TTransferResult r;
   std::error_code ec;
-  fs::path folder(targetFolder);
+  const fs::path folder = SysPath(targetFolder);
   if (!fs::is_directory(folder, ec)) {
     r.Error = "The folder " + targetFolder + " is not there.";
     return r;
   }
   for (const std::string& s : sources) {
-    fs::path source = fs::path(s).lexically_normal();
+    fs::path source = SysPath(s).lexically_normal();
     if (source.has_filename() == false) source = source.parent_path();
     if (!Present(source)) {
       r.Error = "The file " + s + " is not there.";
@@ -172,7 +178,7 @@ TTransferResult TransferItems(const std::vector<std::string>& sources, const std
         ++r.Skipped;
         continue;
       }
-      target = folder / DuplicateName(folder.string(), source.filename().string(), kind);
+      target = folder / SystemName(DuplicateName(targetFolder, Named(source.filename()), kind));
     }
     if (fs::is_directory(fs::symlink_status(source, ec)) && Within(folder, source)) {
       r.Error = "Cannot put the folder " + s + " inside itself.";
@@ -180,12 +186,12 @@ TTransferResult TransferItems(const std::vector<std::string>& sources, const std
     }
     if (kind == TTransferKind::Link) {
       if (Present(target)) {
-        if (!CurrentShellFileOperationHost().ConfirmOverwrite(s, target.string())) {
+        if (!CurrentShellFileOperationHost().ConfirmOverwrite(s, Named(target))) {
           ++r.Skipped;
           continue;
         }
         if (fs::is_directory(fs::symlink_status(target, ec))) {
-          r.Error = "Cannot replace the folder " + target.string() + " with a link.";
+          r.Error = "Cannot replace the folder " + Named(target) + " with a link.";
           return r;
         }
         fs::remove(target, ec);

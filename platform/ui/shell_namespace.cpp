@@ -19,6 +19,7 @@
 
 #include "platform/core/paths.h"
 #include "platform/ui/message_boxes.h"
+#include "platform/ui/qt_text.h"
 
 namespace qx {
 
@@ -29,11 +30,12 @@ std::string SPath(const QString& p) { return PathFromQString(p); }
 
 bool Exists(const std::string& path, struct stat* st = nullptr) {
   struct stat s {};
-  if (::lstat(path.c_str(), &s) != 0) return false;
+  const std::string system = SystemName(path);
+  if (::lstat(system.c_str(), &s) != 0) return false;
   if (st) {
     // A link counts as what it points to when that is there.
     struct stat t {};
-    *st = ::stat(path.c_str(), &t) == 0 ? t : s;
+    *st = ::stat(system.c_str(), &t) == 0 ? t : s;
   }
   return true;
 }
@@ -135,8 +137,8 @@ bool InList(const char* const (&list)[N], const std::string& s) {
   return false;
 }
 
-std::string ReadWholeFile(const char* path) {
-  std::ifstream in(path, std::ios::binary);
+std::string ReadWholeFile(const char* systemPath) {
+  std::ifstream in(systemPath, std::ios::binary);
   std::ostringstream s;
   s << in.rdbuf();
   return s.str();
@@ -184,21 +186,19 @@ std::string SpecialFolderPathOf(int folder) {
 
 // ---- paths ------------------------------------------------------------------
 
-QString PathToQString(const std::string& path) {
-  return QFile::decodeName(QByteArray(path.data(), static_cast<int>(path.size())));
-}
-std::string PathFromQString(const QString& path) { return QFile::encodeName(path).toStdString(); }
+QString PathToQString(const std::string& path) { return PathToQ(path); }
+std::string PathFromQString(const QString& path) { return PathFromQ(path); }
 
 bool IsFolderPath(const std::string& path) {
   struct stat s {};
-  return ::stat(path.c_str(), &s) == 0 && S_ISDIR(s.st_mode);
+  return ::stat(SystemName(path).c_str(), &s) == 0 && S_ISDIR(s.st_mode);
 }
 
 bool ReadFolderEntries(const std::string& dir, const std::function<bool(const std::string&, bool)>& entry) {
-  DIR* d = ::opendir(dir.c_str());
+  DIR* d = ::opendir(SystemName(dir).c_str());
   if (!d) return false;
   while (dirent* e = ::readdir(d)) {
-    std::string name = e->d_name;
+    const std::string name = ProgramName(e->d_name);
     if (name == "." || name == "..") continue;
     bool isDir = e->d_type == DT_DIR;
     if (e->d_type == DT_UNKNOWN || e->d_type == DT_LNK) isDir = IsFolderPath(Join(dir, name));
@@ -394,7 +394,7 @@ HRESULT TShellFolder::GetAttributesOf(const std::vector<PCItemIDList>& items, st
         });
       }
     }
-    if (::access(path.c_str(), W_OK) != 0) a |= SFGAO_READONLY;
+    if (::access(SystemName(path).c_str(), W_OK) != 0) a |= SFGAO_READONLY;
     if (!isMount && IsHiddenName(BaseName(path))) a |= SFGAO_HIDDEN;
     if (!isMount && IsShortcutFile(path)) a |= SFGAO_LINK;
     if (isMount && MountOfPath(path).Removable) a |= SFGAO_REMOVABLE;
@@ -449,9 +449,11 @@ HRESULT TShellFolder::SetNameOf(PCItemIDList item, const std::string& newName, P
     // A rename never replaces what is there (a case change of the same
     // file is fine).
     struct stat a {}, b {};
-    if (::lstat(to.c_str(), &b) == 0 && !(::lstat(from.c_str(), &a) == 0 && a.st_ino == b.st_ino && a.st_dev == b.st_dev))
+    const std::string systemFrom = SystemName(from), systemTo = SystemName(to);
+    if (::lstat(systemTo.c_str(), &b) == 0 &&
+        !(::lstat(systemFrom.c_str(), &a) == 0 && a.st_ino == b.st_ino && a.st_dev == b.st_dev))
       return E_ACCESSDENIED;
-    if (std::rename(from.c_str(), to.c_str()) != 0) return E_ACCESSDENIED;
+    if (std::rename(systemFrom.c_str(), systemTo.c_str()) != 0) return E_ACCESSDENIED;
   }
   dirCache_.clear();
   if (newItem) *newItem = MakeIdListItem(newName);
@@ -475,7 +477,7 @@ std::string GetDisplayNameOf(const TShellFolder* folder, PCItemIDList item, int 
 std::string ShellTypeName(const std::string& path) {
   if (!Exists(path)) return {};
   QMimeType t = Mimes().mimeTypeForFile(QPath(path));
-  return t.isValid() ? SPath(t.comment()) : std::string();
+  return t.isValid() ? FromQ(t.comment()) : std::string();
 }
 
 int GetShellImageIndex(PCItemIDList absolute, unsigned flags) {
@@ -493,8 +495,8 @@ int GetShellImageIndex(PCItemIDList absolute, unsigned flags) {
   if (IsDirPath(path)) return Icons().Of((flags & SHGFI_OPENICON) ? "folder-open" : "folder");
   QMimeType t = Mimes().mimeTypeForFile(QPath(path));
   if (!t.isValid()) return 0;
-  std::string icon = SPath(t.iconName());
-  return Icons().Of(icon.empty() ? SPath(t.genericIconName()) : icon);
+  std::string icon = FromQ(t.iconName());
+  return Icons().Of(icon.empty() ? FromQ(t.genericIconName()) : icon);
 }
 
 std::vector<std::string> ShellIconNames() {
@@ -506,7 +508,7 @@ namespace {
 
 // The keys of a ".desktop" file's [Desktop Entry] group.
 bool ReadDesktopEntry(const std::string& fileName, std::unordered_map<std::string, std::string>& keys) {
-  std::ifstream in(fileName, std::ios::binary);
+  std::ifstream in(SystemName(fileName), std::ios::binary);
   if (!in) return false;
   std::string line;
   bool inGroup = false, seen = false;
@@ -537,7 +539,7 @@ bool HasDesktopExtension(const std::string& path) {
 
 bool IsShortcutFile(const std::string& path) {
   struct stat s {};
-  if (::lstat(path.c_str(), &s) != 0) return false;
+  if (::lstat(SystemName(path).c_str(), &s) != 0) return false;
   if (S_ISLNK(s.st_mode)) return true;
   if (!S_ISREG(s.st_mode) || !HasDesktopExtension(path)) return false;
   std::unordered_map<std::string, std::string> keys;
@@ -549,7 +551,7 @@ bool IsShortcutFile(const std::string& path) {
 HRESULT ResolveShortcut(const std::string& fileName, TLinkData& link, bool wantIdList) {
   link = TLinkData{};
   struct stat s {};
-  if (::lstat(fileName.c_str(), &s) != 0) return E_FILE_NOT_FOUND;
+  if (::lstat(SystemName(fileName).c_str(), &s) != 0) return E_FILE_NOT_FOUND;
   if (S_ISLNK(s.st_mode)) {
     QFileInfo fi(QPath(fileName));
     QString target = fi.symLinkTarget();
@@ -566,7 +568,7 @@ HRESULT ResolveShortcut(const std::string& fileName, TLinkData& link, bool wantI
     } else if (type == "Application") {
       const std::string& exec = keys["Exec"];
       auto sp = exec.find(' ');
-      link.Path = exec.substr(0, sp);
+      link.Path = ProgramName(exec.substr(0, sp));
       if (sp != std::string::npos) link.Arguments = exec.substr(sp + 1);
     } else {
       return E_FAIL;
@@ -608,9 +610,9 @@ std::vector<TMountEntry> ParseMountInfo(std::string_view text) {
     auto dash = std::find(f.begin(), f.end(), std::string_view("-"));
     if (f.size() < 6 || dash == f.end() || dash - f.begin() < 6 || f.end() - dash < 3) continue;
     TMountEntry m;
-    m.MountPoint = Unescape(f[4]);
+    m.MountPoint = ProgramName(Unescape(f[4]));
     m.FsType = Unescape(dash[1]);
-    m.Source = Unescape(dash[2]);
+    m.Source = ProgramName(Unescape(dash[2]));
     if (m.MountPoint.empty() || m.MountPoint[0] != '/') continue;
     m.Removable = m.MountPoint.rfind("/media/", 0) == 0 || m.MountPoint.rfind("/run/media/", 0) == 0;
     m.Remote = InList(kRemoteFileSystems, m.FsType);
@@ -660,7 +662,7 @@ bool MoveItemToTrash(const std::string& path, std::string* error) {
   }
   QFile f(QPath(path));
   if (!f.moveToTrash()) {
-    if (error) *error = SPath(f.errorString());
+    if (error) *error = FromQ(f.errorString());
     return false;
   }
   return true;

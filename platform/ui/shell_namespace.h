@@ -89,8 +89,8 @@ enum : int { SHGDN_NORMAL = 0, SHGDN_INFOLDER = 1, SHGDN_FORPARSING = 0x8000 };
 
 // ---- paths ------------------------------------------------------------------
 
-// A path between our byte strings and Qt's strings, byte for byte (file
-// names need not be text of any code page).
+// A path between the program's names and Qt's strings (PathToQ and
+// PathFromQ of qt_text.h): every name of the disk, whatever its letters.
 QString PathToQString(const std::string& path);
 std::string PathFromQString(const QString& path);
 // Whether the path is a folder (a link to one counts).

@@ -13,6 +13,11 @@ class QToolButton;
 
 namespace qx {
 
+// A number typed into it is taken as the user enters it (Return, leaving
+// the field, the modal window it is in closing), not at each key, so that a change that
+// says something about the number is said once, of the number the user
+// meant; the arrows step at once.  A number typed past the field's range
+// is held at its end, with a word of why.  It takes no drops.
 class TSpinEdit : public TControlOf<QSpinBox> {
  public:
   explicit TSpinEdit(QWidget* parent);
@@ -21,6 +26,14 @@ class TSpinEdit : public TControlOf<QSpinBox> {
   void SetValue(int v) { setValue(v); }
   void SetRange(int min, int max) { setRange(min, max); }
   std::function<void()> OnChange;
+
+ protected:
+  void keyPressEvent(QKeyEvent* e) override;
+  QValidator::State validate(QString& input, int& pos) const override;
+  void fixup(QString& input) const override;
+
+ private:
+  mutable bool heldSaid_ = false;  // a limit's message is on its way
 };
 
 class TUpDown : public TControlOf<QWidget> {

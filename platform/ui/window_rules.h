@@ -92,7 +92,10 @@ class TWindowRules {
   // The windows named to belong to this one come to it as it shows.
   static void TakeNamedWindows(TForm& form);
   // A modal window closes: the windows that belonged to it go to the window
-  // the rule gives them now.
+  // the rule gives them now, and (where no window manager keeps them there)
+  // the windows that stay over the windows brought forward (the view bar,
+  // the tool box) go over them again, as over any window of the program:
+  // they stayed under the windows of the run while it ran.
   static void PassOnOwnedWindows(const TForm& modal);
   // The window a window belongs to (nullptr: none).
   static QWidget* OwnerOf(const QWidget* window);

@@ -2,7 +2,9 @@
 #include "platform/ui/window_rules.h"
 
 #include <QApplication>
+#include <QPointer>
 #include <QWindow>
+#include <vector>
 
 #include "platform/ui/desktop.h"
 #include "platform/ui/form.h"
@@ -118,11 +120,19 @@ void TWindowRules::TakeNamedWindows(TForm& form) {
 void TWindowRules::PassOnOwnedWindows(const TForm& modal) {
   const QWindow* self = modal.windowHandle();
   if (!self) return;
+  std::vector<QPointer<TForm>> passed;
   for (QWidget* w : QApplication::topLevelWidgets()) {
     auto* f = dynamic_cast<TForm*>(w);
-    if (f && f != &modal && f->isVisible() && f->windowHandle() && f->windowHandle()->transientParent() == self)
+    if (f && f != &modal && f->isVisible() && f->windowHandle() && f->windowHandle()->transientParent() == self) {
       TakeOwner(*f);
+      passed.emplace_back(f);
+    }
   }
+  // (A window manager keeps windows that stay on top over the others by
+  // itself.)
+  if (WindowManagerRunning()) return;
+  for (const QPointer<TForm>& f : passed)
+    if (f && f->isVisible()) rules::RaiseOwned(*f, true);
 }
 
 QWidget* TWindowRules::OwnerOf(const QWidget* window) {

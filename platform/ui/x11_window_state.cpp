@@ -1,8 +1,10 @@
 #include "platform/ui/x11_window_state.h"
 
 #include <QAbstractNativeEventFilter>
+#include <QApplication>
 #include <QCoreApplication>
 #include <QGuiApplication>
+#include <QScreen>
 #include <QWindow>
 #include <algorithm>
 #include <cstdlib>
@@ -140,6 +142,53 @@ class TStackingWatch : public QAbstractNativeEventFilter {
   std::function<void()> restacked_;
   bool pending_ = false;
 };
+
+// The child of a window that holds a point of the root (the window system
+// counts each window's shape and what lets the pointer through), or none.
+xcb_window_t ChildAt(xcb_connection_t* c, xcb_window_t root, xcb_window_t parent, QPoint at) {
+  xcb_translate_coordinates_reply_t* r = xcb_translate_coordinates_reply(
+      c,
+      xcb_translate_coordinates(c, root, parent, static_cast<std::int16_t>(at.x()), static_cast<std::int16_t>(at.y())),
+      nullptr);
+  const xcb_window_t child = r && r->same_screen ? r->child : static_cast<xcb_window_t>(XCB_WINDOW_NONE);
+  std::free(r);
+  return child;
+}
+
+// The topmost of the root's shown children below Above whose rectangle
+// holds a point of the root, passing over those in Skip; none when there is
+// none.  (Shapes are not asked here.)
+xcb_window_t RootChildBelow(xcb_connection_t* c, xcb_window_t root, xcb_window_t above, QPoint at,
+                            const std::vector<xcb_window_t>& skip) {
+  std::vector<xcb_window_t> stack;  // bottom first
+  if (xcb_query_tree_reply_t* r = xcb_query_tree_reply(c, xcb_query_tree(c, root), nullptr)) {
+    const xcb_window_t* children = xcb_query_tree_children(r);
+    stack.assign(children, children + xcb_query_tree_children_length(r));
+    std::free(r);
+  }
+  const auto from = std::find(stack.begin(), stack.end(), above);
+  stack.erase(from, stack.end());
+  // Asked together, read from the top down.
+  std::vector<xcb_get_window_attributes_cookie_t> shown;
+  std::vector<xcb_get_geometry_cookie_t> places;
+  for (const xcb_window_t w : stack) {
+    shown.push_back(xcb_get_window_attributes(c, w));
+    places.push_back(xcb_get_geometry(c, w));
+  }
+  xcb_window_t found = XCB_WINDOW_NONE;
+  for (std::size_t i = stack.size(); i-- > 0;) {
+    xcb_get_window_attributes_reply_t* a = xcb_get_window_attributes_reply(c, shown[i], nullptr);
+    xcb_get_geometry_reply_t* g = xcb_get_geometry_reply(c, places[i], nullptr);
+    const bool viewable = a && a->map_state == XCB_MAP_STATE_VIEWABLE;
+    const bool holds = g && at.x() >= g->x && at.y() >= g->y && at.x() < g->x + g->width + 2 * g->border_width &&
+                       at.y() < g->y + g->height + 2 * g->border_width;
+    std::free(a);
+    std::free(g);
+    if (found == XCB_WINDOW_NONE && viewable && holds && std::find(skip.begin(), skip.end(), stack[i]) == skip.end())
+      found = stack[i];
+  }
+  return found;
+}
 
 void KeepTaskbarStates() {
   static TTaskbarStateKeeper* keeper = nullptr;
@@ -304,6 +353,49 @@ void WatchWindowManagerStacking(std::function<void()> restacked) {
 #else
   (void)restacked;
 #endif
+}
+
+QWidget* TopLevelWindowAt(QPoint global) {
+  // The program's shown top-level windows, and those it looks through.
+  std::vector<QWidget*> windows;
+  std::vector<QWidget*> through;
+  for (QWidget* w : QApplication::topLevelWidgets()) {
+    if (!w->isVisible() || w->isMinimized()) continue;
+    (w->windowFlags().testFlag(Qt::WindowTransparentForInput) ? through : windows).push_back(w);
+  }
+#ifdef QX_HAVE_XCB
+  if (xcb_connection_t* c = Connection()) {
+    const xcb_window_t root = xcb_setup_roots_iterator(xcb_get_setup(c)).data->root;
+    const QScreen* screen = QGuiApplication::screenAt(global);
+    const qreal ratio = screen != nullptr ? screen->devicePixelRatio() : 1.0;
+    const QPoint at = (QPointF(global) * ratio).toPoint();
+    std::vector<xcb_window_t> skip;
+    for (QWidget* w : through)
+      if (w->testAttribute(Qt::WA_WState_Created)) skip.push_back(XWindowOf(w));
+    // The root's child the window system gives the pointer there; where it
+    // is one the program looks through, the one beneath it.
+    xcb_window_t top = ChildAt(c, root, root, at);
+    if (top != XCB_WINDOW_NONE && std::find(skip.begin(), skip.end(), top) != skip.end())
+      top = RootChildBelow(c, root, top, at, skip);
+    // Down from there to one of the program's windows (inside a window
+    // manager's frame), if the point lies in one.
+    for (int depth = 0; top != XCB_WINDOW_NONE && depth < 8; ++depth) {
+      for (QWidget* w : windows)
+        if (w->testAttribute(Qt::WA_WState_Created) && XWindowOf(w) == top) return w;
+      top = ChildAt(c, root, top, at);
+    }
+    return nullptr;
+  }
+#endif
+  // What the toolkit knows: the window it names at the point; beneath one
+  // the program looks through, the active window where it holds the point,
+  // else another that does.
+  QWidget* at = QApplication::topLevelAt(global);
+  if (at == nullptr || std::find(through.begin(), through.end(), at) == through.end()) return at;
+  QWidget* beneath = nullptr;
+  for (QWidget* w : windows)
+    if (w->frameGeometry().contains(global) && (beneath == nullptr || w->isActiveWindow())) beneath = w;
+  return beneath;
 }
 
 std::vector<QWidget*> InStackingOrder(std::vector<QWidget*> windows) {

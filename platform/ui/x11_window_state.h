@@ -1,7 +1,9 @@
 #pragma once
 // Window states that only the X11 window system knows, asked of its window
 // manager the way the desktop's conventions say: whether a window is left
-// out of the task bar, the window a shown window is transient for.  On any other window system these do nothing.
+// out of the task bar, the window a shown window is transient for, the
+// stacking order, the window under a point of the screen.  On any other
+// window system these do nothing, or answer what the toolkit knows.
 
 #include <QWidget>
 #include <functional>
@@ -46,6 +48,15 @@ void AskIconic(QWidget* window);
 // The shown top-level windows given, in the window system's stacking order,
 // the bottom one first (where the window system does not tell, as given).
 std::vector<QWidget*> InStackingOrder(std::vector<QWidget*> windows);
+
+// The program's top-level window that the pointer at a screen point stands
+// over, as the window system stacks the windows now (a window manager's
+// frame counts with the window it holds); nullptr where another program's
+// window or the bare desktop lies there.  The program's windows that let
+// the pointer through (Qt::WindowTransparentForInput) are looked through,
+// also where the window system still gives them the pointer.  Without the
+// X11 window system, what the toolkit knows of the program's own windows.
+QWidget* TopLevelWindowAt(QPoint global);
 
 // Calls restacked, once the events in hand are through, each time the
 // window manager tells that it restacked the windows it manages (its

@@ -233,8 +233,13 @@ void TAppManForm::SetClick() {
   // The number of observations stays within the data that was loaded, and
   // the Model Date follows it there.
   const std::int32_t wanted = NobsEdit->Value();
-  eng::Nobs = std::clamp<std::int32_t>(wanted, 1, std::max<std::int32_t>(1, LoadedSeriesLength()));
+  const std::int32_t most = std::max<std::int32_t>(1, LoadedSeriesLength());
+  eng::Nobs = std::clamp<std::int32_t>(wanted, 1, most);
   NobsEdit->SetValue(eng::Nobs);
+  // A number held at a limit says so.
+  if (eng::Nobs != wanted)
+    qx::ShowMessage("Maximum Observations can be from 1 to " + IntToStr(most) + ": it is held at " +
+                    IntToStr(eng::Nobs) + ".");
   std::string message;
   const std::int32_t date = ClampModelDate(eng::ModelDate, message);
   if (date != eng::ModelDate) {

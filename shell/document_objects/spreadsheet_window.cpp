@@ -140,18 +140,8 @@ TSpread2Form::TSpread2Form(SpreadObject* sheet) : TForm(qx::fsMDIChild), sheet_(
                            "Copy Numbers to File"})
     save->Add(item);
   p->Add("Print");
-  OnMouseDown = [this](Qt::MouseButton b, Qt::KeyboardModifiers, int x, int y) {
-    if (b != Qt::RightButton) return;
-    QPoint g = mapToGlobal(QPoint(x, y));
-    PopupMenu1->Popup(g.x(), g.y());
-  };
-  // The menu key and Shift+F10 open it too, at the window's top left.
-  OnKeyDown = [this](int& key, Qt::KeyboardModifiers shift) {
-    if (!qx::OpensPopupMenu(key, shift)) return;
-    key = 0;
-    const QPoint g = Client()->mapToGlobal(QPoint(24, 24));
-    PopupMenu1->Popup(g.x(), g.y());
-  };
+  // The right button, the menu key and Shift+F10 open it.
+  PopupMenu = PopupMenu1;
 
   // The "Links" bar floats beside the window.
   LinksBar = new qx::ToxDockBar(Client());

@@ -352,8 +352,8 @@ void TRtgForm::DoResize() {
 }
 
 void TRtgForm::DoClose(qx::TCloseAction& action) {
-  // After the shutdown the application closes its windows as it ends; the
-  // main window then lets itself be closed.
+  // After the shutdown the main window lets itself be closed (the program
+  // is ending).
   if (g_shutDown) {
     action = qx::caHide;
     return;

@@ -355,6 +355,10 @@ TEditorForm::TEditorForm() {
   });
   PopupMenu2->Items()->Add("Show Xref", [this] { ShowXref(); });
   PopupMenu2->Items()->Add("Show Choices", [this] { ShowChoices(); });
+  PopupMenu4 = new qx::TPopupMenu(this);
+  PopupMenu4->Items()->Add(
+      "Help", [] { eng::ShowHelpWindow(); }, "F1");
+  PopupMenu = PopupMenu4;
 
   OnKeyDown = [this](int& key, Qt::KeyboardModifiers) {
     if (key == Qt::Key_F1) {

@@ -125,6 +125,7 @@ class TEditorForm : public qx::engine::TEngineForm, public engine::FreeListener 
   qx::TPopupMenu* PopupMenu1;
   qx::TMenuItem* FileName1;
   qx::TPopupMenu* PopupMenu2;
+  qx::TPopupMenu* PopupMenu4;  // the form's: "Help"
 
   // The page's type is engine::EditorObjectType (shared with the names table).
   bool ChoicesMode = false;

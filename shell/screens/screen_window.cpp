@@ -6,6 +6,7 @@
 #include <QPushButton>
 #include <QTimer>
 
+#include "controls/number_box.h"
 #include "engine/engine_host.h"
 #include "engine/forms/object_picker.h"
 #include "engine/lists_tree.h"
@@ -164,7 +165,7 @@ bool AskFraction(const std::string& title, const std::string& fallback, const st
                  double& value, std::string& text) {
   for (;;) {
     std::string t = fallback;
-    if (!qx::InputQuery(title, "Please enter a fraction between 0 and 1:", t)) return false;
+    if (!qx::InputNumber(title, "Please enter a fraction between 0 and 1:", t, qx::TNumberKind::Real)) return false;
     double v = 0.0;
     if (!TryStrToFloat(t, v)) continue;
     if (const char* complaint = check(v)) {

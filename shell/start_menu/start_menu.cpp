@@ -30,7 +30,7 @@ std::optional<std::string> ExistingDirectory(const std::string& path) {
 void ReadInto(const std::string& dir, std::vector<TStartMenuEntry>& entries, int depth) {
   auto list = ExistingFile(dir + "dir.txt");
   if (!list) return;
-  std::ifstream in(*list, std::ios::binary);
+  std::ifstream in(SystemName(*list), std::ios::binary);
   if (!in) return;
   std::string dirImage;
   if (auto ico = ExistingFile(dir + "dir.ico")) dirImage = *ico;

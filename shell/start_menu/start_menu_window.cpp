@@ -15,7 +15,7 @@ namespace {
 // the file holds no picture.
 int ImageIndexOf(qx::TImageList& images, std::map<std::string, int>& known, const std::string& file) {
   if (const auto it = known.find(file); it != known.end()) return it->second;
-  const QIcon icon(qx::ToQ(file));
+  const QIcon icon(qx::PathToQ(file));
   int index = -1;
   if (!icon.isNull() && !icon.availableSizes().isEmpty()) {
     images.Add(icon);
@@ -37,7 +37,7 @@ void AddEntries(qx::TMenuItem& parent, const std::vector<TStartMenuEntry>& entri
         const int index = ImageIndexOf(*images, known, entry.ImageFile);
         if (index >= 0) item->Tag = index;
       } else {
-        QIcon icon(qx::ToQ(entry.ImageFile));
+        QIcon icon(qx::PathToQ(entry.ImageFile));
         if (!icon.isNull() && item->Action()) item->Action()->setIcon(icon);
       }
     }

@@ -302,7 +302,7 @@ bool WriteLastCommand(const std::string& path, const std::vector<std::string>& w
 }
 
 std::optional<std::string> ReadLastCommand(const std::string& path) {
-  std::ifstream in(path, std::ios::binary);
+  std::ifstream in(SystemName(path), std::ios::binary);
   if (!in) return std::nullopt;
   std::string line;
   std::getline(in, line);

@@ -5,6 +5,7 @@
 #include <sys/file.h>
 #include <unistd.h>
 
+#include "platform/core/paths.h"
 #include "platform/core/system_info.h"
 
 namespace qx::shell {
@@ -17,7 +18,7 @@ TDiagnosticLog::OpenResult TDiagnosticLog::Open(const std::string& path) {
   IgnoreFileSizeSignal();
   // No O_TRUNC here: the file may belong to a running copy. O_CLOEXEC keeps
   // programs we start (the logging dispatcher) from inheriting the lock.
-  int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_CLOEXEC, 0644);
+  int fd = ::open(SystemName(path).c_str(), O_WRONLY | O_CREAT | O_CLOEXEC, 0644);
   if (fd < 0) return OpenResult::CannotOpen;
   int rc;
   do {

@@ -111,16 +111,21 @@ bool StartProgram(const std::string& programPath, const std::vector<std::string>
   // page's too (the preliminaries show it).
   QApplication::setWindowIcon(QIcon(QPixmap::fromImage(ProgramIcon())));
   TProgramStartupHost startup;
+  qx::TApplication* app = qx::TApplication::Instance();
+  const bool endedBefore = app && app->Terminated();
   if (!Preliminaries(startup)) return false;
+  // The start page's "End Quorlix" ended the program while it showed: no
+  // window is made.
+  if (app && app->Terminated() && !endedBefore) return false;
   qx::TApplication::SetTitle("Quorlix");
   TRtgForm* rtg = qx::CreateForm<TRtgForm>();
-  if (qx::TApplication* app = qx::TApplication::Instance()) {
+  if (app) {
     app->SetMainForm(rtg);
     app->Own(rtg);
   }
   CurrentShellWindowsHost().CreateConvergenceForm();
   TStatus1Form* marker = qx::CreateForm<TStatus1Form>();
-  if (qx::TApplication* app = qx::TApplication::Instance()) app->Own(marker);
+  if (app) app->Own(marker);
   SetStatus1Form(marker);
   CurrentShellWindowsHost().CreateViewBar();
   return true;

@@ -326,7 +326,7 @@ void TToolBox::Step(bool up) {
         double value = 0.0;
         for (;;) {
           std::string answer = shown;
-          if (ui_ == nullptr || !ui_->InputQuery("Quorlix", "Enter value for " + v->Description + ":", answer))
+          if (ui_ == nullptr || !ui_->InputNumber("Quorlix", "Enter value for " + v->Description + ":", answer))
             answer = shown;
           if (TryStrToFloat(Trim(answer), value)) break;
         }

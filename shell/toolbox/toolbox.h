@@ -47,6 +47,10 @@ class TToolBoxUi {
     (void)caption, (void)prompt, (void)value;
     return false;
   }
+  // The same question for a number (a field that takes only a number).
+  virtual bool InputNumber(const std::string& caption, const std::string& prompt, std::string& value) {
+    return InputQuery(caption, prompt, value);
+  }
   // The variable picker and the experiment picker (nullptr: nothing chosen).
   virtual engine::BasicObject* PickVariable() { return nullptr; }
   virtual engine::BasicObject* PickExperiment() { return nullptr; }

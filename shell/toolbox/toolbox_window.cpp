@@ -10,6 +10,7 @@
 #include <QScreen>
 #include <QSignalBlocker>
 
+#include "controls/number_box.h"
 #include "engine/forms/forms_environment.h"
 #include "engine/forms/model_editor.h"
 #include "engine/forms/object_picker.h"
@@ -168,11 +169,7 @@ TToolBoxForm::TToolBoxForm(bool logGrows) : qx::TForm(qx::fsStayOnTop), box_(thi
     key = 0;
     ShowToolBoxHelp();
   };
-  OnMouseDown = [this](Qt::MouseButton button, Qt::KeyboardModifiers, int x, int y) {
-    if (button != Qt::RightButton) return;
-    const QPoint at = mapToGlobal(QPoint(x, y));
-    PopupMenu1->Popup(at.x(), at.y());
-  };
+  PopupMenu = PopupMenu1;
 
   box_.DockMode = SetupSettings.ToolBar >= 0 && SetupSettings.ToolBar <= 2 ? SetupSettings.ToolBar : 2;
   DockScreens1->SetChecked(box_.DockMode == 0);
@@ -421,6 +418,10 @@ void TToolBoxForm::StripsChanged() {
 
 bool TToolBoxForm::InputQuery(const std::string& caption, const std::string& prompt, std::string& value) {
   return qx::InputQuery(caption, prompt, value);
+}
+
+bool TToolBoxForm::InputNumber(const std::string& caption, const std::string& prompt, std::string& value) {
+  return qx::InputNumber(caption, prompt, value, TNumberKind::Real);
 }
 
 BasicObject* TToolBoxForm::PickVariable() {

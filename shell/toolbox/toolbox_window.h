@@ -100,6 +100,7 @@ class TToolBoxForm : public qx::TForm, public TToolBoxUi {
   void SpinChanged(std::int32_t value) override;
   void StripsChanged() override;
   bool InputQuery(const std::string& caption, const std::string& prompt, std::string& value) override;
+  bool InputNumber(const std::string& caption, const std::string& prompt, std::string& value) override;
   engine::BasicObject* PickVariable() override;
   engine::BasicObject* PickExperiment() override;
   void ShowConvergenceForm() override;

@@ -6,6 +6,7 @@
 #include <QMimeData>
 #include <algorithm>
 
+#include "controls/number_box.h"
 #include "engine/forms/forms_environment.h"
 #include "engine/forms/variable_transformations_dialog.h"
 #include "engine/lists_tree.h"
@@ -86,13 +87,13 @@ skin::ToxGraphicButton* NewToggleButton(QWidget* parent, const std::string& capt
 
 bool AskInteger(const std::string& caption, const std::string& prompt, const std::string& def, int& out) {
   std::string text = def;
-  if (!qx::InputQuery(caption, prompt, text)) return false;
+  if (!qx::InputNumber(caption, prompt, text, qx::TNumberKind::Integer)) return false;
   return qx::TryStrToInt(qx::Trim(text), out);
 }
 
 bool AskReal(const std::string& caption, const std::string& prompt, const std::string& def, double& out) {
   std::string text = def;
-  if (!qx::InputQuery(caption, prompt, text)) return false;
+  if (!qx::InputNumber(caption, prompt, text, qx::TNumberKind::Real)) return false;
   return qx::TryStrToFloat(qx::Trim(text), out);
 }
 
@@ -146,11 +147,7 @@ qx::TPopupMenu* AddHelpPopup(qx::TForm& form) {
   auto* menu = new qx::TPopupMenu(&form);
   menu->Items()->Add(
       "Help", [] { eng::ShowHelpWindow(); }, "F1");
-  form.OnMouseDown = [&form, menu](Qt::MouseButton button, Qt::KeyboardModifiers, int x, int y) {
-    if (button != Qt::RightButton) return;
-    const QPoint at = form.mapToGlobal(QPoint(x, y));
-    menu->Popup(at.x(), at.y());
-  };
+  form.PopupMenu = menu;
   return menu;
 }
 

@@ -175,6 +175,9 @@ TViewForm::TViewForm(engine::BasicObject* view, int width, int height) : TForm(f
   SetBorderStyle(bsNone);
   SetClientSize(width, height);
   PopupMenu1 = new TPopupMenu(this);
+  // The right button, the menu key and Shift+F10 open it where no control
+  // (the data grid's cells) opens its own.
+  PopupMenu = PopupMenu1;
   OnActivate = [this] {
     HelpPage = HelpPageOf;
     if (view_ != nullptr) ViewHelpTopic = view_->HelpTopic;
@@ -196,14 +199,6 @@ TViewForm::TViewForm(engine::BasicObject* view, int width, int height) : TForm(f
   };
   OnMouseDown = [this](Qt::MouseButton b, Qt::KeyboardModifiers, int x, int y) { FrameMouseDown(this, b, x, y); };
   OnMouseMove = [this](Qt::MouseButtons b, Qt::KeyboardModifiers, int x, int y) { FrameMouseMove(b, x, y); };
-  // The menu key and Shift+F10 open the window's pop-up menu as the right
-  // button does, at the window's top left.
-  OnKeyDown = [this](int& key, Qt::KeyboardModifiers shift) {
-    if (!qx::OpensPopupMenu(key, shift)) return;
-    key = 0;
-    const QPoint g = Client()->mapToGlobal(QPoint(24, 24));
-    PopupMenu1->Popup(g.x(), g.y());
-  };
 }
 
 TViewForm::~TViewForm() {
@@ -255,12 +250,9 @@ void TViewForm::PaintTitle(TCanvas& canvas, int windowWidth) {
   canvas.Pen.Color = ViewPenColor;
 }
 
-void TViewForm::FrameMouseDown(QWidget* source, Qt::MouseButton button, int x, int y) {
-  if (button == Qt::RightButton) {
-    QPoint g = source->mapToGlobal(QPoint(x, y));
-    PopupMenu1->Popup(g.x(), g.y());
-    return;
-  }
+void TViewForm::FrameMouseDown(QWidget*, Qt::MouseButton button, int x, int y) {
+  // (The right button asks for the window's pop-up menu.)
+  if (button == Qt::RightButton) return;
   downX_ = x;
   downY_ = y;
 }
@@ -294,9 +286,6 @@ void TViewForm::MakeGraphParts(TPaintBox*& frame, QFrame*& bevel, TPaintBox*& pl
     CurrentViewWindowHost().OpenHelpPage(std::string());
   };
   frame->OnMouseMove = [this](Qt::MouseButtons b, Qt::KeyboardModifiers, int x, int y) { FrameMouseMove(b, x, y); };
-  plot->OnMouseDown = [this, plot](Qt::MouseButton b, Qt::KeyboardModifiers, int x, int y) {
-    if (b == Qt::RightButton) FrameMouseDown(plot, b, x, y);
-  };
 }
 
 void TViewForm::PlaceGraphParts(TPaintBox* frame, QFrame* bevel, TPaintBox* plot, TPaintBox* help) {

@@ -141,7 +141,8 @@ class TViewForm : public TForm {
 
   // Mouse on the frame: a press remembers the place, a move shows the
   // current model's name on the tool box's hint line and drags the window
-  // while the left button is held; the right button opens the pop-up menu.
+  // while the left button is held (the right button asks for the window's
+  // pop-up menu, which the window opens as it opens it by the keys).
   void FrameMouseDown(QWidget* source, Qt::MouseButton button, int x, int y);
   void FrameMouseMove(Qt::MouseButtons buttons, int x, int y);
 

@@ -3,11 +3,14 @@
 
 #include <QApplication>
 #include <QLabel>
+#include <QPointer>
 #include <QPushButton>
 #include <QTest>
 #include <QTimer>
 #include <functional>
 #include <stdexcept>
+#include <string>
+#include <vector>
 
 #include "controls/typed_edit.h"
 #include "edit_keys.h"
@@ -102,6 +105,77 @@ TEST(QueryDialog, OnlyOkCopiesTheTextBack) {
     });
     EXPECT_EQ(result, 2) << c.name;
     EXPECT_EQ(d.Text, "2.5") << c.name;
+  }
+}
+
+// Forms run for real; message boxes are recorded and answered, and what
+// the test does next runs once the box was answered.
+class RecordedBoxes : public QtInteraction {
+ public:
+  std::vector<std::string> Messages;
+  std::function<void()> AfterMessage;
+  int MessageBox(const TMessageRequest& r) override {
+    Messages.push_back(r.Text);
+    // A box takes the keys from the field, as a real one does.
+    if (QWidget* f = QApplication::focusWidget()) f->clearFocus();
+    if (AfterMessage) QTimer::singleShot(0, AfterMessage);
+    return mrOk;
+  }
+};
+
+// Ok takes a number only: a value that reads as none (emptied, a lone
+// sign) is said, and the dialog stays with the user in the edit, instead
+// of the caller keeping its old value (or a 0) without a word.
+TEST(QueryDialog, OkRefusesAValueThatIsNoNumberAndSaysWhy) {
+  struct Case {
+    const char* typed;
+    const char* text;  // Text after Ok (nullptr: refused, the dialog stays)
+  };
+  const Case cases[] = {{"{BS}", nullptr}, {"-", nullptr}, {"7", "7.0000"}, {"1,234.5", "1234.5000"}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.typed);
+    RecordedBoxes boxes;
+    ScopedInteraction scope(&boxes);
+    TExtQueryDialog d = ValueDialog("2.5");
+    QPointer<QWidget> window;
+    QPointer<TExtEdit> field;
+    bool stayed = false;
+    bool keysInTheEdit = false;
+    std::string left;
+    // After the refusal was said: where the user is, then away.
+    boxes.AfterMessage = [&] {
+      stayed = window && window->isVisible();
+      keysInTheEdit = field && field->hasFocus();
+      if (field) left = field->WindowText();
+      if (window) window->close();
+    };
+    QTimer::singleShot(0, [&] {
+      window = QApplication::activeModalWidget();
+      if (!window) return;
+      EXPECT_TRUE(QTest::qWaitForWindowActive(window));
+      field = window->findChild<TExtEdit*>();
+      if (!field) return;
+      TypeKeys(field, c.typed);  // over the selected value
+      TypeKeys(field, "{RET}");
+    });
+    // (Only a dialog left open by a fault is closed here.)
+    QObject guard;
+    QTimer::singleShot(10000, &guard, [&] {
+      if (window && window->isVisible()) window->close();
+    });
+    const int result = d.Execute();
+    if (c.text) {
+      EXPECT_EQ(result, 1);
+      EXPECT_EQ(d.Text, c.text);
+      EXPECT_TRUE(boxes.Messages.empty());
+    } else {
+      EXPECT_TRUE(stayed) << "Ok took a value that is no number";
+      EXPECT_TRUE(keysInTheEdit);
+      EXPECT_EQ(left, c.typed[0] == '{' ? "" : c.typed) << "the edit shows something else than was refused";
+      EXPECT_EQ(boxes.Messages, std::vector<std::string>{"Please enter a number."});
+      EXPECT_EQ(result, 2);  // closed afterwards
+      EXPECT_EQ(d.Text, "2.5");
+    }
   }
 }
 

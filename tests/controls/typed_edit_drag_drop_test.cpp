@@ -65,12 +65,27 @@ TEST_F(EditDragDropTest, TextIsCutAtTheFirstLineEnd) {
   EXPECT_EQ(edit->text().toStdString(), "onehello world");
 }
 
+// Files reach FilesDropped; the edit stores none of them, so a drop of
+// files alone on it is refused, whatever the keys: the source (a file
+// manager that would delete a file it was told had moved) keeps them, and
+// no drop caret shows while they are dragged over it.
 TEST_F(EditDragDropTest, FilesReachFilesDroppedAndTheEditStays) {
   edit->SetOleDropTarget(true);
   QMimeData files;
   files.setUrls({QUrl::fromLocalFile("/tmp/model.qx1")});
-  EXPECT_EQ(DropOn(edit.get(), &files, AtChar(3), Qt::ControlModifier), Qt::CopyAction);
-  EXPECT_EQ(edit->text().toStdString(), "hello world");
+  for (Qt::KeyboardModifiers keys :
+       {Qt::KeyboardModifiers(Qt::NoModifier), Qt::KeyboardModifiers(Qt::ControlModifier)}) {
+    EXPECT_EQ(DropOn(edit.get(), &files, AtChar(3), keys), Qt::IgnoreAction);
+    EXPECT_EQ(edit->text().toStdString(), "hello world");
+  }
+  QDragEnterEvent enter(AtChar(3), Qt::CopyAction | Qt::MoveAction, &files, Qt::LeftButton, Qt::NoModifier);
+  QApplication::sendEvent(edit.get(), &enter);
+  QDragMoveEvent move(AtChar(3), Qt::CopyAction | Qt::MoveAction, &files, Qt::LeftButton, Qt::NoModifier);
+  QApplication::sendEvent(edit.get(), &move);
+  EXPECT_FALSE(move.isAccepted()) << "a drag of files alone over the edit was answered as welcome";
+  EXPECT_EQ(edit->DropCaret(), QPoint(-1, -1));
+  QDragLeaveEvent leave;
+  QApplication::sendEvent(edit.get(), &leave);
 
   QWidget plain;
   auto* recorder = new FileRecorder(&plain);

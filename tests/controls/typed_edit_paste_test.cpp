@@ -63,13 +63,6 @@ const Kind kKinds[] = {
     {"hexadecimal", etHex, 0, false, "", "", "FF", nullptr, nullptr, "1"},
 };
 
-// Control+V types character 22, which only the types that take every
-// character (and a numeric edit, which lets Control through) pass on to
-// the paste; the number types refuse it as they refuse a letter.
-bool ControlVPastes(TExtEditType type) {
-  return type != etFloat && type != etMoney && type != etRange && type != etHex;
-}
-
 class ExtEditPasteRoads : public ::testing::Test {
  protected:
   void SetUp() override {
@@ -154,7 +147,6 @@ TEST_F(ExtEditPasteRoads, EveryRoadIntoEveryKindTakesTheOneRule) {
     const std::string start = std::string(k.prefix) + k.start + k.suffix;
     for (Road road : roads) {
       SCOPED_TRACE(std::string(k.name) + ", " + NameOf(road));
-      const bool keyRefused = road == Road::ControlV && !ControlVPastes(k.type);
       if (k.unfit) {
         TExtEdit& e = Make(k, false);
         Paste(road, k.unfit);
@@ -172,10 +164,8 @@ TEST_F(ExtEditPasteRoads, EveryRoadIntoEveryKindTakesTheOneRule) {
       if (k.fit) {
         TExtEdit& e = Make(k, false);
         Paste(road, k.fit);
-        EXPECT_EQ(e.WindowText(), keyRefused ? start : std::string(k.fitWindow));
-        if (!keyRefused) {
-          EXPECT_TRUE(e.isModified());
-        }
+        EXPECT_EQ(e.WindowText(), std::string(k.fitWindow));
+        EXPECT_TRUE(e.isModified());
         if (road == Road::Drop) {
           EXPECT_EQ(lastDrop_, Qt::CopyAction);
         }
@@ -186,6 +176,30 @@ TEST_F(ExtEditPasteRoads, EveryRoadIntoEveryKindTakesTheOneRule) {
         EXPECT_EQ(locked.WindowText(), start) << "a read-only edit took a paste";
       }
     }
+  }
+}
+
+// The clipboard's other keys work in every kind too: Control+C copies the
+// value, Control+X cuts it and Control+Z brings it back (a number edit has
+// no character of them to refuse).
+TEST_F(ExtEditPasteRoads, ControlCXAndZCopyCutAndUndoInEveryKind) {
+  for (const Kind& k : kKinds) {
+    if (k.type == etPassword) continue;  // its text is not copied
+    SCOPED_TRACE(k.name);
+    const std::string start = std::string(k.prefix) + k.start + k.suffix;
+    TExtEdit& e = Make(k, false);
+    e.SelectValue();
+    QApplication::clipboard()->setText("before");
+    QTest::keyClick(&e, Qt::Key_C, Qt::ControlModifier);
+    EXPECT_EQ(QApplication::clipboard()->text().toStdString(), k.start) << "Control+C";
+    EXPECT_EQ(e.WindowText(), start);
+
+    QApplication::clipboard()->setText("before");
+    QTest::keyClick(&e, Qt::Key_X, Qt::ControlModifier);
+    EXPECT_EQ(QApplication::clipboard()->text().toStdString(), k.start) << "Control+X";
+    EXPECT_EQ(e.Text(), "") << "Control+X";
+    QTest::keyClick(&e, Qt::Key_Z, Qt::ControlModifier);
+    EXPECT_EQ(e.WindowText(), start) << "Control+Z";
   }
 }
 

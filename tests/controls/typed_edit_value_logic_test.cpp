@@ -216,5 +216,47 @@ TEST(ExtEditValueLogic, PasteRuleByType) {
   EXPECT_EQ(PastedLine("\nx"), "");
 }
 
+// A question for a number takes, as OK is pressed, only an answer that
+// reads as a number of its kind (blanks and well-placed thousand separators
+// dropped), and says why it refuses any other.
+TEST(ExtEditValueLogic, NumberAnswersTakenAndRefused) {
+  struct Case {
+    TNumberKind kind;
+    const char* answer;
+    const char* taken;  // nullptr: refused
+  };
+  const Case cases[] = {
+      {TNumberKind::Real, "12.5", "12.5"},
+      {TNumberKind::Real, " -3 ", "-3"},
+      {TNumberKind::Real, "1,234.5", "1234.5"},
+      {TNumberKind::Real, "-12,345,678", "-12345678"},
+      {TNumberKind::Real, "", nullptr},
+      {TNumberKind::Real, "-", nullptr},
+      {TNumberKind::Real, ".", nullptr},
+      {TNumberKind::Real, "1,5", nullptr},  // no group of three: not a number the user meant
+      {TNumberKind::Real, ",500", nullptr},
+      {TNumberKind::Real, "1.5,000", nullptr},
+      {TNumberKind::Real, "5-", nullptr},
+      {TNumberKind::Real, "x600", nullptr},
+      {TNumberKind::Integer, "-1", "-1"},
+      {TNumberKind::Integer, " 7", "7"},
+      {TNumberKind::Integer, "2.5", nullptr},
+      {TNumberKind::Integer, "-", nullptr},
+      {TNumberKind::Integer, "", nullptr},
+  };
+  for (const Case& c : cases) {
+    std::string answer = c.answer;
+    const std::string refusal = NumberAnswerRefusal(c.kind, answer);
+    if (c.taken) {
+      EXPECT_EQ(refusal, "") << "\"" << c.answer << "\"";
+      EXPECT_EQ(answer, c.taken) << "\"" << c.answer << "\"";
+    } else {
+      EXPECT_EQ(refusal, c.kind == TNumberKind::Integer ? "Please enter a whole number." : "Please enter a number.")
+          << "\"" << c.answer << "\"";
+      EXPECT_EQ(answer, c.answer) << "a refused answer stays as it was";
+    }
+  }
+}
+
 }  // namespace
 }  // namespace qx

@@ -214,11 +214,12 @@ TEST_F(ExtEditClipboard, PasteChecksTheResultAgainstTheType) {
   const Case cases[] = {
       {etFloat, 4, "", "2.5", "{S-INS}", "2.5000"},
       {etFloat, 4, "", "abc", "{S-INS}", ""},
-      {etFloat, 0, "", "1.5", "{S-INS}", ""},    // no decimals allowed
-      {etFloat, 4, "", "2.5", "^V", ""},         // Control+V is no number key
-      {etNumeric, 0, "", "42", "^V", "42"},      // ... but a numeric edit lets Control through
+      {etFloat, 0, "", "1.5", "{S-INS}", ""},   // no decimals allowed
+      {etFloat, 4, "", "2.5", "^V", "2.5000"},  // Control+V pastes by the same rule
+      {etFloat, 4, "", "abc", "^V", ""},
+      {etNumeric, 0, "", "42", "^V", "42"},
       {etNumeric, 0, "", "4.2", "^V", ""},
-      {etString, 0, "", "ab\ncd", "^V", "ab"},   // the first line only
+      {etString, 0, "", "ab\ncd", "^V", "ab"},  // the first line only
       {etUppercase, 0, "", "abc", "^V", "ABC"},
       {etMixedCase, 0, "", "ann lee", "^V", "Ann Lee"},
       {etMoney, 2, "", "1234567", "{S-INS}", "1,234,567.00"},

@@ -140,6 +140,9 @@ class Session {
   }
   static fs::path RunFolder(const std::string& runName) { return fs::path(g_out) / ("run-" + runName); }
   bool ProgramRunning() { return program_.Running(); }
+  // How the program ended by itself ("exit status 0", "signal 11 (...)"),
+  // empty while it runs.
+  std::string HowTheProgramEnded() const { return program_.HowItEnded(); }
   int ProgramPid() const { return program_.Pid(); }
 
  private:
@@ -1146,14 +1149,17 @@ inline void StartSampleWithTheListsWindow(const std::string& runName) {
 // in a run of its own.
 class CentreOnTheIndexPage : public SampleApplication {
  protected:
-  static void StartWithTheCentresLink(const std::string& runName) {
+  static void StartWithTheCentresLink(const std::string& runName, const std::vector<std::string>& env = {}) {
     if (!Session::Get().Up()) return;
-    Session::Get().StartSample(runName, [](const fs::path& dir) {
-      std::ofstream(dir / "models" / "macro" / "index.htm", std::ios::binary)
-          << "<html><head><title>Index</title></head><body bgcolor=\"#FFFFFF\">\r\n"
-             "<h1><a href=\"CMD:DISCUSSION GROUP&&&&127.0.0.1/board&&&&Macro Group\">Discuss</a></h1>\r\n"
-             "</body></html>\r\n";
-    });
+    Session::Get().StartSample(
+        runName,
+        [](const fs::path& dir) {
+          std::ofstream(dir / "models" / "macro" / "index.htm", std::ios::binary)
+              << "<html><head><title>Index</title></head><body bgcolor=\"#FFFFFF\">\r\n"
+                 "<h1><a href=\"CMD:DISCUSSION GROUP&&&&127.0.0.1/board&&&&Macro Group\">Discuss</a></h1>\r\n"
+                 "</body></html>\r\n";
+        },
+        env);
   }
   // The centre opened by the page's link (the page clicked beside it
   // first), once it is painted; none where it did not open (the check

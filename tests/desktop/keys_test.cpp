@@ -182,6 +182,10 @@ TEST_F(SampleApplication, TheWindowTheUserOpensTakesTheKeysAndGivesThemBack) {
       << "the tool box did not come back when the object editor closed";
 }
 
+// The names row dialog takes the keys at every opening, in one run of the
+// object editor and in the next: letters typed at once land in its first
+// field, "Short Name", also after the user left the keys in another field
+// the time before.
 TEST_F(SampleApplication, TheNamesRowDialogTakesTheKeysAtEveryOpening) {
   CloseWhenDone done{{"Names", "Object Editor"}};
   // The Variables page's "Names" button, found in the first run (the next
@@ -229,13 +233,22 @@ TEST_F(SampleApplication, TheNamesRowDialogTakesTheKeysAtEveryOpening) {
       auto row = WaitNew(known, "Names", 30s);
       ASSERT_TRUE(row) << "a double click on a name opened no row dialog";
       const Rect rr = D().RootRectOf(*row);
-      WaitPaintedWindow(*row);
+      const Image shot = WaitPaintedWindow(*row);
       EXPECT_TRUE(TakesTheKeys(row, "the names row dialog"));
+      // Its first field, "Short Name" (140, 8 in its client area, 110 x 22),
+      // takes the letters at every opening, also after the user left the
+      // keys in "Help File" the time before.
+      const int top = ContentTop(shot, rr);
+      const Rect shortName{rr.x + 140, top + 8, 110, 22};
       const Image before = D().WaitStill(rr, 30s);
       D().Type("qq");
-      EXPECT_TRUE(WaitFor([&] { return ChangedPixels(before, D().Grab(), rr) > 0; }, 30s))
-          << "letters typed into the names row dialog showed nowhere in it";
-      Shot("names-row-typed");
+      EXPECT_TRUE(WaitFor([&] { return ChangedPixels(before, D().Grab(), shortName) > 20; }, 30s))
+          << "letters typed into the names row dialog did not land in its \"Short Name\"" << Shot("names-row-typed");
+      // Two Tabs: the keys in "Help File" as the dialog goes.
+      if (opening == 0) {
+        D().Key("Tab");
+        D().Key("Tab");
+      }
       D().Key("Escape");
       EXPECT_TRUE(D().WaitGone(*row, 30s)) << "Escape did not close the names row dialog";
       EXPECT_TRUE(D().Viewable(*list)) << "the Escape meant for the row dialog closed the names list";

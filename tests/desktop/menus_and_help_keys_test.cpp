@@ -147,6 +147,87 @@ std::pair<int, int> WorkPlace(const BarWindow& win, const Rect& r, const std::ve
 // The report writer's text: below its caption, menu bar and tool bar.
 std::optional<Rect> WriterText(const Rect& r) { return Rect{r.x + 8, r.y + 80, r.w - 40, r.h - 100}; }
 
+// The band of a menu bar's title that its highlight fills: the rows of its
+// text's ink (read while the bar is idle), a pixel more around.
+Rect TitleBand(const Image& img, const Rect& title) {
+  const std::vector<Rect> ink = Clusters(img, title, false, 2, Dark);
+  if (ink.empty()) return title;
+  return {title.x - 2, ink.front().y - 1, title.w + 4, ink.back().Bottom() - ink.front().y + 2};
+}
+
+// Pixels of the selection's blue (a highlighted menu item, a menu bar's
+// title with the keyboard) in an area.
+int HighlightPixels(const Image& img, const Rect& area) {
+  int n = 0;
+  const Rect a = area.Intersect({0, 0, img.Width(), img.Height()});
+  for (int y = a.y; y < a.Bottom(); ++y)
+    for (int x = a.x; x < a.Right(); ++x) {
+      const std::uint32_t c = img.At(x, y);
+      if ((c & 0xff) > ((c >> 16) & 0xff) + 60 && (c & 0xff) > 120) ++n;
+    }
+  return n;
+}
+
+// Where a user works in a window that has a pop-up menu: the control a
+// click gives the keys, where the right button asks for the menu, and what
+// a key typed there after the menu closed shows (an area it changes; none:
+// the window keeps the keys).
+struct PopupPlace {
+  std::string what;
+  std::pair<int, int> keysAt, rightAt;
+  // (One key a road, in turn: a list's Down and Up walk its rows to and fro.)
+  std::vector<std::string> keys = {"Shift_L"};
+  std::optional<Rect> changes = {};
+};
+
+// The window's pop-up menu by the right button, then by the menu key and by
+// Shift+F10 where the user clicked: the same menu each time (as large as the
+// right button's), closed by Escape, and the keys where the user was: a key
+// typed then lands there.
+void ExpectPopupByEachRoad(Window w, const PopupPlace& place) {
+  std::optional<Rect> byButton;
+  size_t road = 0;
+  for (const std::string way : {"the right button", "the menu key", "Shift+F10"}) {
+    SCOPED_TRACE(place.what + ", " + way);
+    const std::string key = place.keys[road++ % place.keys.size()];
+    const auto [x, y] = place.keysAt;
+    D().MoveTo(x, y);
+    D().Click(x, y);
+    ASSERT_TRUE(TakesTheKeys(w, place.what + " after a click in it"));
+    const size_t before = D().Popups().size();
+    if (way == "the right button") {
+      D().MoveTo(place.rightAt.first, place.rightAt.second);
+      D().Click(place.rightAt.first, place.rightAt.second, 3);
+    } else if (way == "the menu key") {
+      D().Key("Menu");
+    } else {
+      D().Key("F10", {"Shift_L"});
+    }
+    const std::optional<Window> popup = WaitNewPopup(before);
+    EXPECT_TRUE(popup) << way << " opened no menu in " << place.what << Shot("popup-" + place.what + "-" + way);
+    if (popup) {
+      WaitPaintedWindow(*popup);
+      const Rect pr = D().RootRectOf(*popup);
+      if (!byButton) byButton = pr;
+      EXPECT_EQ(pr.w, byButton->w) << way << " opened another menu than the right button's"
+                                   << Shot("popup-" + place.what + "-" + way);
+      EXPECT_EQ(pr.h, byButton->h) << way << " opened another menu than the right button's";
+    }
+    for (int i = 0; i < 3 && D().Popups().size() > before; ++i) D().Key("Escape");
+    EXPECT_TRUE(WaitFor([&] { return D().Popups().size() <= before; }, 30s)) << "Escape left the menu open";
+    EXPECT_TRUE(TakesTheKeys(w, place.what + " after its pop-up menu closed"));
+    if (place.changes) {
+      const Image still = D().WaitStill(30s);
+      D().Key(key);
+      EXPECT_TRUE(WaitFor([&] { return ChangedPixels(still, D().Grab(), *place.changes) > 10; }, 10s))
+          << "\"" << key << "\" typed after the menu closed did not reach " << place.what
+          << Shot("popup-typed-" + place.what + "-" + way);
+    } else {
+      EXPECT_TRUE(KeyLandsIn(w, key, place.what + " after its pop-up menu closed"));
+    }
+  }
+}
+
 }  // namespace
 
 // Every menu of every window with a menu bar opens by each road: a click on
@@ -229,6 +310,9 @@ TEST_F(MenusAndHelpKeys, EveryMenuOfEveryBarOpensByEachRoadAndTheKeysComeBack) {
     const Rect r = D().RootRectOf(*w);
     const std::vector<Rect> titles = BarTitles(*w, win.titles);
     ASSERT_EQ(titles.size(), win.titles) << win.what << "'s menu bar shows other titles" << Shot("bar-" + win.what);
+    std::vector<Rect> bands;
+    const Image idle = D().WaitStill(r, 30s);
+    for (const Rect& t : titles) bands.push_back(TitleBand(idle, t));
     const auto [x, y] = WorkPlace(win, r, titles);
     for (const MenuRoad& road : win.roads) {
       SCOPED_TRACE(road.what);
@@ -246,8 +330,15 @@ TEST_F(MenusAndHelpKeys, EveryMenuOfEveryBarOpensByEachRoadAndTheKeysComeBack) {
       }
       for (int i = 0; i < 3 && D().Popups().size() > before; ++i) D().Key("Escape");
       EXPECT_TRUE(WaitFor([&] { return D().Popups().size() <= before; }, 30s)) << "Escape left the menu open";
-      // (The keyboard stays on the bar after Escape; the next Escape takes it off.)
+      // The keyboard stays on the bar after Escape, its title highlighted;
+      // the next Escape takes it off.
+      const Rect title = bands[road.title];
+      EXPECT_TRUE(WaitFor([&] { return HighlightPixels(D().Grab(), title) > 40; }, 10s))
+          << "with the keyboard on the bar after " << road.what << " and Escape, its title shows no highlight"
+          << Shot("bar-keys-" + win.what + "-" + road.what);
       D().Key("Escape");
+      EXPECT_TRUE(WaitFor([&] { return HighlightPixels(D().Grab(), title) < 10; }, 10s))
+          << "the bar's title stayed highlighted after the keyboard left it";
       EXPECT_TRUE(TakesTheKeys(w, win.what + " after its menu closed"));
       const Image still = D().WaitStill(30s);
       if (win.text) {
@@ -264,38 +355,7 @@ TEST_F(MenusAndHelpKeys, EveryMenuOfEveryBarOpensByEachRoadAndTheKeysComeBack) {
         for (int i = 0; i < 3 && D().Popups().size() > before; ++i) D().Key("Escape");
       }
     }
-    if (win.popupAt) {
-      // The window's pop-up menu by the right button, then by the keys.
-      const auto [px, py] = *win.popupAt(r);
-      std::optional<Rect> byButton;
-      for (const std::string way : {"the right button", "the menu key", "Shift+F10"}) {
-        SCOPED_TRACE(way);
-        D().MoveTo(x, y);
-        D().Click(x, y);
-        ASSERT_TRUE(TakesTheKeys(w, win.what + " after a click in it"));
-        const size_t before = D().Popups().size();
-        if (way == "the right button") {
-          D().MoveTo(px, py);
-          D().Click(px, py, 3);
-        } else if (way == "the menu key") {
-          D().Key("Menu");
-        } else {
-          D().Key("F10", {"Shift_L"});
-        }
-        const std::optional<Window> popup = WaitNewPopup(before);
-        EXPECT_TRUE(popup) << way << " opened no menu in " << win.what << Shot("popup-" + way);
-        if (popup) {
-          WaitPaintedWindow(*popup);
-          const Rect pr = D().RootRectOf(*popup);
-          if (!byButton) byButton = pr;
-          EXPECT_EQ(pr.w, byButton->w) << way << " opened another menu than the right button's" << Shot("popup-" + way);
-          EXPECT_EQ(pr.h, byButton->h) << way << " opened another menu than the right button's";
-        }
-        for (int i = 0; i < 3 && D().Popups().size() > before; ++i) D().Key("Escape");
-        EXPECT_TRUE(WaitFor([&] { return D().Popups().size() <= before; }, 30s)) << "Escape left the menu open";
-        EXPECT_TRUE(TakesTheKeys(w, win.what + " after its pop-up menu closed"));
-      }
-    }
+    if (win.popupAt) ExpectPopupByEachRoad(*w, {win.what, {x, y}, *win.popupAt(r)});
     if (win.close) win.close(*w);
   }
 }
@@ -857,6 +917,315 @@ TEST_F(MenusAndHelpKeys, EveryKindOfMenuChoosesAnItemByItsLetter) {
   D().Key("Return");
   EXPECT_TRUE(D().WaitGone(*place, 30s)) << "OK did not leave \"Screen Location\"";
   EXPECT_TRUE(TakesTheKeys(graph, "the time graph after \"Screen Location\""));
+}
+
+// Every window's pop-up menu opens by the right button, by the menu key and
+// by Shift+F10, the same menu each time, where the user works in it: the
+// tool box's (on its log), the editors' "Help" (the equation editor's
+// listing, the model editor's members list and its face, the project
+// editor's experiments, the experiment editor, the time view's editor and
+// its grid), and the object editor's: its tree's, its cross-reference
+// list's and, by the right button on its face, its own "Help". After each,
+// the keys are where the user was: a key typed there shows.
+TEST_F(MenusAndHelpKeys, EveryWindowsPopUpMenuOpensByTheRightButtonTheMenuKeyAndShiftF10) {
+  TCloseNewWindows leftovers;
+  // The tool box, shown by the view bar's "T" where it is not on the screen.
+  if (!ToolBoxShown()) {
+    const std::vector<Rect> buttons = ViewBarButtons(D().WaitStill(barRect_, 30s), barRect_);
+    ASSERT_FALSE(buttons.empty()) << "the view bar shows no buttons";
+    D().Click(buttons[0].CentreX(), buttons[0].CentreY());
+  }
+  ASSERT_TRUE(WaitFor([] { return ToolBoxShown().has_value(); }, 30s)) << "\"T\" showed no tool box";
+  {
+    const Window box = *ToolBoxShown();
+    const Rect r = D().RootRectOf(box);
+    const int top = ContentTop(WaitPaintedWindow(box), r);
+    // (Its log: right of the solve column, which starts at the left when
+    // floating, below the strips.)
+    const std::pair<int, int> log{r.x + r.w / 2 + 120, top + (r.h > 100 ? 64 : 24)};
+    ExpectPopupByEachRoad(box, {"the tool box's log", log, log});
+  }
+
+  const ObjectEditorSeen seen = OpenObjectEditor(barRect_);
+  ASSERT_TRUE(seen.editor) << "the view bar's object editor button showed no \"Object Editor\"";
+  const Window editor = *seen.editor;
+  // The first object of a page, opened by a double click.
+  const auto openFirst = [&](size_t page, const std::string& what) -> std::optional<Window> {
+    if (!ShowObjectEditorPage(editor, page)) {
+      ADD_FAILURE() << "the object editor shows no page button for " << what;
+      return std::nullopt;
+    }
+    const std::vector<Rect> rows = TreeRows(editor);
+    if (rows.empty()) {
+      ADD_FAILURE() << "the object editor's page shows no object for " << what;
+      return std::nullopt;
+    }
+    return OpenedBy(
+        [&] {
+          D().MoveTo(rows[0].CentreX(), rows[0].CentreY());
+          D().Click(rows[0].CentreX(), rows[0].CentreY());
+          D().DoubleClick(rows[0].CentreX(), rows[0].CentreY());
+        },
+        what);
+  };
+  struct EditorRow {
+    std::string what;
+    size_t page;
+    // Where the user works in it, from its rectangle and the top of its content.
+    std::function<std::vector<PopupPlace>(Window, const Rect&, int top)> places;
+  };
+  const std::vector<EditorRow> editors{
+      {"the equation editor", 3,
+       [](Window, const Rect& r, int top) -> std::vector<PopupPlace> {
+         // Its listing, on the token the cursor's yellow marks (the first
+         // at the opening): "a" moves the cursor on.
+         const Rect listing{r.x, top, r.w / 2, 160};
+         const Image img = D().WaitStill(r, 30s);
+         const auto yellow = [](std::uint32_t c) {
+           return ((c >> 16) & 0xff) > 200 && ((c >> 8) & 0xff) > 200 && (c & 0xff) < 80;
+         };
+         const std::vector<Rect> columns = Clusters(img, listing, true, 2, yellow);
+         if (columns.empty()) {
+           ADD_FAILURE() << "the equation editor shows no cursor" << Shot("popup-equation-editor");
+           return {};
+         }
+         const std::vector<Rect> rows = Clusters(img, columns.front(), false, 1, yellow);
+         const std::pair<int, int> token{columns.front().CentreX(), rows.front().CentreY()};
+         return {{"the equation editor's listing", token, token, {"a"}, listing}};
+       }},
+      {"the model editor", 2,
+       [](Window, const Rect& r, int top) -> std::vector<PopupPlace> {
+         // Its members list (below its rows, which Down walks) and its face
+         // under the button row.
+         const std::pair<int, int> list{r.x + r.w / 2, top + 300};
+         const Rect rows{r.x + 8, top + 20, r.w / 2, 140};
+         return {{"the model editor's members list", list, list, {"Down", "Up"}, rows},
+                 {"the model editor's face", list, {r.x + r.w * 3 / 8, r.Bottom() - 100}, {"Down", "Up"}, rows}};
+       }},
+      {"the project editor", 0,
+       [](Window, const Rect& r, int top) -> std::vector<PopupPlace> {
+         // Its experiments list, a quarter of its width right of the views.
+         const std::pair<int, int> list{r.x + r.w / 2 + r.w / 8, top + 300};
+         return {
+             {"the project editor's experiments", list, list, {"Down", "Up"}, Rect{r.x + r.w / 2, top, r.w / 4, 160}}};
+       }},
+      {"the experiment editor", 1,
+       [](Window, const Rect& r, int top) -> std::vector<PopupPlace> {
+         const std::pair<int, int> face{r.x + r.w / 2, top + 130};
+         return {{"the experiment editor", face, face}};
+       }},
+      {"the time view's editor", 5,
+       [](Window, const Rect& r, int top) -> std::vector<PopupPlace> {
+         // Its grid of series: the first row (Down walks them), and its
+         // empty part below.
+         const std::pair<int, int> row{r.x + 72, top + 62};
+         return {{"the time view's editor",
+                  row,
+                  {r.x + r.w / 2, top + 170},
+                  {"Down"},
+                  Rect{r.x + 8, top + 40, r.w - 16, 80}}};
+       }},
+  };
+  for (const EditorRow& row : editors) {
+    SCOPED_TRACE(row.what);
+    const std::optional<Window> w = openFirst(row.page, row.what);
+    if (!w) continue;
+    const Rect r = D().RootRectOf(*w);
+    const int top = ContentTop(D().WaitStill(r, 30s), r);
+    for (const PopupPlace& place : row.places(*w, r, top)) ExpectPopupByEachRoad(*w, place);
+    D().Key("Escape");
+    EXPECT_TRUE(D().WaitGone(*w, 30s)) << "Escape did not close " << row.what;
+    ASSERT_TRUE(TakesTheKeys(editor, "the object editor after " + row.what));
+  }
+
+  // The object editor's own menus: its tree's (on the Equations page) and
+  // its cross-reference list's, each its own; its face's "Help" by the right
+  // button (its controls that hold the keys have menus of their own).
+  ASSERT_TRUE(ShowObjectEditorPage(editor, 3));
+  const std::vector<Rect> nodes = TreeRows(editor);
+  ASSERT_FALSE(nodes.empty()) << "the object editor's Equations page shows no equation";
+  const Rect er = D().RootRectOf(editor);
+  const int top = ContentTop(D().WaitStill(er, 30s), er);
+  const std::pair<int, int> node{nodes[0].CentreX(), nodes[0].CentreY()};
+  ExpectPopupByEachRoad(
+      editor, {"the object editor's tree", node, node, {"Down"}, Rect{er.x + 8, nodes[0].y - 4, er.w / 2 - 24, 120}});
+  const std::pair<int, int> list{er.x + er.w * 3 / 4, er.y + er.h / 2};
+  ExpectPopupByEachRoad(editor, {"the object editor's cross-reference list", list, list});
+  const size_t before = D().Popups().size();
+  D().MoveTo(er.Right() - 240, top + 50);
+  D().Click(er.Right() - 240, top + 50, 3);
+  const std::optional<Window> help = WaitNewPopup(before);
+  ASSERT_TRUE(help) << "the right button on the object editor's face opened no menu" << Shot("popup-object-editor");
+  const Rect hr = D().RootRectOf(*help);
+  EXPECT_EQ(MenuRows(WaitPaintedWindow(*help), hr).size(), 1u) << "its menu is not the one \"Help\"";
+  D().Key("Escape");
+  EXPECT_TRUE(WaitFor([&] { return D().Popups().size() <= before; }, 30s));
+  EXPECT_TRUE(KeyLandsIn(editor, "Shift_L", "the object editor after its menu closed"));
+  D().Key("Escape");
+  EXPECT_TRUE(D().WaitGone(editor, 30s)) << "Escape did not close the object editor";
+}
+
+// Alt and a letter open the main window's menu wherever the keys are in a
+// window without a menu bar of its own: a cell of the data grid "National
+// Accounts", the time graph, the index page, the tool box's model date (an
+// edit) and its log. The menu opens under its title, the control keeps what
+// it had (the cell opens no editor holding the letter), Escape closes the
+// menu, the main window's bar does not keep the keyboard (no title
+// highlighted), and a key typed then lands where the user was: in the grid
+// it starts the cell's editor. From the grid, Alt+S and "a" open the
+// Application Manager; left by Escape, the keys are the grid's again.
+TEST_F(MenusAndHelpKeys, AltAndALetterOpenTheMainWindowsMenuWhereverTheKeysAre) {
+  TCloseNewWindows leftovers;
+  const std::vector<Rect> mainTitles = BarTitles(*main_, 6);
+  ASSERT_EQ(mainTitles.size(), 6u) << "the main window's menu bar shows other titles";
+  const Rect setupTitle = TitleBand(D().WaitStill(mainRect_, 30s), mainTitles[1]);
+
+  // The index page by its button on the view bar (which puts the tool box
+  // away), the data grid by the fourth, and the grid's Govt cell of
+  // the third period (the cell's editor, where it opens, shows what it holds).
+  const std::optional<Window> page = ShowIndexPageByItsButton();
+  ASSERT_TRUE(page);
+  WaitPaintedWindow(*page);
+  const std::vector<Rect> buttons = ViewBarButtons(D().WaitStill(barRect_, 30s), barRect_);
+  ASSERT_GE(buttons.size(), 4u) << "the view bar shows too few buttons";
+  if (!DataGridShown()) D().Click(buttons[3].CentreX(), buttons[3].CentreY());
+  const std::optional<Window> grid = WaitDataGrid();
+  ASSERT_TRUE(grid) << "the view bar's fourth button showed no data grid";
+  DataGridSeen cells;
+  const Rect gr = D().RootRectOf(*grid);
+  ASSERT_TRUE(SeeDataGrid(WaitPaintedWindow(*grid), gr, cells));
+  const Rect govt = cells.TextArea(4, 2);
+  // The tool box, by the view bar's "T" where it is not on the screen.
+  if (!ToolBoxShown()) D().Click(buttons[0].CentreX(), buttons[0].CentreY());
+  ASSERT_TRUE(WaitFor([] { return ToolBoxShown().has_value(); }, 30s)) << "\"T\" showed no tool box";
+  const Window box = *ToolBoxShown();
+  const Rect br = D().RootRectOf(box);
+  const int boxTop = ContentTop(WaitPaintedWindow(box), br);
+  const std::optional<Window> graph = Largest(" ");
+  ASSERT_TRUE(graph);
+
+  struct Place {
+    std::string what;
+    Window w;
+    std::pair<int, int> at;  // a click here gives the control the keys
+    // What shows as it was while the menu is open (none: nothing to see),
+    // a key typed after the menu closed, and the area it changes (none: the
+    // window keeps the keys).
+    std::optional<Rect> keeps = {};
+    std::string key = "Shift_L";
+    std::optional<Rect> changes = {};
+  };
+  const Rect pr = D().RootRectOf(*page), tr = D().RootRectOf(*graph);
+  // (The tool box first, as "T" left it over the views.)
+  const std::vector<Place> places{
+      // (The model date's field at the tool box's right end, at its foot
+      // under its buttons; its log right of the solve column.)
+      {"the tool box's model date", box, {br.Right() - 40, br.Bottom() - 16}},
+      {"the tool box's log", box, {br.x + br.w / 2 + 120, boxTop + (br.h > 100 ? 64 : 24)}},
+      {"the time graph", *graph, {tr.CentreX(), tr.CentreY()}},
+      {"the index page", *page, {pr.x + pr.w / 2, pr.Bottom() - 40}},
+      {"a cell of the data grid", *grid, {govt.CentreX(), govt.CentreY()}, govt, "7", govt},
+  };
+  for (const Place& place : places) {
+    SCOPED_TRACE(place.what);
+    D().MoveTo(place.at.first, place.at.second);
+    D().Click(place.at.first, place.at.second);
+    ASSERT_TRUE(TakesTheKeys(place.w, place.what + " after a click in it"));
+    const Image before = D().WaitStill(30s);
+    const size_t popups = D().Popups().size();
+    D().Key("s", {"Alt_L"});
+    const std::optional<Window> menu = WaitNewPopup(popups);
+    EXPECT_TRUE(menu) << "Alt+S opened no menu" << Shot("alt-s-" + place.what);
+    if (menu) {
+      WaitPaintedWindow(*menu);
+      EXPECT_EQ(TitleUnder(*menu, mainTitles), 1) << "Alt+S opened a menu at " << D().RootRectOf(*menu).Text();
+    }
+    if (place.keeps) {
+      EXPECT_LT(ChangedPixels(before, D().Grab(), *place.keeps), 5)
+          << place.what << " changed as Alt+S was typed" << Shot("alt-s-changed-" + place.what);
+    }
+    for (int i = 0; i < 3 && D().Popups().size() > popups; ++i) D().Key("Escape");
+    EXPECT_TRUE(WaitFor([&] { return D().Popups().size() <= popups; }, 30s)) << "Escape left the menu open";
+    EXPECT_TRUE(TakesTheKeys(place.w, place.what + " after the menu closed"));
+    const Image still = D().WaitStill(30s);
+    EXPECT_LT(HighlightPixels(still, setupTitle), 10)
+        << "the main window's bar kept the keyboard" << Shot("alt-s-bar-" + place.what);
+    if (place.changes) {
+      D().Key(place.key);
+      EXPECT_TRUE(WaitFor([&] { return ChangedPixels(still, D().Grab(), *place.changes) > 10; }, 10s))
+          << "\"" << place.key << "\" typed after the menu closed did not reach " << place.what
+          << Shot("alt-s-typed-" + place.what);
+      D().Key("Escape");  // (the cell's editor leaves the cell as it was)
+      EXPECT_TRUE(WaitFor([&] { return ChangedPixels(still, D().Grab(), *place.changes) < 5; }, 10s));
+    } else {
+      EXPECT_TRUE(KeyLandsIn(place.w, place.key, place.what + " after the menu closed"));
+    }
+  }
+
+  // Alt+S, "a" from the grid's cell: the Application Manager, with the keys.
+  D().MoveTo(govt.CentreX(), govt.CentreY());
+  D().Click(govt.CentreX(), govt.CentreY());
+  ASSERT_TRUE(TakesTheKeys(grid, "the data grid after a click in its cell"));
+  const Image before = D().WaitStill(30s);
+  const std::vector<Window> known = D().NamedWindows();
+  D().Key("s", {"Alt_L"});
+  ASSERT_TRUE(WaitNewPopup()) << "Alt+S opened no menu in the data grid";
+  D().Key("a");
+  const std::optional<Window> manager =
+      WaitNewWindow(known, 30s, [](const std::string& n) { return n == "Application Manager"; });
+  ASSERT_TRUE(manager) << "Alt+S, \"a\" in the data grid opened no Application Manager" << Shot("alt-s-a");
+  WaitPaintedWindow(*manager);
+  EXPECT_TRUE(TakesTheKeys(manager, "the Application Manager"));
+  D().Key("Escape");
+  EXPECT_TRUE(D().WaitGone(*manager, 30s)) << "Escape did not leave the Application Manager";
+  EXPECT_TRUE(TakesTheKeys(grid, "the data grid after the Application Manager"));
+  EXPECT_LT(ChangedPixels(before, D().WaitStill(30s), govt), 5) << "the cell changed" << Shot("alt-s-a-cell");
+  const Image still = D().WaitStill(30s);
+  D().Key("7");
+  EXPECT_TRUE(WaitFor([&] { return ChangedPixels(still, D().Grab(), govt) > 10; }, 10s))
+      << "\"7\" typed after the Application Manager did not reach the cell" << Shot("alt-s-a-typed");
+  D().Key("Escape");
+}
+
+// A menu's letters choose alike however it opened: Views opened by a click
+// on its title and by Alt+V (which highlights its first item, "Restart
+// Project", also an "r"), then "r", "r": "Reset Data" is highlighted on both
+// roads, the second of the items "r" begins.
+TEST_F(MenusAndHelpKeys, AMenusLettersChooseAlikeByTheMouseAndByTheKeys) {
+  const std::vector<Rect> titles = BarTitles(*main_, 6);
+  ASSERT_EQ(titles.size(), 6u) << "the main window's menu bar shows other titles";
+  // (The click first: its menu opens with no item highlighted, where its
+  // rows are read; the keys' open at the same place.)
+  const std::vector<MenuRoad> roads{Click(2), AltAnd("v", 2), F10Then({"v"}, 2)};
+  std::vector<Rect> rows;
+  for (const MenuRoad& road : roads) {
+    SCOPED_TRACE(road.what);
+    ASSERT_TRUE(ClickMainWindow(*main_, mainRect_));
+    const size_t before = D().Popups().size();
+    road.open(titles);
+    const std::optional<Window> menu = WaitNewPopup(before);
+    ASSERT_TRUE(menu) << road.what << " opened no menu";
+    const Rect mr = D().RootRectOf(*menu);
+    const Image shown = WaitPaintedWindow(*menu);
+    if (rows.empty()) rows = MenuRows(shown, mr);
+    ASSERT_EQ(rows.size(), 6u) << "Views shows other items";
+    D().Key("r");
+    D().Key("r");
+    const auto highlighted = [&](const Image& img) {
+      int best = -1, most = 0;
+      for (size_t i = 0; i < rows.size(); ++i) {
+        const int n = HighlightPixels(img, {mr.x + 3, rows[i].y, mr.w - 6, rows[i].h});
+        if (n > most) most = n, best = static_cast<int>(i);
+      }
+      return best;
+    };
+    // ("Restart Project", "Single Views", "Multi-View Screen", "Solve", "Reset Data", "Clear Screen")
+    EXPECT_TRUE(WaitFor([&] { return highlighted(D().Grab()) == 4; }, 10s))
+        << "\"r\", \"r\" highlighted row " << highlighted(D().Grab()) << Shot("views-rr-" + road.what);
+    for (int i = 0; i < 3 && D().Popups().size() > before; ++i) D().Key("Escape");
+    EXPECT_TRUE(WaitFor([&] { return D().Popups().size() <= before; }, 30s));
+    D().Key("Escape");
+  }
 }
 
 // On the developer's machine, Test > New ToolBox, chosen by the keys (Alt

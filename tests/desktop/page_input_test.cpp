@@ -4,8 +4,9 @@
 // page, judged by a loopback site's log. A page of form controls moved one step by the keys on the page and on a
 // focused check box, by the bar's arrows, and moved by the wheel, shows every control at its new place, judged by
 // the screen's pixels. After every road that shows a page in the web window (a link, the location box, Left and
-// Right, the caption's boxes, the History form, a frame set put into a frame) End and Home move the page shown. A
-// picture and a link named with a blank are asked for by their escaped addresses, judged by the site's log.
+// Right, the caption's boxes, the History form, a frame set put into a frame, where only that frame's page moves)
+// End and Home move the page shown, and so they do in the help F1 shows there. Pictures and a link named with a
+// blank or a "%" are asked for by their escaped addresses, judged by the site's log.
 #include "tests/desktop/desktop_fixture.h"
 #include "tests/net/loopback_site.h"
 
@@ -14,7 +15,7 @@ namespace {
 // The pages' backgrounds and links, by which the checks find them.
 constexpr std::uint32_t kFirstPage = 0xFFFFE0, kSecondPage = 0xC0FFFF, kMainFrame = 0xE8E8E8, kFence = 0xFFE0E0,
                         kFormPage = 0xE0E0FF, kBoxCell = 0x00C0C0;
-constexpr std::uint32_t kFirstLink = 0xFF00FF, kSecondLink = 0x008000;
+constexpr std::uint32_t kFirstLink = 0xFF00FF, kSecondLink = 0x008000, kCafePage = 0xFFD0A0;
 
 std::string Hex(std::uint32_t colour) {
   char hex[8];
@@ -53,8 +54,24 @@ bool ShowsColour(const Image& img, const Rect& area, std::uint32_t colour, int m
 // pages it opens by "World Wide Web" of its page's menu, as a user does.
 class PageInput : public SampleApplication {
  protected:
+  // The sample with a help book of plain pages in place of the packed one:
+  // the web window's help page runs three screens down, so that the keys
+  // that move a page show where they land in the help as well.
   static void SetUpTestSuite() {
-    SampleApplication::SetUpTestSuite();
+    if (Session::Get().Up())
+      Session::Get().StartSample("page-input", [](const fs::path& dir) {
+        fs::remove(dir / "qx.hlp");
+        fs::create_directories(dir / "help");
+        std::string lines;
+        for (int i = 0; i < 200; ++i) lines += "Line " + std::to_string(i) + " of the help<br>";
+        std::ofstream(dir / "help" / "webbrowser.htm", std::ios::binary)
+            << "<html><head><title>The web browser</title></head><body><p>" << lines
+            << "</p><table width=100% bgcolor=#00C000><tr><td height=80>end</td></tr></table></body></html>";
+        // A page of the application's folder named with a letter beyond
+        // ASCII, as the system writes names (UTF-8).
+        std::ofstream(dir / "models" / "macro" / "caf\xC3\xA9.htm", std::ios::binary)
+            << Plain(kCafePage, "The page of the caf&eacute;.");
+      });
     site_ = std::make_unique<qx::test::LoopbackSite>();
   }
   static void TearDownTestSuite() {
@@ -248,10 +265,13 @@ std::string TallPage(std::uint32_t background, const std::string& title, const s
 }
 
 // After every road that shows a page in the web window, End typed moves the
-// page shown (the window's content changes) and Home brings its top back:
-// the page has the keys, also when the road replaced the page that had them
-// (a history step by the keys, the caption's boxes or the History form, the
-// home box, a frame set put into a frame).
+// page shown and Home brings its top back: the page has the keys, also when
+// the road replaced the page that had them (a history step by the keys, the
+// caption's boxes or the History form, the home box, a frame set put into a
+// frame). Where the road shows one page beside another (a frame set put into
+// the left frame), the page it showed moves and the one beside it stays. F1
+// in the web window shows its help page, which moves by the keys as well:
+// the first time, and again after the help's Exit put it away.
 TEST_F(PageInput, ThePageShownTakesTheKeysAfterEveryRoadThatShowsIt) {
   constexpr std::uint32_t kOne = 0xFFF0D0, kTwo = 0xD0F0FF, kFrameA = 0xF0D0FF;
   qx::test::LoopbackSite& site = Site();
@@ -263,16 +283,31 @@ TEST_F(PageInput, ThePageShownTakesTheKeysAfterEveryRoadThatShowsIt) {
   site.Put("/k/fa.htm", TallPage(kFrameA, "FA", "inner.htm", "INNER"));
   site.Put("/k/inner.htm", "<html><frameset rows=\"*\"><frame src=one.htm></frameset></html>");
   const Rect r = PageRect();
+  std::optional<Window> help;
+  // Where the keys must land: the whole page of the window, the left frame
+  // only (the right one stays), or the help window's page.
+  enum class Moves { kPage, kLeftFrame, kHelp };
   // End, then Home, typed where the keys go: the page moves and comes back.
-  const auto endAndHomeMoveThePage = [&](const std::string& road) -> ::testing::AssertionResult {
-    const Image before = D().WaitStill(r, 30s);
-    const int top = ContentTop(before, r);
-    const Rect content{r.x + 4, top + 4, r.w - 8, r.Bottom() - top - 8};
+  const auto endAndHomeMoveThePage = [&](const std::string& road, Moves moves) -> ::testing::AssertionResult {
+    const Rect w = moves == Moves::kHelp && help ? D().RootRectOf(*help) : r;
+    const Image before = D().WaitStill(w, 30s);
+    const int top = ContentTop(before, w);
+    const Rect content{w.x + 4, top + 4, w.w - 8, w.Bottom() - top - 8};
+    // (The frames meet in the middle, with their bars and borders there.)
+    const Rect left{content.x, content.y, content.w / 2 - 30, content.h};
+    const Rect right{content.x + content.w / 2 + 10, content.y, content.w / 2 - 30, content.h};
+    const Rect& moving = moves == Moves::kLeftFrame ? left : content;
     D().Key("End");
-    const auto moved = [&](const Image& img) { return ChangedPixels(before, img, content) > 2000; };
+    const auto moved = [&](const Image& img) { return ChangedPixels(before, img, moving) > 2000; };
     if (!moved(D().WaitPixels(moved, 10s)))
       return ::testing::AssertionFailure()
-             << "End did not move the page after " << road << Shot("page-keys-end-" + road);
+             << "End did not move the page shown after " << road << Shot("page-keys-end-" + road);
+    if (moves == Moves::kLeftFrame) {
+      const int beside = ChangedPixels(before, D().WaitStill(w, 30s), right);
+      if (beside > 200)
+        return ::testing::AssertionFailure() << "End moved the page beside the one shown after " << road << " ("
+                                             << beside << " pixels)" << Shot("page-keys-beside-" + road);
+    }
     D().Key("Home");
     const auto back = [&](const Image& img) { return ChangedPixels(before, img, content) < 400; };
     if (!back(D().WaitPixels(back, 10s)))
@@ -296,9 +331,19 @@ TEST_F(PageInput, ThePageShownTakesTheKeysAfterEveryRoadThatShowsIt) {
     D().Click(boxes[index].CentreX(), boxes[index].CentreY());
   };
   const auto shows = [&](std::uint32_t colour, const std::string& what) { EXPECT_TRUE(Shows(colour, 20000, what)); };
+  // F1 typed in the web window (its page has the keys): the help comes up
+  // on its page for the web window, with the keys.
+  const auto helpByF1 = [&] {
+    D().Key("F1");
+    help = D().WaitNamed([](const std::string& n) { return NameHas(n, "Help System"); }, 30s);
+    ASSERT_TRUE(help) << "F1 in the web window opened no help window";
+    WaitPaintedWindow(*help);
+    ASSERT_TRUE(TakesTheKeys(help, "the help opened by F1 in the web window"));
+  };
   struct Road {
     const char* name;
     std::function<void()> take;
+    Moves moves = Moves::kPage;
   };
   const std::vector<Road> roads = {
       {"the location box", [&] { ASSERT_TRUE(Open("/k/one.htm", kOne, 20000)); }},
@@ -335,7 +380,8 @@ TEST_F(PageInput, ThePageShownTakesTheKeysAfterEveryRoadThatShowsIt) {
          clickLink(kFrameA);
          EXPECT_TRUE(WaitFor([&] { return !ShowsColour(D().Grab(), r, kFrameA, 200); }, 30s) &&
                      Shows(kOne, 20000, "the inner frame set"));
-       }},
+       },
+       Moves::kLeftFrame},
       {"the Left key out of the frame set",
        [&] {
          D().Key("Left");
@@ -347,21 +393,31 @@ TEST_F(PageInput, ThePageShownTakesTheKeysAfterEveryRoadThatShowsIt) {
              30s))
              << "Left did not bring the index page back" << Shot("page-keys-left-out");
        }},
+      {"F1 in the web window", helpByF1, Moves::kHelp},
+      {"F1 again after the help's Exit",
+       [&] {
+         HideHelpByItsExit(*help, "page-keys-help-exit");
+         ASSERT_TRUE(TakesTheKeys(page_, "the web window after the help's Exit"));
+         helpByF1();
+       },
+       Moves::kHelp},
   };
   for (const Road& road : roads) {
     SCOPED_TRACE(road.name);
     road.take();
     if (HasFatalFailure()) return;
-    EXPECT_TRUE(endAndHomeMoveThePage(road.name));
+    EXPECT_TRUE(endAndHomeMoveThePage(road.name, road.moves));
   }
+  if (help) HideHelpByItsExit(*help, "page-keys-help-last-exit");
 }
 
 // ---- names with a blank over HTTP ------------------------------------------------------------
 
-// A page of the site names its picture "my pic.png" and links "next
-// page.htm": the site is asked for "/n/my%20pic.png" (the picture shows) and,
-// when the user clicks the link, for "/n/next%20page.htm" (its page shows);
-// never for a name cut at its blank.
+// A page of the site names its pictures "my pic.png" and "100% pic.png" and
+// links "next page.htm": the site is asked for "/n/my%20pic.png" and
+// "/n/100%25%20pic.png" (the pictures show) and, when the user clicks the
+// link, for "/n/next%20page.htm" (its page shows); never for a name cut at
+// its blank, nor with a bare "%".
 TEST_F(PageInput, NamesWithABlankAreAskedForByTheirEscapedAddresses) {
   constexpr std::uint32_t kNames = 0xE0FFE0, kNext = 0xFFE0F0, kPicture = 0xC83C14;
   qx::test::LoopbackSite& site = Site();
@@ -371,14 +427,16 @@ TEST_F(PageInput, NamesWithABlankAreAskedForByTheirEscapedAddresses) {
   const std::string file = g_out + "/names-picture.png";
   ASSERT_TRUE(picture.WritePng(file));
   std::ifstream in(file, std::ios::binary);
-  site.Put("/n/my%20pic.png", std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()),
-           "image/png");
+  const std::string png(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>{});
+  site.Put("/n/my%20pic.png", png, "image/png");
+  site.Put("/n/100%25%20pic.png", png, "image/png");
   site.Put("/n/names.htm", "<html><body bgcolor=#" + Hex(kNames) +
                                "><p><a href=\"next page.htm\"><font size=7 color=#" + Hex(kFirstLink) +
-                               ">NEXT</font></a></p><p><img src=\"my pic.png\"></p></body></html>");
+                               ">NEXT</font></a></p><p><img src=\"my pic.png\"> <img src=\"100% pic.png\"></p>"
+                               "</body></html>");
   site.Put("/n/next%20page.htm", Plain(kNext, "The next page."));
   ASSERT_TRUE(Open("/n/names.htm", kNames));
-  EXPECT_TRUE(Shows(kPicture, 48 * 48, "the picture named with a blank"));
+  EXPECT_TRUE(Shows(kPicture, 2 * 48 * 48, "the pictures named with a blank and a \"%\""));
   const Rect r = PageRect();
   const Rect link = ColourBounds(D().WaitStill(r, 30s), r, kFirstLink);
   ASSERT_FALSE(link.Empty()) << Shot("page-input-names-no-link");
@@ -386,9 +444,36 @@ TEST_F(PageInput, NamesWithABlankAreAskedForByTheirEscapedAddresses) {
   D().Click(link.CentreX(), link.CentreY());
   EXPECT_TRUE(Shows(kNext, 5000, "the page linked with a blank"));
   EXPECT_EQ(site.Asked("/n/my%20pic.png"), 1) << "the site was asked for:" << site.LogText();
+  EXPECT_EQ(site.Asked("/n/100%25%20pic.png"), 1) << "the site was asked for:" << site.LogText();
+  EXPECT_EQ(site.Asked("/n/100%%20pic.png"), 0) << "the site was asked for:" << site.LogText();
   EXPECT_EQ(site.Asked("/n/next%20page.htm"), 1) << "the site was asked for:" << site.LogText();
   EXPECT_EQ(site.Asked("/n/my"), 0) << "the site was asked for:" << site.LogText();
   EXPECT_EQ(site.Asked("/n/next"), 0) << "the site was asked for:" << site.LogText();
+}
+
+// "Local Disk File" of the web window's pop-up menu: the name "café.htm"
+// typed in its file dialog opens that file of the application's folder (its
+// name on the disk in UTF-8), with no message that it cannot be found.
+TEST_F(PageInput, AFileNamedWithALetterBeyondAsciiOpensByTheLocalDiskFileDialog) {
+  const Rect r = PageRect();
+  auto menu = MenuAt(r.x + r.w / 4, r.y + r.h * 3 / 4);
+  ASSERT_TRUE(menu) << "a right click on the page opened no menu";
+  const std::vector<Window> known = D().NamedWindows();
+  ChooseRow(*menu, 2, "Local Disk File");
+  auto dialog = WaitNewWindow(known, 30s);
+  ASSERT_TRUE(dialog) << "\"Local Disk File\" opened no file dialog";
+  WaitPaintedWindow(*dialog);
+  ASSERT_TRUE(TakesTheKeys(dialog, "the file dialog of \"Local Disk File\""));
+  D().Type("caf");
+  D().Key("eacute");
+  D().Key("period");
+  D().Type("htm");
+  D().Key("Return");
+  EXPECT_TRUE(D().WaitGone(*dialog, 30s)) << "the file dialog stays" << Shot("page-input-cafe-dialog");
+  EXPECT_TRUE(Shows(kCafePage, 20000, "the page named with a letter beyond ASCII"));
+  for (Window w : D().NamedWindows())
+    EXPECT_TRUE(std::find(known.begin(), known.end(), w) != known.end())
+        << "\"" << D().NameOf(w) << "\" opened" << Shot("page-input-cafe-message");
 }
 
 // The start page opens a page of the site by its tool bar's web location

@@ -935,6 +935,78 @@ TEST_F(CommunicationsCentre, ItsHelpBoxAndPagesComeUpAboveItAndOneEscapeClosesOn
   EXPECT_TRUE(Session::Get().ProgramRunning());
 }
 
+// The centre's buttons that open a web window ("News", "Home", "Web
+// Browser" after its question) open it over the centre; the centre, clicked
+// on its caption, takes the keys back and Escape closes it: the keys go to
+// the web window, and Space there maximises it under the view bar, as every
+// full-screen window lies under it (the windows of the centre's modal run
+// no longer stand over the bar once the run is over). A key typed then
+// lands in it.
+TEST_F(CommunicationsCentre, AWebWindowLeftByTheCentreMaximisesUnderTheViewBar) {
+  D().WaitStill(30s);
+  auto page = D().WaitNamed("Index Page", 60s);
+  ASSERT_TRUE(page) << "no \"Index Page\" window; windows:\n" << D().WindowList();
+  struct Button {
+    const char* name;
+    size_t index;
+    bool asks;  // its question ("New Web Browser") comes first; Escape puts it away
+  };
+  for (const Button& b : {Button{"News", 3, false}, Button{"Home", 2, false}, Button{"Web Browser", 0, true}}) {
+    SCOPED_TRACE(b.name);
+    auto centre = OpenTheCentreByThePagesLink(*page);
+    ASSERT_TRUE(centre);
+    std::vector<Window> known = D().NamedWindows();
+    ClickCentreButton(*centre, b.index);
+    if (b.asks) {
+      auto box = D().WaitNamed("New Web Browser", 30s);
+      ASSERT_TRUE(box) << "\"Web Browser\" asked nothing";
+      WaitPaintedWindow(*box);
+      known = D().NamedWindows();
+      D().Key("Escape");
+      ASSERT_TRUE(D().WaitGone(*box, 30s));
+    }
+    auto web = WaitNewWindow(known, 30s);
+    ASSERT_TRUE(web) << "\"" << b.name << "\" opened no window; windows:\n" << D().WindowList();
+    WaitPaintedWindow(*web);
+    ASSERT_TRUE(TakesTheKeys(web, "the web window"));
+    // A part of the centre the web window leaves free (its caption, else a
+    // strip at its edge).
+    const Rect cr = D().RootRectOf(*centre), wr = D().FrameRectOf(*web);
+    std::optional<std::pair<int, int>> spot;
+    for (const auto& [x, y] : {std::pair{cr.x + 300, cr.y + (WithWm() ? -10 : 8)}, std::pair{cr.x + 300, cr.y + 3},
+                               std::pair{cr.x + 300, cr.Bottom() - 3}, std::pair{cr.Right() - 3, cr.CentreY()},
+                               std::pair{cr.x + 2, cr.CentreY()}})
+      if (!spot && y >= 0 && (x < wr.x - 2 || x >= wr.Right() + 2 || y < wr.y - 2 || y >= wr.Bottom() + 2))
+        spot = std::pair{x, y};
+    ASSERT_TRUE(spot) << "the web window covers the communications centre whole";
+    // (A while after the web window came up: the program keeps the keys in
+    // a window it just brought forward for a moment against an activation
+    // the window manager hands elsewhere, as a click on a frame is.)
+    std::this_thread::sleep_for(2s);
+    D().MoveTo(spot->first, spot->second);
+    D().Click(spot->first, spot->second);
+    ASSERT_TRUE(TakesTheKeys(centre, "the communications centre clicked beside the web window"));
+    D().Key("Escape");
+    ASSERT_TRUE(D().WaitGone(*centre, 30s)) << "Escape did not close the communications centre";
+    ASSERT_TRUE(TakesTheKeys(web, "the web window after the communications centre closed"));
+    const Rect place = D().RootRectOf(*web);
+    // (The bar gains a button for each web window.)
+    const Rect bar = D().RootRectOf(*bar_);
+    const Image barBefore = D().WaitStill(bar, 30s);
+    D().Key("space");
+    ASSERT_TRUE(WaitFor([&] { return D().RootRectOf(*web).Text() != place.Text(); }, 30s))
+        << "Space did not maximise the web window" << Shot("web-not-maximised");
+    D().WaitStill(30s);
+    EXPECT_TRUE(StaysAbove(*bar_, *web, "the view bar over the maximised web window"));
+    EXPECT_TRUE(Unchanged(barBefore, D().WaitStill(bar, 30s), bar.Inset(2, 2),
+                          "the view bar over the maximised web window", 0.02))
+        << Shot("web-over-the-bar");
+    EXPECT_TRUE(KeyLandsIn(web, "Shift_L", "the maximised web window"));
+    CloseByWindowManager(*web);
+    ASSERT_TRUE(D().WaitGone(*web, 30s));
+  }
+}
+
 TEST_F(PageFromALateServer, AMenuOpenedWhileThePageWaitsStaysOpenWithTheKeys) {
   LateServer server(6s);
   ASSERT_NE(server.Port(), 0) << "no server";

@@ -4,6 +4,8 @@
 // over an open editor, gone by every road off their cell), a decorated window's task-bar entry.
 #include "tests/desktop/grid_probes.h"
 
+#include <X11/Xutil.h>
+
 namespace {
 
 // ---- a window's own entry in the task bar ---------------------------------------------
@@ -421,11 +423,88 @@ TEST_F(GridProbes, HintsStayOnTheScreenAndNeverStandOverAnOpenEditor) {
   EXPECT_TRUE(f.Is("a 2,3", "R")) << "the cell holds \"" << f.State().cells["a 2,3"] << "\"";
 }
 
+namespace {
+
+// A plain window of another program (the test's own), shown away from the
+// probe's windows, beneath them, until a road brings it over a cell.
+class AnotherProgramsWindow {
+ public:
+  AnotherProgramsWindow(int x, int y, int w, int h) {
+    Display* dpy = D().Dpy();
+    window_ =
+        XCreateSimpleWindow(dpy, D().Root(), x, y, static_cast<unsigned>(w), static_cast<unsigned>(h), 0, 0, 0x204060);
+    XSizeHints hints{};
+    hints.flags = USPosition | USSize;
+    hints.x = x;
+    hints.y = y;
+    hints.width = w;
+    hints.height = h;
+    XSetWMNormalHints(dpy, window_, &hints);
+    XStoreName(dpy, window_, "Another Program");
+    XMapWindow(dpy, window_);
+    XLowerWindow(dpy, window_);
+    XSync(dpy, False);
+  }
+  ~AnotherProgramsWindow() {
+    XDestroyWindow(D().Dpy(), window_);
+    XSync(D().Dpy(), False);
+  }
+  AnotherProgramsWindow(const AnotherProgramsWindow&) = delete;
+  AnotherProgramsWindow& operator=(const AnotherProgramsWindow&) = delete;
+  Window Id() const { return window_; }
+
+ private:
+  Window window_ = 0;
+};
+
+// A window moved as its program asks (through the window manager where one
+// runs).
+void MoveWindowAsAsked(Window w, int x, int y) {
+  XMoveWindow(D().Dpy(), w, x, y);
+  XSync(D().Dpy(), False);
+}
+
+// A window moved back where it stood (Home: its rectangle there), and there
+// once the window manager and the programs have handled the move. A window
+// manager may take the place asked for as its frame's: then asked again,
+// less the frame's offset.
+void MoveWindowBack(Window w, const Rect& home) {
+  const Rect away = D().RootRectOf(w);
+  const auto movedFrom = [w](const Rect& from) {
+    return [w, from] {
+      const Rect r = D().RootRectOf(w);
+      return r.x != from.x || r.y != from.y;
+    };
+  };
+  MoveWindowAsAsked(w, home.x, home.y);
+  WaitFor(movedFrom(away), 10s);
+  const Rect landed = D().RootRectOf(w);
+  if (landed.x != home.x || landed.y != home.y) {
+    MoveWindowAsAsked(w, 2 * home.x - landed.x, 2 * home.y - landed.y);
+    WaitFor(movedFrom(landed), 10s);
+  }
+  const Rect back = D().RootRectOf(w);
+  EXPECT_TRUE(back.x == home.x && back.y == home.y)
+      << "the window stands at " << back.Text() << ", not at " << home.Text();
+  D().Settle();
+}
+
+// A window moved over a point of the screen, so that the point lies well
+// inside it, near its right edge, and raised over the windows there.
+void RaiseWindowOver(Window w, std::pair<int, int> p) {
+  MoveWindowAsAsked(w, p.first - 150, p.second - 60);
+  D().Raise(w);
+}
+
+}  // namespace
+
 // A cell's hint goes whenever the pointer leaves its cell, by every road,
 // also where the pointer leaves in one step from under the hint (so that
 // the grid is not told): onto the open editor of the next cell, out of the
 // window onto the desktop, into the other grid, into another window, along
-// the hint onto the next cell; and as the user turns to something else
+// the hint onto the next cell; where the cell leaves the resting pointer:
+// the window moved, the program's other window or another program's
+// window raised over the cell; and as the user turns to something else
 // with the pointer still on the cell: a key typed into an open editor, the
 // wheel turned, a button pressed, another window taking the keys, the
 // window minimised. Each road starts from the pointer resting on a long
@@ -437,7 +516,11 @@ TEST_F(GridProbes, AHintGoesWhenThePointerLeavesItsCellByEveryRoad) {
   ASSERT_TRUE(w) << "the hints probe showed no window; windows:\n" << D().WindowList();
   const std::optional<Window> other = D().WaitNamed("Grid Hints Other", 30s);
   ASSERT_TRUE(other) << "the probe's other window did not show";
-  const ProbeForm f{statePath, D().RootRectOf(*w)};
+  const AnotherProgramsWindow foreign(20, 20, 200, 120);
+  ASSERT_TRUE(D().WaitNamed("Another Program", 30s)) << "the other program's window did not show";
+  const Rect home = D().RootRectOf(*w), otherHome = D().RootRectOf(*other);
+  const Rect foreignHome = D().RootRectOf(foreign.Id());
+  const ProbeForm f{statePath, home};
   const auto at = [&](const std::string& key) { return f.OnScreen(key); };
   const auto moveTo = [](std::pair<int, int> p) { D().MoveTo(p.first, p.second); };
   // The cell with the long text is entered once, so that its window has the
@@ -483,6 +566,10 @@ TEST_F(GridProbes, AHintGoesWhenThePointerLeavesItsCellByEveryRoad) {
          D().MoveTo(o.CentreX(), o.CentreY() + 20);
        }},
       {"along the hint onto the next cell", false, [&] { moveTo(at("top a 3,1")); }},
+      {"the window moved from under the resting pointer, which stays over the grid", false,
+       [&] { MoveWindowAsAsked(*w, home.x, home.y - 100); }},
+      {"the program's other window raised over the cell", false, [&] { RaiseWindowOver(*other, at("top a 1,1")); }},
+      {"another program's window raised over the cell", false, [&] { RaiseWindowOver(foreign.Id(), at("top a 1,1")); }},
       {"the wheel turned", false, [&] { D().Click(at("top a 1,1").first, at("top a 1,1").second, 5); }},
       {"the right button pressed", false, [&] { D().Click(at("top a 1,1").first, at("top a 1,1").second, 3); }},
       {"another window taking the keys", false, [&] { GiveTheKeysTo(*other); }},
@@ -510,6 +597,13 @@ TEST_F(GridProbes, AHintGoesWhenThePointerLeavesItsCellByEveryRoad) {
       // The key went into the editor the hint did not cover.
       D().Key("Return");
       EXPECT_TRUE(f.Is("a 1,2", "Q")) << "the cell holds \"" << f.State().cells["a 1,2"] << "\"";
+    } else if (name == "the window moved from under the resting pointer, which stays over the grid") {
+      // Back where it stood, for the roads after.
+      MoveWindowBack(*w, home);
+    } else if (name == "the program's other window raised over the cell") {
+      MoveWindowBack(*other, otherHome);
+    } else if (name == "another program's window raised over the cell") {
+      MoveWindowBack(foreign.Id(), foreignHome);
     } else if (name == "another window taking the keys") {
       D().Type("k");
       EXPECT_TRUE(f.Is("other", "k")) << "the key went to " << f.State().cells["focusName"];

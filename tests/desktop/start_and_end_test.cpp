@@ -1,6 +1,9 @@
 // The desktop test: the program's start and end: the closing screen, Exit during a computation, a new application,
-// the tool box's docking kept to the next start.
+// the tool box's docking kept to the next start, and the program's exit status on every road that ends it.
+#include <cstdlib>
+
 #include "tests/desktop/desktop_fixture.h"
+#include "tests/net/loopback_site.h"
 
 namespace {
 
@@ -282,4 +285,320 @@ TEST_F(PlaceKeptToTheNextStart, TheToolBoxComesBackWhereItsOwnMenuDockedIt) {
       << "the tool box shows at " << D().RootRectOf(*box).Text() << " after the new start, not docked at the bottom"
       << Shot("tool-box-place-not-kept");
   EXPECT_TRUE(KeyLandsIn(box, "Shift_L", "the tool box after the new start"));
+}
+
+// ---- every road that ends the program, after each window that holds a socket ---------------
+
+namespace {
+
+// The program ends by itself within a bound (a hang fails) with exit status
+// 0: no crash on the way out.
+::testing::AssertionResult EndsCleanly(const std::string& road) {
+  if (!WaitFor([] { return !Session::Get().ProgramRunning(); }, 60s))
+    return ::testing::AssertionFailure() << "the program still runs 60 s after " << road << Shot("end-still-runs");
+  const std::string how = Session::Get().HowTheProgramEnded();
+  if (how == "exit status 0") return ::testing::AssertionSuccess();
+  return ::testing::AssertionFailure() << road << " ended the program with " << how;
+}
+
+// The start pages of these checks, packed as the program's own are: links to
+// the updater (a server folder and a local one inside the program's folder),
+// to the sample application and to the program's end, one a line.
+void PackStartPages(const fs::path& dir) {
+  fs::create_directories(dir / "updates");
+  const fs::path page = dir / "index.htm";
+  std::ofstream(page, std::ios::binary)
+      << "<html><head><title>Quorlix</title></head><body>\r\n"
+         "<h1><a href=\"QXTP:/updates|updates\">Update the files</a></h1>\r\n"
+         "<h1><a href=\"LOAD: %20models/macro/macro.QX1%20+macro\">Open the sample application</a></h1>\r\n"
+         "<h1><a href=\"START:EXIT\">End Quorlix</a></h1>\r\n"
+         "</body></html>\r\n";
+  const std::string pack =
+      std::string(QX_PACK_ARCHIVE) + " '" + (dir / "preface.arc").string() + "' '" + page.string() + "'";
+  EXPECT_EQ(std::system(pack.c_str()), 0) << "the start pages were not packed: " << pack;
+  fs::remove(page);
+}
+
+bool Yellowish(std::uint32_t c) {
+  const int r = (c >> 16) & 0xff, g = (c >> 8) & 0xff, b = c & 0xff;
+  return r > 180 && g > 180 && b < 120;
+}
+
+// The start page's links (yellow on its black page), top to bottom.
+std::vector<Rect> StartPageLinks(Window page) {
+  const Rect r = D().RootRectOf(page);
+  const Image img = WaitPaintedWindow(page, true);
+  // (Below the caption it draws, also under a window manager.)
+  const int top = CaptionBottom(img, r);
+  std::vector<Rect> links;
+  for (const Rect& row : Clusters(img, {r.x + 4, top + 4, r.w / 2, r.Bottom() - top - 8}, false, 6, Yellowish)) {
+    const std::vector<Rect> words = Clusters(img, row, true, 12, Yellowish);
+    // (A line of words, not the program's icon.)
+    if (row.h >= 8 && !words.empty() && words.back().Right() - words.front().x >= 60) links.push_back(words.front());
+  }
+  return links;
+}
+
+void ClickAt(const Rect& r) {
+  D().MoveTo(r.CentreX(), r.CentreY());
+  D().Click(r.CentreX(), r.CentreY());
+}
+
+// A click that ends the program: nothing waits for the program to answer
+// after it.
+void ClickToEnd(const Rect& r) {
+  D().MoveTo(r.CentreX(), r.CentreY());
+  D().QuickClick(r.CentreX(), r.CentreY());
+}
+
+}  // namespace
+
+// The program's end, taken after the windows that hold sockets were used.
+// Each check starts the program afresh (the end is what it checks), its
+// freed memory filled with a pattern: a use of memory after it was freed
+// (a window freed after the loop its sockets run on) fails at once, not
+// only where the memory happens to be taken again. Each step is true when
+// it went as the user expects (a failure says why).
+class ProgramEnd : public CentreOnTheIndexPage {
+ protected:
+  inline static const std::vector<std::string> kFreedMemorySpoilt = {"MALLOC_PERTURB_=165"};
+  static void SetUpTestSuite() {}
+  void SetUp() override {
+    if (!Session::Get().Up()) GTEST_SKIP() << Session::Get().StartError();
+  }
+  void TearDown() override { Session::Get().StopProgram(); }
+
+  // Started without command words on the start pages above: the start page
+  // once it shows, with its three links.
+  std::optional<Window> StartOnTheStartPage(const std::string& runName, std::vector<Rect>& links) {
+    Session::Get().StartProgram(
+        {}, runName, false, [](const fs::path& dir) { PackStartPages(dir); }, kFreedMemorySpoilt);
+    auto page = D().WaitNamed("Preface", 60s);
+    if (!page) {
+      ADD_FAILURE() << "started without command words, the program showed no start page";
+      return page;
+    }
+    WaitFor([&] { return (links = StartPageLinks(*page)).size() == 3; }, 30s);
+    if (links.size() == 3) return page;
+    ADD_FAILURE() << "the start page shows " << links.size() << " links, not 3" << Shot("end-links");
+    return std::nullopt;
+  }
+  // The updater from the start page's link: it shows with the keys, asks
+  // for its listing, and Escape closes it; the keys are the page's again.
+  bool UseTheUpdater(Window page, const Rect& link) {
+    const std::vector<Window> known = D().NamedWindows();
+    ClickAt(link);
+    auto updater = WaitNew(known, "Update Model Directory", 30s);
+    if (!updater) {
+      ADD_FAILURE() << "the start page's updater link opened no updater";
+      return false;
+    }
+    WaitPaintedWindow(*updater);
+    if (!TakesTheKeys(updater, "the updater")) return false;
+    D().Key("Escape");
+    if (!D().WaitGone(*updater, 30s)) {
+      ADD_FAILURE() << "Escape did not close the updater";
+      return false;
+    }
+    return KeyLandsIn(page, "Shift_L", "the start page after the updater closed");
+  }
+  // The sample loaded (by the start page's link, or started on it): its
+  // view bar, index page and main window as the sample's checks know them.
+  bool SampleShown() {
+    SampleApplication::SetUp();
+    return main_.has_value() && bar_.has_value() && Session::Get().ProgramRunning();
+  }
+  // The closing screen that the road showed, with the keys; its Exit
+  // clicked.
+  bool ExitByTheClosingScreen(const std::string& road) {
+    std::optional<Window> closing;
+    WaitFor(
+        [&] {
+          for (Window w : D().NamedWindows())
+            if (CoversTheScreen(w, *main_)) closing = w;
+          return closing.has_value();
+        },
+        30s);
+    if (!closing) {
+      ADD_FAILURE() << road << " showed no closing screen; windows:\n" << D().WindowList();
+      return false;
+    }
+    const Rect cr = D().RootRectOf(*closing);
+    std::vector<Rect> buttons;
+    D().WaitPixels(
+        [&](const Image& img) {
+          buttons.clear();
+          for (const Rect& b : Clusters(img, {cr.x, cr.Bottom() - 24, cr.w, 1}, true, 4,
+                                        [](std::uint32_t px) { return Luma(px) > 60; }))
+            if (b.w >= 30) buttons.push_back(b);
+          return buttons.size() == 3;
+        },
+        30s);
+    if (buttons.size() != 3) {
+      ADD_FAILURE() << "the closing screen shows no Exit, Return and Help at its foot";
+      return false;
+    }
+    if (!TakesTheKeys(closing, "the closing screen after " + road)) return false;
+    ClickToEnd({buttons[0].x, cr.Bottom() - 26, buttons[0].w, 4});
+    return true;
+  }
+  // The main window's File > Exit, chosen by the mouse (New, Open, Save,
+  // Exit).
+  bool ChooseFileExitOfTheMainWindow() {
+    auto menu = OpenMenu(0, "File");
+    if (!menu) return false;
+    const Rect pr = D().RootRectOf(*menu);
+    const Image shot = D().WaitStill(pr, 30s);
+    std::vector<Rect> items;
+    for (const Rect& r : Clusters(shot, pr.Inset(3, 2), false, 3, [](std::uint32_t c) { return Luma(c) < 190; }))
+      if (r.h >= 5) items.push_back(r);
+    if (items.size() < 4) {
+      ADD_FAILURE() << "the File menu shows too few items";
+      return false;
+    }
+    ClickAt({pr.x + pr.w / 3, items[3].CentreY(), 1, 1});
+    return true;
+  }
+  // The view bar's X (the dark mark at its right end).
+  bool ClickTheViewBarsX() {
+    const Rect bar = D().RootRectOf(*bar_);
+    const std::vector<Rect> marks =
+        Clusters(D().WaitStill(bar, 30s), {bar.Right() - 24, bar.y + 4, 24, bar.h - 8}, true, 1, Dark);
+    if (marks.empty()) {
+      ADD_FAILURE() << "the view bar shows no X at its right end";
+      return false;
+    }
+    ClickAt({marks.back().CentreX(), bar.CentreY(), 1, 1});
+    return true;
+  }
+  // The communications centre opened by the index page's link: its
+  // connection check runs (a name lookup, an echo), Escape closes it and
+  // the keys are the program's again.
+  bool UseTheCentre() {
+    auto page = D().WaitNamed("Index Page", 30s);
+    if (!page) return false;
+    auto centre = OpenTheCentreByThePagesLink(*page);
+    if (!centre || !TakesTheKeys(centre, "the communications centre")) return false;
+    // (Its check starts a second after it shows.)
+    std::this_thread::sleep_for(1500ms);
+    D().WaitStill(30s);
+    D().Key("Escape");
+    if (!D().WaitGone(*centre, 30s)) {
+      ADD_FAILURE() << "Escape did not close the communications centre";
+      return false;
+    }
+    return KeyLandsInTheProgram("Shift_L", "after the communications centre closed");
+  }
+  // A page of a loopback site in the index page, by its menu's "World Wide
+  // Web": the web window's fetch through the program's HTTP client.
+  bool UseTheWebWindow(qx::test::LoopbackSite& site) {
+    site.Put("/end.htm", "<html><body bgcolor=white><p>A page from the web</p></body></html>");
+    auto page = D().WaitNamed("Index Page", 30s);
+    if (!page) return false;
+    const Rect pr = D().RootRectOf(*page);
+    D().WaitStill(30s);
+    auto menu = MenuAt(pr.CentreX(), pr.y + pr.h * 3 / 4);
+    if (!menu) {
+      ADD_FAILURE() << "a right click on the index page opened no menu";
+      return false;
+    }
+    ChooseRow(*menu, 1, "World Wide Web");
+    auto box = D().WaitNamed("World Wide Web", 30s);
+    if (!box) {
+      ADD_FAILURE() << "\"World Wide Web\" asked nothing";
+      return false;
+    }
+    WaitPaintedWindow(*box);
+    TypeAddress(site.Address("/end.htm"));
+    D().Key("Return");
+    if (!D().WaitGone(*box, 30s) || !WaitFor([&] { return site.Asked("/end.htm") > 0; }, 30s)) {
+      ADD_FAILURE() << "the page was not asked of the site:" << site.LogText();
+      return false;
+    }
+    D().WaitStill(30s);
+    return KeyLandsIn(page, "Shift_L", "the index page showing the web page");
+  }
+};
+
+// Every road that ends the program ends it with exit status 0 after the
+// windows that hold sockets were used: the updater (from the start page),
+// the communications centre, the web window's fetch. The roads: the start
+// page's "End Quorlix" and its X (then the start window's Alt+F4), the view
+// bar's X, File > Exit, the window manager's close of the main window and
+// Alt+F4 on it, each of the last four through the closing screen's Exit.
+TEST_F(ProgramEnd, EveryRoadEndsTheProgramWithExitStatusZeroAfterTheWindowsHoldingSockets) {
+  struct Row {
+    const char* what;
+    // Starts the program, uses the windows and takes the road; false where
+    // a step failed before the road was taken.
+    std::function<bool()> run;
+  };
+  const std::vector<Row> rows = {
+      {"the updater, then the start page's \"End Quorlix\"",
+       [&] {
+         std::vector<Rect> links;
+         auto page = StartOnTheStartPage("end-start-exit", links);
+         if (!page || !UseTheUpdater(*page, links[0])) return false;
+         ClickToEnd(links[2]);
+         return true;
+       }},
+      {"the updater, then the start page's X and Alt+F4 on the start window",
+       [&] {
+         std::vector<Rect> links;
+         auto page = StartOnTheStartPage("end-start-close", links);
+         if (!page || !UseTheUpdater(*page, links[0]) || !ClickCloseBox(*page, "the start page")) return false;
+         if (!D().WaitGone(*page, 30s)) {
+           ADD_FAILURE() << "the start page's X did not close it";
+           return false;
+         }
+         auto start = D().WaitNamed("Quorlix", 30s);
+         if (!start) {
+           ADD_FAILURE() << "no start window after the start page closed; windows:\n" << D().WindowList();
+           return false;
+         }
+         WaitPaintedWindow(*start);
+         const Rect sr = D().RootRectOf(*start);
+         ClickAt({sr.x + sr.w / 2, sr.Bottom() - 20, 1, 1});
+         if (!TakesTheKeys(start, "the start window")) return false;
+         D().Key("F4", {"Alt_L"});
+         return true;
+       }},
+      {"the updater, then the sample from the start page and the view bar's X",
+       [&] {
+         std::vector<Rect> links;
+         auto page = StartOnTheStartPage("end-bar-x", links);
+         if (!page || !UseTheUpdater(*page, links[0])) return false;
+         ClickAt(links[1]);
+         return SampleShown() && ClickTheViewBarsX() && ExitByTheClosingScreen("the view bar's X");
+       }},
+      {"the communications centre, then File > Exit",
+       [&] {
+         StartWithTheCentresLink("end-file-exit", kFreedMemorySpoilt);
+         return SampleShown() && UseTheCentre() && ChooseFileExitOfTheMainWindow() &&
+                ExitByTheClosingScreen("File > Exit");
+       }},
+      {"the communications centre, then the window manager's close of the main window",
+       [&] {
+         StartWithTheCentresLink("end-wm-close", kFreedMemorySpoilt);
+         if (!SampleShown() || !UseTheCentre()) return false;
+         D().SendDeleteWindow(*main_);
+         return ExitByTheClosingScreen("the window manager's close");
+       }},
+      {"the web window's page from a web site, then Alt+F4 on the main window",
+       [&] {
+         qx::test::LoopbackSite site;
+         StartWithTheCentresLink("end-alt-f4", kFreedMemorySpoilt);
+         if (!SampleShown() || !UseTheWebWindow(site)) return false;
+         const ClosingScreen closing = OpenClosingScreen();
+         return closing.window && ExitByTheClosingScreen("Alt+F4 on the main window");
+       }},
+  };
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.what);
+    if (row.run()) {
+      EXPECT_TRUE(EndsCleanly(row.what));
+      std::cout << "  " << row.what << ": " << Session::Get().HowTheProgramEnded() << "\n";
+    }
+    Session::Get().StopProgram();
+  }
 }

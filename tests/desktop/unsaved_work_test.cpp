@@ -103,7 +103,10 @@ int InkRightOf(const Image& img, const Typed& t, const Rect& area) {
 // clipboard that serves so many requests: the program lives, the letters
 // typed before stay as they were, and a letter typed after shows (so the
 // paste was through); what the paste brought shows after them or not.
-void PasteKeepsTheText(const Rect& area, const std::string& what, const std::string& type, int requests, bool arrives) {
+// With movesFirst the caret moves (Left, then Right) after the owner took
+// the clipboard, before the paste.
+void PasteKeepsTheText(const Rect& area, const std::string& what, const std::string& type, int requests, bool arrives,
+                       bool movesFirst = false) {
   SCOPED_TRACE(what);
   const Typed typed = TypeInto(area, "Typed ");
   ASSERT_FALSE(typed.letters.empty()) << "the letters typed showed nowhere" << Shot("paste-not-typed");
@@ -111,6 +114,14 @@ void PasteKeepsTheText(const Rect& area, const std::string& what, const std::str
       type == "text/uri-list" ? "file://" + (Session::RunFolder("user-work") / "pasted.png").string() : "pasted words",
       type, requests);
   ASSERT_TRUE(owner.Took()) << "the clipboard probe did not take the clipboard (see clipboard-probe.log)";
+  // (The program hears of the new owner at once; what it does then is
+  // through before the keys that follow.)
+  SettleProgram();
+  if (movesFirst) {
+    D().Key("Left");
+    D().Key("Right");
+    SettleProgram();
+  }
   D().Key("v", {"Control_L"});
   if (!arrives) {
     EXPECT_TRUE(owner.WaitGone(30s)) << "the clipboard's owner did not serve its request";
@@ -215,7 +226,10 @@ class UserWork : public SampleApplication {
 
 // Ctrl+V into the report writer while another program holds the clipboard
 // and quits after its first answer (a text, a file list), and with an owner
-// that stays: the writer keeps its text, and takes what the owner gave.
+// that stays: the writer keeps its text, and takes what the owner gave. The
+// clipboard is read at the paste, not before: an owner that answers the two
+// requests a paste makes (its list of types, then the text) and quits gives
+// the paste its text, also after the caret moved meanwhile.
 TEST_F(UserWork, APasteWhoseClipboardOwnerQuitsKeepsTheWritersText) {
   auto writer = Writer(barRect_);
   ASSERT_TRUE(writer);
@@ -226,12 +240,17 @@ TEST_F(UserWork, APasteWhoseClipboardOwnerQuitsKeepsTheWritersText) {
     const char* type;
     int requests;
     bool arrives;
+    bool movesFirst;
   };
-  for (const Owner& o : {Owner{"a text, its owner gone after one request", "UTF8_STRING", 1, false},
-                         Owner{"a file list, its owner gone after one request", "text/uri-list", 1, false},
-                         Owner{"a text, its owner there", "UTF8_STRING", 1000, true}}) {
+  for (const Owner& o :
+       {Owner{"a text, its owner gone after one request", "UTF8_STRING", 1, false, false},
+        Owner{"a file list, its owner gone after one request", "text/uri-list", 1, false, false},
+        Owner{"a text, its owner there", "UTF8_STRING", 1000, true, false},
+        Owner{"a text, its owner gone after the two requests of a paste", "UTF8_STRING", 2, true, false},
+        Owner{"a text, its owner gone after the two requests of a paste, the caret moved first", "UTF8_STRING", 2, true,
+              true}}) {
     NewLineInWriter(*writer, text);
-    PasteKeepsTheText(text, o.what, o.type, o.requests, o.arrives);
+    PasteKeepsTheText(text, o.what, o.type, o.requests, o.arrives, o.movesFirst);
   }
 }
 
@@ -840,6 +859,117 @@ TEST_F(UserWork, ARestartAsksTheWriterAndTheChalkboardInTurn) {
       EXPECT_FALSE(NewQuestion(known)) << "a window asked again as it closed";
       EXPECT_TRUE(KeyLandsInTheProgram("Shift_L", "after the restart"));
     }
+  }
+}
+
+namespace {
+
+// The view bar's buttons: the tool box's, then the project's views in the
+// order of its list (the time graph, the index page, two more views, the
+// guide, the sketch), then the built-in documents.
+constexpr std::size_t kGuideButton = 5;
+
+}  // namespace
+
+// The guide's picture on the chalkboard (its step's "pic"), painted, then
+// closed by Ctrl+Q with No to its question: no road that ends the program
+// or restarts the project asks about it again or shows it again. Each road
+// to the program's end shows the closing screen without a question, and
+// "Return" (Escape) goes back, a key typed landing in the program; the
+// restart shows the project's views again without a question.
+TEST_F(UserWork, ABoardClosedWithNoIsNeitherAskedNorShownOnAnyRoad) {
+  const std::vector<Rect> buttons = ViewBarButtons(D().WaitStill(30s), barRect_);
+  ASSERT_GT(buttons.size(), kGuideButton) << "the view bar is not seen whole on the screen";
+  D().Click(buttons[kGuideButton].CentreX(), buttons[kGuideButton].CentreY());
+  auto guide = D().WaitNamed("A Tour of the Macro Model", 30s);
+  ASSERT_TRUE(guide) << "the guide's button showed no guide; windows:\n" << D().WindowList();
+  ASSERT_TRUE(TakesTheKeys(guide, "the guide"));
+  // Its bar's last buttons: "pic", then "Edit" at the right end.
+  const Rect gr = D().RootRectOf(*guide);
+  const Image gimg = WaitPaintedWindow(*guide);
+  std::vector<Rect> words;
+  for (const Rect& c : Clusters(gimg, {gr.x + gr.w / 2, ContentTop(gimg, gr) + 2, gr.w / 2 - 4, 24}, true, 8, Dark))
+    if (c.w >= 6 && c.w <= 40) words.push_back(c);
+  ASSERT_GE(words.size(), 2u) << "the guide's bar shows no \"pic\" and \"Edit\"" << Shot("no-guide-bar");
+  const Rect pic = words[words.size() - 2];
+  D().MoveTo(pic.CentreX(), pic.CentreY());
+  D().Click(pic.CentreX(), pic.CentreY());
+  auto board = D().WaitNamed([](const std::string& n) { return NameHas(n, "VerazUroru"); }, 30s);
+  ASSERT_TRUE(board) << "\"pic\" opened no chalkboard" << Shot("guide-no-board");
+  ASSERT_TRUE(TakesTheKeys(board, "the guide's chalkboard"));
+  // A stroke of the paint tool across the middle of its picture.
+  const Rect br = D().RootRectOf(*board);
+  const Rect picture = PictureOf(WaitPaintedWindow(*board, true), br);
+  ASSERT_GE(picture.w, 100) << "the board shows no picture" << Shot("guide-board-no-picture");
+  const int y = picture.CentreY(), x0 = picture.x + picture.w / 4, x1 = picture.x + picture.w * 3 / 4;
+  D().MoveTo(x0, y);
+  D().Press(1);
+  for (int x = x0; x <= x1; x += 2) D().MoveTo(x, y);
+  D().Release(1);
+  std::vector<Window> known = D().NamedWindows();
+  D().Key("q", {"Control_L"});
+  auto ask = WaitNew(known, "Confirm", 30s);
+  ASSERT_TRUE(ask) << "Ctrl+Q asked nothing about the paint" << Shot("guide-board-no-question");
+  WaitPaintedWindow(*ask);
+  ASSERT_TRUE(TakesTheKeys(ask, "the board's question"));
+  D().Key("n");
+  ASSERT_TRUE(D().WaitGone(*board, 30s)) << "No left the board on the screen";
+  ASSERT_TRUE(TakesTheKeys(guide, "the guide after its board closed"));
+  D().SendDeleteWindow(*guide);
+  ASSERT_TRUE(D().WaitGone(*guide, 30s));
+
+  struct Road {
+    const char* name;
+    std::function<void()> take;
+    bool restarts;
+  };
+  const std::vector<Road> roads = {
+      {"File > Exit", [&] { ChooseFileExitOfTheMainWindow(); }, false},
+      {"the view bar's X",
+       [&] {
+         const Rect bar = D().RootRectOf(*bar_);
+         const std::vector<Rect> marks =
+             Clusters(D().WaitStill(bar, 30s), {bar.Right() - 24, bar.y + 4, 24, bar.h - 8}, true, 1, Dark);
+         ASSERT_FALSE(marks.empty()) << "the view bar shows no X at its right end";
+         D().Click(marks.back().CentreX(), bar.CentreY());
+       },
+       false},
+      {"Alt+F4 on the main window",
+       [&] {
+         const auto spot = FreeSpotOf(*main_);
+         ASSERT_TRUE(spot) << "no spot of the main window is free to click";
+         D().MoveTo(spot->first, spot->second);
+         D().Click(spot->first, spot->second);
+         WaitFor([&] { return D().HasInputFocus(*main_); }, 10s);
+         D().Key("F4", {"Alt_L"});
+       },
+       false},
+      {"the window manager's close of the main window", [&] { D().SendDeleteWindow(*main_); }, false},
+      {"Views > Restart Project", [&] { RestartFromTheViewsMenu(); }, true},
+  };
+  for (const Road& road : roads) {
+    SCOPED_TRACE(road.name);
+    D().WaitStill(30s);
+    known = D().NamedWindows();
+    road.take();
+    if (HasFatalFailure()) return;
+    std::optional<Window> closing;
+    if (road.restarts) {
+      EXPECT_TRUE(WaitNew(known, "Index Page", 30s)) << "the restart did not show the project's views again";
+    } else {
+      WaitFor([&] { return (closing = ClosingScreenShown(*main_)).has_value() || NewQuestion(known); }, 30s);
+    }
+    SettleProgram();
+    D().WaitStill(30s);
+    EXPECT_FALSE(NewQuestion(known)) << "the closed board was asked about again" << Shot("closed-board-asked");
+    EXPECT_FALSE(D().Viewable(*board)) << "the closed board came back on the screen" << Shot("closed-board-shown");
+    if (!road.restarts) {
+      ASSERT_TRUE(closing) << "no closing screen; windows:\n" << D().WindowList();
+      EXPECT_TRUE(TakesTheKeys(closing, "the closing screen"));
+      D().Key("Escape");
+      ASSERT_TRUE(D().WaitGone(*closing, 30s)) << "Escape did not put the closing screen away";
+    }
+    EXPECT_TRUE(KeyLandsInTheProgram("Shift_L", std::string("after ") + road.name));
   }
 }
 

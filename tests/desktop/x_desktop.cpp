@@ -215,6 +215,8 @@ Child& Child::operator=(Child&& o) noexcept {
   if (this != &o) {
     Stop();
     pid_ = o.pid_;
+    ended_ = o.ended_;
+    status_ = o.status_;
     o.pid_ = -1;
   }
   return *this;
@@ -225,13 +227,24 @@ bool Child::Running() {
   int status = 0;
   if (waitpid(pid_, &status, WNOHANG) == pid_) {
     pid_ = -1;
+    ended_ = true;
+    status_ = status;
     return false;
   }
   return true;
 }
 
+std::string Child::HowItEnded() const {
+  if (!ended_) return {};
+  if (WIFEXITED(status_)) return "exit status " + std::to_string(WEXITSTATUS(status_));
+  if (WIFSIGNALED(status_))
+    return "signal " + std::to_string(WTERMSIG(status_)) + " (" + strsignal(WTERMSIG(status_)) + ")";
+  return "wait status " + std::to_string(status_);
+}
+
 void Child::Stop() {
   if (pid_ <= 0) return;
+  ended_ = false;
   kill(-pid_, SIGTERM);
   kill(pid_, SIGTERM);
   int status = 0;
@@ -842,7 +855,24 @@ void Desktop::Key(const std::string& keysym, const std::vector<std::string>& mod
   std::vector<KeyCode> mods;
   for (const std::string& m : modifiers) mods.push_back(XKeysymToKeycode(dpy_, XStringToKeysym(m.c_str())));
   const KeySym sym = XStringToKeysym(keysym.c_str());
-  const KeyCode code = XKeysymToKeycode(dpy_, sym);
+  KeyCode code = XKeysymToKeycode(dpy_, sym);
+  if (code == 0 && sym != NoSymbol) {
+    int low = 0, high = 0, per = 0;
+    XDisplayKeycodes(dpy_, &low, &high);
+    if (KeySym* map = XGetKeyboardMapping(dpy_, static_cast<KeyCode>(low), high - low + 1, &per)) {
+      for (int k = high; k >= low && code == 0; --k) {
+        const KeySym* syms = map + static_cast<std::ptrdiff_t>(k - low) * per;
+        if (std::all_of(syms, syms + per, [](KeySym s) { return s == NoSymbol; })) {
+          KeySym both[2] = {sym, sym};
+          XChangeKeyboardMapping(dpy_, k, 2, both, 1);
+          XSync(dpy_, False);
+          code = static_cast<KeyCode>(k);
+        }
+      }
+      XFree(map);
+    }
+    Settle();
+  }
   if (code == 0) throw std::runtime_error("no key for " + keysym);
   for (KeyCode m : mods) XTestFakeKeyEvent(dpy_, m, True, CurrentTime);
   XTestFakeKeyEvent(dpy_, code, True, CurrentTime);

@@ -68,7 +68,7 @@ class Child {
   Child() = default;
   Child(const std::vector<std::string>& argv, const std::vector<std::string>& env, const std::string& log,
         const std::string& dir = "");
-  Child(Child&& o) noexcept : pid_(o.pid_) { o.pid_ = -1; }
+  Child(Child&& o) noexcept : pid_(o.pid_), ended_(o.ended_), status_(o.status_) { o.pid_ = -1; }
   Child& operator=(Child&& o) noexcept;
   ~Child() { Stop(); }
   // Takes over a process started elsewhere.
@@ -80,9 +80,15 @@ class Child {
   bool Running();
   int Pid() const { return pid_; }
   void Stop();
+  // How the process ended by itself (seen by Running): "exit status 0",
+  // "exit status 3", "signal 11 (Segmentation fault)"; empty while it runs
+  // or when Stop ended it.
+  std::string HowItEnded() const;
 
  private:
   int pid_ = -1;
+  bool ended_ = false;  // it ended by itself
+  int status_ = 0;      // as waitpid gave it
 };
 
 // The X server with an optional window manager.
@@ -165,6 +171,8 @@ class Desktop {
   void Press(unsigned button = 1);
   void Release(unsigned button = 1);
   void DoubleClick(int x, int y);
+  // A keysym the keyboard has no key for (a letter such as "eacute") is put
+  // on a key the keyboard leaves free first, as a user's layout has it.
   void Key(const std::string& keysym, const std::vector<std::string>& modifiers = {});
   void Type(const std::string& text);
   // Types the text as keys that come in together, faster than any program

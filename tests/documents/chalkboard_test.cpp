@@ -8,6 +8,7 @@
 #include <QApplication>
 #include <QClipboard>
 #include <QDir>
+#include <QMenuBar>
 #include <QPainter>
 #include <QRadioButton>
 #include <QScrollArea>
@@ -17,6 +18,7 @@
 #include <QTreeWidget>
 #include <algorithm>
 #include <filesystem>
+#include <functional>
 
 #include "documents/file_finder.h"
 #include "engine/directories.h"
@@ -386,6 +388,97 @@ TEST_F(ChalkboardTest, FileNameLoadsTheBasePictureAndDropsThePendingShapes) {
   EXPECT_EQ(dev.Shown().size(), QSize(40, 30)) << "a redraw keeps the loaded picture";
   EXPECT_EQ(dev.Shown().pixelColor(5, 5), QColor(0, 255, 0));
   FreeOpen1Form();
+}
+
+// The File menu's "Load from File" and the tool bar's "Open an existing
+// file", each clicked, choose a picture as "File Name" does: the file
+// finder with the picture filter, and the file clicked there becomes the
+// picture; a damaged one gets the picture library's message and the
+// picture stays.
+TEST_F(ChalkboardTest, LoadFromFileAndTheOpenButtonLoadThePictureChosen) {
+  QImage green(40, 30, QImage::Format_RGB32);
+  green.fill(QColor(0, 255, 0));
+  ASSERT_TRUE(green.save(QString::fromStdString((dir.path() / "green.png").string())));
+  qx::testing::Spit(dir.path() / "broken.png", qx::testing::Slurp(dir.path() / "green.png").substr(0, 40));
+  std::string libraryMessage;
+  try {
+    imaging::LoadPictureFile((dir.path() / "broken.png").string());
+  } catch (const std::exception& e) {
+    libraryMessage = e.what();
+  }
+  ASSERT_FALSE(libraryMessage.empty());
+  struct Road {
+    const char* what;
+    std::function<void()> open;
+  };
+  const Road roads[] = {
+      {"File > Load from File",
+       [&] {
+         TMenuItem* file = board->MainMenu1->Items()->Find("File");
+         QMenuBar* bar = board->MainMenu1->Bar();
+         ClickAt(bar, bar->actionGeometry(file->Action()).center());
+         auto* popup = dynamic_cast<TMenuWindow*>(file->SubMenu());
+         ASSERT_TRUE(popup != nullptr && popup->isVisible());
+         QTest::mouseClick(popup, Qt::LeftButton, {},
+                           popup->actionGeometry(file->Find("Load from File")->Action()).center());
+       }},
+      {"the tool bar's \"Open an existing file\"", [&] { ClickOn(board->InputOutputButton("Open an existing file")); }},
+  };
+  for (const Road& road : roads) {
+    SCOPED_TRACE(road.what);
+    board->RedrawBoard();
+    ASSERT_NE(board->Shown().size(), QSize(40, 30));
+    script.Clear();
+    road.open();
+    TOpen1Form* finder = Open1Form();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(finder)) << "no file finder";
+    ClickRadio(finder->RadioGroup1, 0);  // "Model Directory"
+    const std::vector<std::string> files = finder->FileListBox1->Items();
+    ASSERT_EQ(files, (std::vector<std::string>{"broken.png", "green.png"}));
+    ClickRow(finder->FileListBox1, 1);
+    EXPECT_EQ(board->DrawingFileName, "green.png");
+    ASSERT_EQ(board->Shown().size(), QSize(40, 30));
+    EXPECT_EQ(board->Shown().pixelColor(5, 5), QColor(0, 255, 0));
+    ClickRow(finder->FileListBox1, 0);
+    EXPECT_EQ(script.Texts(ScriptedInteraction::kMessage), std::vector<std::string>{libraryMessage});
+    EXPECT_EQ(board->Shown().pixelColor(5, 5), QColor(0, 255, 0)) << "the picture stays";
+    FreeOpen1Form();
+    // The help picture again for the next road.
+    board = std::make_unique<TDrawForm>();
+    board->SetBounds(0, 0, 700, 500);
+    board->Show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(board->windowHandle()));
+  }
+}
+
+// The board shown modally (a guide's picture), painted and closed by
+// Ctrl+Q: "No" to its question leaves it out of the questions as the
+// program ends, off the screen; "Yes" dried the paint into a picture that
+// is in no file: the program's end shows it again and asks.
+TEST_F(ChalkboardTest, ABoardClosedWithNoIsNeitherAskedNorShownAsTheProgramEnds) {
+  struct Case {
+    int answer;
+    bool askedAtTheEnd;
+  };
+  for (const Case c : {Case{mrNo, false}, Case{mrYes, true}}) {
+    SCOPED_TRACE(c.answer == mrNo ? "No at its close" : "Yes at its close");
+    Drag({30, 100}, {90, 100});
+    ASSERT_TRUE(board->HoldsUnsavedWork());
+    script.Clear();
+    script.AnswerMessage(c.answer);
+    QTimer::singleShot(0, board.get(), [this] { QTest::keyClick(Window(), Qt::Key_Q, Qt::ControlModifier); });
+    QTimer::singleShot(3000, board.get(), [this] { board->SetModalResult(mrAbort); });  // a safety net
+    EXPECT_EQ(board->ExecModal(), mrOk);
+    ASSERT_EQ(script.Texts(ScriptedInteraction::kMessage), std::vector<std::string>{kDryPaintQuestion});
+    ASSERT_FALSE(board->isVisible());
+    script.Clear();
+    script.AnswerMessage(mrNo);
+    EXPECT_TRUE(AskToSaveWorkBeforeProgramEnds());
+    EXPECT_EQ(script.Texts(ScriptedInteraction::kMessage),
+              c.askedAtTheEnd ? std::vector<std::string>{kDryPaintQuestion} : std::vector<std::string>{});
+    EXPECT_EQ(board->isVisible(), c.askedAtTheEnd);
+    board->Show();
+  }
 }
 
 TEST_F(ChalkboardTest, TheHistoryGoesBackThreeDries) {

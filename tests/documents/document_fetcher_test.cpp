@@ -181,12 +181,15 @@ TEST_F(DocumentFetcherTest, WebAddresses) {
   EXPECT_EQ(fetcher.History.Lines, (std::vector<std::string>{"", "get>host//a\\b.htm", "get>host/a/b.htm",
                                                              "hdr>HTTP/1.0 200 OK", "hdr>Content-Type: text/html"}));
   // Whoever names it (the model loader, a program's own address), the server
-  // is asked for an address as addresses are written: a blank and a letter
-  // beyond ASCII as escapes, an escape as it stands.
+  // is asked for an address as addresses are written: a blank, a letter
+  // beyond ASCII and a "%" that begins no escape as escapes, an escape as it
+  // stands.
   for (const auto& [address, asked] : std::vector<std::pair<std::string, std::string>>{
            {"http://host/my pic.png", "host/my%20pic.png"},
            {"http://host/my%20pic.png", "host/my%20pic.png"},
-           {"http://host/caf\xE9.htm?q=\xE9 x", "host/caf%C3%A9.htm?q=%E9%20x"}}) {
+           {"http://host/caf\xE9.htm?q=\xE9 x", "host/caf%C3%A9.htm?q=%E9%20x"},
+           {"http://host/100% off.htm?d=5%", "host/100%25%20off.htm?d=5%25"},
+           {"http://host/100%25%20off.htm", "host/100%25%20off.htm"}}) {
     Fetch(fetcher, address, dir, "App.QX0");
     EXPECT_EQ(web.Asked.back(), asked) << address;
   }

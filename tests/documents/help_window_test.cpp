@@ -6,6 +6,7 @@
 #include <QApplication>
 #include <QDir>
 #include <QDirIterator>
+#include <QLineEdit>
 #include <QMenu>
 #include <QPainter>
 #include <QPrinter>
@@ -505,6 +506,74 @@ TEST_F(HelpWindowTest, ThePageShownTakesTheKeysOnEveryRoad) {
     EXPECT_TRUE(pageEndShows()) << "End did not reach the page";
     type(Qt::Key_Home);
     EXPECT_FALSE(pageEndShows()) << "Home did not reach the page";
+  }
+}
+
+// Every road by which another window shows the help leaves the keys with
+// the page the help shows, as the help comes up: the help command of a
+// window (F1, its Help items, the "?" of a caption), the first time and
+// again after the help's Exit put it away; a window's help page opened by
+// its name; the help shown alone (the web window's picture); the help
+// shown modally (the report writer's). The user works in a text field of
+// another window before each; End typed where the window sends it then
+// shows the page's end (a magenta band below three screens of lines).
+TEST_F(HelpWindowTest, EveryRoadThatShowsTheHelpGivesItsPageTheKeys) {
+  std::string lines;
+  for (int i = 0; i < 120; ++i) lines += "line<br>";
+  const std::string end = "<table width=100% bgcolor=#ff00ff><tr><td height=60>end</td></tr></table>";
+  Write("eq.htm",
+        "<html><head><title>Equation Editor</title></head><body><p>formulas</p>" + lines + end + "</body></html>");
+  Write("views.htm", "<html><head><title>Views</title></head><body><p>views</p>" + lines + end + "</body></html>");
+  QWidget other;
+  QLineEdit field(&other);
+  other.resize(300, 100);
+  other.show();
+  auto pageEndShows = [](THelp1Form* form) {
+    const QImage img = form->PageControl1->currentWidget()->grab().toImage();
+    for (int y = 0; y < img.height(); y += 3)
+      for (int x = 0; x < img.width(); x += 3)
+        if ((img.pixel(x, y) & 0xFFFFFF) == 0xFF00FFu) return true;
+    return false;
+  };
+  // End and Home typed where the help sends the keys: its page moves.
+  auto keysMoveThePage = [&](THelp1Form* form) {
+    if (!QTest::qWaitForWindowActive(form)) {
+      ADD_FAILURE() << "the help is not the active window";
+      return;
+    }
+    ASSERT_FALSE(pageEndShows(form)) << "the page shows its end before any key";
+    for (const Qt::Key key : {Qt::Key_End, Qt::Key_Home}) {
+      QWidget* f = QApplication::focusWidget();
+      QTest::keyClick(f != nullptr && f->window() == form ? f : static_cast<QWidget*>(form), key);
+      qx::ProcessMessagesNow();
+      EXPECT_EQ(pageEndShows(form), key == Qt::Key_End)
+          << (key == Qt::Key_End ? "End" : "Home") << " did not reach the page";
+    }
+  };
+  struct Road {
+    const char* name;
+    std::function<void()> show;
+  };
+  const Road roads[] = {
+      {"the help command of a window", [] { ShowContextHelp(); }},
+      {"the help command again after the help's Exit", [] { ShowContextHelp(); }},
+      {"a window's help page by its name", [&] { OpenHelpPage(folder, "views.htm"); }},
+      {"the help shown alone", [] { ShowHelpWindow(); }},
+      {"the help shown modally",
+       [&] {
+         ui.AnswerModal(mrOk, [&](TForm&) { keysMoveThePage(Help1Form()); });
+         ShowContextHelpModally();
+       }},
+  };
+  for (const Road& road : roads) {
+    SCOPED_TRACE(road.name);
+    if (THelp1Form* form = Help1Form()) form->Exit();
+    other.activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&other));
+    field.setFocus();
+    road.show();
+    qx::ProcessMessagesNow();
+    if (Help1Form()->isVisible()) keysMoveThePage(Help1Form());
   }
 }
 

@@ -7,6 +7,9 @@
 #include <utime.h>
 
 #include <QApplication>
+#include <QFontMetrics>
+#include <QHeaderView>
+#include <QTreeWidget>
 #include <atomic>
 #include <filesystem>
 #include <fstream>
@@ -136,6 +139,41 @@ TEST_F(UpdaterWindows, EveryListedFileIsDownloadedAndOnlyWholeOnesReplaceTheOld)
   EXPECT_EQ(RequestLine(sent[1]), "GET /models/macro/macro.qx0 HTTP/1.0");
   EXPECT_EQ(RequestLine(sent[2]), "GET /models/macro/index.htm HTTP/1.0");
   EXPECT_EQ(RequestLine(sent[3]), "GET /models/macro/readme HTTP/1.0");
+}
+
+// The list's six columns, "Check" last, stand inside the list with what
+// they show, at the window's own size and narrower: no column needs the
+// horizontal scroll bar to be seen.
+TEST_F(UpdaterWindows, EveryColumnStandsInsideTheList) {
+  LoopbackPeer peer(
+      {AnswerOnce(Ok("README   TXT    12,345 01-02-99  10:30a\r\n")), AnswerOnce(Ok(std::string(12345, 'x')))});
+  fs::create_directories(dir.path() / "Prog" / "macro");
+  TUpdate1Form* f = OpenListing(peer);
+  ASSERT_EQ(f->ListView1->topLevelItemCount(), 1);
+  ClickOn(f->UpdateButton);
+  ASSERT_TRUE(PumpUntil([&] { return f->StatusBar1->Panel(1) == "Done"; }));
+  ASSERT_EQ(Column(f, 0, 5), "Bytes: 12345");
+  const int width = f->Width();
+  for (const int w : {width, width * 3 / 4}) {
+    SCOPED_TRACE("the window " + std::to_string(w) + " wide");
+    f->SetBounds(f->Left(), f->Top(), w, f->Height());
+    QApplication::processEvents();
+    QTreeWidget* list = f->ListView1;
+    const int inside = list->viewport()->width();
+    QTreeWidgetItem* item = list->topLevelItem(0);
+    for (int c = 0; c < list->columnCount(); ++c) {
+      const QString header = list->headerItem()->text(c);
+      SCOPED_TRACE(header.toStdString());
+      const QRect cell = list->visualItemRect(item).intersected(
+          QRect(list->header()->sectionViewportPosition(c), 0, list->header()->sectionSize(c), inside));
+      EXPECT_GE(list->header()->sectionViewportPosition(c), 0);
+      EXPECT_LE(list->header()->sectionViewportPosition(c) + list->header()->sectionSize(c), inside);
+      // Its heading and its text fit in it whole.
+      const QFontMetrics fm(list->font());
+      EXPECT_LE(fm.horizontalAdvance(header), list->header()->sectionSize(c));
+      EXPECT_LE(fm.horizontalAdvance(item->text(c)), cell.width());
+    }
+  }
 }
 
 TEST_F(UpdaterWindows, AClosedProgramFolderSendsTheFilesToTheWriteFolder) {

@@ -28,6 +28,7 @@
 #include <QTimer>
 #include <algorithm>
 #include <atomic>
+#include <cctype>
 #include <cmath>
 #include <filesystem>
 #include <fstream>
@@ -52,6 +53,7 @@
 #include "html/qt/html_qt_canvas.h"
 #include "html/qt/page_viewer_widget.h"
 #include "html/section_list.h"
+#include "platform/core/paths.h"
 #include "platform/core/text.h"
 #include "platform/ui/application.h"
 #include "platform/ui/canvas.h"
@@ -799,42 +801,115 @@ TEST_F(WebWindowBrowsing, ArrowKeysGoBackAndForwardWhileThePageHasTheFocus) {
   EXPECT_GE(lists[0]->currentRow(), 0) << "Down did not reach the list";
 }
 
-// A local page's names are addresses: a link to "dir%20x/in.htm" opens the
-// file "dir x/in.htm", a picture named "my%20pic.png" is the file "my
-// pic.png", and the link written with the blank is the same page.
+// A local page's names are addresses, and the names of its files are the
+// disk's, in the system's UTF-8, whatever their letters: a link to
+// "dir%20x/in.htm" opens the file "dir x/in.htm" (and so does the link
+// written with the blank), a picture named "my%20pic.png" is the file "my
+// pic.png"; a page, a picture, a frame and a style sheet named "caf\xE9" (as
+// the page writes the letter, or escaped in UTF-8) are the files "café", and
+// one named by the escapes of a letter beyond Windows-1252 ("łódź") is that
+// file; the Local Disk File dialog opens both. The files are made by another
+// program (by their UTF-8 names).
 TEST_F(WebWindowBrowsing, ALocalPagesEscapedNamesAreItsFiles) {
+  // "łódź" escaped as a page writes it, and as the disk has it.
+  const std::string lodz = "%C5%82%C3%B3d%C5%BA";
+  const std::string lodzFile = std::string("\xC5\x82\xC3\xB3") + "d\xC5\xBA";
   std::filesystem::create_directories(dir + "dir x");
-  std::ofstream(dir + "dir x/in.htm") << "<html><head><title>Inside</title></head><body><p>inside</p></body></html>";
-  QImage red(24, 24, QImage::Format_RGB32);
-  red.fill(qRgb(220, 30, 30));
-  ASSERT_TRUE(red.save(QString::fromStdString(dir + "my pic.png"), "PNG"));
-  std::ofstream(dir + "names.htm") << "<html><head><title>Names</title></head><body>"
-                                      "<p><img src=\"my%20pic.png\"></p><p><a href=\"dir%20x/in.htm\">Escaped</a></p>"
-                                      "<p><a href=\"dir x/in.htm\">Plain</a></p></body></html>";
+  const auto page = [](const std::string& title, const std::string& body) {
+    return "<html><head><title>" + title + "</title></head><body>" + body + "</body></html>";
+  };
+  std::ofstream(dir + "dir x/in.htm") << page("Inside", "<p>inside</p>");
+  std::ofstream(dir + "caf\xC3\xA9.htm") << page("Cafe", "<p>cafe</p>");
+  std::ofstream(dir + lodzFile + ".htm") << page("Lodz", "<p>lodz</p>");
+  std::ofstream(dir + "caf\xC3\xA9.css") << "body { background-color: #30C0C0 }";
+  std::ofstream(dir + "styled.htm") << "<html><head><title>Styled</title><link rel=stylesheet href=\"caf\xE9.css\">"
+                                       "</head><body><p>styled</p></body></html>";
+  std::ofstream(dir + "frames.htm") << "<html><head><title>Frames</title></head><frameset cols=\"50%,*\">"
+                                       "<frame src=\"caf\xE9.htm\"><frame src=\"" +
+                                           lodz + ".htm\"></frameset></html>";
+  constexpr QRgb kRed = 0xDC1E1E, kBlue = 0x1E1EDC, kGreen = 0x1EDC1E, kTeal = 0x30C0C0;
+  for (const auto& [file, colour] : std::vector<std::pair<std::string, QRgb>>{
+           {"my pic.png", kRed}, {"caf\xC3\xA9.png", kBlue}, {lodzFile + ".png", kGreen}}) {
+    QImage picture(24, 24, QImage::Format_RGB32);
+    picture.fill(colour);
+    ASSERT_TRUE(picture.save(QString::fromUtf8(dir + file), "PNG"));
+  }
+  std::ofstream(dir + "names.htm") << page(
+      "Names", "<p><img src=\"my%20pic.png\"> <img src=\"caf\xE9.png\"> <img src=\"" + lodz +
+                   ".png\"></p>"
+                   "<p><a href=\"dir%20x/in.htm\">Escaped</a></p><p><a href=\"dir x/in.htm\">Plain</a></p>"
+                   "<p><a href=\"caf\xE9.htm\">Letter</a></p><p><a href=\"caf%C3%A9.htm\">Utf</a></p>"
+                   "<p><a href=\"" +
+                   lodz +
+                   ".htm\">Beyond</a></p><p><a href=\"frames.htm\">Framed</a></p>"
+                   "<p><a href=\"styled.htm\">Sheet</a></p>");
   form->FrameViewer1->LoadURL(dir + "names.htm");
   qx::ProcessMessagesNow();
   ASSERT_EQ(Title(), "Names");
-  const auto redPixels = [&] {
+  const auto pixels = [&](QRgb colour) {
     int n = 0;
-    const QImage shot = Panel()->grab().toImage();
+    const QImage shot = form->FrameViewer1->grab().toImage();
     for (int y = 0; y < shot.height(); ++y)
-      for (int x = 0; x < shot.width(); ++x) n += (shot.pixel(x, y) & 0xFFFFFF) == 0xDC1E1Eu;
+      for (int x = 0; x < shot.width(); ++x) n += (shot.pixel(x, y) & 0xFFFFFF) == colour;
     return n;
   };
   // (Pictures are decoded after the page's text shows; a hang fails here.)
-  QDeadlineTimer hang(30000);
-  while (redPixels() < 24 * 24 && !hang.hasExpired()) qx::ProcessMessagesNow();
-  EXPECT_GE(redPixels(), 24 * 24) << "the picture named with an escape is not drawn";
-  for (const char* link : {"Escaped", "Plain"}) {
-    SCOPED_TRACE(link);
-    const QPoint at = PointOfText(form->FrameViewer1->GetViewer(0), link);
-    QTest::mouseMove(Panel(), at);
-    QTest::mouseClick(Panel(), Qt::LeftButton, {}, at);
-    qx::ProcessMessagesNow();
-    EXPECT_EQ(Title(), "Inside");
-    EXPECT_EQ(form->FrameViewer1->History().front().Name, dir + "dir x/in.htm");
-    EXPECT_TRUE(ui.Texts(qx::ScriptedInteraction::kMessage).empty());
-    form->Backward();
+  for (const QRgb colour : {kRed, kBlue, kGreen}) {
+    QDeadlineTimer hang(30000);
+    while (pixels(colour) < 24 * 24 && !hang.hasExpired()) qx::ProcessMessagesNow();
+    EXPECT_GE(pixels(colour), 24 * 24) << "the picture of colour " << std::hex << colour << " is not drawn";
+  }
+  // The pages each road shows: their titles (a frame set's, its frames').
+  const auto titles = [&] {
+    std::vector<std::string> t{Title()};
+    if (form->FrameViewer1->GetViewerCount() > 1)
+      for (int i = 0; i < form->FrameViewer1->GetViewerCount(); ++i)
+        t.push_back(form->FrameViewer1->GetViewer(i)->GetDocumentTitle());
+    return t;
+  };
+  struct Road {
+    const char* name;
+    std::function<void()> take;
+    std::vector<std::string> shows;
+    std::string file;  // the name it is known by in the history
+  };
+  const auto click = [&](const char* link) {
+    return [this, link] {
+      const QPoint at = PointOfText(form->FrameViewer1->GetViewer(0), link);
+      QTest::mouseMove(Panel(), at);
+      QTest::mouseClick(Panel(), Qt::LeftButton, {}, at);
+      qx::ProcessMessagesNow();
+    };
+  };
+  const auto chosen = [&](const std::string& file) {
+    return [this, file] {
+      ui.AnswerFile(true, dir + file);
+      form->LocalDiskFile();
+      qx::ProcessMessagesNow();
+    };
+  };
+  const std::string lodzName = qx::ProgramName(lodzFile + ".htm");
+  const std::vector<Road> roads = {
+      {"a link written with an escaped blank", click("Escaped"), {"Inside"}, "dir x/in.htm"},
+      {"a link written with the blank", click("Plain"), {"Inside"}, "dir x/in.htm"},
+      {"a link written with the page's letter", click("Letter"), {"Cafe"}, "caf\xE9.htm"},
+      {"a link written with the letter's UTF-8 escapes", click("Utf"), {"Cafe"}, "caf\xE9.htm"},
+      {"a link to a name beyond Windows-1252", click("Beyond"), {"Lodz"}, lodzName},
+      {"frames named so", click("Framed"), {"Frames", "Cafe", "Lodz"}, "frames.htm"},
+      {"a page whose style sheet is named so", click("Sheet"), {"Styled"}, "styled.htm"},
+      {"the Local Disk File dialog", chosen("caf\xE9.htm"), {"Cafe"}, "caf\xE9.htm"},
+      {"the Local Disk File dialog beyond Windows-1252", chosen(lodzName), {"Lodz"}, lodzName},
+  };
+  for (const Road& road : roads) {
+    SCOPED_TRACE(road.name);
+    road.take();
+    EXPECT_EQ(titles(), road.shows);
+    EXPECT_EQ(form->FrameViewer1->History().front().Name, dir + road.file);
+    EXPECT_EQ(ui.Texts(qx::ScriptedInteraction::kMessage), std::vector<std::string>{});
+    if (road.shows.front() == "Styled") {
+      EXPECT_GE(pixels(kTeal), 10000) << "the style sheet did not colour the page";
+    }
+    if (Title() != "Names") form->Backward();
     qx::ProcessMessagesNow();
     ASSERT_EQ(Title(), "Names");
   }
@@ -3065,10 +3140,11 @@ TEST_F(WebWindowOverHttp, PictureAndTextLinksShowThePictureAndTheText) {
 }
 
 // A page names a picture with a blank, a picture with a letter beyond ASCII
-// and a page with a blank, once as written and once with escapes: the server
-// is asked for each by its address as an address is written (the blank as
-// "%20", the letter as its UTF-8 bytes), never for the name cut at the
-// blank, and the pictures show. Both links, and the address typed with its
+// and a page with a blank, once as written and once with escapes, and a page
+// with a "%" that begins no escape: the server is asked for each by its
+// address as an address is written (the blank as "%20", the letter as its
+// UTF-8 bytes, the "%" as "%25"), never for the name cut at the blank nor
+// with a bare "%", and the pictures show. Both links, and the address typed with its
 // blank in the location box, lead to one page, known by one address in the
 // history and among the visited links.
 TEST_F(WebWindowOverHttp, NamesWithABlankOrALetterBeyondAsciiAreAskedByTheirEscapedAddress) {
@@ -3076,7 +3152,9 @@ TEST_F(WebWindowOverHttp, NamesWithABlankOrALetterBeyondAsciiAreAskedByTheirEsca
   const QRgb red = qRgb(220, 30, 30), blue = qRgb(30, 30, 220);
   site.Put("/d/names.htm",
            "<html><body bgcolor=white><p><img src=\"my pic.png\"> <img src=\"caf\xE9.png\"></p>"
-           "<p><a href=\"next page.htm\">Onward</a></p><p><a href=\"next%20page.htm\">Again</a></p></body></html>");
+           "<p><a href=\"next page.htm\">Onward</a></p><p><a href=\"next%20page.htm\">Again</a></p>"
+           "<p><a href=\"100% off.htm\">Percent</a></p></body></html>");
+  site.Put("/d/100%25%20off.htm", "<html><body bgcolor=white><p>Reduced</p></body></html>");
   site.Put("/d/my%20pic.png", Png(red, 32), "image/png");
   site.Put("/d/caf%C3%A9.png", Png(blue, 32), "image/png");
   site.Put("/d/next%20page.htm", "<html><body bgcolor=white><p>Arrived</p></body></html>");
@@ -3097,6 +3175,11 @@ TEST_F(WebWindowOverHttp, NamesWithABlankOrALetterBeyondAsciiAreAskedByTheirEsca
     web->Backward();
     ASSERT_TRUE(Until([&] { return FrameShowing("Again") != nullptr; })) << site.LogText();
   }
+  ClickLink("Percent");
+  ASSERT_TRUE(Until([&] { return FrameShowing("Reduced") != nullptr; })) << site.LogText();
+  EXPECT_EQ(site.Asked("/d/100%25%20off.htm"), 1) << site.LogText();
+  web->Backward();
+  ASSERT_TRUE(Until([&] { return FrameShowing("Again") != nullptr; })) << site.LogText();
   // The address typed with its blank in the location box is that page too.
   const int before = site.Asked("/d/next%20page.htm");
   Visit(site.Address("/d/next page.htm"));
@@ -3107,6 +3190,11 @@ TEST_F(WebWindowOverHttp, NamesWithABlankOrALetterBeyondAsciiAreAskedByTheirEsca
     EXPECT_EQ(asked.find_first_of(" \xE9"), std::string::npos) << "asked for \"" << asked << "\"";
   EXPECT_EQ(site.Asked("/d/my"), 0) << "a name cut at its blank";
   EXPECT_EQ(site.Asked("/d/next"), 0) << "a name cut at its blank";
+  for (const std::string& asked : site.Log())
+    for (std::size_t at = asked.find('%'); at != std::string::npos; at = asked.find('%', at + 1))
+      EXPECT_TRUE(at + 2 < asked.size() && std::isxdigit(static_cast<unsigned char>(asked[at + 1])) &&
+                  std::isxdigit(static_cast<unsigned char>(asked[at + 2])))
+          << "asked for \"" << asked << "\" with a bare \"%\"";
 }
 
 // A camera's photo (6000 x 4000, 24 megapixels) on a page drawn at 300 x

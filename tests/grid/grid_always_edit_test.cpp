@@ -5,6 +5,7 @@
 
 #include <QApplication>
 #include <QTest>
+#include <QWindow>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -90,6 +91,49 @@ TEST(GridAlwaysEdit, ReturnMovesOnAndKeepsEachTypedText) {
   EXPECT_EQ(f.grid->Cells(1, 1), "ab");
   EXPECT_EQ(f.grid->Cells(2, 1), "cd");
   EXPECT_EQ(f.Column(1), (Cells{"ab", "12", "13", "14"}));
+}
+
+// Tab and Shift+Tab alike leave a cell's open editor for the editor of the
+// cell they go to, the text editor going along and an editor control opened
+// again as the key is let go: End there goes to the end of that cell's text
+// and the letter typed joins it. The keys come through the window, so that
+// each press and release goes where the focus is as it comes, as the window
+// system hands them over.
+TEST(GridAlwaysEdit, TabAndShiftTabGoOnInTheEditorOfTheCellTheyReach) {
+  struct Case {
+    const char* what;
+    QPoint from;
+    Qt::Key key;
+    Qt::KeyboardModifiers mods;
+    QPoint to;
+  };
+  const Case cases[] = {
+      {"Tab along the row", {1, 2}, Qt::Key_Tab, Qt::NoModifier, {2, 2}},
+      {"Shift+Tab back along the row", {2, 2}, Qt::Key_Backtab, Qt::ShiftModifier, {1, 2}},
+      {"Tab on to the next row", {2, 2}, Qt::Key_Tab, Qt::NoModifier, {1, 3}},
+      {"Shift+Tab back to the row above", {1, 3}, Qt::Key_Backtab, Qt::ShiftModifier, {2, 2}},
+  };
+  for (const TEditorType kind : {ekText, ekComboEdit, ekEllipsis}) {
+    for (const Case& c : cases) {
+      SCOPED_TRACE(std::string(c.what) + ", editor kind " + std::to_string(kind));
+      AlwaysEditForm f;
+      f.grid->OnGetEditorType = [kind](int, int, TEditorType& k) { k = kind; };
+      QWindow* window = f.form.windowHandle();
+      ASSERT_NE(window, nullptr);
+      f.grid->FocusCell(c.from.x(), c.from.y());
+      f.grid->ShowEditor();
+      QApplication::processEvents();
+      ASSERT_NE(QApplication::focusWidget(), f.grid) << "no editor open on the first cell";
+      const std::string text = f.grid->Cells(c.to.x(), c.to.y());
+      QTest::keyClick(window, c.key, c.mods);
+      QApplication::processEvents();
+      EXPECT_EQ(QPoint(f.grid->Col(), f.grid->Row()), c.to);
+      EXPECT_NE(QApplication::focusWidget(), f.grid) << "no editor open on the cell reached";
+      for (const Qt::Key k : {Qt::Key_Home, Qt::Key_X, Qt::Key_Return}) QTest::keyClick(window, k);
+      QApplication::processEvents();
+      EXPECT_EQ(f.grid->Cells(c.to.x(), c.to.y()), "x" + text);
+    }
+  }
 }
 
 }  // namespace

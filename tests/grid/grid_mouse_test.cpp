@@ -475,6 +475,9 @@ struct HintRoads {
   bool Rest() {
     const QPoint p = a->CellRect(1, 1).topLeft() + QPoint(8, 4);
     QTest::mouseMove(form.windowHandle(), a->viewport()->mapTo(&form, p));
+    // The screen's pointer, which the window system is asked for, is there.
+    QCursor::setPos(a->viewport()->mapToGlobal(p));
+    QApplication::processEvents();
     RestAt(*a, p);
     return Shown();
   }
@@ -489,8 +492,9 @@ struct HintRoads {
 // and when the user turns to something else with the pointer still on it:
 // a key (also typed into an open editor, where it lands), the wheel, a
 // button pressed in another window, another window active, the window
-// hidden, the cells scrolled, and the pointer gone where no event says so
-// (the pointer's place asked by the hint's timer).
+// hidden, the cells scrolled, the window moved or sized from under the
+// resting pointer, and the pointer gone where no event says so (the
+// pointer's place asked by the hint's timer).
 TEST(GridHints, AHintGoesByEveryRoadOffItsCell) {
   TTimer::SetManualTicking(true);
   const struct Road {
@@ -522,6 +526,9 @@ TEST(GridHints, AHintGoesByEveryRoadOffItsCell) {
        }},
       {"the window hidden", nullptr, [](HintRoads& f) { f.form.hide(); }},
       {"the cells scrolled", nullptr, [](HintRoads& f) { f.a->SetTopRow(10); }},
+      {"the window moved from under the resting pointer", nullptr,
+       [](HintRoads& f) { f.form.move(f.form.pos() + QPoint(0, 200)); }},
+      {"the window sized smaller than the cell's place", nullptr, [](HintRoads& f) { f.form.resize(40, 40); }},
       {"the pointer gone without a word", nullptr,
        [](HintRoads&) {
          QCursor::setPos(QPoint(5, 700));

@@ -252,6 +252,52 @@ TEST(Keyboard, SpaceAndTheMnemonicDropAMenuButtonsMenu) {
   SetMenuRunner(std::move(old));
 }
 
+// Alt and the caption's letter, typed as the user types it (through the
+// window's short cuts) with the keys in an edit of the window or on the
+// button itself: a command button clicks, a toggle toggles and clicks, a menu
+// button drops its menu and does not click.
+TEST(Keyboard, TheAcceleratorDoesWhatTheButtonsTypeDoesWhereverTheKeysAre) {
+  struct Case {
+    ToxButtonType type;
+    bool focusOnButton;
+    int clicks, drops;
+    bool value;
+  };
+  const std::vector<Case> cases{
+      {oxbCommand, false, 1, 0, false}, {oxbCommand, true, 1, 0, false}, {oxbToggle, false, 1, 0, true},
+      {oxbToggle, true, 1, 0, true},    {oxbMenu, false, 0, 1, false},   {oxbMenu, true, 0, 1, false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::string("type ") + std::to_string(c.type) +
+                 (c.focusOnButton ? ", keys on it" : ", keys in the edit"));
+    int drops = 0;
+    auto old = SetMenuRunner([&](QMenu*, QPoint) {
+      ++drops;
+      return static_cast<QAction*>(nullptr);
+    });
+    Dialog d;
+    auto* b = new ToxButton(d.form.Client());
+    b->setGeometry(5, 80, 75, 25);
+    b->SetCaption("&Drop");
+    b->Inner().SetButtonType(c.type);
+    QMenu menu;
+    b->SetPopupMenu(&menu);
+    int clicks = 0;
+    b->OnClick = [&] { ++clicks; };
+    b->show();
+    QWidget* focus = c.focusOnButton ? static_cast<QWidget*>(b) : d.edit;
+    focus->setFocus();
+    QApplication::processEvents();
+    ASSERT_TRUE(focus->hasFocus());
+    QTest::keyClick(focus, Qt::Key_D, Qt::AltModifier);
+    EXPECT_EQ(clicks, c.clicks);
+    EXPECT_EQ(drops, c.drops);
+    EXPECT_EQ(b->Inner().Value(), c.value);
+    EXPECT_EQ(b->Inner().PaintState(), c.value ? 3 : 0);  // a pressed toggle shows latched
+    SetMenuRunner(std::move(old));
+  }
+}
+
 TEST(Groups, WindowedTogglesOnOneParentFormARadioGroup) {
   QWidget parent;
   ToxButton a(&parent), b(&parent);

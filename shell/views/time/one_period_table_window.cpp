@@ -37,10 +37,6 @@ TTgf3Form::TTgf3Form(TGraphObjectX* view) : TViewForm(view, 435, 300) {
   Grid3->SetColor(clWindow);
   Grid3->OnPaint = [this] { PaintGrid(); };
   Grid3->OnMouseDown = [this](Qt::MouseButton b, Qt::KeyboardModifiers, int x, int y) {
-    if (b == Qt::RightButton) {
-      FrameMouseDown(Grid3, b, x, y);
-      return;
-    }
     if (b != Qt::LeftButton) return;
     SelectCell(std::min(colCount_ - 1, x / std::max(1, colWidth_ + 1)),
                std::min(rowCount_ - 1, y / std::max(1, rowHeight_ + 1)));

@@ -1,5 +1,8 @@
 // The new-application dialog: the model file it writes loads back with the
 // objects asked for; refused directories leave no objects behind.
+#include <QClipboard>
+#include <QTest>
+
 #include <filesystem>
 #include <fstream>
 
@@ -139,13 +142,36 @@ TEST_F(NewAppTest, PeriodsAndDateAreCheckedBeforeAnythingIsAsked) {
     name->SetText(kept);
   }
   EXPECT_TRUE(ui.asked().empty());  // no directory dialog
-  // Text that is no number counts as 1.
-  form->Edit1->SetText("ten");
-  form->Edit3->SetText("x");
-  ui.AnswerFile(true, (root / "ones").string());
-  ASSERT_TRUE(form->OkClick());
-  EXPECT_EQ(Nobs, 1);
-  EXPECT_EQ(ModelDate, 1);
+}
+
+// The two numbers' fields take only digits, by the keys and by a paste; a
+// field left empty is no number in its range, and its message says so
+// (instead of the application being made with one period).
+TEST_F(NewAppTest, TheNumberFieldsTakeOnlyDigitsAndAnEmptyOneIsSaid) {
+  form->Show();
+  for (TExtEdit* edit : {form->Edit1, form->Edit3}) {
+    const std::string kept = edit->Text();
+    edit->setFocus();
+    edit->setCursorPosition(static_cast<int>(kept.size()));
+    QTest::keyClicks(edit, "ten-2.5");
+    EXPECT_EQ(edit->Text(), kept + "25");
+    QApplication::clipboard()->setText("x");
+    QTest::keyClick(edit, Qt::Key_V, Qt::ControlModifier);
+    EXPECT_EQ(edit->Text(), kept + "25");
+    edit->SetText(kept);
+  }
+  const struct {
+    const char* periods;
+    const char* date;
+    const char* message;
+  } cases[] = {{"", "1", kPeriodsOutOfRange}, {"10", "", kModelDateOutOfRange}};
+  for (const auto& c : cases) {
+    form->Edit1->SetText(c.periods);
+    form->Edit3->SetText(c.date);
+    EXPECT_FALSE(form->OkClick());
+    EXPECT_EQ(host.Messages.back(), c.message) << "\"" << c.periods << "\" \"" << c.date << "\"";
+  }
+  EXPECT_TRUE(ui.asked().empty());  // no directory dialog
 }
 
 TEST_F(NewAppTest, CancelEndsTheProgram) {

@@ -1339,6 +1339,8 @@ std::string TallPage(const std::string& title, const std::string& link) {
 // next, a frame's page by a frame set, a history step to a set kept from
 // before), and a viewer of the page shown takes them on, not a control of
 // the window beside the pages (here a button, as a window's tool bar has).
+// Where the step showed one frame's page (a frame set put into the left
+// frame, and back), that page moves and the frame beside it stays.
 TEST_F(FrameViewerTest, ThePageShownTakesTheKeysAfterEveryStepThatShowsIt) {
   QWidget window;
   window.resize(kFramesW, kFramesH + 30);
@@ -1361,13 +1363,15 @@ TEST_F(FrameViewerTest, ThePageShownTakesTheKeysAfterEveryStepThatShowsIt) {
   ASSERT_TRUE(QTest::qWaitForWindowActive(&window));
   // The user clicks into the page.
   QTest::mouseClick(fv->GetViewer(0)->PaintPanelWidget(), Qt::LeftButton, {}, QPoint(200, 150));
-  auto pageEndShows = [&] {
+  // Whether the page's end shows between the columns From and To.
+  auto endShows = [&](int from, int to) {
     const QImage img = Grab();
     for (int y = 0; y < img.height(); y += 3)
-      for (int x = 0; x < img.width(); x += 3)
+      for (int x = from; x < std::min(to, img.width()); x += 3)
         if (Rgb(img, x, y) == kPageEnd) return true;
     return false;
   };
+  auto pageEndShows = [&] { return endShows(0, kFramesW); };
   auto type = [](Qt::Key key) {
     QWidget* target = QApplication::focusWidget();
     ASSERT_NE(target, nullptr) << "the keys go nowhere";
@@ -1378,6 +1382,7 @@ TEST_F(FrameViewerTest, ThePageShownTakesTheKeysAfterEveryStepThatShowsIt) {
     const char* name;
     std::function<void()> take;
     const char* shows;
+    bool leftFrame = false;  // the page shown is the left frame's: the right one stays
   };
   const Road roads[] = {
       {"a link", [&] { ClickLink("", 1); }, "t2.htm"},
@@ -1385,8 +1390,8 @@ TEST_F(FrameViewerTest, ThePageShownTakesTheKeysAfterEveryStepThatShowsIt) {
       {"forward", [&] { fv->GoForward(); }, "t2.htm"},
       {"a step chosen from the history", [&] { fv->SetHistoryIndex(1); }, "t1.htm"},
       {"a frame set loaded by its name", [&] { fv->LoadFromFile(Path("fs.htm")); }, "fs.htm"},
-      {"a link that puts a frame set into its frame", [&] { ClickLink("a", 1); }, "fs.htm"},
-      {"back in the frame", [&] { fv->GoBack(); }, "fs.htm"},
+      {"a link that puts a frame set into its frame", [&] { ClickLink("a", 1); }, "fs.htm", true},
+      {"back in the frame", [&] { fv->GoBack(); }, "fs.htm", true},
       {"a reload", [&] { fv->Reload(); }, "fs.htm"},
       {"back to a page alone", [&] { fv->GoBack(); }, "t1.htm"},
   };
@@ -1397,6 +1402,10 @@ TEST_F(FrameViewerTest, ThePageShownTakesTheKeysAfterEveryStepThatShowsIt) {
     ASSERT_EQ(file.substr(file.find_last_of('/') + 1), road.shows);
     ASSERT_FALSE(pageEndShows()) << "the page shows its end before any key";
     type(Qt::Key_End);
+    if (road.leftFrame) {
+      EXPECT_TRUE(endShows(0, kFramesW / 2)) << "End did not bring the end of the page shown";
+      EXPECT_FALSE(endShows(kFramesW / 2, kFramesW)) << "End moved the page beside the one shown";
+    }
     EXPECT_TRUE(pageEndShows()) << "End did not bring the page's end";
     type(Qt::Key_Home);
     EXPECT_FALSE(pageEndShows()) << "Home did not bring the page's top";

@@ -51,7 +51,15 @@ TEST(DocumentAddresses, ANameIsTakenAgainstThePageThatNamesIt) {
       {"http://h/fs/page.htm", "caf\xE9 \x80.png", "http://h/fs/caf%C3%A9%20%E2%82%AC.png"},
       {"http://h/fs/page.htm", "p.php?q=caf\xE9 x's", "http://h/fs/p.php?q=caf%E9%20x%27s"},
       {"http://h/fs/page.htm", "a b.htm#my place", "http://h/fs/a%20b.htm#my place"},
-      {"http://h/fs/page.htm", "<50%off>.htm", "http://h/fs/%3C50%off%3E.htm"},
+      {"http://h/fs/page.htm", "<50%off>.htm", "http://h/fs/%3C50%25off%3E.htm"},
+      // A "%" that begins no escape is written as one, in the path and in
+      // the query.
+      {"http://h/fs/page.htm", "100% off.htm", "http://h/fs/100%25%20off.htm"},
+      {"http://h/fs/page.htm", "100%25 off.htm", "http://h/fs/100%25%20off.htm"},
+      {"http://h/fs/page.htm", "a%4.htm", "http://h/fs/a%254.htm"},
+      {"http://h/fs/page.htm", "a%zz%", "http://h/fs/a%25zz%25"},
+      {"http://h/fs/page.htm", "p.php?d=5%&e=%2F", "http://h/fs/p.php?d=5%25&e=%2F"},
+      {"/home/m/index.htm", "100% off.htm", "/home/m/100% off.htm"},
       {"http://h/fs/page.htm", "http://o/a b.htm", "http://o/a%20b.htm"},
       {"/home/m/index.htm", "dir%20x/in.htm", "/home/m/dir x/in.htm"},
       {"/home/m/index.htm", "caf%C3%A9.png", "/home/m/caf\xE9.png"},
@@ -74,7 +82,7 @@ TEST(DocumentAddresses, ANameIsTakenAgainstThePageThatNamesIt) {
 TEST(DocumentAddresses, AnAddressMadeOnAPageIsItselfThere) {
   for (const char* page : {"/home/m/index.htm", "http://h/fs/sub/p.htm", "http://h", "FILE:///home/m/t.htm"})
     for (const char* name : {"p.png", "/o.png", "../r.png", "//cdn/x.png", "sub\\s.css", "http://e/x.png", "my pic.png",
-                             "caf\xE9.png", "dir%20x/in.htm", "p.php?q=caf\xE9"}) {
+                             "caf\xE9.png", "dir%20x/in.htm", "p.php?q=caf\xE9", "100% off.htm", "p.php?d=5%"}) {
       const std::string made = ResolveName(page, name);
       EXPECT_EQ(ResolveName(page, made), made) << name << " on " << page;
     }
@@ -107,6 +115,7 @@ TEST(DocumentAddresses, ANameAndItsEscapedSpellingAreOneAddress) {
   for (const char* page : {"http://h/fs/page.htm", "/home/m/index.htm"}) {
     EXPECT_EQ(ResolveName(page, "my pic.png"), ResolveName(page, "my%20pic.png")) << page;
     EXPECT_EQ(ResolveName(page, "caf\xE9.png"), ResolveName(page, "caf%C3%A9.png")) << page;
+    EXPECT_EQ(ResolveName(page, "100% off.htm"), ResolveName(page, "100%25%20off.htm")) << page;
   }
   EXPECT_EQ(EncodedWebAddress("http://h/fs/my pic.png"), ResolveName("http://h/fs/page.htm", "my pic.png"));
   for (const char* other : {"/home/m/my pic.png", "file:///m/my pic.png", "CMD:RUN NOW", "my pic.png"})

@@ -6,8 +6,11 @@
 #include <fstream>
 #include <sys/stat.h>
 
+#include <unistd.h>
 #include <filesystem>
 #include <optional>
+#include <random>
+#include <set>
 
 #include "platform/core/streams.h"
 #include "tempdir.h"
@@ -77,7 +80,120 @@ TEST(PathText, Masks) {
   for (const auto& c : cases) EXPECT_EQ(MatchesMask(c.name, c.mask), c.match) << c.name << " " << c.mask;
 }
 
+// A name as the system has it (UTF-8) and as the program keeps it
+// (Windows-1252): a letter of Windows-1252 is its byte; a letter it lacks,
+// and a byte that is no UTF-8, stand as the system's bytes, each marked.
+TEST(SystemNames, ANameIsTheProgramsTextAndTheSystemsBytes) {
+  const struct {
+    const char* system;
+    const char* program;
+  } cases[] = {
+      {"plain/a b.htm", "plain/a b.htm"},
+      {"caf\xC3\xA9.htm", "caf\xE9.htm"},
+      {"\xE2\x82\xAC \xC5\xA0\xC3\xBF", "\x80 \x8A\xFF"},
+      // A letter beyond Windows-1252: its bytes, marked.
+      {"\xC5\x82\xC3\xB3"
+       "d\xC5\xBA.txt",
+       "\x81\xC5\x81\x82\xF3"
+       "d\x81\xC5\x81\xBA.txt"},
+      {"\xE6\x97\xA5", "\x81\xE6\x81\x97\x81\xA5"},
+      {"\xF0\x9F\x98\x80", "\x81\xF0\x81\x9F\x81\x98\x81\x80"},
+      // A byte that is no UTF-8 (a name written in another encoding): marked.
+      {"caf\xE9.htm", "caf\x81\xE9.htm"},
+      {"\xC3", "\x81\xC3"},
+      {"\xC0\xAF", "\x81\xC0\x81\xAF"},
+      // The letters whose bytes Windows-1252 leaves undefined: U+0081 is
+      // marked, the others are their bytes.
+      {"\xC2\x81", "\x81\xC2\x81\x81"},
+      {"\xC2\x8D", "\x8D"},
+      {"\xC2\x80", "\x81\xC2\x81\x80"},
+  };
+  for (const auto& c : cases) {
+    EXPECT_EQ(ProgramName(c.system), c.program) << c.system;
+    EXPECT_EQ(SystemName(c.program), c.system) << c.system;
+  }
+  // The program's text that is no marked byte goes as UTF-8: a lone mark, or
+  // one before a letter of ASCII ("/" stays a folder's end).
+  EXPECT_EQ(SystemName("a\x81"), "a\xC2\x81");
+  EXPECT_EQ(SystemName("\x81/x"), "\xC2\x81/x");
+}
+
+// Every name of the disk is one name of the program and goes back to the
+// system as it came; two names of the disk are never one of the program.
+TEST(SystemNames, EveryNameOfTheDiskGoesBackAsItCame) {
+  std::mt19937 random(7);
+  std::set<std::string> seen;
+  std::set<std::string> programNames;
+  for (int i = 0; i < 20000; ++i) {
+    std::string name(static_cast<std::size_t>(random() % 6 + 1), '\0');
+    for (char& b : name) {
+      // Mostly high bytes, so that UTF-8 forms and breaks often.
+      const unsigned r = random() % 8;
+      b = static_cast<char>(r == 0 ? 'a' + random() % 3 : r == 1 ? 0xC0 + random() % 0x36 : 0x80 + random() % 0x80);
+    }
+    if (!seen.insert(name).second) continue;
+    const std::string program = ProgramName(name);
+    EXPECT_EQ(SystemName(program), name) << ::testing::PrintToString(name);
+    EXPECT_TRUE(programNames.insert(program).second)
+        << "two names of the disk are one: " << ::testing::PrintToString(name);
+  }
+}
+
 using FilesTest = qx::testing::TempDirTest;
+
+// Files whose names hold letters beyond ASCII, written by another program
+// (in the system's UTF-8): found, read, listed, renamed and removed by the
+// names the program keeps, and written under the names it was given; a
+// name with a letter beyond Windows-1252 and one that is no UTF-8 are files
+// of their own, listed by names that open them and no other.
+TEST_F(FilesTest, NamesBeyondAsciiAreTheFilesOfTheDisk) {
+  const std::string latin = "caf\xE9.htm",
+                    foreign =
+                        "\x81\xC5\x81\x82\xF3"
+                        "d\x81\xC5\x81\xBA.txt",
+                    stray = "caf\x81\xE9.htm";
+  std::ofstream(dir_ + "caf\xC3\xA9.htm") << "utf";
+  std::ofstream(dir_ +
+                "\xC5\x82\xC3\xB3"
+                "d\xC5\xBA.txt")
+      << "lodz";
+  std::ofstream(dir_ + "caf\xE9.htm") << "latin1";
+  ASSERT_TRUE(std::filesystem::create_directory(dir_ + "d\xC3\xA9j\xC3\xA0"));
+  EXPECT_TRUE(FileExists(Path(latin)));
+  EXPECT_EQ(ReadFileBytes(Path(latin)), "utf");
+  EXPECT_EQ(ReadFileBytes(Path(foreign)), "lodz");
+  EXPECT_EQ(ReadFileBytes(Path(stray)), "latin1");
+  EXPECT_EQ(FileSize(Path(foreign)), 4);
+  EXPECT_TRUE(DirectoryExists(Path("d\xE9j\xE0")));
+  EXPECT_EQ(FindPathAnyCase(Path("CAF\xE9.HTM")).value_or(""), Path(latin));
+  EXPECT_TRUE(PathIsInside(Path("d\xE9j\xE0/../") + foreign, dir_));
+  std::vector<std::string> names;
+  for (const DirEntry& e : ListFolder(dir_)) names.push_back(e.name);
+  EXPECT_EQ(names, (std::vector<std::string>{stray, latin, "d\xE9j\xE0", foreign}));
+  // Written, renamed and removed under the names given.
+  WriteFileBytes(Path("d\xE9j\xE0/r\xE9sum\xE9.txt"), "new");
+  EXPECT_TRUE(std::filesystem::exists(dir_ + "d\xC3\xA9j\xC3\xA0/r\xC3\xA9sum\xC3\xA9.txt"));
+  EXPECT_TRUE(
+      ForceDirectories(Path("\xFC"
+                            "ber/")));
+  EXPECT_TRUE(std::filesystem::is_directory(dir_ + "\xC3\xBC"
+                                                   "ber"));
+  EXPECT_TRUE(RenameFile(Path(foreign), Path("\xFC"
+                                             "ber/") +
+                                            foreign));
+  EXPECT_TRUE(std::filesystem::exists(dir_ + "\xC3\xBC"
+                                             "ber/\xC5\x82\xC3\xB3"
+                                             "d\xC5\xBA.txt"));
+  EXPECT_TRUE(DeleteFile(Path(stray)));
+  EXPECT_TRUE(std::filesystem::exists(dir_ + "caf\xC3\xA9.htm")) << "the other caf\xE9 went";
+  EXPECT_FALSE(std::filesystem::exists(dir_ + "caf\xE9.htm"));
+  // The current folder is a name of the program too.
+  const std::string before = GetCurrentDir();
+  ASSERT_EQ(::chdir((dir_ + "d\xC3\xA9j\xC3\xA0").c_str()), 0);
+  const std::string here = GetCurrentDir();
+  ASSERT_EQ(::chdir(SystemName(before).c_str()), 0);
+  EXPECT_EQ(here, Path("d\xE9j\xE0"));
+}
 
 TEST_F(FilesTest, CaseInsensitiveResolutionPerComponent) {
   ASSERT_TRUE(ForceDirectories(Path("Book/Models")));

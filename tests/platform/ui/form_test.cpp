@@ -162,6 +162,50 @@ TEST(Forms, RealModalLoopEndsOnButtonOrClose) {
   EXPECT_EQ(dlg.ExecModal(), mrYes);
 }
 
+// A dialog made once and run modally again and again (a row of names, the
+// placement of a window) starts each run with the keys where its first run
+// started them, not in the field the user left them in; a form that places
+// the keys as it shows still has them there.
+TEST(Forms, AModalFormRunAgainStartsWithTheKeysWhereItsFirstRunDid) {
+  struct Case {
+    const char* what;
+    int madeWith;      // the field its maker gave the keys (-1: none)
+    int placedOnShow;  // the field its show step gives them (-1: none)
+    int expected;
+  };
+  const Case cases[] = {
+      {"no field chosen: the first of the tab order", -1, -1, 0},
+      {"the field its maker chose", 1, -1, 1},
+      {"the field its show step chooses", -1, 2, 2},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    TForm dlg;
+    dlg.SetBorderStyle(bsDialog);
+    TEdit* fields[3];
+    for (int i = 0; i < 3; ++i) {
+      fields[i] = new TEdit(dlg.Client());
+      fields[i]->SetBounds(8, 8 + 30 * i, 100, 22);
+    }
+    if (c.madeWith >= 0) fields[c.madeWith]->setFocus();
+    if (c.placedOnShow >= 0) dlg.OnShow = [&] { fields[c.placedOnShow]->setFocus(); };
+    for (int run = 0; run < 3; ++run) {
+      QWidget* startedIn = nullptr;
+      QTimer::singleShot(0, &dlg, [&] {
+        EXPECT_TRUE(QTest::qWaitForWindowActive(dlg.window()));
+        // Where the form gives the keys (the offscreen platform hands a
+        // window shown again no activation of its own).
+        startedIn = dlg.focusWidget();
+        // The user ends in a field he did not start in.
+        fields[(c.expected + 2) % 3]->setFocus();
+        dlg.SetModalResult(mrOk);
+      });
+      EXPECT_EQ(dlg.ExecModal(), mrOk);
+      EXPECT_EQ(startedIn, fields[c.expected]) << "run " << run + 1;
+    }
+  }
+}
+
 TEST(Forms, CloseActions) {
   auto* f = new TForm;
   QPointer<TForm> alive(f);
@@ -495,6 +539,92 @@ TEST(Forms, ClosingTheMainFormEndsTheProgram) {
   main.Close();
   EXPECT_TRUE(app->Terminated());
   app->SetMainForm(nullptr);
+}
+
+// The program's end ends the modal runs that run as it comes, nested ones
+// too, also where the program's message loop has yet to run (a window shown
+// modally at the start: the start page), each with mrCancel; it closes no
+// window on the way, so no close question is asked again.
+TEST(Forms, TheProgramsEndEndsTheModalRunsWithoutTheirCloseQuestions) {
+  TApplication* app = TApplication::Instance();
+  ASSERT_NE(app, nullptr);
+  // (The mark as an earlier test left it comes back at the end.)
+  const bool wasTerminated = app->Terminated();
+  app->ClearTerminated();
+  int asked = 0;
+  TForm outer, inner, other;
+  for (TForm* f : {&outer, &inner, &other}) f->OnCloseQuery = [&asked](bool&) { ++asked; };
+  other.Show();
+  // (Should a run not end, its own close ends it a while later: the check
+  // fails then instead of waiting for ever.)
+  QTimer rescue;
+  rescue.setSingleShot(true);
+  QObject::connect(&rescue, &QTimer::timeout, [&] {
+    inner.Close();
+    outer.Close();
+  });
+  rescue.start(20000);
+  int innerResult = mrNone;
+  QTimer::singleShot(0, &outer, [&] {
+    QTimer::singleShot(0, &inner, [app] { app->Terminate(); });
+    innerResult = inner.ExecModal();
+  });
+  EXPECT_EQ(outer.ExecModal(), mrCancel);
+  EXPECT_TRUE(rescue.isActive()) << "the runs went on until they were closed";
+  rescue.stop();
+  EXPECT_EQ(innerResult, mrCancel);
+  EXPECT_EQ(asked, 0) << "a close question was asked as the program ended";
+  EXPECT_FALSE(outer.Visible());
+  EXPECT_FALSE(inner.Visible());
+  EXPECT_TRUE(other.Visible()) << "a window outside the runs was closed";
+  EXPECT_TRUE(app->Terminated());
+  app->ClearTerminated();
+  // A run made afterwards runs as any.
+  QTimer::singleShot(0, &outer, [&] { outer.SetModalResult(mrOk); });
+  EXPECT_EQ(outer.ExecModal(), mrOk);
+
+  // In the message loop: the loop ends, and the modal run in it, and still
+  // no window is closed on the way (the toolkit's own quit would close each
+  // and ask its question).
+  innerResult = mrNone;
+  asked = 0;
+  QTimer loopRescue;
+  loopRescue.setSingleShot(true);
+  QObject::connect(&loopRescue, &QTimer::timeout, [] { QCoreApplication::exit(1); });
+  loopRescue.start(20000);
+  QTimer::singleShot(0, &inner, [&] {
+    QTimer::singleShot(0, &inner, [app] { app->Terminate(); });
+    innerResult = inner.ExecModal();
+  });
+  EXPECT_EQ(QCoreApplication::exec(), 0) << "the loop ended by its rescue, not by the program's end";
+  loopRescue.stop();
+  EXPECT_EQ(innerResult, mrCancel);
+  EXPECT_EQ(asked, 0) << "a close question was asked as the program ended";
+  EXPECT_TRUE(other.Visible()) << "a window was closed as the program ended";
+  app->ClearTerminated();
+  if (wasTerminated) app->Terminate();
+}
+
+// What the application owns goes when it is told, the last owned first,
+// once: also what goes on the way, and what the application would free
+// again at its own end.
+TEST(Forms, TheApplicationFreesWhatItOwnsLastFirst) {
+  TApplication* app = TApplication::Instance();
+  ASSERT_NE(app, nullptr);
+  std::vector<std::string> freed;
+  auto* first = new QObject;
+  auto* second = new QObject;
+  auto* gone = new QObject;
+  QObject::connect(first, &QObject::destroyed, [&] { freed.push_back("first"); });
+  QObject::connect(second, &QObject::destroyed, [&] { freed.push_back("second"); });
+  app->Own(first);
+  app->Own(gone);
+  app->Own(second);
+  delete gone;
+  app->FreeOwned();
+  EXPECT_EQ(freed, (std::vector<std::string>{"second", "first"}));
+  app->FreeOwned();
+  EXPECT_EQ(freed.size(), 2u);
 }
 
 TEST(Forms, KeyPreviewSeesTheKeysOfTheControlsFirst) {

@@ -9,8 +9,11 @@
 
 #include "platform/ui/application.h"
 #include "platform/ui/form.h"
+#include "platform/ui/list_view.h"
 #include "platform/ui/menus.h"
 #include "platform/ui/standard_controls.h"
+#include "platform/ui/string_grid.h"
+#include "tests/common/widget_clicks.h"
 
 namespace {
 
@@ -554,4 +557,349 @@ TEST(MenuBar, TheKeysComeBackFromTheBarHoweverItsKeyboardWayEnds) {
   EXPECT_FALSE(w.bar()->hasFocus());
   QTest::keyClick(QApplication::focusWidget() ? QApplication::focusWidget() : &w.form, Qt::Key_H);
   EXPECT_EQ(w.Open(), "");
+}
+
+// A menu of a bar answers its letters the same however it opened: by a
+// click on its title or by the keyboard (Alt and its letter, F10 and its
+// letter, F10 and Down), although the keyboard's opening highlights its
+// first item. "Views" holds "Restart Project" (first, also an "r"),
+// "Single Views", "Solve" and "Reset Data".
+TEST(MenuBar, ItsMenusLettersChooseAlikeHoweverTheMenuOpened) {
+  struct Road {
+    const char* what;
+    std::function<void(TForm&, TMenuItem* views)> open;
+  };
+  const std::vector<Road> roads{
+      {"a click on its title",
+       [](TForm&, TMenuItem* views) {
+         QMenuBar* strip = views->Menu() ? static_cast<TMainMenu*>(views->Menu())->Bar() : nullptr;
+         QTest::mouseClick(strip, Qt::LeftButton, {}, strip->actionGeometry(views->Action()).center());
+       }},
+      {"Alt+V", [](TForm&, TMenuItem*) { QTest::keyClick(QApplication::focusWidget(), Qt::Key_V, Qt::AltModifier); }},
+      {"F10, V",
+       [](TForm&, TMenuItem*) {
+         QTest::keyClick(QApplication::focusWidget(), Qt::Key_F10);
+         QTest::keyClick(QApplication::focusWidget(), Qt::Key_V);
+       }},
+      {"F10, Down",
+       [](TForm&, TMenuItem*) {
+         QTest::keyClick(QApplication::focusWidget(), Qt::Key_F10);
+         QTest::keyClick(QApplication::focusWidget(), Qt::Key_Down);
+       }},
+  };
+  struct Case {
+    const char* keys;  // "\r" is Return
+    std::string highlighted, ran;
+  };
+  const std::vector<Case> cases{
+      {"r", "Restart Project", ""},   {"rr", "Reset Data", ""},  {"rr\r", "", "Reset Data"},
+      {"r\r", "", "Restart Project"}, {"s", "Single Views", ""},
+  };
+  for (const Road& road : roads)
+    for (const Case& c : cases) {
+      SCOPED_TRACE(std::string(road.what) + ", \"" + c.keys + "\"");
+      TForm form;
+      TMainMenu menu;
+      std::vector<std::string> ran;
+      TMenuItem* views = menu.Items()->Add("Views");
+      for (const char* caption : {"Restart Project", "Single Views", "Solve", "Reset Data"})
+        views->Add(caption, [&ran, caption] { ran.push_back(caption); });
+      views->Item(1)->Add("Add Existing");
+      form.SetMenu(&menu);
+      auto* edit = new TEdit(&form);
+      form.resize(400, 200);
+      form.Show();
+      QApplication::setActiveWindow(&form);
+      edit->setFocus();
+      road.open(form, views);
+      QMenu* popup = views->SubMenu();
+      ASSERT_TRUE(popup->isVisible());
+      for (const char* k = c.keys; *k; ++k)
+        QTest::keyClick(popup, *k == '\r' ? Qt::Key_Return : Qt::Key(*k - 'a' + 'A'));
+      EXPECT_EQ(ran, c.ran.empty() ? std::vector<std::string>{} : std::vector<std::string>{c.ran});
+      const QAction* active = popup->isVisible() ? popup->activeAction() : nullptr;
+      EXPECT_EQ(active ? FromQ(active->text()) : std::string(), c.highlighted);
+      for (int i = 0; i < 3 && QApplication::activePopupWidget(); ++i) QApplication::activePopupWidget()->close();
+    }
+}
+
+// The bar's item that has the keyboard shows highlighted, as an open item
+// does: after F10, after Alt alone, after Escape out of a menu Alt and a
+// letter opened. With the keyboard off the bar no item shows so.
+TEST(MenuBar, TheItemThatHasTheKeyboardShowsHighlighted) {
+  const auto highlightedPixels = [](BarWindow& w, const std::string& item) {
+    QMenuBar* strip = w.bar();
+    const QImage img = strip->grab().toImage();
+    const QRect r = strip->actionGeometry(w.menu.Items()->Find(item)->Action());
+    const QColor highlight = strip->palette().color(QPalette::Highlight);
+    int n = 0;
+    for (int y = r.top(); y <= r.bottom(); ++y)
+      for (int x = r.left(); x <= r.right(); ++x) {
+        const QColor c = img.pixelColor(x, y);
+        if (std::abs(c.red() - highlight.red()) + std::abs(c.green() - highlight.green()) +
+                std::abs(c.blue() - highlight.blue()) <
+            40)
+          ++n;
+      }
+    return n;
+  };
+  struct Road {
+    const char* what;
+    std::function<void(BarWindow&)> keys;
+    std::string item;
+  };
+  const std::vector<Road> roads{
+      {"F10", [](BarWindow& w) { QTest::keyClick(w.edit, Qt::Key_F10); }, "File"},
+      {"F10, Right",
+       [](BarWindow& w) {
+         QTest::keyClick(w.edit, Qt::Key_F10);
+         QTest::keyClick(QApplication::focusWidget(), Qt::Key_Right);
+       },
+       "Format"},
+      {"Alt alone",
+       [](BarWindow& w) {
+         QTest::keyPress(w.edit, Qt::Key_Alt, Qt::AltModifier);
+         QTest::keyRelease(w.edit, Qt::Key_Alt);
+       },
+       "File"},
+      {"Alt+S, Escape",
+       [](BarWindow& w) {
+         QTest::keyClick(w.edit, Qt::Key_S, Qt::AltModifier);
+         QTest::keyClick(QApplication::activePopupWidget(), Qt::Key_Escape);
+       },
+       "Setup"},
+  };
+  for (const Road& road : roads) {
+    SCOPED_TRACE(road.what);
+    BarWindow w;
+    EXPECT_EQ(highlightedPixels(w, road.item), 0);
+    road.keys(w);
+    ASSERT_EQ(w.Highlighted(), road.item);
+    ASSERT_TRUE(w.bar()->hasFocus());
+    EXPECT_GT(highlightedPixels(w, road.item), 40) << "the item with the keyboard does not show it";
+    QTest::keyClick(w.bar(), Qt::Key_Escape);
+    EXPECT_FALSE(w.bar()->hasFocus());
+    EXPECT_EQ(highlightedPixels(w, road.item), 0);
+  }
+}
+
+// Alt and a letter in a window without a menu bar of its own open the main
+// window's menu as in the main window, wherever the keys are there: a grid's
+// cell, an edit, a tree, a list. The control keeps what it had (no cell
+// editor holding the letter); a letter in the menu chooses by its rules;
+// Escape closes the menu, and the keys are the control's again: a letter
+// typed then reaches it (the grid's cell editor opens with it). A modal
+// window keeps the main window's menu from its keys.
+TEST(MenuBar, AltAndALetterInAWindowWithoutABarOpenTheMainWindowsMenu) {
+  TApplication* app = TApplication::Instance();
+  ASSERT_NE(app, nullptr);
+  TMainForm main;
+  TMainMenu menu;
+  std::vector<std::string> ran;
+  menu.Items()->Add("File")->Add("Exit", [&] { ran.push_back("Exit"); });
+  TMenuItem* setup = menu.Items()->Add("Setup");
+  for (const char* caption : {"Quorlix Setup", "Application Manager"})
+    setup->Add(caption, [&ran, caption] { ran.push_back(caption); });
+  main.SetMenu(&menu);
+  main.resize(500, 300);
+  main.Show();
+  app->SetMainForm(&main);
+  auto* mainBar = dynamic_cast<TMenuBar*>(menu.Bar());
+  ASSERT_NE(mainBar, nullptr);
+
+  struct Control {
+    const char* what;
+    std::function<QWidget*(TForm&)> make;
+    // What the control shows (its text, or its cell's).
+    std::function<std::string(QWidget*)> shows;
+  };
+  const std::vector<Control> controls{
+      {"a grid's cell",
+       [](TForm& f) -> QWidget* {
+         auto* grid = new TStringGrid(f.Client());
+         grid->SetColCount(3);
+         grid->SetRowCount(3);
+         grid->SetOptions(kDefaultGridOptions | goEditing);
+         grid->SetCells(1, 1, "100.00");
+         grid->setGeometry(0, 0, 300, 150);
+         grid->FocusCell(1, 1);
+         return grid;
+       },
+       [](QWidget* w) {
+         auto* grid = static_cast<TStringGrid*>(w);
+         return grid->EditorMode() ? FromQ(grid->InplaceEditor()->text()) : grid->Cells(1, 1);
+       }},
+      {"an edit",
+       [](TForm& f) -> QWidget* {
+         auto* edit = new TEdit(f.Client());
+         edit->SetText("100");
+         return edit;
+       },
+       [](QWidget* w) { return static_cast<TEdit*>(w)->Text(); }},
+      {"a tree",
+       [](TForm& f) -> QWidget* {
+         auto* tree = new TTreeView(f.Client());
+         for (const char* t : {"Alpha", "Sigma", "Xi"}) tree->addTopLevelItem(new QTreeWidgetItem({QString(t)}));
+         tree->setCurrentItem(tree->topLevelItem(0));
+         return tree;
+       },
+       [](QWidget* w) {
+         auto* tree = static_cast<TTreeView*>(w);
+         return tree->currentItem() ? FromQ(tree->currentItem()->text(0)) : std::string();
+       }},
+      {"a list",
+       [](TForm& f) -> QWidget* {
+         auto* list = new TListBox(f.Client());
+         for (const char* t : {"Alpha", "Sigma", "Xi"}) list->addItem(t);
+         list->setCurrentRow(0);
+         return list;
+       },
+       [](QWidget* w) {
+         auto* list = static_cast<TListBox*>(w);
+         return list->currentItem() ? FromQ(list->currentItem()->text()) : std::string();
+       }},
+  };
+  for (const Control& control : controls) {
+    SCOPED_TRACE(control.what);
+    TForm view;
+    QWidget* w = control.make(view);
+    view.resize(320, 200);
+    view.Show();
+    QApplication::setActiveWindow(&view);
+    w->setFocus();
+    ASSERT_TRUE(w->hasFocus());
+    const std::string before = control.shows(w);
+
+    QTest::keyClick(w, Qt::Key_S, Qt::AltModifier);
+    EXPECT_TRUE(setup->SubMenu()->isVisible()) << "Alt+S opened no menu of the main window";
+    EXPECT_EQ(control.shows(w), before);
+    QTest::keyClick(QApplication::activePopupWidget(), Qt::Key_A);
+    EXPECT_EQ(ran, std::vector<std::string>{"Application Manager"});
+    ran.clear();
+    EXPECT_EQ(QApplication::activePopupWidget(), nullptr);
+    EXPECT_TRUE(w->hasFocus());
+
+    QTest::keyClick(w, Qt::Key_S, Qt::AltModifier);
+    ASSERT_TRUE(setup->SubMenu()->isVisible());
+    QTest::keyClick(QApplication::activePopupWidget(), Qt::Key_Escape);
+    QApplication::processEvents();
+    EXPECT_EQ(QApplication::activePopupWidget(), nullptr);
+    EXPECT_EQ(mainBar->activeAction(), nullptr) << "the keyboard stayed on the main window's bar";
+    EXPECT_TRUE(w->hasFocus());
+    EXPECT_EQ(control.shows(w), before);
+    EXPECT_TRUE(ran.empty());
+  }
+  // The letter typed after the menu closed reaches the grid: its cell
+  // editor opens holding it.
+  {
+    TForm view;
+    QWidget* grid = controls[0].make(view);
+    view.Show();
+    QApplication::setActiveWindow(&view);
+    grid->setFocus();
+    QTest::keyClick(grid, Qt::Key_S, Qt::AltModifier);
+    QTest::keyClick(QApplication::activePopupWidget(), Qt::Key_Escape);
+    QApplication::processEvents();
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_7);
+    EXPECT_EQ(controls[0].shows(grid), "7");
+  }
+
+  // A modal window: no menu of the main window.
+  TForm dialog;
+  auto* field = new TEdit(&dialog);
+  QTimer::singleShot(0, &dialog, [&] {
+    QApplication::setActiveWindow(&dialog);
+    field->setFocus();
+    QTest::keyClick(field, Qt::Key_S, Qt::AltModifier);
+    EXPECT_FALSE(setup->SubMenu()->isVisible());
+    for (int i = 0; i < 3 && QApplication::activePopupWidget(); ++i) QApplication::activePopupWidget()->close();
+    dialog.SetModalResult(mrOk);
+  });
+  dialog.ExecModal();
+  app->SetMainForm(nullptr);
+}
+
+// A window's pop-up menu opens on every road that asks for a menu: the
+// right button, and Shift+F10 (the menu key's request, which the window
+// system makes itself), where the control that has the keys or the pointer
+// takes no such request: on a button, on the window. A control with a menu
+// of its own (a list, an edit) opens its own by both roads. A window without
+// a pop-up menu of its own sees Shift+F10 as a key.
+TEST(PopupMenus, ARequestNoControlTakesOpensTheWindowsMenu) {
+  std::vector<std::pair<QMenu*, QPoint>> shown;
+  TPopupShower old = SetPopupShower([&](QMenu* m, QPoint at) { shown.emplace_back(m, at); });
+  TForm form;
+  auto* help = new TPopupMenu(&form);
+  help->Items()->Add("Help");
+  form.PopupMenu = help;
+  auto* button = new TButton(form.Client(), "Go");
+  button->setGeometry(10, 10, 80, 24);
+  auto* list = new TListView(form.Client());
+  list->setGeometry(10, 50, 150, 80);
+  auto* own = new TPopupMenu(&form);
+  own->Items()->Add("Edit");
+  list->OnContextMenu = [&](bool, QPoint at) { own->Popup(at.x(), at.y()); };
+  auto* edit = new TEdit(form.Client());
+  edit->setGeometry(10, 140, 150, 24);
+  form.resize(300, 200);
+  form.Show();
+  QApplication::setActiveWindow(&form);
+
+  struct Road {
+    const char* what;
+    std::function<void()> ask;
+    QMenu* opens;
+  };
+  const std::vector<Road> roads{
+      {"the right button on the button", [&] { qx::testing::ClickOn(button, Qt::RightButton); }, help->Menu()},
+      {"Shift+F10 on the button",
+       [&] {
+         button->setFocus();
+         QTest::keyClick(button, Qt::Key_F10, Qt::ShiftModifier);
+       },
+       help->Menu()},
+      {"the right button on the window", [&] { qx::testing::ClickAt(form.Client(), QPoint(250, 20), Qt::RightButton); },
+       help->Menu()},
+      {"the right button on the list", [&] { qx::testing::ClickOn(list->viewport(), Qt::RightButton); }, own->Menu()},
+      {"Shift+F10 on the list",
+       [&] {
+         list->setFocus();
+         QTest::keyClick(list, Qt::Key_F10, Qt::ShiftModifier);
+       },
+       own->Menu()},
+  };
+  for (const Road& road : roads) {
+    SCOPED_TRACE(road.what);
+    shown.clear();
+    road.ask();
+    ASSERT_EQ(shown.size(), 1u);
+    EXPECT_EQ(shown[0].first, road.opens);
+  }
+  // The right button opens the menu at the pointer.
+  shown.clear();
+  qx::testing::ClickOn(button, Qt::RightButton);
+  ASSERT_EQ(shown.size(), 1u);
+  EXPECT_EQ(shown[0].second, button->mapToGlobal(button->rect().center()));
+
+  // The edit's own menu (of the system's kind, shown by the edit itself).
+  shown.clear();
+  edit->setFocus();
+  QTest::keyClick(edit, Qt::Key_F10, Qt::ShiftModifier);
+  EXPECT_TRUE(shown.empty());
+  auto* editMenu = qobject_cast<QMenu*>(QApplication::activePopupWidget());
+  EXPECT_NE(editMenu, nullptr) << "Shift+F10 opened no menu of the edit";
+  for (int i = 0; i < 3 && QApplication::activePopupWidget(); ++i) QApplication::activePopupWidget()->close();
+
+  // No pop-up menu: the window's keys see Shift+F10.
+  form.PopupMenu = nullptr;
+  int keys = 0;
+  form.OnKeyDown = [&](int& key, Qt::KeyboardModifiers shift) {
+    if (OpensPopupMenu(key, shift)) ++keys;
+  };
+  shown.clear();
+  button->setFocus();
+  QTest::keyClick(button, Qt::Key_F10, Qt::ShiftModifier);
+  EXPECT_TRUE(shown.empty());
+  EXPECT_EQ(keys, 1);
+  SetPopupShower(std::move(old));
 }

@@ -23,6 +23,8 @@
 #include <functional>
 #include <vector>
 
+#include "platform/core/paths.h"
+#include "platform/core/streams.h"
 #include "platform/ui/application.h"
 #include "platform/ui/common_dialogs.h"
 #include "platform/ui/desktop.h"
@@ -354,6 +356,48 @@ TEST(QtDialogs, WithoutAWindowManagerBoxesAndFileDialogsDrawTheirCaption) {
   EXPECT_EQ(asked, QStringList{"Select Directory: missing\nDirectory not found.\nPlease verify the correct directory "
                                "name was given. (own caption)"});
   std::filesystem::remove_all(dir);
+}
+
+// The file dialog opens in a folder the program names with a letter beyond
+// ASCII, and a file chosen there, whatever the letters of its name on the
+// disk (in UTF-8), comes back as a name that opens that file and no other:
+// a letter of Windows-1252 as the program's own byte, one beyond it kept as
+// the disk has it. Before, the folder was not found and the name came back
+// with the letter in Windows-1252 or as '?'.
+TEST(QtDialogs, TheFileDialogGivesTheNamesOfTheDisk) {
+  NoWindowManager bare;
+  QtInteraction real;
+  const std::string root = (std::filesystem::temp_directory_path() / "qx_dialog_names").string();
+  const std::string folder = root + "/d\xC3\xA9j\xC3\xA0";
+  std::filesystem::create_directories(folder);
+  const struct {
+    const char* disk;     // the name on the disk, UTF-8
+    const char* program;  // the name the program keeps
+  } rows[] = {
+      {"caf\xC3\xA9.txt", "caf\xE9.txt"},
+      {"\xC5\x82\xC3\xB3"
+       "d\xC5\xBA.txt",
+       "\x81\xC5\x81\x82\xF3"
+       "d\x81\xC5\x81\xBA.txt"},
+  };
+  for (const auto& row : rows) std::ofstream(folder + "/" + row.disk) << row.disk;
+  const std::string programFolder = ProgramName(folder);
+  for (const auto& row : rows) {
+    SCOPED_TRACE(row.disk);
+    QString shownIn;
+    WhenBox("DialogForm", [&](TForm* form) {
+      auto* dialog = form->findChild<QFileDialog*>();
+      shownIn = dialog->directory().absolutePath();
+      dialog->selectFile(QString::fromUtf8(folder + "/" + row.disk));
+      QMetaObject::invokeMethod(dialog, "accept", Qt::QueuedConnection);
+    });
+    std::string chosen;
+    ASSERT_TRUE(real.OpenFileName({"Load File", "Text|*.txt", programFolder, {}, {}}, chosen));
+    EXPECT_EQ(shownIn, QString::fromUtf8(folder));
+    EXPECT_EQ(chosen, programFolder + "/" + row.program);
+    EXPECT_EQ(ReadFileBytes(chosen), row.disk);
+  }
+  std::filesystem::remove_all(root);
 }
 
 // What a toolkit dialog raises by itself where no window manager draws a

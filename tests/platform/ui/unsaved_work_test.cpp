@@ -2,6 +2,7 @@
 // the program ends.
 #include <gtest/gtest.h>
 
+#include <QTimer>
 #include <string>
 #include <vector>
 
@@ -132,6 +133,20 @@ TEST(UnsavedWork, AWindowOffTheScreenButNotClosedShowsAgainToAsk) {
       {"minimised", [](TForm& f) { f.SetWindowState(wsMinimized); }, true},
       {"hidden by the program", [](TForm& f) { f.Hide(); }, true},
       {"closed by its close", [](TForm& f) { f.Close(); }, false},
+      {"closed by its modal run's result (its close question asked)",
+       [](TForm& f) {
+         f.Hide();
+         QTimer::singleShot(0, &f, [&f] { f.SetModalResult(mrOk); });
+         f.ExecModal();
+       },
+       false},
+      {"hidden by the program during its modal run",
+       [](TForm& f) {
+         f.Hide();
+         QTimer::singleShot(0, &f, [&f] { f.Hide(); });
+         f.ExecModal();
+       },
+       true},
       {"closed, then shown again",
        [](TForm& f) {
          f.Close();

@@ -274,10 +274,12 @@ class AppManager : public SetupDialogs {
     return form.PageControl1->isTabVisible(form.PageControl1->indexOf(form.FilesPage));
   }
   // Types a number into a spin edit as the user does: select all, type.
+  // Types the number over the field's and enters it by Return.
   static void TypeNumber(QSpinBox* spin, const std::string& digits) {
     spin->setFocus();
     QTest::keyClick(spin, Qt::Key_A, Qt::ControlModifier);
     QTest::keyClicks(spin, QString::fromStdString(digits));
+    QTest::keyClick(spin, Qt::Key_Return);
   }
 };
 
@@ -327,9 +329,16 @@ TEST_F(AppManager, ModelDateKeepsRoomForTheLags) {
     EXPECT_EQ(eng::ModelDate, 3);
     EXPECT_EQ(form.ModelDateEdit->Value(), 3);
     ui_.Clear();
-    TypeNumber(form.ModelDateEdit, "99");  // 9, then 99: past the 40 observations
+    TypeNumber(form.ModelDateEdit, "99");  // past the 40 observations
     EXPECT_EQ(Messages(), std::vector<std::string>{"You cannot go past the maximum observation number."});
     EXPECT_EQ(eng::ModelDate, eng::Nobs);
+    // A number whose first digit alone leaves no room for the lags is
+    // taken whole, without a word, once the user has typed it.
+    ui_.Clear();
+    TypeNumber(form.ModelDateEdit, "12");
+    EXPECT_EQ(Messages(), std::vector<std::string>{});
+    EXPECT_EQ(eng::ModelDate, 12);
+    EXPECT_EQ(form.ModelDateEdit->Value(), 12);
   });
 }
 
@@ -338,18 +347,24 @@ TEST_F(AppManager, SetKeepsTheObservationsWithinTheLoadedSeries) {
   DeveloperMachine = true;
   ASSERT_EQ(eng::Nobs, 40);
   eng::LargestLag = 1;
-  Open([](TAppManForm& form) {
+  Open([this](TAppManForm& form) {
     struct Case {
       const char* typed;
       int nobs;
       int date;  // the Model Date 30 afterwards
-    } cases[] = {{"99999", 40, 30}, {"20", 20, 20}, {"0", 1, -1}};
+      const char* message;  // a number held at a limit says so
+    } cases[] = {{"99999", 40, 30, "Maximum Observations can be from 1 to 40: it is held at 40."},
+                 {"20", 20, 20, nullptr},
+                 {"0", 1, -1, "Maximum Observations can be from 1 to 40: it is held at 1."}};
     for (const Case& c : cases) {
       eng::ModelDate = 30;
       TypeNumber(form.NobsEdit, c.typed);
+      ui_.Clear();
       QTest::mouseClick(form.SetButton, Qt::LeftButton);
       EXPECT_EQ(eng::Nobs, c.nobs) << c.typed;
       EXPECT_EQ(form.NobsEdit->Value(), c.nobs) << c.typed;
+      const std::vector<std::string> said = Messages();
+      EXPECT_EQ(said.empty() ? std::string() : said.front(), c.message ? c.message : "") << c.typed;
       // The Model Date is brought back within the new range.
       if (c.date > 0) {
         EXPECT_EQ(eng::ModelDate, c.date) << c.typed;

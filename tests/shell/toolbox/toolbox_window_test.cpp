@@ -420,6 +420,37 @@ void ClickSpinArrow(QSpinBox* spin, bool up) {
   QCoreApplication::processEvents();
 }
 
+// A Model Date typed into the field is judged once the user enters it (by
+// Return or by leaving the field): a number whose first digit alone would
+// be refused is taken whole, and a refused one is said once it is entered,
+// where the Return that enters it cannot dismiss the message unseen.
+TEST_F(ToolBoxFormTest, AModelDateTypedIsJudgedAsTheUserEntersIt) {
+  StartSample();
+  form->show();
+  ASSERT_EQ(eng::LargestLag, 2);
+  struct Case {
+    const char* typed;
+    std::int32_t date;
+    const char* message;  // said as it is entered (nullptr: nothing)
+  };
+  const Case cases[] = {{"12", 12, nullptr},
+                        {"45", 40, "You cannot go past the maximum observation number."},
+                        {"1", 3, "You need room for 2 lags."}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.typed);
+    dialogs.Clear();
+    form->SpinEdit1->setFocus();
+    QTest::keyClick(form->SpinEdit1, Qt::Key_A, Qt::ControlModifier);
+    QTest::keyClicks(form->SpinEdit1, QString::fromLatin1(c.typed));
+    EXPECT_TRUE(dialogs.Texts(qx::ScriptedInteraction::kMessage).empty()) << "a message came up while typing";
+    QTest::keyClick(form->SpinEdit1, Qt::Key_Return);
+    EXPECT_EQ(eng::ModelDate, c.date);
+    EXPECT_EQ(form->SpinEdit1->Value(), c.date);
+    EXPECT_EQ(dialogs.Texts(qx::ScriptedInteraction::kMessage),
+              c.message ? std::vector<std::string>{c.message} : std::vector<std::string>{});
+  }
+}
+
 TEST_F(ToolBoxFormTest, ModelDateArrowsMoveTheViewsDateMarks) {
   RegisterTimeViewWindows();
   RegisterXYViewWindows();
