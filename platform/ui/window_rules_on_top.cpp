@@ -234,6 +234,14 @@ class TOwnerOnScreenWatch : public QObject {
   QPointer<QWidget> window_, owner_;
 };
 
+// The windows that gave way to the main window, until they come forward
+// again.
+std::vector<QPointer<TForm>>& WindowsThatGaveWay() {
+  static std::vector<QPointer<TForm>> gave;
+  gave.erase(std::remove_if(gave.begin(), gave.end(), [](const QPointer<TForm>& f) { return !f; }), gave.end());
+  return gave;
+}
+
 // The windows that went away with the main window.
 std::vector<QPointer<TForm>>& AwayWithMainWindow() {
   static std::vector<QPointer<TForm>> away;
@@ -424,9 +432,10 @@ void rules::RaiseOwned(TForm& form, bool broughtForward) {
       continue;
     if (f->windowHandle()->transientParent() == self) owned.push_back(f);
     // (Not a window it belongs to: a modal window lifted over the rest
-    // keeps the windows it opened above it.)
+    // keeps the windows it opened above it.  Nor one that gave way to the
+    // main window: it stays under until it comes forward.)
     if ((f->windowFlags() & Qt::WindowStaysOnTopHint) && (!broughtForward || StaysOverWindowsBroughtForward(*f)) &&
-        !rules::OwnedBy(&form, f) && (!ofModalRun || rules::OwnedBy(f, chain.back())))
+        !rules::OwnedBy(&form, f) && (!ofModalRun || rules::OwnedBy(f, chain.back())) && !rules::GaveWayToMainWindow(f))
       onTop.push_back(f);
   }
   SortByStacking(owned);
@@ -451,6 +460,58 @@ void rules::KeepOverOwnerReachingTheScreen(TForm& form) {
   QWidget* owner = TWindowRules::OwnerOf(window);
   if (!owner || !owner->isVisible() || !owner->windowHandle() || owner->windowHandle()->isExposed()) return;
   new TOwnerOnScreenWatch(window, owner);
+}
+
+// The main window the program brings to the front for the user (the
+// screen's button, the button of a view on its screen) comes over the
+// windows that belong to it, as a window comes over its peers: they give
+// way to it.  The window system learns that they belong to none for the
+// time (a window manager keeps a window over the one it belongs to), and
+// they stay where they are until they come forward again (brought forward,
+// shown, clicked or made active), when they belong to the main window
+// again.  Not the windows that stay over windows brought forward (the
+// program's bars and tool windows, the Lists window, a dialog that stays on
+// top), nor while a modal window holds the input.
+void rules::GiveWayToMainWindow(TForm& main) {
+  if (!main.isWindow() || main.SubWindow() || !rules::ModalChain().empty()) return;
+  auto& gave = WindowsThatGaveWay();
+  for (QWidget* w : QApplication::topLevelWidgets()) {
+    auto* f = dynamic_cast<TForm*>(w);
+    if (!f || f == &main || f->SubWindow() || !rules::ShowsAsWindow(f) || !f->windowHandle() ||
+        f->windowModality() != Qt::NonModal || StaysOverWindowsBroughtForward(*f) || TWindowRules::OwnerOf(f) != &main)
+      continue;
+    f->windowHandle()->setTransientParent(nullptr);
+    SetGivesWay(f, true);
+    if (std::find(gave.begin(), gave.end(), f) == gave.end()) gave.emplace_back(f);
+  }
+}
+
+bool rules::GaveWayToMainWindow(const QWidget* w) {
+  const auto& gave = WindowsThatGaveWay();
+  return w && std::find(gave.begin(), gave.end(), w) != gave.end();
+}
+
+void rules::TakeBackItsPlace(TForm& form) {
+  auto& gave = WindowsThatGaveWay();
+  const auto at = std::find(gave.begin(), gave.end(), &form);
+  if (at == gave.end()) return;
+  gave.erase(at);
+  SetGivesWay(&form, false);
+  TWindowRules::TakeOwner(form);
+  // (A window manager places a window whose owner changed where it sees
+  // fit: it goes over the others again.)
+  if (form.isVisible()) form.raise();
+}
+
+void rules::TakeAlongWindowsThatGaveWay() {
+  std::vector<QPointer<TForm>> gave;
+  gave.swap(WindowsThatGaveWay());
+  for (const QPointer<TForm>& f : gave) {
+    if (!f) continue;
+    SetGivesWay(f, false);
+    TWindowRules::TakeOwner(*f);
+    if (f->isVisible() && !f->isMinimized() && WindowManagerRunning()) AskIconic(f);
+  }
 }
 
 void TWindowRules::RaiseOwnedWindows(TForm& form, bool broughtForward) { rules::RaiseOwned(form, broughtForward); }

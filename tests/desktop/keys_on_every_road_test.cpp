@@ -561,7 +561,11 @@ class BarRoads : public SampleApplication {
 // graph, the chalkboard itself): what the window showed is on the screen
 // again, and a key typed lands in it. The Lists window left open stays over
 // it all along, also when the user is in the window and clicks its own
-// button (a window that is the active one already).
+// button (a window that is the active one already). The same for the views
+// on a screen inside the main window and for the screen's own button, the
+// main window covered by the chalkboard, the web browser and the report
+// writer: the main window comes to the front with the screen, the keys in
+// the view (the menu key opens its menu on it).
 TEST_F(BarRoads, EachViewBarButtonBringsItsWindowToTheFrontWithTheKeysUnderTheListsWindow) {
   TCloseNewWindows leftovers;
   ASSERT_TRUE(prepared_) << "the sample's project has no view list to add the views to";
@@ -608,11 +612,29 @@ TEST_F(BarRoads, EachViewBarButtonBringsItsWindowToTheFrontWithTheKeysUnderTheLi
     WaitFor([&] { return (found = Largest("VerazUroru")).has_value() && D().RootRectOf(*found).w > 1000; }, 30s);
     return found;
   };
+  // The main window, and the part of its view area a view of the screen
+  // fills (the time graph the left 0.6, the XY graph the rest; the whole
+  // for the screen itself).
+  auto mainWindow = [this] { return main_; };
+  auto onScreen = [this](double left, double right) {
+    return [this, left, right] {
+      const Rect m = mainRect_, area{m.x, m.y + 60, m.w, m.h - 60};
+      const int x = area.x + static_cast<int>(area.w * left);
+      return Rect{x, area.y, area.x + static_cast<int>(area.w * right) - x, area.h};
+    };
+  };
   struct Row {
     std::string what;
     size_t button;
     std::function<std::optional<Window>()> window;
+    // On a screen inside the main window: where the view shows (none: the
+    // window is the view), the buttons of the windows that cover it, and
+    // whether the view is one whose menu the menu key opens on it.
+    std::function<Rect()> inside = {};
+    std::vector<size_t> covers = {};
+    bool menuKey = false;
   };
+  const std::vector<size_t> sketchWebAndWriter{6, 11, 9};
   const std::vector<Row> rows{
       {"the time graph (\"V\")", 1, view(true)},
       {"the index page (\"W\", a web document)", 2, named("Index Page")},
@@ -621,6 +643,11 @@ TEST_F(BarRoads, EachViewBarButtonBringsItsWindowToTheFrontWithTheKeysUnderTheLi
       {"the XY graph", 8, view(false)},
       {"the report writer", 9, named("DezoruReveza")},
       {"the sketch (a chalkboard)", 6, sketch},
+      // The screen puts the time graph and the XY graph inside the main
+      // window; the sketch, the web browser and the report writer cover it.
+      {"the screen (\"Cycle Screen\")", 4, mainWindow, onScreen(0, 1), sketchWebAndWriter},
+      {"the time graph on the screen", 1, mainWindow, onScreen(0, 0.6), sketchWebAndWriter, true},
+      {"the XY graph on the screen", 8, mainWindow, onScreen(0.6, 1), sketchWebAndWriter, true},
   };
   // The sketch's chalkboard lies over the others; the time graph over it.
   click(6);
@@ -633,10 +660,17 @@ TEST_F(BarRoads, EachViewBarButtonBringsItsWindowToTheFrontWithTheKeysUnderTheLi
     ASSERT_TRUE(w) << "its button showed no window";
     WaitPaintedWindow(*w, true);
     ASSERT_TRUE(TakesTheKeys(w, row.what + " its button showed"));
-    const Rect r = D().RootRectOf(*w);
+    const Rect r = row.inside ? row.inside() : D().RootRectOf(*w);
     const Image shown = D().WaitStill(r, 30s);
     // Covered.
-    click(*w == *board ? 1 : 6);
+    if (row.covers.empty()) {
+      click(*w == *board ? 1 : 6);
+    } else {
+      for (const size_t cover : row.covers) {
+        click(cover);
+        D().WaitStill(30s);
+      }
+    }
     const std::optional<Window> cover = *w == *board ? view(true)() : board;
     ASSERT_TRUE(cover);
     ASSERT_TRUE(StaysAbove(*cover, *w, row.what + " covered"));
@@ -648,6 +682,22 @@ TEST_F(BarRoads, EachViewBarButtonBringsItsWindowToTheFrontWithTheKeysUnderTheLi
         << "its button did not bring it to the front" << Shot("bar-button-under");
     EXPECT_TRUE(KeyLandsIn(w, "Shift_L", row.what + " brought forward by its button"));
     EXPECT_TRUE(StaysAbove(*lists, *w, "the Lists window over " + row.what + " brought forward"));
+    if (row.menuKey) {
+      // The keys are in the view: the menu key opens its menu on it, where
+      // it lies inside the main window (not on the view beside it).
+      const size_t before = D().Popups().size();
+      D().Key("Menu");
+      const std::optional<Window> menu = WaitNewPopup(before);
+      EXPECT_TRUE(menu) << "the menu key opened no menu in " << row.what << Shot("no-view-menu");
+      if (menu) {
+        const Rect mr = D().RootRectOf(*menu);
+        EXPECT_TRUE(mr.x >= r.x && mr.x < r.x + r.w && mr.y >= r.y && mr.y < r.y + r.h)
+            << "the menu key opened a menu at " << mr.Text() << ", not on " << row.what << " " << r.Text();
+        D().Key("Escape");
+        EXPECT_TRUE(WaitFor([&] { return D().Popups().size() <= before; }, 30s)) << "Escape left the menu open";
+      }
+      EXPECT_TRUE(KeyLandsIn(w, "Shift_L", row.what + " after its menu closed"));
+    }
     // The user in it clicks its own button.
     ASSERT_TRUE(WorkIn(*w, row.what));
     click(row.button);
