@@ -705,4 +705,46 @@ TEST_F(BarRoads, EachViewBarButtonBringsItsWindowToTheFrontWithTheKeysUnderTheLi
         << Shot("lists-under-own-button");
     EXPECT_TRUE(KeyLandsIn(w, "Shift_L", row.what + " after its own button"));
   }
+  // The main window the screen's button brought over the windows that
+  // belong to it, minimised by its box, takes them along, and they come
+  // back with it (under a window manager by its Alt+Tab, without one by the
+  // screen's button, the view bar staying).
+  click(4);
+  ASSERT_TRUE(TakesTheKeys(main_, "the main window brought forward by the screen's button"));
+  const std::optional<Window> web = named("Web Browser")(), writer = named("DezoruReveza")();
+  ASSERT_TRUE(web && writer);
+  const std::vector<std::pair<std::string, Window>> along{
+      {"the main window", *main_}, {"the sketch", *board}, {"the web browser", *web}, {"the report writer", *writer}};
+  // The windows of the list on the screen (mapped, not kept hidden by a
+  // window manager), or not.
+  auto listed = [&along](bool shown) {
+    std::string out;
+    for (const auto& [what, w] : along) {
+      const std::vector<std::string> st = D().AtomsOf(w, "_NET_WM_STATE");
+      const bool on = D().Viewable(w) && std::find(st.begin(), st.end(), "_NET_WM_STATE_HIDDEN") == st.end();
+      if (on == shown) out += " " + what;
+    }
+    return out;
+  };
+  const Rect mr = D().RootRectOf(*main_);
+  std::vector<Rect> boxes;
+  for (int y = mr.y + 2; y < mr.y + 24; ++y) {
+    std::vector<Rect> row;
+    for (const Rect& c :
+         Clusters(D().WaitStill(mr, 30s), {buttons.back().Right() + 80, y, mr.Right() - buttons.back().Right() - 80, 1},
+                  true, 0, [](std::uint32_t px) { return Neutral(px) && Luma(px) > 200; }))
+      if (c.w >= 10 && c.w <= 30) row.push_back(c);
+    if (row.size() > boxes.size()) boxes = row;
+  }
+  ASSERT_EQ(boxes.size(), 4u) << "the main window's caption shows no minimise box to click" << Shot("main-boxes");
+  D().MoveTo(boxes[1].CentreX(), boxes[1].CentreY());
+  D().Click(boxes[1].CentreX(), boxes[1].CentreY());
+  EXPECT_TRUE(WaitFor([&] { return listed(true).empty(); }, 30s))
+      << "left on the screen by the main window's minimise box:" << listed(true) << Shot("minimise-main-left");
+  if (WithWm())
+    D().Key("Tab", {"Alt_L"});
+  else
+    click(4);
+  EXPECT_TRUE(WaitFor([&] { return listed(false).empty(); }, 30s))
+      << "not back with the main window:" << listed(false) << Shot("minimise-main-not-back");
 }
