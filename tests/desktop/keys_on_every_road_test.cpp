@@ -565,7 +565,8 @@ class BarRoads : public SampleApplication {
 // on a screen inside the main window and for the screen's own button, the
 // main window covered by the chalkboard, the web browser and the report
 // writer: the main window comes to the front with the screen, the keys in
-// the view (the menu key opens its menu on it).
+// the view (the menu key opens its menu on it). The tool box the user
+// minimised stays away all along.
 TEST_F(BarRoads, EachViewBarButtonBringsItsWindowToTheFrontWithTheKeysUnderTheListsWindow) {
   TCloseNewWindows leftovers;
   ASSERT_TRUE(prepared_) << "the sample's project has no view list to add the views to";
@@ -582,6 +583,25 @@ TEST_F(BarRoads, EachViewBarButtonBringsItsWindowToTheFrontWithTheKeysUnderTheLi
   // the report writer, the chalkboard, the web browser.
   const std::vector<Rect> buttons = ViewBarButtons(D().WaitStill(barRect_, 30s), barRect_);
   ASSERT_EQ(buttons.size(), 12u) << "the view bar does not show the sample's buttons with the two views added";
+  // The user minimises the tool box (by the window manager's minimise box
+  // where one runs, else by its own): no button brings it back.
+  {
+    const std::optional<Window> box = ShownToolBox();
+    ASSERT_TRUE(box) << "\"T\" showed no tool box";
+    ASSERT_TRUE(TakesTheKeys(box, "the tool box"));
+    std::optional<Rect> minimise;
+    if (WithWm()) {
+      WaitFor([&] { return (minimise = WindowManagerMinimiseBox(*box)).has_value(); }, 30s);
+    } else {
+      const Rect br = D().RootRectOf(*box);
+      const std::vector<Rect> boxes = CaptionBoxesOf(D().WaitStill(br, 30s), br);
+      if (boxes.size() >= 3) minimise = boxes[boxes.size() - 3];
+    }
+    ASSERT_TRUE(minimise) << "the tool box shows no minimise box" << Shot("tool-box-no-minimise-box");
+    D().MoveTo(minimise->CentreX(), minimise->CentreY());
+    D().Click(minimise->CentreX(), minimise->CentreY());
+    ASSERT_TRUE(WaitFor([] { return !ToolBoxShown(); }, 30s)) << "the tool box stayed on the screen";
+  }
   auto click = [&](size_t index) {
     D().MoveTo(buttons[index].CentreX(), buttons[index].CentreY());
     D().Click(buttons[index].CentreX(), buttons[index].CentreY());
@@ -704,6 +724,8 @@ TEST_F(BarRoads, EachViewBarButtonBringsItsWindowToTheFrontWithTheKeysUnderTheLi
     EXPECT_TRUE(StaysAbove(*lists, *w, "the Lists window after the user in " + row.what + " clicked its button"))
         << Shot("lists-under-own-button");
     EXPECT_TRUE(KeyLandsIn(w, "Shift_L", row.what + " after its own button"));
+    EXPECT_FALSE(ToolBoxShown()) << "the tool box the user minimised came back with the button of " << row.what
+                                 << Shot("tool-box-back-by-button");
   }
   // The main window the screen's button brought over the windows that
   // belong to it, minimised by its box, takes them along, and they come

@@ -720,12 +720,14 @@ TEST_F(SampleApplication, AToolBoxTheUserPutAwayStaysAwayWhenADialogCloses) {
                                  << Shot("tool-box-back-after-v");
   }
   // Minimised by the last row: every other view button (the views, the
-  // screen, the documents) leaves it away.
+  // documents) leaves it away.  (The screen's, and the views' on a screen:
+  // the bar's own test, where the tool box is minimised as well.)
   {
     const Rect bar = D().RootRectOf(*bar_);
     const std::vector<Rect> now = ViewBarButtons(D().WaitStill(bar, 30s), bar);
     EXPECT_GE(now.size(), 5u) << "the view bar shows fewer buttons than the sample has views";
     for (size_t i = 2; i < now.size(); ++i) {
+      if (i == 4) continue;
       SCOPED_TRACE("view-bar button " + std::to_string(i));
       D().MoveTo(now[i].CentreX(), now[i].CentreY());
       D().Click(now[i].CentreX(), now[i].CentreY());
