@@ -146,7 +146,8 @@ class TForm : public QWidget {
   void BringToFront();
   // The user presses the window's own frame (its caption, a button on it):
   // it comes to the front with the keys as a click in it brings it, over
-  // its peers only.
+  // its peers only (also as the program arranges the windows inside the
+  // main window).
   void BringToFrontByItsFrame();
   // Frees the form later, from the message loop.
   void Release();

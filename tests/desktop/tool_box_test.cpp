@@ -617,8 +617,10 @@ TEST_F(SampleApplication, AToolBoxTheUserPutAwayStaysAwayWhenADialogCloses) {
   auto byMinimise = [](Window box) {
     ASSERT_TRUE(TakesTheKeys(box, "the tool box"));
     std::optional<Rect> minimise;
-    // (The window manager's title bar as it is drawn once the box shows.)
+    // (The window manager's title bar as it is drawn once the box shows,
+    // and stands still: one coming back from minimised is drawn moving.)
     if (WithWm()) {
+      D().WaitStill(D().FrameRectOf(box), 30s);
       WaitFor([&] { return (minimise = WindowManagerMinimiseBox(box)).has_value(); }, 30s);
     } else {
       // (Minimise, a greyed maximise, close.)
