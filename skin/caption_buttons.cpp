@@ -305,7 +305,7 @@ bool ToxForm::MouseHook(TNCMouseEvent& ev) {
   switch (ev.Kind) {
     case QEvent::MouseButtonPress:
     case QEvent::MouseButtonDblClick:
-      form_->BringToFront();
+      form_->BringToFrontByItsFrame();
       b->MouseDown(ev.Button);
       if (b->Tracking) capture_ = b;
       break;

@@ -391,12 +391,13 @@ void TIconsForm::ScreenClick(TIconButton& button) {
   ViewBarHost& host = CurrentViewBarHost();
   BasicObject* screen = ButtonObject(button);
   if (screen != nullptr) {
-    if (CurrentScreen.Base() == screen) {
-      host.ShowMainWindow();
-    } else {
+    if (CurrentScreen.Base() != screen) {
       CurrentScreen = screen;
       host.ShowScreen(*screen);
     }
+    // The main window shows the screen: it comes to the front with the keys,
+    // laid out anew or as it was.
+    host.ShowMainWindow();
   }
   ShowToolBoxUnlessHidden();
   if (CurrentScreen) host.SetMainCaption(CurrentScreen.Base()->ShortName);

@@ -563,6 +563,8 @@ void TForm::Show() {
     SubWindow()->raise();
     if (QMdiArea* area = SubWindow()->mdiArea()) area->setActiveSubWindow(SubWindow());
   } else {
+    // (One that gave way to the main window comes forward again.)
+    rules::TakeBackItsPlace(*this);
     ComeBackFromMinimised();
     // Sized for the screen it shows on (it may have changed since).
     if (!isVisible() && !sizedForScreen_.isNull()) FollowScreenSize();
@@ -974,6 +976,11 @@ void TForm::ResizeFollowingHeldSize(const std::function<void()>& resize) {
 
 void TForm::changeEvent(QEvent* e) {
   QWidget::changeEvent(e);
+  // The main window minimised, by whatever road, takes the windows that gave
+  // way to it along.
+  if (e->type() == QEvent::WindowStateChange && !SubWindow() && isMinimized() &&
+      !(static_cast<QWindowStateChangeEvent*>(e)->oldState() & Qt::WindowMinimized) && rules::MainForm() == this)
+    rules::TakeAlongWindowsThatGaveWay();
   if (e->type() == QEvent::ActivationChange && !SubWindow()) {
     TWindowRules::ActivationChanged(*this);
     UpdateNCActive();
@@ -1132,7 +1139,7 @@ bool TForm::event(QEvent* e) {
     const int code = m->HitTest;
     if (m->Kind == QEvent::MouseButtonPress && m->Button == Qt::LeftButton) {
       if (code == HTCAPTION) {
-        BringToFront();
+        BringToFrontByItsFrame();
         SysCommand(SC_DRAGMOVE, m->GlobalPos);
       } else if (IsSizingHitTest(code)) {
         StartTracking(code, m->GlobalPos, true);

@@ -138,7 +138,17 @@ class TForm : public QWidget {
   // minimise for an MDI child), then the action.  Closing the application's
   // main form ends the program.
   void Close();
+  // The program brings the window to the front with the keys, for the user
+  // (a view's button, an item of a window list): over its peers, with the
+  // windows that stay over it.  A window inside the main window brings the
+  // main window along; the main window comes over the windows that belong
+  // to it, which give way to it until they come forward again.
   void BringToFront();
+  // The user presses the window's own frame (its caption, a button on it):
+  // it comes to the front with the keys as a click in it brings it, over
+  // its peers only (also as the program arranges the windows inside the
+  // main window).
+  void BringToFrontByItsFrame();
   // Frees the form later, from the message loop.
   void Release();
 

@@ -29,7 +29,19 @@
 // window shown with the window it belongs to, before that one reaches the
 // screen (a floating bar), goes over it once it is there.  A stay-on-top
 // window that a window manager stacks under the window it belongs to (by its
-// own rules, as the user clicks that window or its frame) goes back over it.
+// own rules, as the user clicks that window or its frame) goes back over it;
+// so does a window that stays over windows brought forward, stacked under
+// one it stays over (as the window manager takes a change of its owner: the
+// Lists window passing to the main window as the object editor closes).
+// The main window the program brings to the front for the user (the
+// screen's button, the button of a view inside it) comes over the windows
+// that belong to it, but those that stay over windows brought forward and
+// the windows of a modal run: they give way to it (the window system learns
+// that they belong to none) until they come forward again (brought forward,
+// shown, clicked, made active), and go along when it is minimised.  A
+// window inside the main window brought to the front brings the main window
+// along; the user's press on a window's own frame brings it over its peers
+// only.
 //
 // Active (window_rules_active.cpp).  The window the user opens (by a key, a
 // click, a menu item, a button, F1) becomes the active window and takes the

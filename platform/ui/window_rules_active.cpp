@@ -58,6 +58,7 @@ std::function<std::function<void()>()>& ModalStateKeeper() {
 // clicks in: the program does, with the windows that stay above it.
 void rules::BringForwardByClick(TForm& form) {
   if (!form.isWindow() || !form.isVisible() || form.SubWindow()) return;
+  rules::TakeBackItsPlace(form);
   form.raise();
   rules::RaiseOwned(form, true);
   // (Active for the toolkit a moment after another program took the keys:
@@ -170,6 +171,7 @@ void TWindowRules::Activate(TForm& form) {
   // back along it when it goes.
   rules::JoinUserChain(&form);
   rules::InputWindow() = &form;
+  rules::TakeBackItsPlace(form);
   const bool wasActive = form.isActiveWindow();
   form.activateWindow();
   // Already the active window, it has no activation change to bring the
@@ -189,6 +191,7 @@ void TWindowRules::ActivationChanged(TForm& form) {
     // back, until the user works in this window.
     GiveActivationBack();
   } else if (form.isActiveWindow()) {
+    rules::TakeBackItsPlace(form);
     if (form.isVisible()) form.RunActivation();
     rules::KeepWindowsOverBroughtForward(form);
   } else if (QWidget* now = QApplication::activeWindow();
@@ -288,6 +291,7 @@ void TWindowRules::Hidden(TForm& form) {
 }
 
 void TWindowRules::Shown(TForm& form) {
+  rules::TakeBackItsPlace(form);
   auto& taken = rules::TakenAway();
   taken.erase(std::remove_if(taken.begin(), taken.end(),
                              [&form](const rules::TTakenAway& t) { return !t.Window || t.Window == &form; }),
@@ -320,6 +324,21 @@ void TForm::RunActivation() {
 }
 
 void TForm::BringToFront() {
+  // The main window comes over the windows that belong to it.
+  if (!SubWindow() && rules::MainForm() == this) rules::GiveWayToMainWindow(*this);
+  BringToFrontByItsFrame();
+  // A window inside the main window comes to the front with it, with the
+  // keys: the main window's activation gives them to the window inside it
+  // that is active by then.
+  if (QMdiSubWindow* sub = SubWindow())
+    if (auto* frame = dynamic_cast<TForm*>(sub->window()); frame && frame != this && !frame->SubWindow()) {
+      if (!frame->Visible()) frame->Show();
+      frame->BringToFront();
+    }
+}
+
+void TForm::BringToFrontByItsFrame() {
+  if (!SubWindow()) rules::TakeBackItsPlace(*this);
   ComeBackFromMinimised();
   Frame()->raise();
   if (!SubWindow()) TWindowRules::RaiseOwnedWindows(*this, true);

@@ -134,6 +134,20 @@ void KeepStayOnTopWindowsOverOwners();
 void KeepModalWindowsOnTop(QWidget* raised);
 void KeepMenusOnTop(QWidget* raised);
 void KeepOverOwnerReachingTheScreen(TForm& form);
+// The main window brought to the front by the program for the user: the
+// windows that belong to it and do not stay over windows brought forward
+// give way to it, until they come forward again.
+void GiveWayToMainWindow(TForm& main);
+// Whether the window gave way to the main window and has not come forward
+// since.
+bool GaveWayToMainWindow(const QWidget* w);
+// A window that gave way comes forward again (brought forward, shown,
+// clicked, made the active window): it belongs to its owner again, over
+// it.
+void TakeBackItsPlace(TForm& form);
+// The main window minimised takes the windows that gave way to it along,
+// as it takes the windows that belong to it.
+void TakeAlongWindowsThatGaveWay();
 
 // ---- active (window_rules_active.cpp) -------------------------------------------------------
 

@@ -188,10 +188,44 @@ std::vector<TForm*> ModalWindowsUnderOthers() {
   return under;
 }
 
+// Outside a modal run, the windows that stay over windows brought forward
+// lie over every window of the program they meet that does not (the
+// program's tool windows, the Lists window among them, over every other
+// window; a dialog that stays on top over every window that does not stay
+// on top), but the windows that belong to them. A window manager stacks a
+// shown window whose owner changes (the Lists window passing to the main
+// window as the object editor that opened it closes) where it sees fit when
+// it takes the change, which may come after the program put the window in
+// its place: the windows it stacked under a window they stay over, then.
+std::vector<TForm*> WindowsUnderWindowsTheyStayOver() {
+  std::vector<TForm*> under;
+  if (!rules::ModalChain().empty()) return under;
+  std::vector<QWidget*> shown;
+  for (QWidget* w : QApplication::topLevelWidgets())
+    if (auto* f = dynamic_cast<TForm*>(w); f && !f->SubWindow() && rules::ShowsAsWindow(f)) shown.push_back(f);
+  // (Bottom first.)
+  shown = InStackingOrder(shown);
+  for (std::size_t i = 0; i < shown.size(); ++i) {
+    auto* f = static_cast<TForm*>(shown[i]);
+    if (!StaysOverWindowsBroughtForward(*f)) continue;
+    const bool tool = IsToolWindow(*f);
+    for (std::size_t j = i + 1; j < shown.size(); ++j) {
+      const auto* o = static_cast<const TForm*>(shown[j]);
+      if (IsToolWindow(*o) || (!tool && (o->windowFlags() & Qt::WindowStaysOnTopHint)) || rules::OwnedBy(o, f) ||
+          !o->frameGeometry().intersects(f->frameGeometry()))
+        continue;
+      under.push_back(f);
+      break;
+    }
+  }
+  return under;
+}
+
 // The windows a window manager stacked under a window they stay over.
 std::vector<TForm*> WindowsOutOfTheirPlace() {
   std::vector<TForm*> under = StayOnTopWindowsUnderOwners();
-  for (const std::vector<TForm*>& more : {ToolWindowsUnderDuringModalRun(), ModalWindowsUnderOthers()})
+  for (const std::vector<TForm*>& more :
+       {ToolWindowsUnderDuringModalRun(), ModalWindowsUnderOthers(), WindowsUnderWindowsTheyStayOver()})
     for (TForm* f : more)
       if (std::find(under.begin(), under.end(), f) == under.end()) under.push_back(f);
   return under;
@@ -230,6 +264,14 @@ class TOwnerOnScreenWatch : public QObject {
  private:
   QPointer<QWidget> window_, owner_;
 };
+
+// The windows that gave way to the main window, until they come forward
+// again.
+std::vector<QPointer<TForm>>& WindowsThatGaveWay() {
+  static std::vector<QPointer<TForm>> gave;
+  gave.erase(std::remove_if(gave.begin(), gave.end(), [](const QPointer<TForm>& f) { return !f; }), gave.end());
+  return gave;
+}
 
 // The windows that went away with the main window.
 std::vector<QPointer<TForm>>& AwayWithMainWindow() {
@@ -274,9 +316,11 @@ void rules::KeepWindowsOverBroughtForward(TForm& form) {
 
 // A window manager that restacks the windows by its own rules (openbox
 // raising a modal window's owners with it when the user clicks the modal
-// window, its frame included) may put a window that stays on top under the
-// window it belongs to, and tells the program nothing but its new stacking:
-// each such window goes back over its owner, for as long as both show.
+// window, its frame included; openbox placing a window whose owner changed
+// just over its new owner) may put a window that stays on top under the
+// window it belongs to, or under a window it stays over, and tells the
+// program nothing but its new stacking: each such window goes back over
+// them, for as long as they show.
 // (A window manager that answers each raise with its own restacking does
 // not keep the program raising in a loop: after a few rounds in a row for
 // the same windows, with no click or key of the user between, they go back
@@ -419,9 +463,10 @@ void rules::RaiseOwned(TForm& form, bool broughtForward) {
       continue;
     if (f->windowHandle()->transientParent() == self) owned.push_back(f);
     // (Not a window it belongs to: a modal window lifted over the rest
-    // keeps the windows it opened above it.)
+    // keeps the windows it opened above it.  Nor one that gave way to the
+    // main window: it stays under until it comes forward.)
     if ((f->windowFlags() & Qt::WindowStaysOnTopHint) && (!broughtForward || StaysOverWindowsBroughtForward(*f)) &&
-        !rules::OwnedBy(&form, f) && (!ofModalRun || rules::OwnedBy(f, chain.back())))
+        !rules::OwnedBy(&form, f) && (!ofModalRun || rules::OwnedBy(f, chain.back())) && !rules::GaveWayToMainWindow(f))
       onTop.push_back(f);
   }
   SortByStacking(owned);
@@ -446,6 +491,58 @@ void rules::KeepOverOwnerReachingTheScreen(TForm& form) {
   QWidget* owner = TWindowRules::OwnerOf(window);
   if (!owner || !owner->isVisible() || !owner->windowHandle() || owner->windowHandle()->isExposed()) return;
   new TOwnerOnScreenWatch(window, owner);
+}
+
+// The main window the program brings to the front for the user (the
+// screen's button, the button of a view on its screen) comes over the
+// windows that belong to it, as a window comes over its peers: they give
+// way to it.  The window system learns that they belong to none for the
+// time (a window manager keeps a window over the one it belongs to), and
+// they stay where they are until they come forward again (brought forward,
+// shown, clicked or made active), when they belong to the main window
+// again.  Not the windows that stay over windows brought forward (the
+// program's bars and tool windows, the Lists window, a dialog that stays on
+// top), nor while a modal window holds the input.
+void rules::GiveWayToMainWindow(TForm& main) {
+  if (!main.isWindow() || main.SubWindow() || !rules::ModalChain().empty()) return;
+  auto& gave = WindowsThatGaveWay();
+  for (QWidget* w : QApplication::topLevelWidgets()) {
+    auto* f = dynamic_cast<TForm*>(w);
+    if (!f || f == &main || f->SubWindow() || !rules::ShowsAsWindow(f) || !f->windowHandle() ||
+        f->windowModality() != Qt::NonModal || StaysOverWindowsBroughtForward(*f) || TWindowRules::OwnerOf(f) != &main)
+      continue;
+    f->windowHandle()->setTransientParent(nullptr);
+    SetGivesWay(f, true);
+    if (std::find(gave.begin(), gave.end(), f) == gave.end()) gave.emplace_back(f);
+  }
+}
+
+bool rules::GaveWayToMainWindow(const QWidget* w) {
+  const auto& gave = WindowsThatGaveWay();
+  return w && std::find(gave.begin(), gave.end(), w) != gave.end();
+}
+
+void rules::TakeBackItsPlace(TForm& form) {
+  auto& gave = WindowsThatGaveWay();
+  const auto at = std::find(gave.begin(), gave.end(), &form);
+  if (at == gave.end()) return;
+  gave.erase(at);
+  SetGivesWay(&form, false);
+  TWindowRules::TakeOwner(form);
+  // (A window manager places a window whose owner changed where it sees
+  // fit: it goes over the others again.)
+  if (form.isVisible()) form.raise();
+}
+
+void rules::TakeAlongWindowsThatGaveWay() {
+  std::vector<QPointer<TForm>> gave;
+  gave.swap(WindowsThatGaveWay());
+  for (const QPointer<TForm>& f : gave) {
+    if (!f) continue;
+    SetGivesWay(f, false);
+    TWindowRules::TakeOwner(*f);
+    if (f->isVisible() && !f->isMinimized() && WindowManagerRunning()) AskIconic(f);
+  }
 }
 
 void TWindowRules::RaiseOwnedWindows(TForm& form, bool broughtForward) { rules::RaiseOwned(form, broughtForward); }

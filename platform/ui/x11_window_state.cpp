@@ -302,6 +302,55 @@ void SetTransientForHint(QWidget* window, QWidget* owner) {
 #endif
 }
 
+void SetGivesWay(QWidget* window, bool givesWay) {
+#ifdef QX_HAVE_XCB
+  if (!window || !window->isWindow() || !window->testAttribute(Qt::WA_WState_Created) || !window->windowHandle())
+    return;
+  xcb_connection_t* c = Connection();
+  if (!c) return;
+  QWindow* handle = window->windowHandle();
+  const xcb_window_t w = XWindowOf(window);
+  const xcb_atom_t type = Atom(c, "_NET_WM_WINDOW_TYPE"), state = Atom(c, "_NET_WM_STATE"),
+                   above = Atom(c, "_NET_WM_STATE_ABOVE");
+  if (type == XCB_ATOM_NONE || state == XCB_ATOM_NONE || above == XCB_ATOM_NONE) return;
+  // What it was, kept on its window until it is given back.
+  const char* kTypes = "_qx_types_before_giving_way";
+  const char* kAbove = "_qx_above_before_giving_way";
+  if (givesWay) {
+    if (handle->property(kTypes).isValid()) return;
+    QVariantList types;
+    for (const xcb_atom_t t : States(c, w, type)) types.append(static_cast<uint>(t));
+    const std::vector<xcb_atom_t> states = States(c, w, state);
+    const bool wasAbove = std::find(states.begin(), states.end(), above) != states.end();
+    handle->setProperty(kTypes, types);
+    handle->setProperty(kAbove, wasAbove);
+    // (The kind first: a window manager reads it again as it learns that
+    // the window belongs to none, and may not read it as it changes.)
+    const xcb_atom_t normal = Atom(c, "_NET_WM_WINDOW_TYPE_NORMAL");
+    xcb_change_property(c, XCB_PROP_MODE_REPLACE, w, type, XCB_ATOM_ATOM, 32, 1, &normal);
+    xcb_delete_property(c, w, XCB_ATOM_WM_TRANSIENT_FOR);
+    if (wasAbove) SendState(c, w, state, above, false);
+  } else {
+    const QVariant types = handle->property(kTypes);
+    if (!types.isValid()) return;
+    std::vector<xcb_atom_t> atoms;
+    for (const QVariant& t : types.toList()) atoms.push_back(static_cast<xcb_atom_t>(t.toUInt()));
+    if (atoms.empty())
+      xcb_delete_property(c, w, type);
+    else
+      xcb_change_property(c, XCB_PROP_MODE_REPLACE, w, type, XCB_ATOM_ATOM, 32,
+                          static_cast<std::uint32_t>(atoms.size()), atoms.data());
+    if (handle->property(kAbove).toBool()) SendState(c, w, state, above, true);
+    handle->setProperty(kTypes, QVariant());
+    handle->setProperty(kAbove, QVariant());
+  }
+  xcb_flush(c);
+#else
+  (void)window;
+  (void)givesWay;
+#endif
+}
+
 void WaitForWindowSystem() {
 #ifdef QX_HAVE_XCB
   xcb_connection_t* c = Connection();

@@ -37,6 +37,15 @@ void SetFrameOffers(QWidget* window, const TFrameOffers& offers, bool onlyIfMade
 // nullptr), which the window system otherwise learns only when it shows.
 void SetTransientForHint(QWidget* window, QWidget* owner);
 
+// A shown top-level window gives way to the window it is transient for: the
+// window manager is told that it belongs to no window, that it is a window
+// of its own kind (not a dialog or a tool window, which a window manager
+// keeps over the program's other windows), and that it does not stay on top,
+// so that the window it belonged to may come over it.  Given back (false),
+// it is the kind of window it was and stays on top where it did; the window
+// it is transient for is told again by SetTransientForHint.
+void SetGivesWay(QWidget* window, bool givesWay);
+
 // Returns once the window system has taken every request the program sent
 // it so far (a round trip).
 void WaitForWindowSystem();

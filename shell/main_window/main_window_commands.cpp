@@ -225,7 +225,8 @@ void CascadeChildren(qx::TMainForm& frame) {
     auto* form = dynamic_cast<qx::TForm*>(sub->widget());
     if (form == nullptr) continue;
     form->SetBounds(kCascadeStep * i, kCascadeStep * i, form->Width(), form->Height());
-    form->BringToFront();
+    // (Over the others inside the main window, which stays where it is.)
+    form->BringToFrontByItsFrame();
     ++i;
   }
 }

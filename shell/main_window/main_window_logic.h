@@ -24,7 +24,13 @@ class TShellWindowsHost {
   virtual bool ToolBoxVisible() { return false; }
   // Visible and not minimised (by a window manager).
   virtual bool ToolBoxOnScreen() { return ToolBoxVisible(); }
+  // Kept hidden: by its own command ("Hide", its close box, the view bar's
+  // button) or minimised by the user; the windows and buttons that show it
+  // unless it is kept hidden leave it away.
   virtual bool ToolBoxKeepHidden() { return true; }
+  // Hidden by its own command only: a bar's tool-box button, the user's own
+  // command, brings back one he minimised.
+  virtual bool ToolBoxHiddenByItsCommand() { return ToolBoxKeepHidden(); }
   virtual void ShowToolBox() {}
   // The user puts the tool box away (the view bar's tool box button): it is
   // kept hidden until he brings it back.

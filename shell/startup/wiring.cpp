@@ -230,7 +230,7 @@ void WireViewWindows() {
     }
     void BringBackToolBox() override {
       TShellWindowsHost& w = CurrentShellWindowsHost();
-      if (w.ToolBoxExists() && !w.ToolBoxKeepHidden()) w.ShowToolBox();
+      if (w.ToolBoxExists() && !w.ToolBoxHiddenByItsCommand()) w.ShowToolBox();
     }
     // The tool box stays over the views, also over those that stay on top.
     void RaiseToolBox() override {

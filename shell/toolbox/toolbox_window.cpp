@@ -461,6 +461,7 @@ void TToolBoxForm::PutAway() {
 
 void TToolBoxForm::DoShow() {
   qx::TForm::DoShow();
+  minimisedAway_ = false;
   box_.BuildStrips();
   SolveBtn->setFocus();
 }
@@ -468,6 +469,30 @@ void TToolBoxForm::DoShow() {
 void TToolBoxForm::DoActivate() {
   qx::TForm::DoActivate();
   box_.KeepHidden = false;
+  minimisedAway_ = false;
+}
+
+bool TToolBoxForm::event(QEvent* e) {
+  // Minimised by the user (its own minimise box, its system menu, the
+  // window manager's box or menu), it is put away: no dialog or view that
+  // comes and goes brings it back, only the user does.
+  if (e->type() == qx::TFrameEventTypes::SysCommand() && FormStyle() != qx::fsMDIChild &&
+      (static_cast<qx::TSysCommandEvent*>(e)->Command & 0xFFF0) == qx::SC_MINIMIZE)
+    minimisedAway_ = true;
+  return qx::TForm::event(e);
+}
+
+void TToolBoxForm::changeEvent(QEvent* e) {
+  qx::TForm::changeEvent(e);
+  // As the window system has it: minimised, it is away (also where a window
+  // manager took it down a second time after bringing it back with the main
+  // window it had taken along); back on the screen (with the main window it
+  // went along with), it is not.
+  if (e->type() != QEvent::WindowStateChange || FormStyle() == qx::fsMDIChild) return;
+  if (isMinimized())
+    minimisedAway_ = true;
+  else if ((static_cast<QWindowStateChangeEvent*>(e)->oldState() & Qt::WindowMinimized) && isVisible())
+    minimisedAway_ = false;
 }
 
 void TToolBoxForm::DoClose(qx::TCloseAction& action) {
@@ -512,7 +537,13 @@ bool TToolBoxWindows::ToolBoxVisible() { return ToolBoxFormExists() && ToolBoxFo
 // that show and hide it show it.
 bool TToolBoxWindows::ToolBoxOnScreen() { return ToolBoxVisible() && !ToolBoxForm()->isMinimized(); }
 
-bool TToolBoxWindows::ToolBoxKeepHidden() { return !ToolBoxFormExists() || ToolBoxForm()->Box().KeepHidden; }
+// Hidden by its own command, or minimised by the user: the windows and
+// buttons that show it unless it is kept hidden leave it away.
+bool TToolBoxWindows::ToolBoxKeepHidden() {
+  return !ToolBoxFormExists() || ToolBoxForm()->Box().KeepHidden || ToolBoxForm()->MinimisedAway();
+}
+
+bool TToolBoxWindows::ToolBoxHiddenByItsCommand() { return !ToolBoxFormExists() || ToolBoxForm()->Box().KeepHidden; }
 
 void TToolBoxWindows::ShowToolBox() {
   ToolBoxForm()->Box().KeepHidden = false;

@@ -81,6 +81,9 @@ class TToolBoxForm : public qx::TForm, public TToolBoxUi {
   // button): it stays hidden, whatever window comes up or goes, until he
   // brings it back.
   void PutAway();
+  // The user minimised it (by any road) and it has not shown since: it
+  // stays away as one put away does, until he brings it back.
+  bool MinimisedAway() const { return minimisedAway_; }
   // Docking items: 0 docked to the screens, 1 screen bottom, 2 floating.
   void SetDockMode(std::int32_t mode);
   // Lays the controls out for the dock mode.
@@ -107,6 +110,11 @@ class TToolBoxForm : public qx::TForm, public TToolBoxUi {
   void DoClose(qx::TCloseAction& action) override;
   void DoResize() override;
 
+ protected:
+  // Minimised by the user, by any road, it is away (MinimisedAway).
+  bool event(QEvent* e) override;
+  void changeEvent(QEvent* e) override;
+
  private:
   skin::ToxGraphicButton* MakeButton(const std::string& picture, const std::string& hint,
                                      std::function<void()> onClick);
@@ -118,6 +126,7 @@ class TToolBoxForm : public qx::TForm, public TToolBoxUi {
 
   TToolBox box_;
   bool logGrows_ = true;
+  bool minimisedAway_ = false;
   bool layingOut_ = false;
 };
 
@@ -154,6 +163,7 @@ class TToolBoxWindows : public TShellWindowsHost {
   bool ToolBoxVisible() override;
   bool ToolBoxOnScreen() override;
   bool ToolBoxKeepHidden() override;
+  bool ToolBoxHiddenByItsCommand() override;
   // Shown, it is no longer kept hidden.
   void ShowToolBox() override;
   void PutToolBoxAway() override;

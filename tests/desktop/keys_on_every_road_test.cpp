@@ -355,6 +355,56 @@ TEST_F(EveryRoad, TheListsWindowLeftOpenStaysOnTopAndNewListGivesItTheKeysBack) 
   D().WaitGone(*lists, 30s);
 }
 
+// The object editor closes while the Lists window it opened has the keys:
+// the Lists window stays over every window of the program it meets (the
+// time graph under it), with the keys, each time, by every road the editor
+// closes by: its close box clicked slowly and quickly, and the request to
+// close it that a task bar sends. (A window manager restacks the Lists
+// window as it passes to the main window, at a moment of its own.)
+TEST_F(EveryRoad, TheListsWindowStaysOnTopWithTheKeysWhenTheObjectEditorThatOpenedItCloses) {
+  TCloseNewWindows leftovers;
+  auto closeBox = [](bool quick) {
+    return [quick](Window editor) {
+      std::vector<Rect> boxes = WindowManagerTitleBoxes(editor);
+      if (boxes.empty()) {
+        const Rect r = D().RootRectOf(editor);
+        boxes = CaptionBoxesOf(D().WaitStill(r, 30s), r);
+      }
+      ASSERT_FALSE(boxes.empty()) << "the object editor shows no close box";
+      D().MoveTo(boxes.back().CentreX(), boxes.back().CentreY());
+      if (quick)
+        D().QuickClick(boxes.back().CentreX(), boxes.back().CentreY());
+      else
+        D().Click(boxes.back().CentreX(), boxes.back().CentreY());
+    };
+  };
+  struct Road {
+    std::string what;
+    std::function<void(Window editor)> close;
+  };
+  const std::vector<Road> roads{
+      {"its close box", closeBox(false)},
+      {"its close box clicked quickly", closeBox(true)},
+      {"the request to close it", [](Window editor) { D().SendDeleteWindow(editor); }},
+  };
+  for (int round = 1; round <= 2; ++round)
+    for (const Road& road : roads) {
+      SCOPED_TRACE(road.what + ", round " + std::to_string(round));
+      ObjectEditorSeen seen;
+      std::optional<Window> lists;
+      OpenListsOverTheObjectEditor(barRect_, seen, lists);
+      ASSERT_TRUE(seen.editor && lists);
+      ASSERT_TRUE(TakesTheKeys(lists, "the Lists window its button showed"));
+      road.close(*seen.editor);
+      ASSERT_TRUE(D().WaitGone(*seen.editor, 30s)) << "the object editor did not close";
+      ASSERT_TRUE(D().Viewable(*lists)) << "the Lists window went with the object editor";
+      EXPECT_TRUE(NoWindowOfTheProgramCovers(*lists, "the Lists window after the object editor closed"));
+      EXPECT_TRUE(KeyLandsIn(lists, "Down", "the Lists window after the object editor closed"));
+      D().SendDeleteWindow(*lists);
+      ASSERT_TRUE(D().WaitGone(*lists, 30s)) << "the Lists window did not close";
+    }
+}
+
 // The chalkboard opened by the view bar while the report writer shows
 // comes up on top of it, with the keys.
 TEST_F(EveryRoad, TheChalkboardOpenedOverTheReportWriterComesUpOnTopWithTheKeys) {
@@ -511,7 +561,12 @@ class BarRoads : public SampleApplication {
 // graph, the chalkboard itself): what the window showed is on the screen
 // again, and a key typed lands in it. The Lists window left open stays over
 // it all along, also when the user is in the window and clicks its own
-// button (a window that is the active one already).
+// button (a window that is the active one already). The same for the views
+// on a screen inside the main window and for the screen's own button, the
+// main window covered by the chalkboard, the web browser and the report
+// writer: the main window comes to the front with the screen, the keys in
+// the view (the menu key opens its menu on it). The tool box the user
+// minimised stays away all along.
 TEST_F(BarRoads, EachViewBarButtonBringsItsWindowToTheFrontWithTheKeysUnderTheListsWindow) {
   TCloseNewWindows leftovers;
   ASSERT_TRUE(prepared_) << "the sample's project has no view list to add the views to";
@@ -528,6 +583,25 @@ TEST_F(BarRoads, EachViewBarButtonBringsItsWindowToTheFrontWithTheKeysUnderTheLi
   // the report writer, the chalkboard, the web browser.
   const std::vector<Rect> buttons = ViewBarButtons(D().WaitStill(barRect_, 30s), barRect_);
   ASSERT_EQ(buttons.size(), 12u) << "the view bar does not show the sample's buttons with the two views added";
+  // The user minimises the tool box (by the window manager's minimise box
+  // where one runs, else by its own): no button brings it back.
+  {
+    const std::optional<Window> box = ShownToolBox();
+    ASSERT_TRUE(box) << "\"T\" showed no tool box";
+    ASSERT_TRUE(TakesTheKeys(box, "the tool box"));
+    std::optional<Rect> minimise;
+    if (WithWm()) {
+      WaitFor([&] { return (minimise = WindowManagerMinimiseBox(*box)).has_value(); }, 30s);
+    } else {
+      const Rect br = D().RootRectOf(*box);
+      const std::vector<Rect> boxes = CaptionBoxesOf(D().WaitStill(br, 30s), br);
+      if (boxes.size() >= 3) minimise = boxes[boxes.size() - 3];
+    }
+    ASSERT_TRUE(minimise) << "the tool box shows no minimise box" << Shot("tool-box-no-minimise-box");
+    D().MoveTo(minimise->CentreX(), minimise->CentreY());
+    D().Click(minimise->CentreX(), minimise->CentreY());
+    ASSERT_TRUE(WaitFor([] { return !ToolBoxShown(); }, 30s)) << "the tool box stayed on the screen";
+  }
   auto click = [&](size_t index) {
     D().MoveTo(buttons[index].CentreX(), buttons[index].CentreY());
     D().Click(buttons[index].CentreX(), buttons[index].CentreY());
@@ -558,11 +632,29 @@ TEST_F(BarRoads, EachViewBarButtonBringsItsWindowToTheFrontWithTheKeysUnderTheLi
     WaitFor([&] { return (found = Largest("VerazUroru")).has_value() && D().RootRectOf(*found).w > 1000; }, 30s);
     return found;
   };
+  // The main window, and the part of its view area a view of the screen
+  // fills (the time graph the left 0.6, the XY graph the rest; the whole
+  // for the screen itself).
+  auto mainWindow = [this] { return main_; };
+  auto onScreen = [this](double left, double right) {
+    return [this, left, right] {
+      const Rect m = mainRect_, area{m.x, m.y + 60, m.w, m.h - 60};
+      const int x = area.x + static_cast<int>(area.w * left);
+      return Rect{x, area.y, area.x + static_cast<int>(area.w * right) - x, area.h};
+    };
+  };
   struct Row {
     std::string what;
     size_t button;
     std::function<std::optional<Window>()> window;
+    // On a screen inside the main window: where the view shows (none: the
+    // window is the view), the buttons of the windows that cover it, and
+    // whether the view is one whose menu the menu key opens on it.
+    std::function<Rect()> inside = {};
+    std::vector<size_t> covers = {};
+    bool menuKey = false;
   };
+  const std::vector<size_t> sketchWebAndWriter{6, 11, 9};
   const std::vector<Row> rows{
       {"the time graph (\"V\")", 1, view(true)},
       {"the index page (\"W\", a web document)", 2, named("Index Page")},
@@ -571,6 +663,11 @@ TEST_F(BarRoads, EachViewBarButtonBringsItsWindowToTheFrontWithTheKeysUnderTheLi
       {"the XY graph", 8, view(false)},
       {"the report writer", 9, named("DezoruReveza")},
       {"the sketch (a chalkboard)", 6, sketch},
+      // The screen puts the time graph and the XY graph inside the main
+      // window; the sketch, the web browser and the report writer cover it.
+      {"the screen (\"Cycle Screen\")", 4, mainWindow, onScreen(0, 1), sketchWebAndWriter},
+      {"the time graph on the screen", 1, mainWindow, onScreen(0, 0.6), sketchWebAndWriter, true},
+      {"the XY graph on the screen", 8, mainWindow, onScreen(0.6, 1), sketchWebAndWriter, true},
   };
   // The sketch's chalkboard lies over the others; the time graph over it.
   click(6);
@@ -583,10 +680,17 @@ TEST_F(BarRoads, EachViewBarButtonBringsItsWindowToTheFrontWithTheKeysUnderTheLi
     ASSERT_TRUE(w) << "its button showed no window";
     WaitPaintedWindow(*w, true);
     ASSERT_TRUE(TakesTheKeys(w, row.what + " its button showed"));
-    const Rect r = D().RootRectOf(*w);
+    const Rect r = row.inside ? row.inside() : D().RootRectOf(*w);
     const Image shown = D().WaitStill(r, 30s);
     // Covered.
-    click(*w == *board ? 1 : 6);
+    if (row.covers.empty()) {
+      click(*w == *board ? 1 : 6);
+    } else {
+      for (const size_t cover : row.covers) {
+        click(cover);
+        D().WaitStill(30s);
+      }
+    }
     const std::optional<Window> cover = *w == *board ? view(true)() : board;
     ASSERT_TRUE(cover);
     ASSERT_TRUE(StaysAbove(*cover, *w, row.what + " covered"));
@@ -598,11 +702,71 @@ TEST_F(BarRoads, EachViewBarButtonBringsItsWindowToTheFrontWithTheKeysUnderTheLi
         << "its button did not bring it to the front" << Shot("bar-button-under");
     EXPECT_TRUE(KeyLandsIn(w, "Shift_L", row.what + " brought forward by its button"));
     EXPECT_TRUE(StaysAbove(*lists, *w, "the Lists window over " + row.what + " brought forward"));
+    if (row.menuKey) {
+      // The keys are in the view: the menu key opens its menu on it, where
+      // it lies inside the main window (not on the view beside it).
+      const size_t before = D().Popups().size();
+      D().Key("Menu");
+      const std::optional<Window> menu = WaitNewPopup(before);
+      EXPECT_TRUE(menu) << "the menu key opened no menu in " << row.what << Shot("no-view-menu");
+      if (menu) {
+        const Rect mr = D().RootRectOf(*menu);
+        EXPECT_TRUE(mr.x >= r.x && mr.x < r.x + r.w && mr.y >= r.y && mr.y < r.y + r.h)
+            << "the menu key opened a menu at " << mr.Text() << ", not on " << row.what << " " << r.Text();
+        D().Key("Escape");
+        EXPECT_TRUE(WaitFor([&] { return D().Popups().size() <= before; }, 30s)) << "Escape left the menu open";
+      }
+      EXPECT_TRUE(KeyLandsIn(w, "Shift_L", row.what + " after its menu closed"));
+    }
     // The user in it clicks its own button.
     ASSERT_TRUE(WorkIn(*w, row.what));
     click(row.button);
     EXPECT_TRUE(StaysAbove(*lists, *w, "the Lists window after the user in " + row.what + " clicked its button"))
         << Shot("lists-under-own-button");
     EXPECT_TRUE(KeyLandsIn(w, "Shift_L", row.what + " after its own button"));
+    EXPECT_FALSE(ToolBoxShown()) << "the tool box the user minimised came back with the button of " << row.what
+                                 << Shot("tool-box-back-by-button");
   }
+  // The main window the screen's button brought over the windows that
+  // belong to it, minimised by its box, takes them along, and they come
+  // back with it (under a window manager by its Alt+Tab, without one by the
+  // screen's button, the view bar staying).
+  click(4);
+  ASSERT_TRUE(TakesTheKeys(main_, "the main window brought forward by the screen's button"));
+  const std::optional<Window> web = named("Web Browser")(), writer = named("DezoruReveza")();
+  ASSERT_TRUE(web && writer);
+  const std::vector<std::pair<std::string, Window>> along{
+      {"the main window", *main_}, {"the sketch", *board}, {"the web browser", *web}, {"the report writer", *writer}};
+  // The windows of the list on the screen (mapped, not kept hidden by a
+  // window manager), or not.
+  auto listed = [&along](bool shown) {
+    std::string out;
+    for (const auto& [what, w] : along) {
+      const std::vector<std::string> st = D().AtomsOf(w, "_NET_WM_STATE");
+      const bool on = D().Viewable(w) && std::find(st.begin(), st.end(), "_NET_WM_STATE_HIDDEN") == st.end();
+      if (on == shown) out += " " + what;
+    }
+    return out;
+  };
+  const Rect mr = D().RootRectOf(*main_);
+  std::vector<Rect> boxes;
+  for (int y = mr.y + 2; y < mr.y + 24; ++y) {
+    std::vector<Rect> row;
+    for (const Rect& c :
+         Clusters(D().WaitStill(mr, 30s), {buttons.back().Right() + 80, y, mr.Right() - buttons.back().Right() - 80, 1},
+                  true, 0, [](std::uint32_t px) { return Neutral(px) && Luma(px) > 200; }))
+      if (c.w >= 10 && c.w <= 30) row.push_back(c);
+    if (row.size() > boxes.size()) boxes = row;
+  }
+  ASSERT_EQ(boxes.size(), 4u) << "the main window's caption shows no minimise box to click" << Shot("main-boxes");
+  D().MoveTo(boxes[1].CentreX(), boxes[1].CentreY());
+  D().Click(boxes[1].CentreX(), boxes[1].CentreY());
+  EXPECT_TRUE(WaitFor([&] { return listed(true).empty(); }, 30s))
+      << "left on the screen by the main window's minimise box:" << listed(true) << Shot("minimise-main-left");
+  if (WithWm())
+    D().Key("Tab", {"Alt_L"});
+  else
+    click(4);
+  EXPECT_TRUE(WaitFor([&] { return listed(false).empty(); }, 30s))
+      << "not back with the main window:" << listed(false) << Shot("minimise-main-not-back");
 }

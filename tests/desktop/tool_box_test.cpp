@@ -591,11 +591,14 @@ TEST_F(SampleApplication, TheToolBoxHiddenOrMinimisedStaysAwayAndTShowsItAtOneCl
 }
 
 // A tool box the user put away (by the view bar's "T", its own menu's
-// "Hide", Alt+F4 in it, its close box) stays away when a dialog the user
+// "Hide", Alt+F4 in it, its close box, its minimise box: the window
+// manager's where one runs, else its own) stays away when a dialog the user
 // opens from the main window or the view bar closes (the new XY view's
-// editor, the object editor, "Convergence Parameters", each left by
-// Escape): the keys go back to the main window, and the tool box comes
-// back only by "T".
+// editor, the object editor, "Convergence Parameters", "Default Size", left
+// by Escape, Alt+F4 or "OK"), and when the time graph's button ("V") brings the graph
+// forward (and, minimised, while every other view's button brings its
+// window): the keys go back to the main window, then to the graph, and the
+// tool box comes back only by "T", with the keys.
 TEST_F(SampleApplication, AToolBoxTheUserPutAwayStaysAwayWhenADialogCloses) {
   TCloseNewWindows leftovers;
   const std::vector<Rect> buttons = ViewBarButtons(D().WaitStill(barRect_, 30s), barRect_);
@@ -611,6 +614,24 @@ TEST_F(SampleApplication, AToolBoxTheUserPutAwayStaysAwayWhenADialogCloses) {
     D().Key("F4", {"Alt_L"});
   };
   auto byCloseBox = [](Window box) { ASSERT_TRUE(ClickCloseBox(box, "the tool box")); };
+  auto byMinimise = [](Window box) {
+    ASSERT_TRUE(TakesTheKeys(box, "the tool box"));
+    std::optional<Rect> minimise;
+    // (The window manager's title bar as it is drawn once the box shows,
+    // and stands still: one coming back from minimised is drawn moving.)
+    if (WithWm()) {
+      D().WaitStill(D().FrameRectOf(box), 30s);
+      WaitFor([&] { return (minimise = WindowManagerMinimiseBox(box)).has_value(); }, 30s);
+    } else {
+      // (Minimise, a greyed maximise, close.)
+      const Rect br = D().RootRectOf(box);
+      const std::vector<Rect> boxes = CaptionBoxesOf(D().WaitStill(br, 30s), br);
+      if (boxes.size() >= 3) minimise = boxes[boxes.size() - 3];
+    }
+    ASSERT_TRUE(minimise) << "the tool box shows no minimise box" << Shot("tool-box-no-minimise-box");
+    D().MoveTo(minimise->CentreX(), minimise->CentreY());
+    D().Click(minimise->CentreX(), minimise->CentreY());
+  };
   auto createXYView = [&] {
     auto views = OpenMenu(2, "Views");
     ASSERT_TRUE(views);
@@ -626,10 +647,26 @@ TEST_F(SampleApplication, AToolBoxTheUserPutAwayStaysAwayWhenADialogCloses) {
     ASSERT_TRUE(setup);
     ChooseRow(*setup, 4, "Convergence");
   };
+  auto mainScreenSize = [&] {
+    auto setup = OpenMenu(1, "Setup");
+    ASSERT_TRUE(setup);
+    ChooseRow(*setup, 5, "Main Screen Size");
+  };
+  // The dialog closes by Escape, by Alt+F4, or by its "OK" ("Default Size":
+  // the button under its radio groups, the sizes left as they are).
+  auto byEscape = [](Window) { D().Key("Escape"); };
+  auto closeByAltF4 = [](Window) { D().Key("F4", {"Alt_L"}); };
+  auto byOK = [](Window dialog) {
+    const Rect r = D().RootRectOf(dialog);
+    const int top = ContentTop(D().WaitStill(r, 30s), r);
+    D().MoveTo(r.x + 136 + 45, top + 290 + 12);
+    D().Click(r.x + 136 + 45, top + 290 + 12);
+  };
   struct Row {
     std::string what;
     std::function<void(Window box)> putAway;
     std::function<void()> open;  // the dialog, from the main window
+    std::function<void(Window dialog)> close = {};
   };
   const std::vector<Row> rows{
       {"\"T\", then Create New > XY View", byT, createXYView},
@@ -638,6 +675,20 @@ TEST_F(SampleApplication, AToolBoxTheUserPutAwayStaysAwayWhenADialogCloses) {
       {"its menu's \"Hide\", then the view bar's \"E\"", byHide, objectEditor},
       {"Alt+F4, then Setup > Convergence", byAltF4, convergence},
       {"its close box, then Create New > XY View", byCloseBox, createXYView},
+      {"its minimise box, then the view bar's \"E\"", byMinimise, objectEditor},
+      {"its minimise box, then Setup > Convergence", byMinimise, convergence},
+      {"its minimise box, then Create New > XY View", byMinimise, createXYView},
+      {"its minimise box, then the view bar's \"E\" left by Alt+F4", byMinimise, objectEditor, closeByAltF4},
+      {"its minimise box, then Setup > Convergence left by Alt+F4", byMinimise, convergence, closeByAltF4},
+      {"\"T\", then Setup > Main Screen Size left by OK", byT, mainScreenSize, byOK},
+      {"its minimise box, then Setup > Main Screen Size left by OK", byMinimise, mainScreenSize, byOK},
+  };
+  // The time graph: the captionless view at the view area's top left.
+  auto graph = [this] {
+    std::optional<Window> found;
+    for (Window w : CaptionlessViews())
+      if (const Rect r = D().RootRectOf(w); r.x < mainRect_.x + 60 && r.w > 200) found = w;
+    return found;
   };
   for (const Row& row : rows) {
     SCOPED_TRACE(row.what);
@@ -653,12 +704,44 @@ TEST_F(SampleApplication, AToolBoxTheUserPutAwayStaysAwayWhenADialogCloses) {
     ASSERT_TRUE(dialog) << "no dialog opened";
     WaitPaintedWindow(*dialog, true);
     ASSERT_TRUE(TakesTheKeys(dialog, "the dialog"));
-    D().Key("Escape");
-    EXPECT_TRUE(D().WaitGone(*dialog, 30s)) << "Escape did not close the dialog";
+    (row.close ? row.close : byEscape)(*dialog);
+    EXPECT_TRUE(D().WaitGone(*dialog, 30s)) << "the dialog did not close";
     EXPECT_TRUE(KeyLandsIn(main_, "Shift_L", "the main window after the dialog closed"));
     EXPECT_FALSE(ToolBoxShown()) << "the tool box the user put away came back as the dialog closed"
                                  << Shot("tool-box-back-after-dialog");
+    // "V": the time graph comes forward with the keys, the tool box stays
+    // away.
+    // (Read again: a view the row made may have a button of its own now.)
+    const Rect bar = D().RootRectOf(*bar_);
+    const std::vector<Rect> now = ViewBarButtons(D().WaitStill(bar, 30s), bar);
+    ASSERT_GT(now.size(), 1u) << "the view bar shows no \"V\"";
+    D().MoveTo(now[1].CentreX(), now[1].CentreY());
+    D().Click(now[1].CentreX(), now[1].CentreY());
+    EXPECT_TRUE(KeyLandsIn(graph(), "Shift_L", "the time graph its button brought forward"));
+    EXPECT_FALSE(ToolBoxShown()) << "the tool box the user put away came back with the time graph's button"
+                                 << Shot("tool-box-back-after-v");
   }
+  // Minimised by the last row: every other view button (the views, the
+  // documents) leaves it away.  (The screen's, and the views' on a screen:
+  // the bar's own test, where the tool box is minimised as well.)
+  {
+    const Rect bar = D().RootRectOf(*bar_);
+    const std::vector<Rect> now = ViewBarButtons(D().WaitStill(bar, 30s), bar);
+    EXPECT_GE(now.size(), 5u) << "the view bar shows fewer buttons than the sample has views";
+    for (size_t i = 2; i < now.size(); ++i) {
+      if (i == 4) continue;
+      SCOPED_TRACE("view-bar button " + std::to_string(i));
+      D().MoveTo(now[i].CentreX(), now[i].CentreY());
+      D().Click(now[i].CentreX(), now[i].CentreY());
+      D().WaitStill(30s);
+      EXPECT_FALSE(ToolBoxShown()) << "the tool box the user minimised came back with a view's button"
+                                   << Shot("tool-box-back-after-view-button");
+    }
+  }
+  // "T" brings it back with the keys.
+  const std::optional<Window> box = ShownToolBox();
+  ASSERT_TRUE(box) << "\"T\" did not bring the tool box back";
+  EXPECT_TRUE(KeyLandsIn(box, "Shift_L", "the tool box \"T\" brought back"));
 }
 
 // The floating tool box has one size and place however it came to float:

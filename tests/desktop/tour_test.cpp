@@ -310,6 +310,16 @@ TEST_F(SampleApplication, MultiViewScreenKeepsTheViewBarAndToolBoxOnTop) {
   const Rect boxRect = D().RootRectOf(*box);
   EXPECT_TRUE(Painted(after, boxRect, "the tool box over the multi-view screen"));
   EXPECT_TRUE(Unchanged(before, after, boxRect.Inset(2, 2), "the tool box over the multi-view screen", 0.2));
+  // The screen's main window came over the project's other windows; their
+  // buttons bring them back over it.
+  auto page = D().WaitNamed("Index Page", 30s);
+  ASSERT_TRUE(page);
+  for (size_t i = 1; i < 4; ++i) {
+    D().Click(buttons[i].CentreX(), buttons[i].CentreY());
+    D().WaitStill(30s);
+  }
+  EXPECT_TRUE(WaitFor([&] { return StacksAbove(*page, *main_); }, 30s))
+      << "the index page's button left it under the screen" << Shot("index-page-under-screen");
 }
 
 TEST_F(SampleApplication, SpreadsheetWithItsLinksBarThenPopupMenusArePainted) {

@@ -90,6 +90,7 @@ class RecordingBarHost : public ViewBarHost {
   void ShowClosingScreen() override { calls.push_back("closing screen"); }
   void PasteChalkboard(BasicObject& doc) override { calls.push_back("paste " + doc.ShortName); }
   void ShowScreen(BasicObject& screen) override { calls.push_back("screen " + screen.ShortName); }
+  void ShowMainWindow() override { calls.push_back("main window"); }
   void SetMainCaption(const std::string& caption) override { calls.push_back("caption " + caption); }
   void RestartProject() override { calls.push_back("restart"); }
   void SetScreenSize(int w, int h) override { calls.push_back("screen " + std::to_string(w) + "x" + std::to_string(h)); }
@@ -182,11 +183,17 @@ TEST_F(ViewBarTest, SampleProjectGetsOneButtonPerViewThatOpensThenRaisesIt) {
   EXPECT_EQ(income->Raises, 2);
   EXPECT_EQ(ViewBarSender, buttons[1]);
 
-  // The screen's button shows the screen and names the main window after it.
+  // The screen's button shows the screen and names the main window after it;
+  // the main window comes to the front with it, the screen laid out anew
+  // (the first click) or as it is (the next).
   bar->ClickButton(buttons[4]);
   EXPECT_EQ(CurrentScreen.Base(), FindObject("Cycle Screen", ObjectType::Screen));
-  EXPECT_EQ(barHost.calls, (std::vector<std::string>{"show tool box", "show tool box", "show tool box",
-                                                     "screen Cycle Screen", "show tool box", "caption Cycle Screen"}));
+  EXPECT_EQ(barHost.calls,
+            (std::vector<std::string>{"show tool box", "show tool box", "show tool box", "screen Cycle Screen",
+                                      "main window", "show tool box", "caption Cycle Screen"}));
+  barHost.calls.clear();
+  bar->ClickButton(buttons[4]);
+  EXPECT_EQ(barHost.calls, (std::vector<std::string>{"main window", "show tool box", "caption Cycle Screen"}));
 
   // Set up again: the same buttons, no stale ones, and the entries point at them.
   CurrentProject->Setup();
