@@ -288,10 +288,11 @@ TEST_F(SampleApplication, EscapeInANewXYViewsEditorAddsNoViewButton) {
 
 TEST_F(SampleApplication, MultiViewScreenKeepsTheViewBarAndToolBoxOnTop) {
   // The view-bar button that shows the multi-view screen gives the main window its name.
+  // (The tool box shown by "T" where no earlier check left it shown.)
+  auto box = ShownToolBox();
+  ASSERT_TRUE(box) << "the tool box is not shown";
   Image img = D().WaitStill(30s);
   const std::vector<Rect> buttons = ViewBarButtons(img, barRect_);
-  auto box = D().WaitNamed("Multiplier-Accelerator", 30s);
-  ASSERT_TRUE(box) << "the tool box is not shown";
   const Image before = D().WaitStill(30s);
   // The tool box's button, then the project's views in their order:
   // "Income and Spending", "Index Page", "National Accounts" (each brought
