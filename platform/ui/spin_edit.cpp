@@ -189,6 +189,10 @@ bool TSpinEdit::Enter() {
   entering_ = true;
   const unsigned said = MessagesShown(), runs = TForm::ModalRunsStarted();
   const QString typed = lineEdit()->text();
+  // The field's window, taken away as another window came up (a page made
+  // active puts the tool box away), comes back first: the message is said
+  // while the field shows what was typed.
+  if (QWidget* w = window(); !w->isVisible() && TWindowRules::TakenAway(*w)) TWindowRules::ActivateOwnerAgain(w);
   long long n = 0;
   if (!SpinNumber(*this, typed, n)) {
     // Said once; the field keeps what was typed, and shows its value again
@@ -274,7 +278,24 @@ void TSpinEdit::focusOutEvent(QFocusEvent* e) {
 }
 
 void TSpinEdit::hideEvent(QHideEvent* e) {
-  QSpinBox::hideEvent(e);
+  // An entry that waits as its window is taken away by another window's
+  // activation (a click in a page, which the window manager makes active
+  // before the click reaches the program) is judged once that step is
+  // through, as the user entering it: not within the step, where the spin
+  // box's own reading of it would say its message and leave the keys with
+  // the window coming up and the field's window away.
+  if (Waiting() && !entering_ && TWindowRules::TakenAway(*window())) {
+    QWidget::hideEvent(e);
+    QPointer<TSpinEdit> self(this);
+    QMetaObject::invokeMethod(
+        this,
+        [self] {
+          if (self) self->Enter();
+        },
+        Qt::QueuedConnection);
+  } else {
+    QSpinBox::hideEvent(e);
+  }
   WatchWhileWaiting();
 }
 

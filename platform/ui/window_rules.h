@@ -163,6 +163,9 @@ class TWindowRules {
   static void Hidden(TForm& form);
   // The form showed: it is no longer a window taken away.
   static void Shown(TForm& form);
+  // Whether the window was taken away as another window came up (hidden by
+  // that window's activation step) and has not shown since.
+  static bool TakenAway(const QWidget& window);
   // A window the program shows by itself does not take the activation while
   // this runs.
   class TQuietShow {

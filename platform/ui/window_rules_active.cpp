@@ -298,6 +298,8 @@ void TWindowRules::Shown(TForm& form) {
               taken.end());
 }
 
+bool TWindowRules::TakenAway(const QWidget& window) { return rules::IsTakenAway(&window); }
+
 TForm* TForm::ActiveForm() { return rules::StepActiveForm().data(); }
 
 void TForm::ResumeActiveForm(TForm* form) {

@@ -590,10 +590,11 @@ TEST_F(SampleApplication, TheModelDateIsJudgedAsItIsEnteredAndTakesNoLetters) {
 // for moves the graph's date mark as it is typed, with no Return. A date
 // past the last period waits until the user enters it, on every road that
 // enters it or reads it: Return, Tab, a click on a tool box button (which
-// takes no focus), a click on a view. Each says "You cannot go past the
-// maximum observation number." while the field still shows what was typed,
-// and after the message the keys are back in the field (a digit typed moves
-// the date mark), not with another program the user was in before.
+// takes no focus), a click on a view or on a page (whose activation puts the
+// tool box away). Each says "You cannot go past the maximum observation
+// number." while the field still shows what was typed, and after the
+// message the keys are back in the field (a digit typed moves the date
+// mark), not with another program the user was in before.
 TEST_F(SampleApplication, TheModelDateFollowsTheKeysAndAWaitingDateIsJudgedOnEveryRoad) {
   TCloseNewWindows leftovers;
   D().WaitStill(30s);
@@ -657,6 +658,16 @@ TEST_F(SampleApplication, TheModelDateFollowsTheKeysAndAWaitingDateIsJudgedOnEve
        [&] {
          D().MoveTo(gr.x + gr.w / 2, gr.y + gr.h / 2);
          D().Click(gr.x + gr.w / 2, gr.y + gr.h / 2);
+       }},
+      // (A page made active puts the tool box away: the message brings it
+      // back with its field.)
+      {"a click on the index page",
+       [&] {
+         const auto page = D().WaitNamed("Index Page", 30s);
+         ASSERT_TRUE(page);
+         const Rect pr = D().RootRectOf(*page);
+         D().MoveTo(pr.x + pr.w / 2, pr.y + pr.h / 2);
+         D().Click(pr.x + pr.w / 2, pr.y + pr.h / 2);
        }},
   };
   for (const Step& step : roads) {

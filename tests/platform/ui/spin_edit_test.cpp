@@ -121,6 +121,58 @@ TEST_F(SpinEditTest, AClickElsewhereJudgesTheEntryFirst) {
   EXPECT_TRUE(Messages().empty());
 }
 
+// An entry that waits as another window's activation takes the field's
+// window away (a window manager makes a window the user clicks active
+// before the click reaches the program) is judged once that step is
+// through: its message comes with the field's window back, showing what was
+// typed, and the user is back in the field after it.
+TEST_F(SpinEditTest, AnEntryWhoseWindowIsTakenAwayIsJudgedWithItsWindowBack) {
+  spin_->SetRange(0, 100);
+  spin_->SetValue(5);
+  // (As the tool box's date: the owner takes only numbers up to 10 at once,
+  // and says why it holds a larger one.)
+  spin_->TakesAsTyped = [](int v) { return v <= 10; };
+  bool inStep = false;
+  struct Said {
+    bool inStep, windowShown;
+    std::string text;
+  };
+  std::vector<Said> said;
+  spin_->OnChange = [&] {
+    if (spin_->Value() <= 10) return;
+    said.push_back({inStep, form_.isVisible(), spin_->text().toStdString()});
+    ShowMessage("Past the last period.");
+    spin_->SetValue(10);
+  };
+  TForm page;
+  page.SetBounds(300, 10, 200, 120);
+  page.OnActivate = [&] {
+    inStep = true;
+    form_.Hide();
+    inStep = false;
+  };
+  page.Show();
+  ASSERT_TRUE(QTest::qWaitForWindowActive(&page));
+  form_.Show();
+  ASSERT_TRUE(QTest::qWaitForWindowActive(&form_));
+  Type("45");
+  ASSERT_TRUE(said.empty());
+  // The window system makes the page active, as a window manager does the
+  // window the user clicks.
+  page.activateWindow();
+  ASSERT_TRUE(QTest::qWaitFor([&] { return !form_.isVisible() || !said.empty(); }, 5000));
+  ASSERT_TRUE(QTest::qWaitFor([&] { return !said.empty(); }, 5000)) << "the entry was not judged";
+  ASSERT_EQ(said.size(), 1u);
+  EXPECT_FALSE(said[0].inStep) << "judged within the page's activation step";
+  EXPECT_TRUE(said[0].windowShown) << "the message was said with the field's window away";
+  EXPECT_EQ(said[0].text, "45") << "the field did not show what was typed as the message was said";
+  EXPECT_EQ(Messages(), std::vector<std::string>{"Past the last period."});
+  EXPECT_EQ(spin_->Value(), 10);
+  EXPECT_TRUE(form_.isVisible()) << "the field's window did not come back";
+  EXPECT_TRUE(QTest::qWaitForWindowActive(&form_));
+  EXPECT_EQ(QApplication::focusWidget(), spin_) << "the keys are not back in the field";
+}
+
 // Escape or the close box ending the modal run of the field's window takes
 // the number the user typed, as leaving the field would.
 TEST_F(SpinEditTest, TheNumberTypedIsTakenAsItsModalWindowCloses) {
