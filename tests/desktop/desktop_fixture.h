@@ -927,6 +927,8 @@ inline ::testing::AssertionResult SeeDataGrid(const Image& img, const Rect& gr, 
 
 // (Below, with the tool box.)
 inline std::optional<Window> ToolBoxShown();
+// (Below, with the keys' checks.)
+inline ::testing::AssertionResult TakesTheKeys(std::optional<Window> w, const std::string& what);
 
 class SampleApplication : public ::testing::Test {
  protected:
@@ -1024,6 +1026,30 @@ class SampleApplication : public ::testing::Test {
     const std::vector<Rect> rows = MenuRows(img, pr);
     ASSERT_GT(rows.size(), row) << "the popup shows " << rows.size() << " rows; \"" << item << "\" not found";
     D().Click(pr.x + pr.w / 3, rows[row].CentreY());
+  }
+  // "Screen Location" from the time graph's pop-up menu: the graph clicked
+  // in its middle, the menu key, the menu's fourth row; shown, with the
+  // keys. Nothing, with the failure said, where a step failed.
+  std::optional<Window> OpenScreenLocation(Window graph) {
+    const Rect gr = D().RootRectOf(graph);
+    D().MoveTo(gr.CentreX(), gr.CentreY());
+    D().Click(gr.CentreX(), gr.CentreY());
+    EXPECT_TRUE(TakesTheKeys(graph, "the time graph clicked"));
+    const size_t menus = MenuPopups().size();
+    D().Key("Menu");
+    if (!WaitFor([&] { return MenuPopups().size() > menus; }, 30s)) {
+      ADD_FAILURE() << "the menu key in the time graph opened no pop-up menu";
+      return std::nullopt;
+    }
+    ChooseRow(MenuPopups().back(), 3, "Screen Location");
+    auto place = D().WaitNamed("Screen Location", 30s);
+    if (!place) {
+      ADD_FAILURE() << "\"Screen Location\" did not open";
+      return place;
+    }
+    WaitPaintedWindow(*place);
+    EXPECT_TRUE(TakesTheKeys(place, "\"Screen Location\""));
+    return place;
   }
   // Opens the main window's File menu and gives where its Exit stands
   // (New, Open, Save, Exit), or nothing, with the failure said.

@@ -909,19 +909,10 @@ TEST_F(MenusAndHelpKeys, EveryKindOfMenuChoosesAnItemByItsLetter) {
   // the edit.
   const std::optional<Window> graph = Largest(" ");
   ASSERT_TRUE(graph);
-  const Rect gr = D().RootRectOf(*graph);
-  D().MoveTo(gr.CentreX(), gr.CentreY());
-  D().Click(gr.CentreX(), gr.CentreY());
-  ASSERT_TRUE(TakesTheKeys(graph, "the time graph clicked"));
-  const size_t menus = MenuPopups().size();
-  D().Key("Menu");
-  ASSERT_TRUE(WaitFor([&] { return MenuPopups().size() > menus; }, 30s)) << "the menu key opened no pop-up menu";
-  ChooseRow(MenuPopups().back(), 3, "Screen Location");
-  auto place = D().WaitNamed("Screen Location", 30s);
-  ASSERT_TRUE(place) << "\"Screen Location\" did not open";
+  auto place = OpenScreenLocation(*graph);
+  ASSERT_TRUE(place);
   const Rect pr = D().RootRectOf(*place);
   const Image shot = WaitPaintedWindow(*place);
-  ASSERT_TRUE(TakesTheKeys(place, "\"Screen Location\""));
   // (The Bottom edit: the last of the four in a row, 226 pixels down the
   // dialog's client area; its number "0.xxxx".)
   const int x = pr.x + 308 + 22, y = ContentTop(shot, pr) + 226 + 11;

@@ -267,24 +267,10 @@ TEST_F(SampleApplication, ScreenLocationTakesNoTextThatIsNoFractionOnAnyRoad) {
   // Bottom edit's point (the last of the four in a row, 226 pixels down the
   // dialog's client area), clicked into its number "0.xxxx".
   const auto open = [&](int& x, int& y) -> std::optional<Window> {
-    D().MoveTo(gr.x + gr.w / 2, gr.y + gr.h / 2);
-    D().Click(gr.x + gr.w / 2, gr.y + gr.h / 2);
-    EXPECT_TRUE(TakesTheKeys(graph, "the time graph clicked"));
-    const size_t menus = MenuPopups().size();
-    D().Key("Menu");
-    if (!WaitFor([&] { return MenuPopups().size() > menus; }, 30s)) {
-      ADD_FAILURE() << "the menu key in the time graph opened no pop-up menu";
-      return std::nullopt;
-    }
-    ChooseRow(MenuPopups().back(), 3, "Screen Location");
-    auto place = D().WaitNamed("Screen Location", 30s);
-    if (!place) {
-      ADD_FAILURE() << "\"Screen Location\" did not open";
-      return place;
-    }
+    auto place = OpenScreenLocation(*graph);
+    if (!place) return place;
     const Rect pr = D().RootRectOf(*place);
     const Image shot = WaitPaintedWindow(*place);
-    EXPECT_TRUE(TakesTheKeys(place, "\"Screen Location\""));
     x = pr.x + 308 + 22, y = ContentTop(shot, pr) + 226 + 11;
     D().MoveTo(x, y);
     D().Click(x, y);
@@ -708,27 +694,7 @@ TEST_F(SampleApplication, ScreenLocationShownAgainStartsWithTheKeysInItsFirstFie
   TCloseNewWindows leftovers;
   auto graph = Largest(" ");
   ASSERT_TRUE(graph);
-  const Rect gr = D().RootRectOf(*graph);
-  const auto open = [&]() -> std::optional<Window> {
-    D().MoveTo(gr.x + gr.w / 2, gr.y + gr.h / 2);
-    D().Click(gr.x + gr.w / 2, gr.y + gr.h / 2);
-    EXPECT_TRUE(TakesTheKeys(graph, "the time graph clicked"));
-    const size_t menus = MenuPopups().size();
-    D().Key("Menu");
-    if (!WaitFor([&] { return MenuPopups().size() > menus; }, 30s)) {
-      ADD_FAILURE() << "the menu key in the time graph opened no pop-up menu";
-      return std::nullopt;
-    }
-    ChooseRow(MenuPopups().back(), 3, "Screen Location");
-    auto place = D().WaitNamed("Screen Location", 30s);
-    if (!place) {
-      ADD_FAILURE() << "\"Screen Location\" did not open";
-      return place;
-    }
-    WaitPaintedWindow(*place);
-    EXPECT_TRUE(TakesTheKeys(place, "\"Screen Location\""));
-    return place;
-  };
+  const auto open = [&] { return OpenScreenLocation(*graph); };
   // Space on the control with the keys; the presets as they show then.
   const auto spaceAndLook = [&](Window place) {
     const Rect pr = D().RootRectOf(place);
