@@ -753,6 +753,87 @@ TEST_F(SampleApplication, TheDataGridTakesKeysTypedQuicklyAndTabEndsTheEdit) {
   if (auto again = Largest(" ")) leftovers.Keep(*again);
 }
 
+// The data grid's current cell clicked again from another window (the index
+// page, the main window's File menu) behaves as a click on it in the active
+// grid: the cell shows at once that it has the keys, a digit typed shows in
+// it, and Escape leaves the value the cell had; no editor the user does not
+// see takes a key.
+TEST_F(SampleApplication, TheDataGridsCurrentCellClickedFromAnotherWindowTakesTheKeysInSight) {
+  TCloseNewWindows leftovers;
+  std::optional<Window> grid = DataGridShown();
+  if (!grid) {
+    const std::vector<Rect> buttons = ViewBarButtons(D().WaitStill(barRect_, 30s), barRect_);
+    ASSERT_GE(buttons.size(), 4u) << "the view bar is not seen whole on the screen";
+    D().Click(buttons[3].CentreX(), buttons[3].CentreY());
+    grid = WaitDataGrid();
+    ASSERT_TRUE(grid) << "the view bar's fourth button showed no data grid; windows:\n" << D().WindowList();
+  }
+  leftovers.Keep(*grid);
+  std::optional<Window> page = D().WaitNamed("Index Page", 5s);
+  if (!page) page = ShowIndexPageByItsButton();
+  ASSERT_TRUE(page);
+  DataGridSeen seen;
+  ASSERT_TRUE(SeeDataGrid(WaitPaintedWindow(*grid), D().RootRectOf(*grid), seen));
+  // Invest of the fourth period (and the one above it).
+  const Rect cell = seen.TextArea(3, 3), above = seen.TextArea(3, 2);
+  // (The cell with its frame; its number is read from its text area.)
+  const Rect area{cell.x - 2, cell.y - 3, cell.w + 4, cell.h + 6};
+  for (int road = 0; road < 2; ++road) {
+    SCOPED_TRACE(road == 0 ? "from the index page" : "from the File menu");
+    // The cell becomes the current one by a click from the cell above it.
+    D().MoveTo(above.CentreX(), above.CentreY());
+    D().Click(above.CentreX(), above.CentreY());
+    ASSERT_TRUE(TakesTheKeys(grid, "the data grid clicked"));
+    D().MoveTo(cell.CentreX(), cell.CentreY());
+    D().Click(cell.CentreX(), cell.CentreY());
+    D().Key("Escape");
+    const int width = DataGridSeen::TextIn(D().WaitStill(area, 30s), cell).w;
+    ASSERT_GT(width, 0) << "the cell shows no number" << Shot("grid-current-cell-number");
+    // Away by a click in the index page, or by the main window's File menu
+    // opened with the mouse and closed by Escape twice.
+    if (road == 0) {
+      ASSERT_TRUE(ClickInto(*page, "the index page"));
+    } else {
+      ASSERT_TRUE(OpenMenu(0, "File"));
+      D().Key("Escape");
+      D().Key("Escape");
+      ASSERT_TRUE(WaitFor([] { return MenuPopups().empty(); }, 30s)) << "Escape twice left the File menu open";
+    }
+    const Image away = D().WaitStill(area, 30s);
+    // The same cell clicked again: it shows at once that it has the keys.
+    D().MoveTo(cell.CentreX(), cell.CentreY());
+    D().Click(cell.CentreX(), cell.CentreY());
+    ASSERT_TRUE(TakesTheKeys(grid, "the data grid clicked from another window"));
+    bool shows = false;
+    D().WaitPixels([&](const Image& img) { return shows = ChangedPixels(away, img, area) > 0; }, 30s);
+    EXPECT_TRUE(shows) << "the current cell clicked from another window shows neither a frame nor an editor"
+                       << Shot("grid-current-cell-clicked");
+    // A digit typed shows in the cell.
+    D().Type("5");
+    int typed = width;
+    D().WaitPixels(
+        [&](const Image& img) {
+          typed = DataGridSeen::TextIn(img, cell).w;
+          return std::abs(typed - width) >= 3;
+        },
+        30s);
+    EXPECT_GE(std::abs(typed - width), 3) << "the 5 typed does not show in the cell" << Shot("grid-current-cell-5");
+    // Escape gives the cell its value back, and the value stays as it shows.
+    D().Key("Escape");
+    int back = 0;
+    D().WaitPixels(
+        [&](const Image& img) {
+          back = DataGridSeen::TextIn(img, cell).w;
+          return std::abs(back - width) <= 1;
+        },
+        30s);
+    EXPECT_LE(std::abs(back - width), 1) << "Escape did not give the cell its value back"
+                                         << Shot("grid-current-cell-escape");
+    const int kept = DataGridSeen::TextIn(D().WaitStill(area, 30s), cell).w;
+    EXPECT_LE(std::abs(kept - width), 1) << "the cell's value changed unseen" << Shot("grid-current-cell-kept");
+  }
+}
+
 // File > Save writes the model file without the documents every project
 // makes again as it starts.
 TEST_F(SampleApplication, SavingLeavesOutTheDocumentsEveryProjectMakesAgain) {
