@@ -980,7 +980,7 @@ void TForm::changeEvent(QEvent* e) {
   // way to it along.
   if (e->type() == QEvent::WindowStateChange && !SubWindow() && isMinimized() &&
       !(static_cast<QWindowStateChangeEvent*>(e)->oldState() & Qt::WindowMinimized) && rules::MainForm() == this)
-    rules::TakeAlongWindowsThatGaveWay();
+    rules::TakeAlongWindowsThatGaveWay(*this, e->spontaneous());
   if (e->type() == QEvent::ActivationChange && !SubWindow()) {
     TWindowRules::ActivationChanged(*this);
     UpdateNCActive();

@@ -38,7 +38,10 @@
 // that belong to it, but those that stay over windows brought forward and
 // the windows of a modal run: they give way to it (the window system learns
 // that they belong to none) until they come forward again (brought forward,
-// shown, clicked, made active), and go along when it is minimised.  A
+// shown, clicked, made active), and go along when it is minimised (not
+// when a window manager takes it along with a window the user minimised
+// and it comes back at once: they stay where they are, also made active by
+// the window manager meanwhile).  A
 // window inside the main window brought to the front brings the main window
 // along; the user's press on a window's own frame brings it over its peers
 // only.

@@ -191,7 +191,11 @@ void TWindowRules::ActivationChanged(TForm& form) {
     // back, until the user works in this window.
     GiveActivationBack();
   } else if (form.isActiveWindow()) {
-    rules::TakeBackItsPlace(form);
+    // (Not a window that gave way made active by a window manager as the
+    // main window goes, minimised along with a window the user minimised,
+    // or as it comes back: the main window comes back over it with the
+    // keys.)
+    if (!rules::GaveWayToMainWindow(&form) || !rules::MainWindowWentAlong()) rules::TakeBackItsPlace(form);
     if (form.isVisible()) form.RunActivation();
     rules::KeepWindowsOverBroughtForward(form);
   } else if (QWidget* now = QApplication::activeWindow();

@@ -146,8 +146,14 @@ bool GaveWayToMainWindow(const QWidget* w);
 // it.
 void TakeBackItsPlace(TForm& form);
 // The main window minimised takes the windows that gave way to it along,
-// as it takes the windows that belong to it.
-void TakeAlongWindowsThatGaveWay();
+// as it takes the windows that belong to it (spontaneous: by the window
+// system).
+void TakeAlongWindowsThatGaveWay(TForm& main, bool spontaneous);
+// Whether the main window is minimised now, as the toolkit or the window
+// system has it (the window system may say so first), or the window manager
+// took it along with a window the user minimised and the user has done
+// nothing since.
+bool MainWindowWentAlong();
 
 // ---- active (window_rules_active.cpp) -------------------------------------------------------
 

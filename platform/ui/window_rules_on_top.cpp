@@ -7,6 +7,7 @@
 #include <QWindow>
 #include <algorithm>
 #include <cstdint>
+#include <optional>
 
 #include "platform/ui/desktop.h"
 #include "platform/ui/form.h"
@@ -534,7 +535,38 @@ void rules::TakeBackItsPlace(TForm& form) {
   if (form.isVisible()) form.raise();
 }
 
-void rules::TakeAlongWindowsThatGaveWay() {
+namespace {
+// The count of the user's inputs when the window manager last minimised the
+// main window along with a window the user minimised (none: never).
+std::optional<std::uint64_t>& MainWentAlongAt() {
+  static std::optional<std::uint64_t> at;
+  return at;
+}
+}  // namespace
+
+bool rules::MainWindowWentAlong() {
+  TForm* main = rules::MainForm();
+  if (!main || main->SubWindow()) return false;
+  if (main->isMinimized() || (WindowManagerRunning() && main->isVisible() && IconicNow(main))) return true;
+  // (Or it came back since, the user doing nothing in between: the window
+  // manager hands the keys on as it likes until the program takes them.)
+  return MainWentAlongAt() && *MainWentAlongAt() == rules::UserInputs();
+}
+
+void rules::TakeAlongWindowsThatGaveWay(TForm& main, bool spontaneous) {
+  // (Not where the window manager minimised the main window along with the
+  // window the user minimised, the one active last, as openbox takes the
+  // windows a window belongs to along: the main window comes back at once
+  // and the windows that gave way stay where they are.)
+  if (spontaneous && WindowManagerRunning() && QGuiApplication::platformName() == QLatin1String("xcb")) {
+    const auto& h = rules::ActiveHistory();
+    auto* last = h.empty() ? nullptr : dynamic_cast<TForm*>(h.back().data());
+    if (last && last != &main && !last->SubWindow() && last->isVisible() && !rules::GaveWayToMainWindow(last) &&
+        IconicNow(last)) {
+      MainWentAlongAt() = rules::UserInputs();
+      return;
+    }
+  }
   std::vector<QPointer<TForm>> gave;
   gave.swap(WindowsThatGaveWay());
   for (const QPointer<TForm>& f : gave) {

@@ -375,6 +375,26 @@ bool HoldsKeysNow(QWidget* window) {
 #endif
 }
 
+bool IconicNow(QWidget* window) {
+#ifdef QX_HAVE_XCB
+  if (!window || !window->isWindow() || !window->testAttribute(Qt::WA_WState_Created)) return false;
+  xcb_connection_t* c = Connection();
+  if (!c) return false;
+  const xcb_atom_t wmState = Atom(c, "WM_STATE");
+  if (wmState == XCB_ATOM_NONE) return false;
+  xcb_get_property_reply_t* r =
+      xcb_get_property_reply(c, xcb_get_property(c, 0, XWindowOf(window), wmState, wmState, 0, 2), nullptr);
+  bool iconic = false;
+  if (r && r->format == 32 && xcb_get_property_value_length(r) >= 4)
+    iconic = *static_cast<const std::uint32_t*>(xcb_get_property_value(r)) == 3;  // iconic
+  std::free(r);
+  return iconic;
+#else
+  (void)window;
+  return false;
+#endif
+}
+
 void AskIconic(QWidget* window) {
 #ifdef QX_HAVE_XCB
   if (!window || !window->isWindow() || !window->testAttribute(Qt::WA_WState_Created)) return;

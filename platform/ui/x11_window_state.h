@@ -59,6 +59,10 @@ bool HoldsKeysNow(QWidget* window);
 // window system's conventions say (the state change a window asks for).
 void AskIconic(QWidget* window);
 
+// Whether the window manager holds the window minimised now, as the window
+// system has it (which the toolkit may learn only later).
+bool IconicNow(QWidget* window);
+
 // The shown top-level windows given, in the window system's stacking order,
 // the bottom one first (where the window system does not tell, as given).
 std::vector<QWidget*> InStackingOrder(std::vector<QWidget*> windows);

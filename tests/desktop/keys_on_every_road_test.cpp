@@ -770,3 +770,75 @@ TEST_F(BarRoads, EachViewBarButtonBringsItsWindowToTheFrontWithTheKeysUnderTheLi
   EXPECT_TRUE(WaitFor([&] { return listed(false).empty(); }, 30s))
       << "not back with the main window:" << listed(false) << Shot("minimise-main-not-back");
 }
+
+// The user brings the main window over the windows that belong to it by the
+// XY graph's button on its screen (the index page, the data grid, the
+// sketch and the report writer shown before), shows the tool box, clicks in
+// the XY graph and minimises the tool box by its minimise box: nothing else
+// moves (a window manager that minimises the windows a window belongs to
+// along with it has them back at once), the XY graph stays in front as it
+// was and keeps the keys, and the menu key opens its menu on it.
+TEST_F(BarRoads, TheToolBoxMinimisedOverTheMainWindowBroughtForwardLeavesTheOthersWhereTheyAre) {
+  TCloseNewWindows leftovers;
+  ASSERT_TRUE(prepared_) << "the sample's project has no view list to add the views to";
+  const std::vector<Rect> buttons = ViewBarButtons(D().WaitStill(barRect_, 30s), barRect_);
+  ASSERT_EQ(buttons.size(), 12u) << "the view bar does not show the sample's buttons with the two views added";
+  auto click = [&](size_t index) {
+    D().MoveTo(buttons[index].CentreX(), buttons[index].CentreY());
+    D().Click(buttons[index].CentreX(), buttons[index].CentreY());
+    D().WaitStill(30s);
+  };
+  // The index page, the data grid, the screen, the sketch, the report
+  // writer, then the XY graph on the screen.
+  for (const size_t b : {size_t{2}, size_t{3}, size_t{4}, size_t{6}, size_t{9}, size_t{8}}) click(b);
+  ASSERT_TRUE(TakesTheKeys(main_, "the main window brought forward by the XY graph's button"));
+  const std::optional<Window> box = ShownToolBox();
+  ASSERT_TRUE(box) << "\"T\" showed no tool box";
+  WaitPaintedWindow(*box);
+  const Rect tb = D().FrameRectOf(*box);
+  // The XY graph: the right 0.4 of the main window's view area.
+  const Rect m = mainRect_;
+  const Rect xy{m.x + static_cast<int>(m.w * 0.6), m.y + 60, m.w - static_cast<int>(m.w * 0.6), m.h - 60};
+  auto inBox = [&tb](int x, int y) { return x >= tb.x && x < tb.Right() && y >= tb.y && y < tb.Bottom(); };
+  int cx = xy.CentreX(), cy = xy.CentreY();
+  if (inBox(cx, cy)) cx = xy.x + 30, cy = xy.Bottom() - 30;
+  D().MoveTo(cx, cy);
+  D().Click(cx, cy);
+  ASSERT_TRUE(TakesTheKeys(main_, "the XY graph clicked"));
+  const Image before = D().WaitStill(xy, 30s);
+  // The share of the XY graph's pixels, but where the tool box was, that
+  // differ from what it showed before.
+  auto differing = [&](const Image& now) {
+    int changed = 0, all = 0;
+    for (int y = xy.y; y < xy.Bottom(); ++y)
+      for (int x = xy.x; x < xy.Right(); ++x) {
+        if (inBox(x, y) || x < 0 || y < 0 || x >= now.Width() || y >= now.Height()) continue;
+        ++all;
+        if (before.At(x, y) != now.At(x, y)) ++changed;
+      }
+    return all ? static_cast<double>(changed) / all : 1.0;
+  };
+  MinimiseWindow(*box);
+  ASSERT_TRUE(WaitFor([] { return !ToolBoxShown(); }, 30s)) << "the minimise box left the tool box on the screen";
+  EXPECT_LT(differing(D().WaitStill(xy, 30s)), 0.01)
+      << "the windows that gave way to the main window came over it as the tool box was minimised"
+      << Shot("gave-way-back-over-main");
+  std::this_thread::sleep_for(1s);
+  EXPECT_LT(differing(D().WaitStill(xy, 30s)), 0.01)
+      << "the windows that gave way to the main window came over it after the tool box was minimised"
+      << Shot("gave-way-back-over-main-later");
+  EXPECT_TRUE(KeyLandsIn(main_, "Shift_L", "the XY graph after the tool box was minimised"));
+  const size_t popups = D().Popups().size();
+  D().Key("Menu");
+  const std::optional<Window> menu = WaitNewPopup(popups);
+  EXPECT_TRUE(menu) << "the menu key opened no menu in the XY graph" << Shot("no-xy-menu");
+  if (menu) {
+    const Rect mr = D().RootRectOf(*menu);
+    EXPECT_TRUE(mr.x >= xy.x && mr.x < xy.Right() && mr.y >= xy.y && mr.y < xy.Bottom())
+        << "the menu key opened a menu at " << mr.Text() << ", not on the XY graph " << xy.Text();
+    D().Key("Escape");
+    EXPECT_TRUE(WaitFor([&] { return D().Popups().size() <= popups; }, 30s)) << "Escape left the menu open";
+  }
+  EXPECT_LT(differing(D().WaitStill(xy, 30s)), 0.01)
+      << "the XY graph is not in front after its menu closed" << Shot("xy-under-after-menu");
+}
