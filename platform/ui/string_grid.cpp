@@ -589,12 +589,7 @@ void TStringGrid::ShowEditor() {
   e->SetEditorText(ToQ(editorOriginal_));
   e->SelectEditorText();
   PlaceEditor();
-  // The editor takes the keys where the grid holds them, and also where the
-  // grid is to get them as its window becomes active (a click on the
-  // current cell of a window the window system has yet to activate): an
-  // editor that shows is never passed over by the keys.
-  const QWidget* top = window();
-  if (hasFocus() || isActiveWindow() || (top != nullptr && top->focusWidget() == this)) e->setFocus();
+  if (hasFocus() || isActiveWindow()) e->setFocus();
 }
 
 void TStringGrid::HideEditor() {
