@@ -264,17 +264,21 @@ void TSpinEdit::focusOutEvent(QFocusEvent* e) {
     QWidget::focusOutEvent(e);
     // Left by the program's own doing: judged once the move is through.
     if (!entering_ && !windowOnly && Waiting()) {
-      QPointer<TSpinEdit> self(this);
-      QMetaObject::invokeMethod(
-          this,
-          [self] {
-            if (self) self->Enter();
-          },
-          Qt::QueuedConnection);
+      EnterLater();
     }
     return;
   }
   QSpinBox::focusOutEvent(e);
+}
+
+void TSpinEdit::EnterLater() {
+  QPointer<TSpinEdit> self(this);
+  QMetaObject::invokeMethod(
+      this,
+      [self] {
+        if (self) self->Enter();
+      },
+      Qt::QueuedConnection);
 }
 
 void TSpinEdit::hideEvent(QHideEvent* e) {
@@ -286,13 +290,7 @@ void TSpinEdit::hideEvent(QHideEvent* e) {
   // the window coming up and the field's window away.
   if (Waiting() && !entering_ && TWindowRules::TakenAway(*window())) {
     QWidget::hideEvent(e);
-    QPointer<TSpinEdit> self(this);
-    QMetaObject::invokeMethod(
-        this,
-        [self] {
-          if (self) self->Enter();
-        },
-        Qt::QueuedConnection);
+    EnterLater();
   } else {
     QSpinBox::hideEvent(e);
   }

@@ -38,6 +38,8 @@ class TSpinEdit : public TControlOf<QSpinBox> {
   // Judges what the user typed and has not entered yet; true when the
   // program said something about it (the keys are then back in the field).
   bool Enter();
+  // Judges the entry once the events under way are through.
+  void EnterLater();
   // Whether what the field shows waits for its entry.
   bool Waiting() const;
 
